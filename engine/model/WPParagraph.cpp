@@ -1,0 +1,590 @@
+// Paragraph tree operations, table navigation and construction, and character storage.
+#include "WPParagraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "WPDocument.h"
+
+namespace zant {
+
+namespace {
+
+constexpr int kCharGrowSpare = 6;
+
+bool IsContainerType(TWPParagraphType type) {
+  return type == wpPtALevel || type == wpPtBLevel || type == wpPtGroup;
+}
+
+}  // namespace
+
+TParagraph::TParagraph(TWPRTFProps* props, TWPRTFDataBlock* block) : TWPTextStyle(props), m_block(block) {
+  Reallocate(1);
+}
+
+TParagraph::~TParagraph() {
+  if (TWPRTFDataCollection* document = Document()) {
+    // References into this subtree are dropped; saved positions move to the paragraph after it.
+    TParagraph* next = IsLinked() ? LastDescendant()->NextInDocument() : nullptr;
+    document->ParagraphLeaving(*this, TWPLeaveReason::Destroyed, next, 0);
+    TParagraph* active = document->ActiveParagraph();
+    if (active != nullptr && (active == this || IsDescendant(active))) document->SetActiveParagraph(nullptr);
+  }
+  if (IsLinked()) UnlinkAlone();
+  FreeChildren();
+}
+
+TParagraph* TParagraph::CreateParagraph(TWPRTFProps* props, TWPRTFDataBlock* block) {
+  return new TParagraph(props, block);
+}
+
+void TParagraph::Destroy(TParagraph* paragraph) { delete paragraph; }
+
+TWPRTFDataCollection* TParagraph::Document() const { return m_block ? m_block->Owner() : nullptr; }
+
+bool TParagraph::IsLinked() const { return m_prev != nullptr || m_parent != nullptr || IsFirstOfBlock(); }
+
+bool TParagraph::IsFirstOfBlock() const { return m_block != nullptr && m_block->m_firstPar == this; }
+
+void TParagraph::SetParagraphType(TWPParagraphType type) {
+  if (m_type == type) return;
+  m_type = type;
+  Include(psMustReformat);
+}
+
+// ---------------------------------------------------------------- tree links
+
+void TParagraph::FreeChildren() {
+  TParagraph* child = m_firstChild;
+  m_firstChild = nullptr;
+  FreeChainQuietly(child);
+}
+
+void TParagraph::FreeChainQuietly(TParagraph* child) {
+  if (child != nullptr && child->m_prev != nullptr) child->m_prev->m_next = nullptr;
+  while (child != nullptr) {
+    TParagraph* next = child->m_next;
+    child->m_prev = nullptr;
+    child->m_next = nullptr;
+    child->m_parent = nullptr;
+    if (next != nullptr) next->m_prev = nullptr;
+    // The caller has already told the document that the whole subtree goes.
+    if (child->m_block != nullptr && child->m_block->m_firstPar == child) child->m_block->m_firstPar = nullptr;
+    child->m_block = nullptr;
+    delete child;
+    child = next;
+  }
+}
+
+void TParagraph::UnlinkAlone() {
+  if (m_prev != nullptr) {
+    m_prev->m_next = m_next;
+  } else if (m_parent != nullptr) {
+    if (m_parent->m_firstChild == this) m_parent->m_firstChild = m_next;
+  } else if (IsFirstOfBlock()) {
+    m_block->m_firstPar = m_next;
+  }
+  if (m_next != nullptr) m_next->m_prev = m_prev;
+  m_prev = nullptr;
+  m_next = nullptr;
+  m_parent = nullptr;
+}
+
+void TParagraph::SetBlockRecursive(TWPRTFDataBlock* block) {
+  m_block = block;
+  for (TParagraph* child = m_firstChild; child != nullptr; child = child->m_next) child->SetBlockRecursive(block);
+}
+
+void TParagraph::AttachChain(TParagraph* parent, TWPRTFDataBlock* block) {
+  for (TParagraph* p = this; p != nullptr; p = p->m_next) {
+    p->m_parent = parent;
+    if (p->m_block != block) p->SetBlockRecursive(block);
+  }
+}
+
+// A chain may not contain this paragraph or one of its ancestors.
+void TParagraph::CheckCanLinkChain(const TParagraph* p) const {
+  for (const TParagraph* q = p; q != nullptr; q = q->m_next) {
+    if (q == this || q->IsDescendant(this)) throw EWPEngineError("Circular reference!");
+  }
+}
+
+void TParagraph::InsertAfter(TParagraph* p) {
+  if (p == nullptr) throw EWPEngineError("Cannot assign <nil>!");
+  if (p == this) throw EWPEngineError("Circular reference!");
+  if (p->Props() != Props()) throw EWPEngineError("The paragraphs must not use different RTFDataProps!");
+  if (m_next == p) return;
+  if (p->IsDescendant(this)) throw EWPEngineError("Circular reference!");
+  if (p->IsLinked()) {
+    p->Unlink();
+  } else {
+    CheckCanLinkChain(p);
+  }
+  TParagraph* last = p;
+  while (last->m_next != nullptr) last = last->m_next;
+  p->AttachChain(m_parent, m_block);
+  last->m_next = m_next;
+  if (m_next != nullptr) m_next->m_prev = last;
+  m_next = p;
+  p->m_prev = this;
+}
+
+void TParagraph::InsertBefore(TParagraph* p) {
+  if (p == nullptr || p->Props() != Props()) throw EWPEngineError("wrong operation for prevpar");
+  if (p == this || p->IsDescendant(this)) throw EWPEngineError("Circular reference!");
+  if (m_prev == p) return;
+  if (p->IsLinked()) {
+    p->Unlink();
+  } else {
+    CheckCanLinkChain(p);
+  }
+  TParagraph* last = p;
+  while (last->m_next != nullptr) last = last->m_next;
+  p->AttachChain(m_parent, m_block);
+  p->m_prev = m_prev;
+  if (m_prev != nullptr) {
+    m_prev->m_next = p;
+  } else if (m_parent != nullptr) {
+    m_parent->m_firstChild = p;
+  } else if (IsFirstOfBlock()) {
+    m_block->m_firstPar = p;
+  }
+  last->m_next = this;
+  m_prev = last;
+}
+
+void TParagraph::InsertFirstChild(TParagraph* p) {
+  if (p == nullptr) {
+    if (m_firstChild == nullptr) return;
+    if (TWPRTFDataCollection* document = Document()) {
+      for (TParagraph* child = m_firstChild; child != nullptr; child = child->m_next) {
+        document->ParagraphLeaving(*child, TWPLeaveReason::ChildrenFreed, this, m_charCount);
+      }
+    }
+    FreeChildren();
+    Include(psMustReformat);
+    return;
+  }
+  if (p == this) throw EWPEngineError("Circular reference!");
+  if (p->Props() != Props()) throw EWPEngineError("The paragraphs must not use different RTFDataProps!");
+  if (p->IsDescendant(this)) throw EWPEngineError("Circular reference!");
+  if (m_firstChild == p) return;
+  if (p->IsLinked()) {
+    p->Unlink();
+  } else {
+    CheckCanLinkChain(p);
+  }
+  TParagraph* last = p;
+  while (last->m_next != nullptr) last = last->m_next;
+  p->AttachChain(this, m_block);
+  last->m_next = m_firstChild;
+  if (m_firstChild != nullptr) m_firstChild->m_prev = last;
+  m_firstChild = p;
+  p->m_prev = nullptr;
+}
+
+TParagraph* TParagraph::AppendChild(TParagraph* p) {
+  if (p == nullptr) p = CreateParagraph(Props(), m_block);
+  if (m_firstChild == nullptr) {
+    InsertFirstChild(p);
+  } else {
+    TParagraph* last = m_firstChild;
+    while (last->m_next != nullptr) last = last->m_next;
+    if (last != p) last->InsertAfter(p);
+  }
+  return p;
+}
+
+void TParagraph::Unlink() {
+  if (TWPRTFDataCollection* document = Document()) {
+    document->ParagraphLeaving(*this, TWPLeaveReason::Unlinked, nullptr, 0);
+    TParagraph* active = document->ActiveParagraph();
+    if (active != nullptr && (active == this || IsDescendant(active))) document->SetActiveParagraph(nullptr);
+  }
+  if (m_block != nullptr && IsLinked()) {
+    if (IWPEditRecorder* recorder = m_block->Recorder()) recorder->ParagraphRemoved(*this);
+  }
+  UnlinkAlone();
+}
+
+void TParagraph::DetachRest() {
+  if (m_prev != nullptr) {
+    m_prev->m_next = nullptr;
+  } else if (m_parent != nullptr) {
+    if (m_parent->m_firstChild == this) m_parent->m_firstChild = nullptr;
+  } else if (IsFirstOfBlock()) {
+    m_block->m_firstPar = nullptr;
+  }
+  m_prev = nullptr;
+  for (TParagraph* p = this; p != nullptr; p = p->m_next) p->m_parent = nullptr;
+}
+
+// ---------------------------------------------------------------- navigation
+
+TParagraph* TParagraph::NextInDocument() const {
+  if (m_firstChild != nullptr) return m_firstChild;
+  for (const TParagraph* p = this; p != nullptr; p = p->m_parent) {
+    if (p->m_next != nullptr) return p->m_next;
+  }
+  return nullptr;
+}
+
+TParagraph* TParagraph::NextInDocumentAcrossBlocks() const {
+  if (TParagraph* next = NextInDocument()) return next;
+  TWPRTFDataCollection* document = Document();
+  if (document == nullptr) return nullptr;
+  for (int i = document->IndexOfBlock(m_block) + 1; i > 0 && i < document->BlockCount(); ++i) {
+    if (TParagraph* first = document->BlockAt(i)->FirstPar()) return first;
+  }
+  return nullptr;
+}
+
+TParagraph* TParagraph::PrevInDocument() const {
+  if (m_prev != nullptr) return m_prev->LastDescendant();
+  return m_parent;
+}
+
+TParagraph* TParagraph::LastSibling() {
+  TParagraph* p = this;
+  while (p->m_next != nullptr) p = p->m_next;
+  return p;
+}
+
+TParagraph* TParagraph::FirstSibling() {
+  TParagraph* p = this;
+  while (p->m_prev != nullptr) p = p->m_prev;
+  return p;
+}
+
+TParagraph* TParagraph::ChildAt(int n) const {
+  if (n < 0) return nullptr;
+  TParagraph* p = m_firstChild;
+  while (p != nullptr && n-- > 0) p = p->m_next;
+  return p;
+}
+
+int TParagraph::ChildCount() const {
+  int count = 0;
+  for (TParagraph* p = m_firstChild; p != nullptr; p = p->m_next) ++count;
+  return count;
+}
+
+int TParagraph::IndexInSiblings() const {
+  int index = 0;
+  for (const TParagraph* p = m_prev; p != nullptr; p = p->m_prev) ++index;
+  return index;
+}
+
+TParagraph* TParagraph::LastDescendant() {
+  TParagraph* p = this;
+  while (p->m_firstChild != nullptr) p = p->m_firstChild->LastSibling();
+  return p;
+}
+
+bool TParagraph::IsDescendant(const TParagraph* p) const {
+  if (p == nullptr) return false;
+  for (const TParagraph* q = p->m_parent; q != nullptr; q = q->m_parent) {
+    if (q == this) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- tables
+
+TParagraph* TParagraph::Cell() {
+  for (TParagraph* p = this; p != nullptr; p = p->m_parent) {
+    if (p->Has(psIsCell) && p->m_parent != nullptr && p->m_parent->IsRow()) return p;
+  }
+  return nullptr;
+}
+
+TParagraph* TParagraph::Row() {
+  for (TParagraph* p = this; p != nullptr; p = p->m_parent) {
+    if (p->IsRow()) return p;
+  }
+  return nullptr;
+}
+
+TParagraph* TParagraph::Table() {
+  for (TParagraph* p = this; p != nullptr; p = p->m_parent) {
+    if (p->IsTable()) return p;
+  }
+  return nullptr;
+}
+
+int TParagraph::RowCount() {
+  TParagraph* table = Table();
+  if (table == nullptr) return 0;
+  int count = 0;
+  for (TParagraph* p = table->m_firstChild; p != nullptr; p = p->m_next) {
+    if (p->IsRow()) ++count;
+  }
+  return count;
+}
+
+int TParagraph::ColSpan() {
+  TParagraph* cell = Cell();
+  if (cell == nullptr) return 0;
+  if (cell->Has(psColMerged)) return -1;
+  int span = 0;
+  for (TParagraph* p = cell->m_next; p != nullptr && p->Has(psColMerged); p = p->m_next) ++span;
+  return span;
+}
+
+int TParagraph::RowSpan() {
+  int span = 0;
+  for (TParagraph* below = Cell() ? Cell()->CellBelow() : nullptr; below != nullptr && below->Has(psRowMerged);
+       below = below->CellBelow()) {
+    ++span;
+  }
+  return span;
+}
+
+TParagraph* TParagraph::CellBelow() {
+  TParagraph* cell = Cell();
+  if (cell == nullptr) return nullptr;
+  const int column = cell->IndexInSiblings();
+  for (TParagraph* row = cell->m_parent->m_next; row != nullptr; row = row->m_next) {
+    if (row->IsRow()) return row->ChildAt(column);
+  }
+  return nullptr;
+}
+
+TParagraph* TParagraph::CellAbove() {
+  TParagraph* cell = Cell();
+  if (cell == nullptr) return nullptr;
+  const int column = cell->IndexInSiblings();
+  for (TParagraph* row = cell->m_parent->m_prev; row != nullptr; row = row->m_prev) {
+    if (row->IsRow()) return row->ChildAt(column);
+  }
+  return nullptr;
+}
+
+TParagraph* TParagraph::NextCellInTable() {
+  TParagraph* cell = Cell();
+  if (cell == nullptr) return nullptr;
+  TParagraph* row = cell->m_parent;
+  TParagraph* candidate = cell->m_next;
+  while (true) {
+    while (candidate != nullptr && (candidate->Has(psColMerged) || candidate->Has(psRowMerged))) {
+      candidate = candidate->m_next;
+    }
+    if (candidate != nullptr) return candidate;
+    do {
+      row = row->m_next;
+    } while (row != nullptr && !row->IsRow());
+    if (row == nullptr) return nullptr;
+    candidate = row->m_firstChild;
+  }
+}
+
+TParagraph* TParagraph::FirstCell() {
+  if (IsRow()) return m_firstChild;
+  if (IsTable()) {
+    for (TParagraph* row = m_firstChild; row != nullptr; row = row->m_next) {
+      if (row->IsRow()) return row->m_firstChild;
+    }
+    return nullptr;
+  }
+  TParagraph* cell = Cell();
+  return cell ? cell->m_parent->m_firstChild : nullptr;
+}
+
+int TParagraph::CellCount() {
+  if (IsTable()) {
+    int most = 0;
+    for (TParagraph* row = m_firstChild; row != nullptr; row = row->m_next) {
+      if (row->IsRow()) most = std::max(most, row->ChildCount());
+    }
+    return most;
+  }
+  if (IsRow()) return ChildCount();
+  TParagraph* cell = Cell();
+  return cell ? cell->m_parent->ChildCount() : 0;
+}
+
+TParagraph* TParagraph::CellAt(int n) {
+  TParagraph* cell = FirstCell();
+  while (cell != nullptr && n-- > 0) cell = cell->m_next;
+  return n < 0 ? cell : nullptr;
+}
+
+TParagraph* TParagraph::RowAt(int n) {
+  TParagraph* table = Table();
+  if (table == nullptr || n < 0) return nullptr;
+  for (TParagraph* row = table->m_firstChild; row != nullptr; row = row->m_next) {
+    if (row->IsRow() && n-- == 0) return row;
+  }
+  return nullptr;
+}
+
+TParagraph* TParagraph::CreateTable() {
+  if (IsRow()) return nullptr;
+  TParagraph* table = CreateParagraph(Props(), m_block);
+  table->m_type = wpPtTable;
+  if (IsCell() || IsContainerType(m_type)) {
+    InsertFirstChild(table);
+  } else {
+    InsertAfter(table);
+  }
+  return table;
+}
+
+std::unique_ptr<TWPTableRowStyle> TParagraph::BeginRow(TParagraph* previousRow, bool asLastChild) {
+  if (!IsTable()) throw EWPEngineError("Execute BeginRow only for paragraphs created by CreateTable");
+  TParagraph* row = CreateParagraph(Props(), m_block);
+  row->m_type = wpPtTr;
+  if (asLastChild) {
+    AppendChild(row);
+  } else if (previousRow != nullptr && previousRow->IsRow() && previousRow->m_parent == this) {
+    previousRow->InsertAfter(row);
+  } else {
+    InsertFirstChild(row);
+  }
+  return std::make_unique<TWPTableRowStyle>(Props(), row);
+}
+
+TParagraph* TParagraph::EndRow(std::unique_ptr<TWPTableRowStyle> builder) {
+  if (!builder) return nullptr;
+  TParagraph* row = builder->RowPar();
+  builder.reset();
+  if (row == nullptr) return nullptr;
+  int64_t sum = 0;
+  for (TParagraph* cell = row->m_firstChild; cell != nullptr; cell = cell->m_next) {
+    int value = 0;
+    if (cell->HasAttr(WPAT_COLWIDTH)) {
+      cell->DeleteAttr(WPAT_COLWIDTH_PC);
+    } else if (cell->HasAttr(WPAT_COLWIDTH_PC, value)) {
+      sum += value;
+    }
+  }
+  if (sum > 0) {
+    int64_t sumLeft = sum;
+    int64_t givenLeft = 10000;
+    for (TParagraph* cell = row->m_firstChild; cell != nullptr; cell = cell->m_next) {
+      int value = 0;
+      if (!cell->HasAttr(WPAT_COLWIDTH_PC, value)) continue;
+      int64_t scaled;
+      if (value == sumLeft) {
+        scaled = givenLeft;
+      } else {
+        scaled = static_cast<int64_t>(std::nearbyint(10000.0 / static_cast<double>(sum) * value));
+      }
+      cell->SetAttr(WPAT_COLWIDTH_PC, static_cast<int>(scaled));
+      sumLeft -= value;
+      givenLeft -= scaled;
+    }
+  }
+  return row;
+}
+
+void TParagraph::MarkRowCells() {
+  for (TParagraph* cell = m_firstChild; cell != nullptr; cell = cell->m_next) cell->Include(psIsCell);
+}
+
+TParagraph* TWPTableRowStyle::AddCell() {
+  TParagraph* cell = TParagraph::CreateParagraph(Props(), m_row->Block());
+  cell->AssignAttrRange(*this, 1, 255);
+  cell->CopyTabsFrom(*this);
+  cell->Include(psIsCell);
+  m_row->AppendChild(cell);
+  return cell;
+}
+
+// ---------------------------------------------------------------- characters
+
+void TParagraph::Reallocate(int capacity) {
+  auto items = std::make_unique<char16_t[]>(static_cast<size_t>(capacity));
+  auto attrs = std::make_unique<uint32_t[]>(static_cast<size_t>(capacity));
+  const int keep = std::min(m_charCount, capacity);
+  if (keep > 0) {
+    std::memcpy(items.get(), m_charItems.get(), sizeof(char16_t) * static_cast<size_t>(keep));
+    std::memcpy(attrs.get(), m_charAttrs.get(), sizeof(uint32_t) * static_cast<size_t>(keep));
+  }
+  m_charItems = std::move(items);
+  m_charAttrs = std::move(attrs);
+  m_capacity = capacity;
+}
+
+void TParagraph::RecordChanged() {
+  if (m_block != nullptr) {
+    if (IWPEditRecorder* recorder = m_block->Recorder()) recorder->ParagraphChanged(*this);
+  }
+}
+
+void TParagraph::SetCharAttrIndex(int index, uint32_t attrIndex) {
+  m_charAttrs[index] = (m_charAttrs[index] & kCharMarkMask) | (attrIndex & kCharAttrIndexMask);
+  Include(psMustReformat);
+}
+
+void TParagraph::SetText(std::u16string_view text, uint32_t attrIndex) {
+  const int length = static_cast<int>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c != 13; }));
+  m_charCount = 0;
+  Reallocate(length + 1);
+  for (char16_t c : text) {
+    if (c == 13) continue;
+    m_charItems[m_charCount] = c;
+    m_charAttrs[m_charCount] = attrIndex;
+    ++m_charCount;
+  }
+  m_layout.reset();
+  Include(psMustReformat);
+}
+
+void TParagraph::AppendChar(char16_t ch, uint32_t attrValue) {
+  RecordChanged();
+  // Geometric growth keeps long appends (readers) linear; the spare room is never less than six.
+  if (m_capacity < m_charCount + kCharGrowSpare) {
+    Reallocate(std::max(m_charCount + kCharGrowSpare + 1, m_capacity + m_capacity / 2));
+  }
+  m_charAttrs[m_charCount] = attrValue;
+  m_charItems[m_charCount] = ch;
+  ++m_charCount;
+  Include(psMustReformat);
+  Include(psModified);
+}
+
+void TParagraph::EnsureCapacity(int n) {
+  if (m_capacity >= n + 1) return;
+  const int oldCapacity = m_capacity;
+  Reallocate(n + 1);
+  const uint32_t fill = m_charCount > 0 ? m_charAttrs[m_charCount - 1] : 0;
+  for (int i = std::max(m_charCount, 0); i < m_capacity; ++i) {
+    if (i >= oldCapacity || i >= m_charCount) m_charAttrs[i] = fill;
+  }
+}
+
+void TParagraph::TrimCapacity() {
+  if (m_capacity != m_charCount + 1) Reallocate(m_charCount + 1);
+}
+
+uint32_t TParagraph::CharAttrIndexForInput(int pos) const {
+  if (m_charCount == 0) {
+    for (const TParagraph* p = PrevInDocument(); p != nullptr; p = p->PrevInDocument()) {
+      if (p->m_charCount > 0) return p->m_charAttrs[p->m_charCount - 1] & kCharAttrIndexMask;
+    }
+    for (const TParagraph* p = NextInDocument(); p != nullptr; p = p->NextInDocument()) {
+      if (p->m_charCount > 0) return p->m_charAttrs[0] & kCharAttrIndexMask;
+    }
+    return 0;
+  }
+  pos = std::clamp(pos, 0, m_charCount - 1);
+  if (m_charItems[pos] <= 32 && pos > 0 && m_charItems[pos - 1] > 32) {
+    return m_charAttrs[pos - 1] & kCharAttrIndexMask;
+  }
+  return m_charAttrs[pos] & kCharAttrIndexMask;
+}
+
+void TParagraph::ClearCharAttrs(bool alsoParagraph) {
+  for (int i = 0; i < m_charCount; ++i) m_charAttrs[i] &= kCharMarkMask;
+  m_defaultCharAttr = 0;
+  Include(psMustReformat);
+  if (alsoParagraph) DeleteAttrRange(WPAT_FirstCharAttr, WPAT_LastCharAttr);
+}
+
+bool TParagraph::IsDigitAt(int pos) const {
+  return pos >= 0 && pos < m_charCount && m_charItems[pos] >= u'0' && m_charItems[pos] <= u'9';
+}
+
+}  // namespace zant

@@ -1,0 +1,182 @@
+// Paragraphs: one node of a block's paragraph tree, holding UTF-16 text with per-character attribute values.
+// Tables, rows and cells are paragraphs too. The tree owns its nodes: a block owns its first top-level
+// paragraph and the sibling chain after it, a paragraph owns its children. Destroying a paragraph first
+// clears every document reference to it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "WPRTEDefs.h"
+#include "WPTextStyle.h"
+
+namespace zant {
+
+class TWPRTFDataBlock;
+class TWPRTFDataCollection;
+class TWPTableRowStyle;
+
+// Base of the layout data a paragraph carries for the layout engine; owned and freed with the paragraph.
+class TWPParagraphLayoutData {
+ public:
+  virtual ~TWPParagraphLayoutData() = default;
+};
+
+class TParagraph : public TWPTextStyle {
+ public:
+  TParagraph(TWPRTFProps* props, TWPRTFDataBlock* block);
+  ~TParagraph() override;
+
+  // A new detached empty paragraph of type "div"; linking it into a tree hands it to the tree.
+  static TParagraph* CreateParagraph(TWPRTFProps* props, TWPRTFDataBlock* block);
+  // Unlinks (when linked) and frees the paragraph with its children.
+  static void Destroy(TParagraph* paragraph);
+  // Frees a sibling chain whose document references were already dropped, without telling anyone.
+  static void FreeChainQuietly(TParagraph* first);
+
+  // Type and states.
+  TWPParagraphType ParagraphType() const { return m_type; }
+  void SetParagraphType(TWPParagraphType type);
+  uint64_t ParStates() const { return m_parStates; }
+  void SetParStates(uint64_t states) { m_parStates = states & kParStateMask; }
+  bool Has(TParagraphState state) const { return (m_parStates & ParStateBit(state)) != 0; }
+  void Include(TParagraphState state) { m_parStates |= ParStateBit(state); }
+  void Exclude(TParagraphState state) { m_parStates &= ~ParStateBit(state); }
+  void SetState(TParagraphState state, bool on) { on ? Include(state) : Exclude(state); }
+
+  // Tree links.
+  TParagraph* NextPar() const { return m_next; }
+  TParagraph* PrevPar() const { return m_prev; }
+  TParagraph* ChildPar() const { return m_firstChild; }
+  TParagraph* ParentPar() const { return m_parent; }
+  TWPRTFDataBlock* Block() const { return m_block; }
+  TWPRTFDataCollection* Document() const;
+  bool IsLinked() const;
+
+  void InsertAfter(TParagraph* p);
+  void InsertBefore(TParagraph* p);
+  void InsertFirstChild(TParagraph* p);
+  TParagraph* AppendChild(TParagraph* p);
+  void Unlink();
+  void DetachRest();
+
+  // Navigation in document order (pre-order).
+  TParagraph* NextInDocument() const;
+  TParagraph* NextInDocumentAcrossBlocks() const;
+  TParagraph* PrevInDocument() const;
+  TParagraph* LastSibling();
+  TParagraph* FirstSibling();
+  TParagraph* ChildAt(int n) const;
+  int ChildCount() const;
+  int IndexInSiblings() const;
+  TParagraph* LastDescendant();
+  bool IsDescendant(const TParagraph* p) const;
+  bool HasChildren() const { return m_firstChild != nullptr; }
+  bool IsEmpty() const { return m_charCount == 0 && m_firstChild == nullptr; }
+
+  // Tables.
+  TParagraph* Cell();
+  TParagraph* Row();
+  TParagraph* Table();
+  int RowCount();
+  int ColSpan();
+  int RowSpan();
+  TParagraph* CellBelow();
+  TParagraph* CellAbove();
+  TParagraph* NextCellInTable();
+  TParagraph* FirstCell();
+  int CellCount();
+  TParagraph* CellAt(int n);
+  TParagraph* RowAt(int n);
+  bool IsTable() const { return m_type == wpPtTable; }
+  bool IsRow() const { return m_type == wpPtTr; }
+  bool IsCell() const { return Has(psIsCell); }
+
+  // Table construction.
+  TParagraph* CreateTable();
+  std::unique_ptr<TWPTableRowStyle> BeginRow(TParagraph* previousRow, bool asLastChild);
+  static TParagraph* EndRow(std::unique_ptr<TWPTableRowStyle> builder);
+  void MarkRowCells();
+
+  // Characters.
+  int CharCount() const { return m_charCount; }
+  int Capacity() const { return m_capacity; }
+  char16_t CharItem(int index) const { return m_charItems[index]; }
+  uint32_t CharAttr(int index) const { return m_charAttrs[index]; }
+  const char16_t* CharItems() const { return m_charItems.get(); }
+  const uint32_t* CharAttrs() const { return m_charAttrs.get(); }
+  // Sets a character's attribute index, keeping its mark bits 24-31.
+  void SetCharAttrIndex(int index, uint32_t attrIndex);
+  std::u16string_view Text() const { return std::u16string_view(m_charItems.get(), static_cast<size_t>(m_charCount)); }
+
+  void SetText(std::u16string_view text, uint32_t attrIndex);
+  void AppendChar(char16_t ch, uint32_t attrValue);
+  void EnsureCapacity(int n);
+  void TrimCapacity();
+  uint32_t CharAttrIndexForInput(int pos) const;
+  void ClearCharAttrs(bool alsoParagraph);
+  bool IsDigitAt(int pos) const;
+
+  uint32_t DefaultCharAttr() const { return m_defaultCharAttr; }
+  void SetDefaultCharAttr(uint32_t index) { m_defaultCharAttr = index & kCharAttrIndexMask; }
+
+  int LaidOutWidth() const { return m_laidOutWidth; }
+  void SetLaidOutWidth(int width) { m_laidOutWidth = width; }
+  int SectionID() const { return m_sectionId; }
+  void SetSectionID(int id) { m_sectionId = id; }
+  // A value that splitting carries over to the new paragraph.
+  int SplitTag() const { return m_splitTag; }
+  void SetSplitTag(int tag) { m_splitTag = tag; }
+
+  TWPParagraphLayoutData* LayoutData() const { return m_layout.get(); }
+  void SetLayoutData(std::unique_ptr<TWPParagraphLayoutData> data) { m_layout = std::move(data); }
+
+ protected:
+  void AttrsChanged() override { Include(psMustReformat); }
+
+ private:
+  friend class TWPRTFDataBlock;
+  friend class TWPRTFDataCollection;
+
+  void Reallocate(int capacity);
+  void AttachChain(TParagraph* parent, TWPRTFDataBlock* block);
+  void SetBlockRecursive(TWPRTFDataBlock* block);
+  void UnlinkAlone();
+  void CheckCanLinkChain(const TParagraph* p) const;
+  void FreeChildren();
+  bool IsFirstOfBlock() const;
+  void RecordChanged();
+
+  TWPParagraphType m_type = wpPtDiv;
+  TParagraph* m_next = nullptr;
+  TParagraph* m_prev = nullptr;
+  TParagraph* m_firstChild = nullptr;
+  TParagraph* m_parent = nullptr;
+  TWPRTFDataBlock* m_block = nullptr;
+  int m_laidOutWidth = 0;
+  std::unique_ptr<TWPParagraphLayoutData> m_layout;
+  uint32_t m_defaultCharAttr = 0;
+  uint64_t m_parStates = ParStateBit(psMustReformat) | ParStateBit(psModified);
+  int m_sectionId = 0;
+  int m_splitTag = 0;
+  std::unique_ptr<char16_t[]> m_charItems;
+  std::unique_ptr<uint32_t[]> m_charAttrs;
+  int m_charCount = 0;
+  int m_capacity = 0;
+};
+
+// Temporary builder of one table row: holds the row and, as a text style, the attributes its cells receive.
+class TWPTableRowStyle : public TWPTextStyle {
+ public:
+  TWPTableRowStyle(TWPRTFProps* props, TParagraph* row) : TWPTextStyle(props), m_row(row) {}
+  TParagraph* RowPar() const { return m_row; }
+  // Appends a cell to the row; it takes the builder's attributes and tab stops.
+  TParagraph* AddCell();
+
+ private:
+  TParagraph* m_row;
+};
+
+}  // namespace zant
