@@ -257,3 +257,25 @@ TEST(StyleSheet, ClearingADocumentKeepsLockedStylesIntact) {
   EXPECT_EQ(doc.RTFVariables().Count(), 0);
   EXPECT_EQ(doc.Props()->NumberStyles().Count(), 25);
 }
+
+TEST(StyleSheet, AssigningTablesCopiesBothSheets) {
+  TWPRTFProps source, target;
+  TWPRTFStyleElement* base = source.ParStyles().AddStyle("Base", 1);
+  TWPRTFStyleElement* quote = source.ParStyles().AddStyle("Quote", 1);
+  source.ParStyles().SetBasedOn(*quote, base->ID());
+  quote->TextStyle().SetFontName("Courier New");
+  quote->SetIsDefault(true);
+  source.NumberStyles().NumberStyleById(3)->SetTextA(":");
+  target.Assign(source);
+  ASSERT_EQ(target.ParStyles().Count(), 2);
+  TWPRTFStyleElement* copied = target.ParStyles().StyleElementById(quote->ID());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, quote);
+  EXPECT_EQ(copied->Name(), "Quote");
+  EXPECT_EQ(copied->BasedOn(), base->ID());
+  EXPECT_EQ(copied->TextStyle().FontName(), "Courier New");
+  EXPECT_EQ(copied->TextStyle().Props(), &target);
+  EXPECT_EQ(target.ParStyles().DefaultStyleID(), quote->ID());
+  EXPECT_EQ(target.NumberStyles().NumberStyleById(3)->TextA(), ":");
+  EXPECT_EQ(target.ParStyles().AddStyle("Next", 1)->ID(), source.ParStyles().AddStyle("Next", 1)->ID());
+}
