@@ -153,6 +153,14 @@ TEST(StyleSheet, ImportBringsTheBasedOnChainAndReusesNames) {
   TWPRTFProps fresh;
   const int rootId = fresh.ParStyles().ImportStyle(*root);
   EXPECT_EQ(fresh.ParStyles().StyleById(rootId)->FontName(), "Courier New");
+
+  // A cycle forced into the other sheet imports each style once, without a cycle here.
+  root->TextStyle().SetStyleID(child->ID());
+  TWPRTFProps cyclic;
+  const int childId = cyclic.ParStyles().ImportStyle(*child);
+  EXPECT_EQ(cyclic.ParStyles().Count(), 2);
+  int value = 0;
+  EXPECT_FALSE(cyclic.ParStyles().StyleById(childId)->GetAttrFromStyle(WPAT_SpaceAfter, value));
 }
 
 TEST(StyleSheet, SheetTextRoundTrip) {
