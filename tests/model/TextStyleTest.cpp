@@ -508,3 +508,25 @@ TEST(AttrText, ColourSlotValuesRoundTrip) {
     EXPECT_EQ(copy.GetAttr(c.code, -1), c.value);
   }
 }
+
+TEST(ParagraphAttrs, ChangesAreRecordedWhileTheTablesHaveAnUndoDocument) {
+  struct Recorder : IWPEditRecorder {
+    int changed = 0;
+    bool RecordsBlock(const TWPRTFDataBlock&) const override { return true; }
+    void ParagraphChanged(TParagraph&) override { ++changed; }
+    void ParagraphRemoved(TParagraph&) override {}
+  } recorder;
+  TWPRTFDataCollection doc;
+  doc.SetEditRecorder(&recorder);
+  TParagraph* p = doc.Body()->FirstPar();
+  p->SetAttr(WPAT_IndentLeft, 1);
+  EXPECT_EQ(recorder.changed, 0);
+  doc.Props()->SetUndoDocument(&doc);
+  p->SetAttr(WPAT_IndentLeft, 2);
+  p->SetAttr(WPAT_IndentLeft, 2);  // no change, nothing recorded
+  p->DeleteAttr(WPAT_IndentLeft);
+  p->DeleteAttr(WPAT_IndentLeft);
+  p->AddTab(720);
+  EXPECT_EQ(recorder.changed, 3);
+  doc.SetEditRecorder(nullptr);
+}
