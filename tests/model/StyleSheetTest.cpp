@@ -102,8 +102,9 @@ TEST(StyleSheet, LookupsByIdNameAndTextStyle) {
   EXPECT_EQ(sheet.StyleName(b->ID()), "Code");
   EXPECT_EQ(sheet.StyleIdByName("CODE"), b->ID());
   EXPECT_EQ(sheet.StyleIdOf(&a->TextStyle()), a->ID());
-  sheet.DeleteStyle(a->ID());
-  EXPECT_EQ(sheet.StyleById(a->ID()), nullptr);
+  const int deleted = a->ID();
+  sheet.DeleteStyle(deleted);
+  EXPECT_EQ(sheet.StyleById(deleted), nullptr);
   EXPECT_EQ(sheet.StyleById(b->ID()), &b->TextStyle());
 }
 
