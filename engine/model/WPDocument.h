@@ -23,6 +23,7 @@ struct TWPNotifyArgs {
   TParagraph* Paragraph = nullptr;
   int First = 0;  // window of layout positions for a partial re-layout
   int Last = 0;
+  TWPTextObj* Object = nullptr;  // the text object concerned (deselected object)
 };
 
 // Receives the document's numbered notifications, synchronously.
