@@ -48,6 +48,8 @@ std::string FormatNumber(const std::string& pattern, int n) {
   return pattern;
 }
 
+int TwipsToScreenPixels(int twips) { return static_cast<int>(int64_t{twips} * TWPOImage::kScreenDpi / 1440); }
+
 }  // namespace
 
 bool PngReadSize(std::span<const uint8_t> data, int& width, int& height) {
@@ -138,8 +140,8 @@ bool TWPOImage::LoadMetafileData(std::span<const uint8_t> data) {
   m_kind = TWPGraphicKind::Metafile;
   m_data.assign(data.begin(), data.end());
   m_meta = info;
-  m_pixelWidth = info.WidthTwips * kScreenDpi / 1440;
-  m_pixelHeight = info.HeightTwips * kScreenDpi / 1440;
+  m_pixelWidth = TwipsToScreenPixels(info.WidthTwips);
+  m_pixelHeight = TwipsToScreenPixels(info.HeightTwips);
   return true;
 }
 
@@ -205,8 +207,8 @@ bool TWPOImage::CreateFromMetafileData(std::span<const uint8_t> data, int mappin
   if (width > 0 && height > 0) {
     m_meta.WidthTwips = MetafileExtentToTwips(width, mappingMode);
     m_meta.HeightTwips = MetafileExtentToTwips(height, mappingMode);
-    m_pixelWidth = m_meta.WidthTwips * kScreenDpi / 1440;
-    m_pixelHeight = m_meta.HeightTwips * kScreenDpi / 1440;
+    m_pixelWidth = TwipsToScreenPixels(m_meta.WidthTwips);
+    m_pixelHeight = TwipsToScreenPixels(m_meta.HeightTwips);
   }
   return true;
 }

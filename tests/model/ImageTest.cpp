@@ -2,6 +2,7 @@
 // natural size and fitting, export, conversion, shapes and floating placement.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -502,4 +503,74 @@ TEST(FloatingPicture, WrapFlagsAndPlacement) {
   ClampToPage(x, y, 2000, 1000, 12000, 16000);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 15000);
+}
+
+namespace {
+
+// The binary data of every "{\pict ...}" group of an RTF text, nested groups and control words skipped.
+std::vector<std::vector<uint8_t>> PictureData(const std::string& rtf) {
+  std::vector<std::vector<uint8_t>> pictures;
+  for (size_t start = rtf.find("{\\pict"); start != std::string::npos; start = rtf.find("{\\pict", start + 1)) {
+    std::vector<uint8_t> bytes;
+    int depth = 0;
+    int nibbles = 0;
+    uint8_t current = 0;
+    for (size_t i = start; i < rtf.size(); ++i) {
+      const char c = rtf[i];
+      if (c == '{') {
+        ++depth;
+      } else if (c == '}') {
+        if (--depth == 0) break;
+      } else if (depth > 1) {
+        continue;
+      } else if (c == '\\') {
+        // A control word, its number and one delimiting blank.
+        size_t j = i + 1;
+        while (j < rtf.size() && (std::isalnum(static_cast<unsigned char>(rtf[j])) || rtf[j] == '-')) ++j;
+        if (j == i + 1) ++j;  // a control symbol
+        i = (j < rtf.size() && rtf[j] == ' ') ? j : j - 1;
+      } else if (std::isxdigit(static_cast<unsigned char>(c))) {
+        current = static_cast<uint8_t>(current * 16 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10));
+        if (++nibbles % 2 == 0) {
+          bytes.push_back(current);
+          current = 0;
+        }
+      }
+    }
+    if (!bytes.empty()) pictures.push_back(std::move(bytes));
+  }
+  return pictures;
+}
+
+TWPGraphicKind SniffKind(const std::vector<uint8_t>& data) {
+  if (data.size() >= 4 && data[0] == 0x89 && data[1] == 'P') return TWPGraphicKind::Png;
+  if (data.size() >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F') return TWPGraphicKind::Gif;
+  if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8) return TWPGraphicKind::Jpeg;
+  if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') return TWPGraphicKind::Bitmap;
+  return TWPGraphicKind::Metafile;
+}
+
+}  // namespace
+
+TEST(CorpusPictures, PicturesInRealDocumentsAreKeptWithTypeAndSize) {
+  const std::filesystem::path folder = std::filesystem::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "corpus not present";
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::vector<uint8_t>& data : PictureData(rtf)) {
+      SCOPED_TRACE(entry.path().filename().string());
+      TWPOImage image;
+      ASSERT_TRUE(image.LoadPictureData(SniffKind(data), data));
+      EXPECT_GT(image.PixelWidth(), 0);
+      EXPECT_GT(image.PixelHeight(), 0);
+      std::vector<uint8_t> saved;
+      ASSERT_TRUE(image.SaveToData(saved));
+      EXPECT_EQ(saved, data);
+      ++pictures;
+    }
+  }
+  EXPECT_GE(pictures, 3);
 }
