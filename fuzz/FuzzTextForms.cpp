@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "WPDocument.h"
+#include "WPItemText.h"
 
 using namespace zant;
 
@@ -18,10 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = object->ToText();
   TWPTextObj* again = par->AppendNewObject(wpobjCustom, false, false);
   again->FromText(written);
-  // Texts with unbalanced brackets are the one known exception to an exact second round.
-  const bool plain = object->Source().find_first_of("[]") == std::string::npos &&
-                     object->Params().find_first_of("[]") == std::string::npos;
-  if (plain && again->ToText() != written) __builtin_trap();
+  // A text holding both quote characters and unbalanced brackets has no exact form.
+  auto hard = [](const std::string& s) {
+    return s.find('"') != std::string::npos && s.find('\'') != std::string::npos &&
+           s.find_first_of("[]") != std::string::npos;
+  };
+  const std::string extra = object->Extra() != nullptr ? ToCommaText(*object->Extra()) : std::string();
+  const bool representable = !hard(object->Name()) && !hard(object->Class()) && !hard(object->Source()) &&
+                             !hard(object->Params()) && !hard(extra);
+  if (representable && again->ToText() != written) __builtin_trap();
   TWPRTFSectionProps* section = doc.NewSection();
   section->FromText(text);
   const std::string sectionText = section->ToText();

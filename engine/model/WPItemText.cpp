@@ -127,6 +127,22 @@ void AddBracketedValue(std::string& out, std::string_view value) {
   out.append("]]");
 }
 
+void AddTextValue(std::string& out, std::string_view value) {
+  std::string probe = "x:[[";
+  probe.append(value);
+  probe.append("]];");
+  TWPItemScanner scanner(probe);
+  std::string name, text;
+  long long number = 0;
+  const bool exact = scanner.Next(name, text, number) == TWPItemKind::Text && text == value &&
+                     scanner.Next(name, text, number) == TWPItemKind::None;
+  if (exact || (value.find('"') != std::string_view::npos && value.find('\'') != std::string_view::npos)) {
+    AddBracketedValue(out, value);
+  } else {
+    AddQuotedValue(out, value);
+  }
+}
+
 std::string ToCommaText(const std::vector<std::string>& items) {
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) {

@@ -36,6 +36,8 @@ void AddItem(std::string& out, std::string_view name, long long number);
 void AddQuotedValue(std::string& out, std::string_view value);
 // Appends "[[value]]".
 void AddBracketedValue(std::string& out, std::string_view value);
+// Appends "[[value]]" when the scanner gives that back exactly, else the value quoted.
+void AddTextValue(std::string& out, std::string_view value);
 
 // A string list as comma text: items with blanks, commas or quotes are double-quoted, quotes doubled.
 std::string ToCommaText(const std::vector<std::string>& items);

@@ -462,22 +462,22 @@ std::string TWPTextObj::ToText(bool shortForm) const {
   }
   if (!m_source.empty()) {
     out.append("Source:");
-    AddBracketedValue(out, m_source);
+    AddTextValue(out, m_source);
     out.push_back(';');
   }
   if (!shortForm && m_style) {
     out.append("Style:");
-    AddBracketedValue(out, g_styleWriter(*m_style));
+    AddTextValue(out, g_styleWriter(*m_style));
     out.push_back(';');
   }
   if (m_extra) {
     out.append("Extra:");
-    AddBracketedValue(out, ToCommaText(*m_extra));
+    AddTextValue(out, ToCommaText(*m_extra));
     out.push_back(';');
   }
   if (!m_params.empty()) {
     out.append("Params:");
-    AddBracketedValue(out, m_params);
+    AddTextValue(out, m_params);
     out.push_back(';');
   }
   if (m_iParam != 0) AddItem(out, "IParam", m_iParam);
