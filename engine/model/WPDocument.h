@@ -14,6 +14,7 @@
 #include "WPRTFProps.h"
 #include "WPRTFSection.h"
 #include "WPTextObj.h"
+#include "WPVariables.h"
 
 namespace zant {
 
@@ -185,6 +186,12 @@ class TWPRTFDataCollection {
   int SectionCount() const { return static_cast<int>(m_sections.size()); }
   // The section in force at the paragraph.
   TWPRTFSectionProps* ParagraphSection(const TParagraph* paragraph);
+  // The document variables.
+  TWPRTFExtraDataCollection& RTFVariables() { return m_variables; }
+  const TWPRTFExtraDataCollection& RTFVariables() const { return m_variables; }
+  // Layout option: cells take no attributes from their rows.
+  bool DontInheritCellAttr() const { return m_dontInheritCellAttr; }
+  void SetDontInheritCellAttr(bool on) { m_dontInheritCellAttr = on; }
 
   // Called by a table set that is freed while this document still refers to it.
   void TablesDestroyed(TWPRTFProps* props);
@@ -207,6 +214,8 @@ class TWPRTFDataCollection {
   std::vector<std::unique_ptr<TWPRTFSectionProps>> m_sections;
   std::unique_ptr<TWPObjectEnv> m_objectEnv = std::make_unique<TWPObjectEnv>(this);
   std::unique_ptr<TTextHeader> m_header = std::make_unique<TTextHeader>(this);
+  TWPRTFExtraDataCollection m_variables;
+  bool m_dontInheritCellAttr = false;
 };
 
 }  // namespace zant
