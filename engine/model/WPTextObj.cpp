@@ -13,6 +13,7 @@
 #include "WPDocument.h"
 #include "WPItemText.h"
 #include "WPParagraph.h"
+#include "WPStyleSheet.h"
 
 namespace zant {
 
@@ -181,6 +182,7 @@ TWPTextStyle& TWPTextObj::CreateStyle() {
   if (m_style) return *m_style;
   if (m_paragraph == nullptr) throw EWPEngineError("Textobject must be attached to paragraph!");
   m_style = std::make_unique<TWPTextStyle>(m_paragraph->Props());
+  m_pendingStyleText.reset();
   return *m_style;
 }
 
@@ -241,6 +243,11 @@ int TWPTextObj::Attach(TParagraph* paragraph) {
   }
   m_paragraph = paragraph;
   if (m_embedded && m_embedded->Document() == nullptr) m_embedded->SetDocument(paragraph->Document());
+  if (m_pendingStyleText) {
+    m_style = std::make_unique<TWPTextStyle>(paragraph->Props());
+    m_style->AttrsFromText(*m_pendingStyleText, false, false);
+    m_pendingStyleText.reset();
+  }
   return index;
 }
 
@@ -356,10 +363,11 @@ std::unique_ptr<TWPTextObj> TWPTextObj::Clone(TParagraph* paragraph) const {
   if (m_style) {
     TWPRTFProps* props = paragraph != nullptr ? paragraph->Props() : m_style->Props();
     clone->m_style = std::make_unique<TWPTextStyle>(props);
-    clone->m_style->AssignAttrRange(*m_style, 1, 255);
-    clone->m_style->CopyTabsFrom(*m_style);
-    clone->m_style->SetStyleID(m_style->StyleID());
+    // Font, colour and string values are indices: across table sets they travel by name.
+    clone->m_style->AssignAttrs(*m_style);
+    if (props == m_style->Props()) clone->m_style->SetStyleID(m_style->StyleID());
   }
+  clone->m_pendingStyleText = m_pendingStyleText;
   clone->m_params = m_params;
   clone->m_iParam = m_iParam;
   clone->m_cParam = m_cParam;
@@ -400,51 +408,6 @@ int TWPTextObj::PositionMode() const {
 
 // ---------------------------------------------------------------- object text form
 
-namespace {
-
-// The style's slots in the form the object text carries: "code:value;" per attribute, "tab:slot;" per tab.
-std::string StyleSlotsToText(const TWPTextStyle& style) {
-  std::string out;
-  for (uint32_t slot : style.AttrSlots()) AddItem(out, std::to_string(AttrSlotCode(slot)), AttrSlotValue(slot));
-  for (uint32_t tab : style.TabSlots()) AddItem(out, "tab", static_cast<long long>(tab));
-  if (style.StyleID() != 0) AddItem(out, "styleid", style.StyleID());
-  return out;
-}
-
-void StyleSlotsFromText(TWPTextStyle& style, std::string_view text) {
-  TWPItemScanner scanner(text);
-  std::string name, value;
-  long long number = 0;
-  std::vector<uint32_t> tabs;
-  while (scanner.Next(name, value, number) != TWPItemKind::None) {
-    if (SameTextIgnoreCase(name, "tab")) {
-      tabs.push_back(static_cast<uint32_t>(number));
-    } else if (SameTextIgnoreCase(name, "styleid")) {
-      style.SetStyleID(static_cast<int>(number));
-    } else if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-      const int code = name.size() <= 3 ? std::stoi(name) : 0;
-      if (code >= 1 && code <= 255) style.SetAttr(code, static_cast<int>(number));
-    }
-  }
-  if (!tabs.empty()) {
-    // Tabs travel as a carrier's slots; copy them through a temporary carrier.
-    struct TTabCarrier : TWPTextStyle {
-      explicit TTabCarrier(TWPRTFProps* props, std::vector<uint32_t> tabs) : TWPTextStyle(props) { MutableTabs() = std::move(tabs); }
-    } carrier(style.Props(), std::move(tabs));
-    style.CopyTabsFrom(carrier);
-  }
-}
-
-TWPStyleTextWriter g_styleWriter = StyleSlotsToText;
-TWPStyleTextReader g_styleReader = StyleSlotsFromText;
-
-}  // namespace
-
-void SetObjectStyleTextForm(TWPStyleTextWriter writer, TWPStyleTextReader reader) {
-  g_styleWriter = writer ? writer : StyleSlotsToText;
-  g_styleReader = reader ? reader : StyleSlotsFromText;
-}
-
 std::string TWPTextObj::ToText(bool shortForm) const {
   std::string out;
   AddItem(out, "Type", m_type);
@@ -465,9 +428,9 @@ std::string TWPTextObj::ToText(bool shortForm) const {
     AddTextValue(out, m_source);
     out.push_back(';');
   }
-  if (!shortForm && m_style) {
+  if (!shortForm && (m_style || m_pendingStyleText)) {
     out.append("Style:");
-    AddTextValue(out, g_styleWriter(*m_style));
+    AddTextValue(out, m_style ? m_style->AttrsToText(true, true, false, true) : *m_pendingStyleText);
     out.push_back(';');
   }
   if (m_extra) {
@@ -518,8 +481,14 @@ void TWPTextObj::FromText(std::string_view text) {
     } else if (key == "SOURCE" && isText) {
       m_source = value;
     } else if (key == "STYLE" && isText) {
-      if (!m_style) m_style = std::make_unique<TWPTextStyle>(m_paragraph ? m_paragraph->Props() : nullptr);
-      g_styleReader(*m_style, value);
+      // Fonts and colours need the paragraph's tables; a detached object reads its style when attached.
+      if (m_paragraph != nullptr) {
+        if (!m_style) m_style = std::make_unique<TWPTextStyle>(m_paragraph->Props());
+        m_style->AttrsFromText(value, false, false);
+      } else {
+        m_style.reset();
+        m_pendingStyleText = value;
+      }
     } else if (key == "EXTRA" && isText) {
       CreateExtra() = FromCommaText(value);
     } else if (key == "PARAMS" && isText) {
@@ -581,6 +550,32 @@ void TWPTextObjList::Delete(int index) {
 int TWPTextObjList::IndexOf(const TWPTextObj* object) const {
   auto it = std::find(m_items.begin(), m_items.end(), object);
   return it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
+}
+
+// ---------------------------------------------------------------- style sheet lookups
+
+const TWPTextStyle* TWPStyleSheetLookup::FindStyle(std::string_view name, std::string_view className) const {
+  if (m_props == nullptr) return nullptr;
+  TWPRTFStyleElement* element = m_props->ParStyles().FindStyle(name, className, kAllDocuments);
+  return element != nullptr ? &element->TextStyle() : nullptr;
+}
+
+const TWPTextStyle* TWPStyleSheetLookup::BasedOn(const TWPTextStyle& style) const {
+  if (m_props == nullptr || style.StyleID() == 0) return nullptr;
+  const TWPTextStyle* base = m_props->ParStyles().StyleById(style.StyleID());
+  return base != &style ? base : nullptr;
+}
+
+std::vector<const TWPTextStyle*> TWPStyleSheetLookup::StyleChain(const TParagraph& paragraph) const {
+  std::vector<const TWPTextStyle*> chain;
+  if (m_props == nullptr) return chain;
+  const TWPTextStyle* style = paragraph.StyleID() != 0 ? m_props->ParStyles().StyleById(paragraph.StyleID()) : nullptr;
+  // The sheet refuses cycles; the cap keeps a damaged chain finite all the same.
+  while (style != nullptr && static_cast<int>(chain.size()) < TWPRTFStyleCollection::kMaxStyleChain) {
+    chain.insert(chain.begin(), style);
+    style = BasedOn(*style);
+  }
+  return chain;
 }
 
 // ---------------------------------------------------------------- TWPCharAttrStack

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -208,10 +209,14 @@ class TWPTextObj {
   std::vector<std::string>* Extra() const { return m_extra.get(); }
   std::vector<std::string>& CreateExtra();
   void ClearExtra() { m_extra.reset(); }
-  // The optional own style; creating it needs an attached object.
+  // The optional own style; creating it needs an attached object. A style read from the text form while
+  // detached is kept as text and becomes the style when the object is attached.
   TWPTextStyle* Style() const { return m_style.get(); }
   TWPTextStyle& CreateStyle();
-  void ClearStyle() { m_style.reset(); }
+  void ClearStyle() {
+    m_style.reset();
+    m_pendingStyleText.reset();
+  }
 
   int Width() const { return m_width; }
   void SetWidth(int v);
@@ -272,6 +277,7 @@ class TWPTextObj {
   std::string m_class;
   std::unique_ptr<std::vector<std::string>> m_extra;
   std::unique_ptr<TWPTextStyle> m_style;
+  std::optional<std::string> m_pendingStyleText;
   std::string m_params;
   int m_iParam = 0;
   int m_cParam = 0;
@@ -314,6 +320,18 @@ class IWPObjectStyleLookup {
   virtual std::vector<const TWPTextStyle*> StyleChain(const TParagraph& paragraph) const = 0;
 };
 
+// The lookups answered from the paragraph style sheet of a table set.
+class TWPStyleSheetLookup : public IWPObjectStyleLookup {
+ public:
+  explicit TWPStyleSheetLookup(TWPRTFProps* props) : m_props(props) {}
+  const TWPTextStyle* FindStyle(std::string_view name, std::string_view className) const override;
+  const TWPTextStyle* BasedOn(const TWPTextStyle& style) const override;
+  std::vector<const TWPTextStyle*> StyleChain(const TParagraph& paragraph) const override;
+
+ private:
+  TWPRTFProps* m_props;
+};
+
 // The appearance paired objects lay over the text between them.
 class TWPCharAttrStack {
  public:
@@ -346,12 +364,6 @@ void LayCharValues(const TWPTextStyle& style, CharAttrRecord& record);
 using TWPObjectCreator = std::function<std::shared_ptr<TWPObject>()>;
 // The classes compiled into the program, by class name and file extension.
 std::vector<std::pair<std::string, TWPObjectCreator>> BuiltInObjectClasses();
-
-// How an object's own style is written inside the object text form; the attribute text form can be
-// plugged in here. The default writes the slots as "code:value;" items and tabs as "tab:slot;".
-using TWPStyleTextWriter = std::string (*)(const TWPTextStyle& style);
-using TWPStyleTextReader = void (*)(TWPTextStyle& style, std::string_view text);
-void SetObjectStyleTextForm(TWPStyleTextWriter writer, TWPStyleTextReader reader);
 
 // The compiled-in registry of embedded object classes, by class name or file extension (case-insensitive).
 // Nothing is ever loaded by name from outside. A name whose creation failed is remembered and not retried.

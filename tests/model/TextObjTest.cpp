@@ -6,6 +6,7 @@
 
 #include "WPDocument.h"
 #include "WPItemText.h"
+#include "WPStyleSheet.h"
 #include "WPTextObj.h"
 
 using namespace zant;
@@ -495,4 +496,57 @@ TEST_F(TextObjects, EnvironmentInsertsLinesAndFindsObjects) {
   ASSERT_NE(atCursor, nullptr);
   EXPECT_EQ(atCursor->Paragraph(), second);
   EXPECT_EQ(insertedAt, 0);
+}
+
+TEST(TextObjTextForm, StyleKeepsFontsAndColoursThroughDetachedReadAndForeignClone) {
+  TWPRTFDataCollection doc;
+  TParagraph* par = doc.Body()->FirstPar();
+  TWPTextObj* span = par->AppendNewObject(wpobjSPANStyle, true, false);
+  TWPTextStyle& style = span->CreateStyle();
+  style.SetAttr(WPAT_CharFont, doc.Props()->FindOrAddFont("Courier New"));
+  style.SetAttr(WPAT_CharColor, doc.Props()->FindOrAddColor(0x123456));
+  const std::string text = span->ToText();
+
+  // Read while detached: the style waits for the paragraph's tables.
+  auto detached = std::make_unique<TWPTextObj>();
+  detached->FromText(text);
+  EXPECT_EQ(detached->Style(), nullptr);
+  EXPECT_EQ(detached->ToText(), text);
+  TWPRTFDataCollection other;
+  other.Props()->FindOrAddFont("Arial Black");  // the fonts index differently there
+  TParagraph* foreign = other.Body()->FirstPar();
+  TWPTextObj* attached = foreign->AppendObject(std::move(detached), kObjCharOpening, 0);
+  ASSERT_NE(attached->Style(), nullptr);
+  EXPECT_EQ(other.Props()->FontName(attached->Style()->GetAttr(WPAT_CharFont, -1)), "Courier New");
+  EXPECT_EQ(other.Props()->ColorAt(attached->Style()->GetAttr(WPAT_CharColor, -1)), 0x123456u);
+
+  auto clone = span->Clone(foreign);
+  ASSERT_NE(clone->Style(), nullptr);
+  EXPECT_EQ(other.Props()->FontName(clone->Style()->GetAttr(WPAT_CharFont, -1)), "Courier New");
+}
+
+TEST(CharAttrStack, StyleSheetGivesParagraphAndClassStyles) {
+  TWPRTFDataCollection doc;
+  TWPRTFStyleCollection& sheet = doc.Props()->ParStyles();
+  TWPRTFStyleElement* base = sheet.AddStyle("Base", kAllDocuments);
+  base->TextStyle().SetAttr(WPAT_CharFontSize, 1000);
+  TWPRTFStyleElement* body = sheet.AddStyle("Body", kAllDocuments);
+  body->TextStyle().SetAttr(WPAT_CharFont, 3);
+  sheet.SetBasedOn(*body, base->ID());
+  TWPRTFStyleElement* link = sheet.AddStyle("A ext", kAllDocuments);
+  link->TextStyle().SetAttr(WPAT_CharColor, 2);
+
+  TParagraph* par = doc.Body()->FirstPar();
+  par->SetText(u"ab", 0);
+  par->SetStyleID(body->ID());
+  TWPTextObj* open = par->CreateObjectAt(1, wpobjHyperlink, true, false);
+  open->SetClass("ext");
+  TWPStyleSheetLookup lookup(doc.Props());
+  TWPCharAttrStack stack;
+  stack.PrepareAttrStack(*par, 1, CharAttrRecord(), &lookup);
+  EXPECT_EQ(stack.Current().Value(WPAT_CharFontSize), 1000);
+  EXPECT_EQ(stack.Current().Value(WPAT_CharFont), 3);
+  EXPECT_FALSE(stack.Current().Has(WPAT_CharColor));
+  stack.PrepareAttrStack(*par, 3, CharAttrRecord(), &lookup);
+  EXPECT_EQ(stack.Current().Value(WPAT_CharColor), 2);
 }
