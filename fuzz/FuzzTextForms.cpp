@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = object->ToText();
   TWPTextObj* again = par->AppendNewObject(wpobjCustom, false, false);
   again->FromText(written);
-  // A text holding both quote characters and unbalanced brackets has no exact form.
+  // A text holding both quote characters and unbalanced brackets has no exact form; nor has a protection
+  // object whose protect flag was cleared (reading its type sets the flag again).
   auto hard = [](const std::string& s) {
     return s.find('"') != std::string::npos && s.find('\'') != std::string::npos &&
            s.find_first_of("[]") != std::string::npos;
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string extra = object->Extra() != nullptr ? ToCommaText(*object->Extra()) : std::string();
   const bool representable = !hard(object->Name()) && !hard(object->Class()) && !hard(object->Source()) &&
                              !hard(object->Params()) && !hard(extra);
-  if (representable && again->ToText() != written) __builtin_trap();
+  const bool protectionCleared = object->ObjType() == wpobjTextProtection && !object->HasFlag(wpobjfProtect);
+  if (representable && !protectionCleared && again->ToText() != written) __builtin_trap();
   TWPRTFSectionProps* section = doc.NewSection();
   section->FromText(text);
   const std::string sectionText = section->ToText();

@@ -377,6 +377,38 @@ TWPShapeGeometry TWPOCustomShape::Geometry(int x, int y, int width, int height) 
   return g;
 }
 
+// ---------------------------------------------------------------- picture records
+
+namespace {
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> PictureRecord(uint32_t kind, const int (&fields)[4], std::span<const uint8_t> payload) {
+  std::vector<uint8_t> out;
+  out.reserve(28 + payload.size());
+  Put32(out, kind);
+  Put32(out, kPictureRecordMarker);
+  for (int field : fields) Put32(out, static_cast<uint32_t>(field));
+  Put32(out, static_cast<uint32_t>(payload.size()));
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakePictureDataRecord(int number, bool greyscale, int width, int height,
+                                           std::span<const uint8_t> jpeg) {
+  return PictureRecord(kPictureDataRecord, {number, greyscale ? 7 : 2, width, height}, jpeg);
+}
+
+std::vector<uint8_t> MakePictureReferenceRecord(int number, int left, int top, int right, int bottom) {
+  const std::string tag = "WPTJIF_" + std::to_string(number);
+  return PictureRecord(kPictureReferenceRecord, {left, top, right, bottom},
+                       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(tag.data()), tag.size()));
+}
+
 // ---------------------------------------------------------------- text object helpers
 
 namespace {

@@ -165,6 +165,16 @@ class TWPOShape : public TWPOCustomShape {
   std::shared_ptr<TWPObject> CloneObject() const override { return std::make_shared<TWPOShape>(*this); }
 };
 
+// Records that pass JPEG pictures through recorded page output (little-endian, a 28-byte head, a payload).
+constexpr uint32_t kPictureDataRecord = 3001;
+constexpr uint32_t kPictureReferenceRecord = 2001;
+constexpr uint32_t kPictureRecordMarker = 120269;
+// Picture data: number, colour kind (7 greyscale, 2 colour), pixel size and the complete JPEG data.
+std::vector<uint8_t> MakePictureDataRecord(int number, bool greyscale, int width, int height,
+                                           std::span<const uint8_t> jpeg);
+// A reference to picture number for the destination rectangle; the payload is "WPTJIF_" and the number.
+std::vector<uint8_t> MakePictureReferenceRecord(int number, int left, int top, int right, int bottom);
+
 // Makes a text object an image holding a bitmap or metafile picture, sized to its natural size.
 bool SetGraphic(TWPTextObj& object, const TWPBitmap& bitmap);
 bool SetGraphic(TWPTextObj& object, std::span<const uint8_t> metafileData);

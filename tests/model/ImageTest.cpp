@@ -574,3 +574,25 @@ TEST(CorpusPictures, PicturesInRealDocumentsAreKeptWithTypeAndSize) {
   }
   EXPECT_GE(pictures, 3);
 }
+
+TEST(PictureRecords, HeadAndPayloadAreLaidOutLittleEndian) {
+  const std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xD9};
+  const std::vector<uint8_t> data = MakePictureDataRecord(3, false, 640, 480, jpeg);
+  ASSERT_EQ(data.size(), 32u);
+  auto u32 = [](const std::vector<uint8_t>& d, size_t at) {
+    return d[at] | (uint32_t{d[at + 1]} << 8) | (uint32_t{d[at + 2]} << 16) | (uint32_t{d[at + 3]} << 24);
+  };
+  EXPECT_EQ(u32(data, 0), 3001u);
+  EXPECT_EQ(u32(data, 4), 120269u);
+  EXPECT_EQ(u32(data, 8), 3u);
+  EXPECT_EQ(u32(data, 12), 2u);
+  EXPECT_EQ(u32(data, 16), 640u);
+  EXPECT_EQ(u32(data, 20), 480u);
+  EXPECT_EQ(u32(data, 24), 4u);
+  EXPECT_EQ(std::vector<uint8_t>(data.begin() + 28, data.end()), jpeg);
+  const std::vector<uint8_t> reference = MakePictureReferenceRecord(12, 1, 2, 300, 400);
+  EXPECT_EQ(u32(reference, 0), 2001u);
+  EXPECT_EQ(u32(reference, 16), 300u);
+  EXPECT_EQ(u32(reference, 24), 9u);
+  EXPECT_EQ(std::string(reference.begin() + 28, reference.end()), "WPTJIF_12");
+}
