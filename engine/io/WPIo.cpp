@@ -619,10 +619,15 @@ bool TWPCustomTextWriter::InRange(const TParagraph* par) const { return !m_selec
 
 bool TWPCustomTextWriter::HoldsRange(const TParagraph* par) const { return m_selection && m_holders.count(par) != 0; }
 
-bool TWPCustomTextWriter::WriteToStream(TWPStream& stream, TWPRTFDataBlock* block, int fromPos, int toPos,
-                                        TParagraph* firstPar, TParagraph* lastPar) {
+void TWPCustomTextWriter::AttachStream(TWPStream& stream) {
   m_stream = &stream;
   m_fill = 0;
+  m_failed = false;
+}
+
+bool TWPCustomTextWriter::WriteToStream(TWPStream& stream, TWPRTFDataBlock* block, int fromPos, int toPos,
+                                        TParagraph* firstPar, TParagraph* lastPar) {
+  AttachStream(stream);
   m_openTags.clear();
   m_writtenBlocks.clear();
   m_failed = false;
@@ -1138,7 +1143,8 @@ bool LoadFromStream(TWPRTFDataCollection& document, TWPStream& stream, const TWP
   TWPCustomTextReader* reader = params.Reader;
   const std::string formatString = params.FormatString.empty() ? params.DefaultFormat : params.FormatString;
   if (reader == nullptr) {
-    const TWPReaderClass* readerClass = FindReaderClass(stream, formatString, params.Extension);
+    const TWPReaderClass* readerClass = FindReaderClass(stream, formatString, params.Extension,
+                                                            params.Environment != nullptr ? *params.Environment : WPEnvironment());
     if (readerClass == nullptr || !readerClass->Create) {
       throw EWPEngineError("No reader class was found - please include unit WPIO");
     }
@@ -1204,7 +1210,8 @@ bool LoadFromStream(TWPRTFDataCollection& document, TWPStream& stream, const TWP
 bool SaveToStream(TWPRTFDataCollection& document, TWPStream& stream, const TWPSaveParams& params) {
   TWPRTFDataBlock* block = params.Block != nullptr ? params.Block : document.Body();
   if (block == nullptr) return false;
-  const TWPWriterClass* writerClass = FindWriterClass(params.FormatString, params.DefaultFormat);
+  const TWPWriterClass* writerClass = FindWriterClass(params.FormatString, params.DefaultFormat,
+                                                         params.Environment != nullptr ? *params.Environment : WPEnvironment());
   if (writerClass == nullptr || !writerClass->Create) return false;
   std::unique_ptr<TWPCustomTextWriter> writer = writerClass->Create(&document);
   writer->SetOptions(params.DefaultOptions);

@@ -273,6 +273,9 @@ class TWPCustomTextWriter : public TWPReaderWriter {
                              TParagraph* firstPar = nullptr, TParagraph* lastPar = nullptr);
   virtual bool WriteString(std::string_view text);
 
+  // Points the primitives at a stream with an empty buffer (WriteToStream does this itself).
+  void AttachStream(TWPStream& stream);
+
   // Primitives.
   bool WriteByte(uint8_t byte) {
     if (m_suppress > 0) return true;
@@ -510,6 +513,7 @@ struct TWPLoadParams {
   uint32_t StartAttr = 0;  // character attribute index the text starts with
   const TWPTextStyle* InsertTemplate = nullptr;
   const TWPLoadSaveHooks* Hooks = nullptr;
+  const TWPBasicEnviroment* Environment = nullptr;  // null: the process-wide registry
 };
 
 struct TWPSaveParams {
@@ -526,6 +530,7 @@ struct TWPSaveParams {
   int FromPos = 0;
   int ToPos = -1;
   const TWPLoadSaveHooks* Hooks = nullptr;
+  const TWPBasicEnviroment* Environment = nullptr;  // null: the process-wide registry
 };
 
 // Loads a stream into the document. Raises "No reader class was found - please include unit WPIO"
