@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
       LoadFromStream(document, stream, load);
     } else {
       TWPFileStream stream;
+      errno = 0;
       if (!stream.OpenRead(input)) {
         const int code = errno;
         return Fail("cannot read '" + input + "': " + (code != 0 ? std::strerror(code) : "not a regular file"));
