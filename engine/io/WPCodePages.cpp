@@ -250,6 +250,7 @@ char16_t DoubleBytePairToUnicode(int codePage, uint8_t lead, uint8_t trail) {
 }
 
 char16_t ComposePair(char16_t first, char16_t second) {
+  if (second < 0x300) return 0;  // every second part of a composition is a mark at U+0300 or above
   const TComposition* end = kCompositions + kCompositionCount;
   const TComposition* it = std::lower_bound(kCompositions, end, std::make_pair(first, second),
                                             [](const TComposition& c, const std::pair<char16_t, char16_t>& key) {

@@ -1,6 +1,9 @@
 // Plain 8-bit text in one code page: reader and writer.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "WPIo.h"
 
 namespace zant {
@@ -29,6 +32,7 @@ class TWPTextWriter : public TWPCustomTextWriter {
   bool OpenParagraph(TParagraph& par, TWPParagraphType kind, int style) override;
   bool CloseParagraph(TParagraph& par, TWPParagraphType kind, bool notLast) override;
   bool WriteChar(char16_t ch) override;
+  bool WriteCharRun(const char16_t* chars, int count) override;
   bool WriteFooter() override;
 
  private:
@@ -36,6 +40,7 @@ class TWPTextWriter : public TWPCustomTextWriter {
 
   TWPTextEncoder m_encoder;
   std::string m_bytes;
+  std::array<bool, 256> m_direct{};
 };
 
 }  // namespace zant

@@ -20,6 +20,7 @@ class TWPUNITextWriter : public TWPCustomTextWriter {
   bool WriteHeader() override;
   bool CloseParagraph(TParagraph& par, TWPParagraphType kind, bool notLast) override;
   bool WriteChar(char16_t ch) override;
+  bool WriteCharRun(const char16_t* chars, int count) override;
 };
 
 }  // namespace zant

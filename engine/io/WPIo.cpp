@@ -188,6 +188,24 @@ void TWPCustomTextReader::SyncStreamPosition() {
   }
 }
 
+size_t TWPCustomTextReader::PeekBytes(const uint8_t*& data) {
+  if (m_memory != nullptr) {
+    data = m_memory + m_memPos;
+    return m_memEnd - m_memPos;
+  }
+  if (m_bufIndex >= m_bufFill && !FillBuffer()) return 0;
+  data = m_buffer.data() + m_bufIndex;
+  return static_cast<size_t>(m_bufFill - m_bufIndex);
+}
+
+void TWPCustomTextReader::ConsumeBytes(size_t count) {
+  if (m_memory != nullptr) {
+    m_memPos = std::min(m_memPos + count, m_memEnd);
+  } else {
+    m_bufIndex = std::min(m_bufIndex + static_cast<int>(std::min<size_t>(count, kBufferSize)), m_bufFill);
+  }
+}
+
 int TWPCustomTextReader::ReadWord() {
   const int low = ReadByte();
   if (low < 0) return -1;
@@ -523,12 +541,10 @@ bool TWPCustomTextWriter::Seek(int64_t position) {
 
 bool TWPCustomTextWriter::WriteInteger(int64_t value) { return WriteString(std::to_string(value)); }
 
-bool TWPCustomTextWriter::WriteWideChar16(char16_t ch) {
-  if (ch >= 128 && ch < 256) ch = SingleByteToUnicode(1252, static_cast<uint8_t>(ch));
-  if (m_suppress > 0) return true;
-  if (m_fill > kBufferSize - 6 && !FlushBuffer()) return false;
-  m_buffer[static_cast<size_t>(m_fill++)] = static_cast<uint8_t>(ch & 0xFF);
-  m_buffer[static_cast<size_t>(m_fill++)] = static_cast<uint8_t>(ch >> 8);
+bool TWPCustomTextWriter::WriteCharRun(const char16_t* chars, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!WriteChar(chars[i])) return false;
+  }
   return true;
 }
 
@@ -599,13 +615,19 @@ void TWPCustomTextWriter::SetRange(TWPRTFDataBlock* block, int fromPos, int toPo
   m_inRange.clear();
   m_holders.clear();
   TParagraph* blockFirst = block != nullptr ? block->FirstPar() : nullptr;
-  TParagraph* blockLast = blockFirst != nullptr ? block->LastPar()->LastDescendant() : nullptr;
   m_firstPar = firstPar != nullptr ? firstPar : blockFirst;
-  m_lastPar = lastPar != nullptr ? lastPar : blockLast;
   m_fromPos = std::max(fromPos, 0);
   m_toPos = toPos;
-  m_selection = m_firstPar != blockFirst || m_lastPar != blockLast || m_fromPos > 0 ||
-                (m_toPos >= 0 && m_lastPar != nullptr && m_toPos < m_lastPar->CharCount());
+  m_selection = m_firstPar != blockFirst || m_fromPos > 0;
+  if (lastPar != nullptr) {
+    // Finding the block's last paragraph walks the whole block, so it is only done when a last one is given.
+    TParagraph* blockLast = blockFirst != nullptr ? block->LastPar()->LastDescendant() : nullptr;
+    m_lastPar = lastPar;
+    m_selection = m_selection || lastPar != blockLast || (m_toPos >= 0 && m_toPos < lastPar->CharCount());
+  } else {
+    m_lastPar = nullptr;  // to the end of the block
+    m_toPos = -1;
+  }
   if (!m_selection || m_firstPar == nullptr) return;
   // A selection: the paragraphs from first to last in document order, and every ancestor holding them.
   for (TParagraph* p = m_firstPar; p != nullptr; p = p->NextInDocument()) {
@@ -613,6 +635,10 @@ void TWPCustomTextWriter::SetRange(TWPRTFDataBlock* block, int fromPos, int toPo
     for (TParagraph* up = p->ParentPar(); up != nullptr && m_holders.insert(up).second;) up = up->ParentPar();
     if (p == m_lastPar) break;
   }
+}
+
+bool TWPCustomTextWriter::IsLastOfRange(const TParagraph& par) const {
+  return m_lastPar != nullptr ? &par == m_lastPar : par.NextInDocument() == nullptr;
 }
 
 bool TWPCustomTextWriter::InRange(const TParagraph* par) const { return !m_selection || m_inRange.count(par) != 0; }
@@ -679,8 +705,7 @@ bool TWPCustomTextWriter::WriteParagraphs() {
   bool ok = true;
   for (TParagraph* p = m_block->FirstPar(); p != nullptr; p = p->NextPar()) {
     if (!WriteParagraph(*p)) ok = false;
-    if (m_selection && p->IsDescendant(m_lastPar)) break;
-    if (p == m_lastPar) break;
+    if (m_lastPar != nullptr && (p == m_lastPar || p->IsDescendant(m_lastPar))) break;
   }
   return ok;
 }
@@ -691,7 +716,8 @@ bool TWPCustomTextWriter::WriteCharacters(TParagraph& par) {
   const int to = &par == m_lastPar && m_toPos >= 0 ? std::min(m_toPos, count) : count;
   const char16_t* chars = par.CharItems();
   const uint32_t* attrs = par.CharAttrs();
-  for (int i = from; i < to; ++i) {
+  int i = from;
+  while (i < to) {
     const uint32_t value = attrs[i];
     const int64_t index = value & kCharAttrIndexMask;
     if (index != m_lastAttr) {
@@ -703,13 +729,20 @@ bool TWPCustomTextWriter::WriteCharacters(TParagraph& par) {
       }
       m_lastAttr = index;
     }
-    const char16_t ch = chars[i];
-    if (ch == 0) continue;
+    if (chars[i] == 0) {
+      ++i;
+      continue;
+    }
     if ((value & kCharHyphenationPoint) != 0 && !WriteOptionalHyphen()) m_failed = true;
-    if (!WriteChar(ch)) {
+    // The run goes on while the attribute value stays the same and no character needs its own handling.
+    const uint32_t runValue = value & ~kCharHyphenationPoint;
+    int end = i + 1;
+    while (end < to && attrs[end] == runValue && chars[end] != 0) ++end;
+    if (!WriteCharRun(chars + i, end - i)) {
       m_failed = true;
       return false;
     }
+    i = end;
   }
   if (m_spanMode && m_lastAttr > 0) {
     if (!WriteSpan(false, static_cast<uint32_t>(m_lastAttr))) m_failed = true;
@@ -753,7 +786,7 @@ bool TWPCustomTextWriter::WriteParagraph(TParagraph& par) {
       return ok && !m_failed;
     }
     if (m_lineBreakAfterParagraph) {
-      const bool last = &par == m_lastPar;
+      const bool last = IsLastOfRange(par);
       const bool endsAtParagraphEnd = m_selection && (m_toPos < 0 || m_toPos >= par.CharCount());
       ok = CloseParagraph(par, kind, !last || endsAtParagraphEnd) && ok;
     }

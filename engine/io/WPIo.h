@@ -136,6 +136,11 @@ class TWPCustomTextReader : public TWPReaderWriter {
   int64_t InputPosition() const;
   // Moves the stream behind the consumed bytes (readers call it when they are done).
   void SyncStreamPosition();
+  // The bytes available at the input position without another read (the buffer is filled when it is
+  // empty); 0 at the end of input. ConsumeBytes moves past bytes taken from them. The look-back is not
+  // kept for bytes taken this way.
+  size_t PeekBytes(const uint8_t*& data);
+  void ConsumeBytes(size_t count);
 
   // Characters into the current paragraph.
   void AppendChar(uint8_t byte, int codePage);
@@ -263,6 +268,9 @@ class TWPCustomTextWriter : public TWPReaderWriter {
   virtual bool AfterChildren(TParagraph&) { return true; }
   virtual bool WriteOptionalHyphen() { return true; }
   virtual bool WriteChar(char16_t) { return true; }
+  // A run of characters with one attribute and no marks or objects; calls WriteChar for each unless a
+  // writer has a faster way. False as soon as a character fails.
+  virtual bool WriteCharRun(const char16_t* chars, int count);
   virtual bool WriteFooter() { return true; }
   virtual bool WriteTable(TParagraph&, int, bool) { return true; }
   virtual bool WriteRow(TParagraph&, int, int, bool) { return true; }
@@ -284,7 +292,14 @@ class TWPCustomTextWriter : public TWPReaderWriter {
     return true;
   }
   bool WriteInteger(int64_t value);
-  bool WriteWideChar16(char16_t ch);
+  bool WriteWideChar16(char16_t ch) {
+    if (ch >= 128 && ch < 256) ch = SingleByteToUnicode(1252, static_cast<uint8_t>(ch));
+    if (m_suppress > 0) return true;
+    if (m_fill > kBufferSize - 6 && !FlushBuffer()) return false;
+    m_buffer[static_cast<size_t>(m_fill++)] = static_cast<uint8_t>(ch & 0xFF);
+    m_buffer[static_cast<size_t>(m_fill++)] = static_cast<uint8_t>(ch >> 8);
+    return true;
+  }
   bool WriteHtmlChar(char16_t ch);
   bool WriteHtmlAttrChar(uint8_t byte);
   bool WriteHtmlAttrString(std::string_view text);
@@ -333,6 +348,7 @@ class TWPCustomTextWriter : public TWPReaderWriter {
   bool WriteCharacters(TParagraph& par);
   bool InRange(const TParagraph* par) const;
   bool HoldsRange(const TParagraph* par) const;
+  bool IsLastOfRange(const TParagraph& par) const;
   void SetRange(TWPRTFDataBlock* block, int fromPos, int toPos, TParagraph* firstPar, TParagraph* lastPar);
   bool IsWritten(const TWPRTFDataBlock* block) const;
 

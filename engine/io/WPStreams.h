@@ -40,6 +40,7 @@ class TWPMemoryStream : public TWPStream {
   const std::vector<uint8_t>& Data() const { return m_data; }
   std::string Text() const { return std::string(m_data.begin(), m_data.end()); }
   void Clear();
+  void Reserve(size_t size) { m_data.reserve(size); }
   // Refuses writes beyond this many bytes (0 = no limit); lets tests see a full disk.
   void SetWriteLimit(size_t limit) { m_writeLimit = limit; }
 
