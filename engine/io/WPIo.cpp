@@ -480,6 +480,27 @@ void TWPCustomTextReader::AppendWideChar(char16_t ch) {
   par->AppendChar(ch, value);
 }
 
+TWPTextObj* TWPCustomTextReader::InsertTextObject(TWPTextObjType kind, std::string_view name, std::string_view command,
+                                                  bool closing, bool paired) {
+  TParagraph* par = CurrentParagraph();
+  if (par == nullptr) return nullptr;
+  if (m_pendingSpace != 0) par->AppendChar(m_pendingSpace, m_currentAttr);
+  m_pendingSpace = 0;
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  auto object = TWPTextObj::Create(kind);
+  object->SetName(std::string(name));
+  object->SetSource(std::string(command));
+  char16_t code = kObjCharSingle;
+  if (closing) {
+    object->SetObjFlags(wpobjfPaired | wpobjfClosing);
+    code = kObjCharClosing;
+  } else if (paired) {
+    object->SetObjFlags(wpobjfPaired | wpobjfOpening);
+    code = kObjCharOpening;
+  }
+  return par->AppendObject(std::move(object), code, m_currentAttr);
+}
+
 // ---- TWPCustomTextWriter ----
 
 TWPCustomTextWriter::TWPCustomTextWriter(TWPRTFDataCollection* document) : TWPReaderWriter(document) {}
@@ -655,6 +676,7 @@ bool TWPCustomTextWriter::WriteToStream(TWPStream& stream, TWPRTFDataBlock* bloc
                                         TParagraph* firstPar, TParagraph* lastPar) {
   AttachStream(stream);
   m_openTags.clear();
+  m_pendingObjects.clear();
   m_writtenBlocks.clear();
   m_failed = false;
   m_afterBody = false;
@@ -696,8 +718,22 @@ bool TWPCustomTextWriter::WriteBlocks(int kindFilter) {
 }
 
 bool TWPCustomTextWriter::WriteBlockBody() {
-  const bool ok = WriteParagraphs();
+  bool ok = WriteParagraphs();
+  while (!m_pendingObjects.empty()) {
+    TWPTextObj* object = m_pendingObjects.back();
+    m_pendingObjects.pop_back();
+    if (object != nullptr) ok = CloseObject(*object) && ok;
+  }
   return CloseTags(0) && ok;
+}
+
+bool TWPCustomTextWriter::SkipsObject(const TWPTextObj& object) const {
+  switch (object.ObjType()) {
+    case wpobjMergeField: return Options().NoMergeFields;
+    case wpobjHyperlink: return Options().NoHyperlinks;
+    case wpobjBookmark: return Options().NoBookmarks;
+    default: return false;
+  }
 }
 
 bool TWPCustomTextWriter::WriteParagraphs() {
@@ -716,6 +752,7 @@ bool TWPCustomTextWriter::WriteCharacters(TParagraph& par) {
   const int to = &par == m_lastPar && m_toPos >= 0 ? std::min(m_toPos, count) : count;
   const char16_t* chars = par.CharItems();
   const uint32_t* attrs = par.CharAttrs();
+  const uint16_t* refs = par.HasObjectRefs() ? par.ObjectRefs() : nullptr;
   int i = from;
   while (i < to) {
     const uint32_t value = attrs[i];
@@ -729,6 +766,13 @@ bool TWPCustomTextWriter::WriteCharacters(TParagraph& par) {
       }
       m_lastAttr = index;
     }
+    if (refs != nullptr && refs[i] != 0) {
+      if (TWPTextObj* object = par.ObjectAt(i)) {
+        if (!SkipsObject(*object) && !WriteTextObject(*object, par, i)) m_failed = true;
+        ++i;
+        continue;
+      }
+    }
     if (chars[i] == 0) {
       ++i;
       continue;
@@ -737,7 +781,7 @@ bool TWPCustomTextWriter::WriteCharacters(TParagraph& par) {
     // The run goes on while the attribute value stays the same and no character needs its own handling.
     const uint32_t runValue = value & ~kCharHyphenationPoint;
     int end = i + 1;
-    while (end < to && attrs[end] == runValue && chars[end] != 0) ++end;
+    while (end < to && attrs[end] == runValue && chars[end] != 0 && (refs == nullptr || refs[end] == 0)) ++end;
     if (!WriteCharRun(chars + i, end - i)) {
       m_failed = true;
       return false;

@@ -15,6 +15,7 @@
 #include "WPCodePages.h"
 #include "WPDocument.h"
 #include "WPStreams.h"
+#include "WPTextObj.h"
 
 namespace zant {
 
@@ -147,6 +148,11 @@ class TWPCustomTextReader : public TWPReaderWriter {
   void AppendString(std::string_view bytes);
   void AppendWideChar(char16_t ch);
 
+  // Inserts a text object at the end of the current paragraph: a single object, or the opening or closing
+  // member of a pair. A name in double quotes loses them; the command becomes the object's source.
+  TWPTextObj* InsertTextObject(TWPTextObjType kind, std::string_view name, std::string_view command, bool closing,
+                               bool paired);
+
   // Paragraph tree.
   TParagraph* NewChildParagraph(int capacity);
   bool ToParent();
@@ -272,6 +278,9 @@ class TWPCustomTextWriter : public TWPReaderWriter {
   // writer has a faster way. False as soon as a character fails.
   virtual bool WriteCharRun(const char16_t* chars, int count);
   virtual bool WriteFooter() { return true; }
+  // Closes an object left open at the end of a block (see AddPendingObject).
+  virtual bool CloseObject(TWPTextObj&) { return true; }
+  virtual bool WriteTextObject(TWPTextObj&, TParagraph&, int) { return true; }
   virtual bool WriteTable(TParagraph&, int, bool) { return true; }
   virtual bool WriteRow(TParagraph&, int, int, bool) { return true; }
   virtual bool WriteCell(TParagraph&, int, bool) { return true; }
@@ -316,6 +325,10 @@ class TWPCustomTextWriter : public TWPReaderWriter {
   void BeginSuppress() { ++m_suppress; }
   void EndSuppress() { if (m_suppress > 0) --m_suppress; }
   std::vector<std::string>& OpenTags() { return m_openTags; }
+  // Objects a writer opened and must close at the end of the block, last first.
+  void AddPendingObject(TWPTextObj* object) { m_pendingObjects.push_back(object); }
+  // Whether the options leave out objects of this kind.
+  bool SkipsObject(const TWPTextObj& object) const;
 
   bool Failed() const { return m_failed; }
   void SetFailed() { m_failed = true; }
@@ -356,6 +369,7 @@ class TWPCustomTextWriter : public TWPReaderWriter {
   int m_fill = 0;
   int m_suppress = 0;
   std::vector<std::string> m_openTags;
+  std::vector<TWPTextObj*> m_pendingObjects;
   std::vector<const TWPRTFDataBlock*> m_writtenBlocks;
 
   TWPStream* m_stream = nullptr;

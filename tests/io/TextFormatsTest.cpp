@@ -383,3 +383,33 @@ TEST(TextCorpus, EveryCorpusFileLoads) {
     EXPECT_FALSE(document.Body()->IsEmpty());
   }
 }
+
+TEST(TextWriters, TextObjectsWriteNothingButTheTextBetweenThemIsKept) {
+  TWPRTFDataCollection document;
+  SetBody(document, {u"a"});
+  TWPCustomTextReader reader(&document);
+  TWPMemoryStream empty;
+  reader.Parse(empty);
+  reader.AppendWideChar(u'x');
+  reader.SetPendingSpace(u' ');
+  TWPTextObj* open = reader.InsertTextObject(wpobjHyperlink, "\"target\"", "http://example.org", false, true);
+  reader.AppendString("link");
+  TWPTextObj* close = reader.InsertTextObject(wpobjHyperlink, "target", "", true, true);
+  reader.InsertTextObject(wpobjBookmark, "mark", "", false, false);
+  reader.AppendWideChar(u'y');
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->Name(), "target");
+  EXPECT_EQ(open->Source(), "http://example.org");
+  EXPECT_EQ(open->ObjFlags(), 9u);
+  EXPECT_EQ(close->ObjFlags(), 17u);
+  EXPECT_EQ(open->Partner(), close);
+  TParagraph* par = reader.CurrentParagraph();
+  EXPECT_EQ(par->Text(), u"x \x02link\x03\x01y");
+
+  // Make the loaded paragraphs the body, then write them.
+  TWPRTFDataBlock* loaded = reader.LoadedBody();
+  document.DeleteBlock(document.Body());
+  loaded->SetKind(wpIsBody);
+  EXPECT_EQ(Save(document, "ANSI"), "x linky");
+  EXPECT_EQ(Save(document, "UNICODE-nohyperlinks,"), Utf16Bytes(u"x linky"));
+}
