@@ -1115,6 +1115,20 @@ void TWPBasicEnviroment::RegisterWriter(TWPWriterClass writerClass) {
   m_writers.insert(at, std::move(writerClass));
 }
 
+std::shared_ptr<TWPObject> TWPBasicEnviroment::CreateObject(std::string_view className) const {
+  const std::string name(DropLeadingDot(className));
+  if (name.empty()) return nullptr;
+  if (OnCreateObject) {
+    if (auto object = OnCreateObject(name)) return object;
+  }
+  for (auto it = m_objectClasses.rbegin(); it != m_objectClasses.rend(); ++it) {
+    if (auto object = (*it)(name)) return object;
+  }
+  if (auto object = TWPObjectClassRegistry::Create(name)) return object;
+  if (SameTextIgnoreCase(name, "TWPObject")) return std::make_shared<TWPObject>();
+  return nullptr;
+}
+
 TWPBasicEnviroment& WPEnvironment() {
   static TWPBasicEnviroment environment = [] {
     TWPBasicEnviroment e;

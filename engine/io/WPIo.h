@@ -501,9 +501,19 @@ class TWPBasicEnviroment {
   const std::vector<TWPReaderClass>& Readers() const { return m_readers; }
   const std::vector<TWPWriterClass>& Writers() const { return m_writers; }
 
+  // Embedded-object classes: a creator returns null for names it does not accept.
+  using TObjectClassCreator = std::function<std::shared_ptr<TWPObject>(const std::string& name)>;
+  void RegisterObjectClass(TObjectClassCreator creator) { m_objectClasses.push_back(std::move(creator)); }
+  // Asked first when an object class is looked up.
+  TObjectClassCreator OnCreateObject;
+  // A new object of the named class (a leading "." dropped): the event, then the registered classes (the
+  // last that accepts wins), then the compiled-in classes, and "TWPObject" itself; null when none fits.
+  std::shared_ptr<TWPObject> CreateObject(std::string_view className) const;
+
  private:
   std::vector<TWPReaderClass> m_readers;
   std::vector<TWPWriterClass> m_writers;
+  std::vector<TObjectClassCreator> m_objectClasses;
 };
 
 // The process-wide registry, with the standard formats registered on first use.

@@ -248,3 +248,25 @@ TEST(LoadFromStream, NoReaderClassRaisesAndKeepsTheDocument) {
   EXPECT_EQ(testing_io::BodyTexts(document), std::vector<std::u16string>{u"kept"});
   EXPECT_EQ(document.BlockCount(), 1);
 }
+
+TEST(FormatRegistry, ObjectClassLookupOrder) {
+  TWPBasicEnviroment e;
+  auto named = [](const char* accepted, const char* extra) {
+    return [accepted, extra](const std::string& name) -> std::shared_ptr<TWPObject> {
+      if (!SameTextIgnoreCase(name, accepted)) return nullptr;
+      auto object = std::make_shared<TWPObject>();
+      object->SetExtra(extra);
+      return object;
+    };
+  };
+  e.RegisterObjectClass(named("TMyObject", "first"));
+  e.RegisterObjectClass(named("TMyObject", "second"));
+  ASSERT_NE(e.CreateObject(".TMyObject"), nullptr);
+  EXPECT_EQ(e.CreateObject(".TMyObject")->Extra(), "second");
+  e.OnCreateObject = named("tmyobject", "event");
+  EXPECT_EQ(e.CreateObject("TMyObject")->Extra(), "event");
+  ASSERT_NE(e.CreateObject("TWPObject"), nullptr);
+  EXPECT_EQ(e.CreateObject("TWPObject")->ClassName(), "TWPObject");
+  EXPECT_EQ(e.CreateObject("TNoSuchClass"), nullptr);
+  EXPECT_EQ(e.CreateObject(""), nullptr);
+}
