@@ -11,7 +11,7 @@ namespace zant {
 namespace {
 
 constexpr size_t kSniffSize = 500;
-constexpr int64_t kMaxStreamSize = int64_t{0x7FFFFFFF};
+constexpr int64_t kMaxStreamSize = int64_t{1} << 31;  // 2 GB
 constexpr char16_t kReplacement = 0xFFFD;
 
 std::string Lower(std::string_view text) {
@@ -128,6 +128,8 @@ void TWPCustomTextReader::ResetInput() {
 }
 
 TWPRTFDataBlock* TWPCustomTextReader::Parse(TWPStream& stream) {
+  m_loadedBody = nullptr;
+  m_block = nullptr;
   Names().clear();
   ResetInput();
   m_stream = &stream;
