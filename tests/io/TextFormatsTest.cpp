@@ -413,3 +413,22 @@ TEST(TextWriters, TextObjectsWriteNothingButTheTextBetweenThemIsKept) {
   EXPECT_EQ(Save(document, "ANSI"), "x linky");
   EXPECT_EQ(Save(document, "UNICODE-nohyperlinks,"), Utf16Bytes(u"x linky"));
 }
+
+TEST(PlainTextReader, InsertedLinesTakeOverTheInsertParagraphAttributes) {
+  TWPRTFDataCollection document;
+  SetBody(document, {u"existing"});
+  TWPTextStyle style(document.Props());
+  style.SetAttr(20, 360);
+  style.SetStyleID(3);
+  TWPMemoryStream stream(std::string_view("one\r\ntwo"));
+  TWPLoadParams params;
+  params.FormatString = "ANSI";
+  params.Insert = true;
+  params.InsertTemplate = &style;
+  ASSERT_TRUE(LoadFromStream(document, stream, params));
+  EXPECT_EQ(BodyTexts(document), (TTexts{u"existing", u"one", u"two"}));
+  TParagraph* one = document.Body()->FirstPar()->NextPar();
+  EXPECT_EQ(one->GetAttr(20, 0), 360);
+  EXPECT_EQ(one->NextPar()->StyleID(), 3);
+  EXPECT_EQ(document.Body()->FirstPar()->GetAttr(20, 0), 0);
+}
