@@ -1,0 +1,17 @@
+// The formats built into the engine, registered in one place and in their fixed order.
+#include "WPIOANSI.h"
+#include "WPIOUNICODE.h"
+#include "WPIo.h"
+
+namespace zant {
+
+void RegisterStandardFormats(TWPBasicEnviroment& environment) {
+  // Native WPT (rank wpfrWPT) comes first once it exists.
+  environment.RegisterReader(MakeReaderClass<TWPUNITextReader>("TWPUNITextReader", wpfrUnicode));
+  environment.RegisterWriter(MakeWriterClass<TWPUNITextWriter>("TWPUNITextWriter", wpfrUnicode, {"UNICODE", "UNI"}));
+  // HTML (wpfrHTML) and RTF (wpfrRTF) slot in here by their ranks.
+  environment.RegisterReader(MakeReaderClass<TWPTextReader>("TWPTextReader", wpfrPlain));
+  environment.RegisterWriter(MakeWriterClass<TWPTextWriter>("TWPTextWriter", wpfrPlain, {"ANSI", "TXT"}));
+}
+
+}  // namespace zant

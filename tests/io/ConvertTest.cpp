@@ -1,0 +1,179 @@
+// Runs the zant-convert executable as a user would, with files, standard streams and failures.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "IoTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+struct TRun {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zant-convert-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(m_dir, ignored);
+  }
+
+  fs::path Path(const std::string& name) const { return m_dir / name; }
+
+  // Runs the converter with an argument list (no shell); standard input comes from a file.
+  TRun Run(const std::vector<std::string>& arguments, const std::string& input = std::string(),
+           const std::string& stdoutPath = std::string()) {
+    WriteFile(Path("stdin"), input);
+    const std::string outPath = stdoutPath.empty() ? Path("stdout").string() : stdoutPath;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, Path("stdin").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all = {ZANT_CONVERT_EXE};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    TRun run;
+    if (posix_spawn(&pid, ZANT_CONVERT_EXE, &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (stdoutPath.empty()) run.Out = ReadFile(Path("stdout"));
+    run.Err = ReadFile(Path("stderr"));
+    return run;
+  }
+
+  fs::path m_dir;
+};
+
+const std::string kCzech1250 = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2\r\n\x8A\xE1rka";
+const std::string kCzechUtf8 = "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\r\n"
+                               "\xC5\xA0\xC3\xA1rka";
+
+}  // namespace
+
+TEST_F(ConvertTest, TextToTextWithCodePages) {
+  WriteFile(Path("a.txt"), kCzech1250);
+  TRun same = Run({"--options", "-codepage1250,", Path("a.txt"), Path("b.txt")});
+  EXPECT_EQ(same.ExitCode, 0) << same.Err;
+  EXPECT_EQ(ReadFile(Path("b.txt")), kCzech1250);
+
+  TRun toUtf8 = Run({"--input-options", "-codepage1250,", "--options", "-codepage65001,", Path("a.txt"), Path("c.txt")});
+  EXPECT_EQ(toUtf8.ExitCode, 0) << toUtf8.Err;
+  EXPECT_EQ(ReadFile(Path("c.txt")), kCzechUtf8);
+
+  TRun back = Run({"--input-options", "codepage65001,", "--options", "codepage1250,", Path("c.txt"), Path("d.txt")});
+  EXPECT_EQ(back.ExitCode, 0) << back.Err;
+  EXPECT_EQ(ReadFile(Path("d.txt")), kCzech1250);
+}
+
+TEST_F(ConvertTest, TextToUnicodeAndBack) {
+  WriteFile(Path("a.txt"), kCzechUtf8);
+  TRun toUni = Run({"--options", "-codepage65001,", Path("a.txt"), Path("b.uni")});
+  EXPECT_EQ(toUni.ExitCode, 0) << toUni.Err;
+  EXPECT_EQ(ReadFile(Path("b.uni")), zant::testing_io::Utf16Bytes(zant::DecodeText(65001, kCzechUtf8)));
+
+  TRun back = Run({"--input-format", "UNICODE", "--options", "-codepage65001,", Path("b.uni"), Path("c.txt")});
+  EXPECT_EQ(back.ExitCode, 0) << back.Err;
+  EXPECT_EQ(ReadFile(Path("c.txt")), kCzechUtf8);
+}
+
+TEST_F(ConvertTest, StandardInputToStandardOutput) {
+  TRun run = Run({"--format", "UNI", "-", "-"}, "ab\r\nc");
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, zant::testing_io::Utf16Bytes(u"ab\r\nc"));
+  TRun plain = Run({"-", "-"}, "x\ny");
+  EXPECT_EQ(plain.Out, "x\r\ny");
+}
+
+TEST_F(ConvertTest, FailuresGiveOneLineAndExitCodeOne) {
+  WriteFile(Path("a.txt"), "text");
+  WriteFile(Path("kept.txt"), "old content");
+  fs::create_directory(Path("folder"));
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"missing input", {Path("missing.txt"), Path("kept.txt")},
+       "zant-convert: cannot read '" + Path("missing.txt").string() + "': No such file or directory\n"},
+      {"folder as input", {Path("folder"), Path("kept.txt")},
+       "zant-convert: cannot read '" + Path("folder").string() + "': not a regular file\n"},
+      {"unknown output extension", {Path("a.txt"), Path("b.xyz")}, "zant-convert: unknown output format 'xyz'\n"},
+      {"unknown format name", {"--format", "RTFX", Path("a.txt"), Path("kept.txt")},
+       "zant-convert: unknown output format 'RTFX'\n"},
+      {"output folder missing", {Path("a.txt"), Path("none/b.txt")},
+       "zant-convert: cannot write '" + Path("none/b.txt").string() + "': No such file or directory\n"},
+      {"too few arguments", {Path("a.txt")}, "zant-convert: expected INPUT and OUTPUT (see --help)\n"},
+      {"unknown option", {"--fast", Path("a.txt"), Path("b.txt")}, "zant-convert: unknown option --fast\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRun run = Run(c.Arguments);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, c.Message);
+  }
+  EXPECT_EQ(ReadFile(Path("kept.txt")), "old content");
+  // No temporary files are left behind.
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(m_dir)) entries += entry.path().filename().string().find(".txt.") != std::string::npos;
+  EXPECT_EQ(entries, 0);
+}
+
+TEST_F(ConvertTest, WriteErrorOnStandardOutput) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP();
+  TRun run = Run({"-", "-"}, std::string(100000, 'x'), "/dev/full");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "zant-convert: cannot write standard output\n");
+}
+
+TEST_F(ConvertTest, ReplacesAnExistingFile) {
+  WriteFile(Path("a.txt"), "new");
+  WriteFile(Path("b.txt"), "old and longer");
+  TRun run = Run({Path("a.txt"), Path("b.txt")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(ReadFile(Path("b.txt")), "new");
+}
+
+TEST_F(ConvertTest, ListsFormats) {
+  TRun run = Run({"--list-formats"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_NE(run.Out.find("TWPTextWriter (ANSI, TXT)"), std::string::npos);
+  EXPECT_NE(run.Out.find("TWPUNITextReader"), std::string::npos);
+}
