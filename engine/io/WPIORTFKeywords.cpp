@@ -243,7 +243,8 @@ const TWPRTFTagParams kKeywords[] = {
   Pd("pnhang", raPnFlags, 512), Pr("pnstart", raPnStart, 1), Pd("pnlvlcont", raPnContinue, 2048),
   Pr("proptype", raPropType),
   // Code pages, Unicode, miscellany.
-  Pr("ansicpg", raAnsiCodePage, 1252), Pr("uc", raUnicodeSkip, 2), Pr("u", raUnicode), Pr("deff", raDefaultFont),
+  Pr("ansicpg", raAnsiCodePage, 1252), Pd("mac", raAnsiCodePage, 10000), Pd("pc", raAnsiCodePage, 437),
+  Pd("pca", raAnsiCodePage, 850), Ds("xe", raSkipGroup), Pr("uc", raUnicodeSkip, 2), Pr("u", raUnicode), Pr("deff", raDefaultFont),
   Pr("ffmaxlen", raFormFieldMaxLen), Pr("fldedit", raIgnore), Pr("inspnt", raIgnore), Pr("inaut", raIgnore, 1),
   Pr("wprtf", raIgnore, 1), Pr("wpfnnr", raIgnore), Pr("wpnr", raIgnore), Pr("wpsnr", raIgnore),
   Pr("tblleft", raIgnore), Pr("tblright", raIgnore), Pr("toc", raOutline), Pr("expndtw", raCharSpacing),

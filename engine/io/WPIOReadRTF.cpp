@@ -7,7 +7,7 @@
 #include <exception>
 #include <limits>
 
-#include "WPIORTFCodePages.h"
+#include "WPCodePages.h"
 #include "WPIORTFKeywords.h"
 
 namespace zant {
@@ -95,6 +95,44 @@ bool IsBufferDest(uint8_t dest) {
       return false;
   }
 }
+
+// Bytes 128..255 of the Macintosh character set, used by documents that declare "mac".
+constexpr int kCodePageMac = 10000;
+constexpr char16_t kMacRoman[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+
+// One byte of 8-bit text in a code page; bytes a page leaves unassigned keep their own value.
+char16_t DecodeByte(int codePage, uint8_t byte) {
+  if (byte < 128) return byte;
+  if (codePage == kCodePageMac) return kMacRoman[byte - 128];
+  const char16_t ch = IsDoubleByteCodePage(codePage) ? DoubleByteSingleToUnicode(codePage, byte)
+                                                      : SingleByteToUnicode(IsSingleByteCodePage(codePage) ? codePage : 1252, byte);
+  return ch == u'\uFFFD' ? static_cast<char16_t>(byte) : ch;
+}
+
+char16_t DecodePair(int codePage, uint8_t lead, uint8_t trail) {
+  const char16_t ch = DoubleBytePairToUnicode(codePage, lead, trail);
+  return ch == 0 ? u'\uFFFD' : ch;
+}
+
+// The code page of a font charset; the default and symbol charsets (1, 2) need none.
+int FontCodePage(int charset) { return charset == 1 || charset == 2 ? 0 : CharsetToCodePage(charset); }
 
 // Character attribute values, by record index, kept as 16-bit values.
 void SetCharValue(CharAttrRecord& record, int code, int value) { record.Set(code, value & 0xFFFF); }
@@ -204,7 +242,7 @@ struct TGroupState {
   bool InTable = false;
   int TableLevel = 0;
   int CodePage = 1252;
-  int FontCharset = 0;
+  int FontCharset = -1;
   bool SymbolFont = false;
   int UnicodeSkip = 1;
   int StyleNumber = 0;
@@ -259,8 +297,8 @@ class TWPRTFReader::TImpl {
   TImpl(TWPRTFReader& owner, TWPRTFDataBlock* block)
       : m_owner(owner),
         m_opt(owner.m_options),
-        m_doc(owner.m_document),
-        m_props(*owner.m_document.Props()),
+        m_doc(owner.Document()),
+        m_props(owner.Props()),
         m_cache(m_props.AttrCache()),
         m_keywords(TWPRTFKeywordTable::Instance()),
         m_block(block) {
@@ -699,18 +737,18 @@ void TWPRTFReader::TImpl::AppendByte(uint8_t byte, bool escaped) {
   const uint8_t dest = state.Dest;
   if (IsTextDest(dest)) {
     const int cp = state.CodePage;
-    if (cp != 0 && RtfIsDoubleByteCodePage(cp)) {
+    if (cp != 0 && IsDoubleByteCodePage(cp)) {
       if (m_leadByte >= 0) {
         const uint8_t lead = static_cast<uint8_t>(m_leadByte);
         m_leadByte = -1;
-        AppendTextChar(RtfDecodePair(cp, lead, byte));
+        AppendTextChar(DecodePair(cp, lead, byte));
         return;
       }
-      if (RtfIsLeadByte(cp, byte) && !(escaped && byte < 33)) {
+      if (IsDBCSLeadByte(cp, byte) && !(escaped && byte < 33)) {
         if (!escaped && m_pos < m_size) {
           // A raw lead byte takes the next byte as its trail, whatever it is ("{", "}" and "\" included).
           const uint8_t trail = m_data[m_pos++];
-          AppendTextChar(RtfDecodePair(cp, byte, trail));
+          AppendTextChar(DecodePair(cp, byte, trail));
         } else {
           m_leadByte = byte;
         }
@@ -720,7 +758,7 @@ void TWPRTFReader::TImpl::AppendByte(uint8_t byte, bool escaped) {
     if (byte < 128 || state.SymbolFont) {
       AppendTextChar(byte);
     } else {
-      AppendTextChar(RtfDecodeByte(cp == 0 ? m_codePage : cp, byte));
+      AppendTextChar(DecodeByte(cp == 0 ? m_codePage : cp, byte));
     }
     return;
   }
@@ -736,7 +774,7 @@ void TWPRTFReader::TImpl::AppendByte(uint8_t byte, bool escaped) {
         if (byte < 128) {
           m_buffer += static_cast<char>(byte);
         } else {
-          AppendUtf8(m_buffer, RtfDecodeByte(m_codePage, byte));
+          AppendUtf8(m_buffer, DecodeByte(m_codePage, byte));
         }
       }
       return;
@@ -790,8 +828,8 @@ void TWPRTFReader::TImpl::FontTableChar(uint8_t byte) {
   if (byte < 128) {
     m_fontName += static_cast<char>(byte);
   } else {
-    const int cp = m_fontCharset >= 0 ? RtfCharsetToCodePage(m_fontCharset) : m_codePage;
-    AppendUtf8(m_fontName, RtfDecodeByte(cp == 0 ? m_codePage : cp, byte));
+    const int cp = m_fontCharset >= 0 ? FontCodePage(m_fontCharset) : m_codePage;
+    AppendUtf8(m_fontName, DecodeByte(cp == 0 ? m_codePage : cp, byte));
   }
 }
 
@@ -808,7 +846,7 @@ void TWPRTFReader::TImpl::EndFontEntry() {
     entry.Index = m_opt.IgnoreFonts ? -1 : m_props.FindOrAddFont(name);
     entry.Charset = charset;
     entry.Symbol = charset == 2;
-    entry.CodePage = charset > 2 ? RtfCharsetToCodePage(charset) : (charset == 0 ? 1252 : 0);
+    entry.CodePage = charset > 2 ? FontCodePage(charset) : (charset == 0 ? 1252 : 0);
     if (entry.Index >= 0 && charset >= 0) m_props.AddFontCharset(entry.Index, charset);
     if (m_fontNumber == m_defaultFontNumber && !m_opt.IgnoreFonts) m_defaultFontIndex = entry.Index;
   }
@@ -957,9 +995,17 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       if (!footnote) {
         range = static_cast<TWPPagePropertyRange>(std::clamp(param, 0, 3));
       }
-      TWPRTFDataBlock* target =
-          m_doc.AddBlock(footnote ? wpIsFootnote : (tag.Action == raHeader ? wpIsHeader : wpIsFooter),
-                         footnote ? wpraIgnored : range, std::string());
+      TWPRTFDataBlock* target = nullptr;
+      if (footnote) {
+        target = m_doc.AddBlock(wpIsFootnote, wpraIgnored, std::string());
+      } else {
+        // The framework hands out the header or footer block of the range, cleared; none while inserting.
+        target = m_owner.SelectBlock(tag.Action == raHeader ? wpIsHeader : wpIsFooter, range, std::string());
+        if (target == nullptr) {
+          state.SavesBlock = false;
+          return skip();
+        }
+      }
       if (footnote) {
         TWPRTFReadMarker marker;
         marker.Kind = TWPRTFReadMarker::Footnote;
@@ -2019,37 +2065,72 @@ void TWPRTFReaderOptions::ParseOptionWords(std::string_view words) {
   }
 }
 
-TWPRTFReader::TWPRTFReader(TWPRTFDataCollection& document) : m_document(document) {}
+TWPRTFReader::TWPRTFReader(TWPRTFDataCollection* document) : TWPCustomTextReader(document) {}
 TWPRTFReader::~TWPRTFReader() = default;
 
-bool TWPRTFReader::UseForContents(std::string_view firstBytes) { return firstBytes.substr(0, 5) == "{\\rtf"; }
+bool TWPRTFReader::UseForContents(std::span<const uint8_t> firstBytes) {
+  static constexpr char kStart[] = "{\\rtf";
+  return firstBytes.size() >= 5 && std::memcmp(firstBytes.data(), kStart, 5) == 0;
+}
 
 bool TWPRTFReader::UseForFormat(std::string_view formatName) {
   return SameTextIgnoreCase(formatName, "RTF") || SameTextIgnoreCase(formatName, "DOC");
 }
 
-bool TWPRTFReader::Parse(std::string_view data, TWPRTFDataBlock* block) {
+void TWPRTFReader::SetOptions(std::string_view formatString) {
+  TWPCustomTextReader::SetOptions(formatString);
+  m_options.ParseOptionWords(FormatOptionPart(formatString));
+}
+
+void TWPRTFReader::Run(std::string_view data, TWPRTFDataBlock* block) {
+  // The common option words and the caller's settings join the reader's own.
+  const TWPOptionFlags& common = Options();
+  m_options.OnlyBody |= common.OnlyBody;
+  m_options.IgnoreFonts |= common.IgnoreFonts;
+  m_options.Clipboard |= common.ClipboardOperation;
+  m_options.IgnoreFontSize |= common.IgnoreFontSize;
+  m_options.NoStyles |= common.NoStyles;
+  m_options.NoNumStyles |= common.NoNumStyles;
+  m_options.NoPageInfo |= common.NoPageInfo;
+  m_options.LoadOptions |= LoadOptions();
+  // RTF text is 8-bit in a Windows code page: a transfer code page that is none of them reads as 1252.
+  const int transfer = CodePage();
+  m_options.CodePage = IsSingleByteCodePage(transfer) || IsDoubleByteCodePage(transfer) ? transfer : 1252;
+  if (m_options.LoadBit(19)) m_options.DontFixAttr = true;
+  if (m_options.LoadBit(20)) m_options.NoCharStyles = true;
+  if (m_options.LoadBit(13)) m_options.DontOverwriteStyles = true;
   m_variables.clear();
   m_pictures.clear();
   m_markers.clear();
   m_styles.clear();
   m_page = TWPRTFPageData();
   m_pageDataRead = false;
-  m_codePage = m_options.CodePage > 0 ? m_options.CodePage : 1252;
-  if (!m_options.NoPageInfo && !m_options.LoadBit(1)) m_page = TWPRTFPageData();
+  m_codePage = m_options.CodePage;
   TImpl impl(*this, block);
   impl.Run(data);
-  return true;
 }
 
-std::u16string RtfBlockPlainText(const TWPRTFDataBlock& block) {
-  std::u16string out;
-  for (const TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) {
-    if (p->IsTable() || p->IsRow()) continue;
-    out.append(p->Text());
-    out += u'\n';
+void TWPRTFReader::ParseBuffer(std::string_view data, TWPRTFDataBlock* block) { Run(data, block); }
+
+TWPRTFDataBlock* TWPRTFReader::Parse(TWPStream& stream) {
+  TWPRTFDataBlock* body = TWPCustomTextReader::Parse(stream);
+  const int64_t start = std::max<int64_t>(stream.Position(), 0);
+  const int64_t size = stream.Size();
+  if (stream.Memory() != nullptr && size >= start) {
+    Run(std::string_view(reinterpret_cast<const char*>(stream.Memory()) + start, static_cast<size_t>(size - start)),
+        body);
+    stream.Seek(size);
+  } else {
+    std::string data;
+    char chunk[65536];
+    for (;;) {
+      const size_t n = stream.Read(chunk, sizeof(chunk));
+      data.append(chunk, n);
+      if (n < sizeof(chunk)) break;
+    }
+    Run(data, body);
   }
-  return out;
+  return body;
 }
 
 }  // namespace zant

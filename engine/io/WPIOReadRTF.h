@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "WPDocument.h"
+#include "WPIo.h"
 
 namespace zant {
 
@@ -87,7 +89,7 @@ struct TWPRTFReadStyle {
   bool Default = false;
 };
 
-class TWPRTFReader {
+class TWPRTFReader : public TWPCustomTextReader {
  public:
   static constexpr int kMaxGroupDepth = 2000;
   static constexpr int kMaxFonts = 2048;
@@ -97,23 +99,20 @@ class TWPRTFReader {
   static constexpr int kMaxTableLevels = 32;
   static constexpr size_t kMaxPictureBytes = 64u * 1024u * 1024u;
 
-  explicit TWPRTFReader(TWPRTFDataCollection& document);
-  ~TWPRTFReader();
-  TWPRTFReader(const TWPRTFReader&) = delete;
-  TWPRTFReader& operator=(const TWPRTFReader&) = delete;
+  explicit TWPRTFReader(TWPRTFDataCollection* document);
+  ~TWPRTFReader() override;
 
-  // True when the bytes begin like an RTF document.
-  static bool UseForContents(std::string_view firstBytes);
+  // True when the bytes begin like an RTF document ("{\rtf").
+  static bool UseForContents(std::span<const uint8_t> firstBytes);
   // True for the format names this reader serves ("RTF", "DOC").
   static bool UseForFormat(std::string_view formatName);
 
-  TWPRTFReaderOptions& Options() { return m_options; }
-  // Folder of the file being read; linked pictures are resolved against it. Empty: no local files opened.
-  void SetDocumentFolder(std::string folder) { m_documentFolder = std::move(folder); }
+  void SetOptions(std::string_view formatString) override;
+  TWPRTFDataBlock* Parse(TWPStream& stream) override;
 
-  // Reads the RTF text into the given block (the document's body when none is given).
-  // Never stops on malformed input; returns false only when reading was aborted by an unexpected error.
-  bool Parse(std::string_view data, TWPRTFDataBlock* block = nullptr);
+  TWPRTFReaderOptions& ReaderOptions() { return m_options; }
+  // Reads RTF bytes straight into a block (the document's body when none is given), outside the framework.
+  void ParseBuffer(std::string_view data, TWPRTFDataBlock* block = nullptr);
 
   // What was read besides the paragraphs.
   const std::map<std::string, std::string>& Variables() const { return m_variables; }
@@ -123,13 +122,13 @@ class TWPRTFReader {
   const std::vector<TWPRTFReadMarker>& Markers() const { return m_markers; }
   const std::vector<TWPRTFReadStyle>& Styles() const { return m_styles; }
   int CompatVersion() const { return m_options.CompatVersion; }
-  int CodePage() const { return m_codePage; }
+  int DocumentCodePage() const { return m_codePage; }
 
  private:
   class TImpl;
-  TWPRTFDataCollection& m_document;
+  void Run(std::string_view data, TWPRTFDataBlock* block);
+
   TWPRTFReaderOptions m_options;
-  std::string m_documentFolder;
   std::map<std::string, std::string> m_variables;
   TWPRTFPageData m_page;
   bool m_pageDataRead = false;
@@ -138,8 +137,5 @@ class TWPRTFReader {
   std::vector<TWPRTFReadStyle> m_styles;
   int m_codePage = 1252;
 };
-
-// The text of a block as the plain-text export writes it: one line per paragraph in document order.
-std::u16string RtfBlockPlainText(const TWPRTFDataBlock& block);
 
 }  // namespace zant

@@ -1,0 +1,186 @@
+// Command-line converter: loads a document with the engine's readers and saves it with its writers.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "WPIo.h"
+
+using namespace zant;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zant-convert [--format NAME] [--options WORDS] [--input-format NAME] [--input-options WORDS] "
+    "INPUT OUTPUT\n"
+    "       zant-convert --list-formats\n"
+    "INPUT or OUTPUT '-' means standard input or output.\n";
+
+struct TArguments {
+  std::string Format;
+  std::string Options;
+  std::string InputFormat;
+  std::string InputOptions;
+  bool HasInputOptions = false;
+  bool ListFormats = false;
+  std::vector<std::string> Files;
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zant-convert: %s\n", message.c_str());
+  return 1;
+}
+
+std::string ExtensionOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+  return path.substr(dot + 1);
+}
+
+// Option words are "-word," each; a bare list such as "codepage1250" is accepted too.
+std::string NormaliseOptions(const std::string& words) {
+  if (words.empty() || words.front() == '-') return words;
+  return "-" + words;
+}
+
+bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    // "--name=value" is the same as "--name value".
+    std::string inlineValue;
+    bool hasInlineValue = false;
+    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      const size_t equals = arg.find('=');
+      if (equals != std::string::npos) {
+        inlineValue = arg.substr(equals + 1);
+        arg.resize(equals);
+        hasInlineValue = true;
+      }
+    }
+    auto value = [&](std::string& target) {
+      if (hasInlineValue) {
+        target = inlineValue;
+        return true;
+      }
+      if (i + 1 >= argc) {
+        error = "missing value after " + arg;
+        return false;
+      }
+      target = argv[++i];
+      return true;
+    };
+    if (arg == "--format") {
+      if (!value(args.Format)) return false;
+    } else if (arg == "--options") {
+      if (!value(args.Options)) return false;
+    } else if (arg == "--input-format") {
+      if (!value(args.InputFormat)) return false;
+    } else if (arg == "--input-options") {
+      if (!value(args.InputOptions)) return false;
+      args.HasInputOptions = true;
+    } else if (arg == "--list-formats") {
+      args.ListFormats = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      error = "unknown option " + arg;
+      return false;
+    } else {
+      args.Files.push_back(arg);
+    }
+  }
+  if (args.ListFormats) return true;
+  if (args.Files.size() != 2) {
+    error = "expected INPUT and OUTPUT (see --help)";
+    return false;
+  }
+  return true;
+}
+
+void ListFormats() {
+  const TWPBasicEnviroment& environment = WPEnvironment();
+  std::printf("readers:\n");
+  for (const TWPReaderClass& c : environment.Readers()) std::printf("  %s\n", c.ClassName.c_str());
+  std::printf("writers:\n");
+  for (const TWPWriterClass& c : environment.Writers()) {
+    std::string names;
+    for (const std::string& name : c.FormatNames) names += (names.empty() ? "" : ", ") + name;
+    std::printf("  %s (%s)\n", c.ClassName.c_str(), names.c_str());
+  }
+}
+
+bool ReadAll(std::FILE* file, std::vector<uint8_t>& data) {
+  uint8_t chunk[65536];
+  for (;;) {
+    const size_t n = std::fread(chunk, 1, sizeof(chunk), file);
+    data.insert(data.end(), chunk, chunk + n);
+    if (n < sizeof(chunk)) return !std::ferror(file);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TArguments args;
+  std::string error;
+  if (!ParseArguments(argc, argv, args, error)) return Fail(error);
+  if (args.ListFormats) {
+    ListFormats();
+    return 0;
+  }
+  const std::string& input = args.Files[0];
+  const std::string& output = args.Files[1];
+
+  // The writer first: an unknown output format is reported before anything is read.
+  std::string writeFormat = args.Format;
+  if (writeFormat.empty()) writeFormat = output == "-" ? "ANSI" : ExtensionOf(output);
+  if (writeFormat.empty() || FindWriterClass(writeFormat, std::string()) == nullptr) {
+    return Fail("unknown output format '" + (writeFormat.empty() ? output : writeFormat) + "'");
+  }
+  const std::string writeOptions = NormaliseOptions(args.Options);
+  const std::string readOptions = NormaliseOptions(args.HasInputOptions ? args.InputOptions : args.Options);
+
+  TWPRTFDataCollection document;
+  try {
+    TWPLoadParams load;
+    load.FormatString = (args.InputFormat.empty() ? std::string("AUTO") : args.InputFormat) + readOptions;
+    load.Extension = input == "-" ? std::string() : ExtensionOf(input);
+    load.FileName = input == "-" ? std::string() : input;
+    if (input == "-") {
+      // Standard input cannot seek back after its first bytes are looked at, so it is read whole.
+      std::vector<uint8_t> data;
+      if (!ReadAll(stdin, data)) return Fail("cannot read standard input");
+      TWPMemoryStream stream(std::move(data));
+      LoadFromStream(document, stream, load);
+    } else {
+      TWPFileStream stream;
+      if (!stream.OpenRead(input)) {
+        const int code = errno;
+        return Fail("cannot read '" + input + "': " + (code != 0 ? std::strerror(code) : "not a regular file"));
+      }
+      LoadFromStream(document, stream, load);
+    }
+  } catch (const std::exception& e) {
+    return Fail("cannot read '" + input + "': " + e.what());
+  }
+
+  TWPSaveParams save;
+  save.FormatString = writeFormat + writeOptions;
+  save.FileName = output == "-" ? std::string() : output;
+  if (output == "-") {
+    TWPFileStream stream;
+    stream.Attach(stdout);
+    if (!SaveToStream(document, stream, save) || !stream.Close()) return Fail("cannot write standard output");
+    return 0;
+  }
+  TWPSafeFileStream stream(output);
+  if (!stream.Open()) return Fail("cannot write '" + output + "': " + std::strerror(errno));
+  if (!SaveToStream(document, stream, save)) return Fail("cannot write '" + output + "'");
+  if (!stream.Commit()) return Fail("cannot write '" + output + "': " + std::strerror(errno));
+  return 0;
+}

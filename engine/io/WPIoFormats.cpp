@@ -1,0 +1,19 @@
+// The formats built into the engine, registered in one place and in their fixed order.
+#include "WPIOANSI.h"
+#include "WPIOReadRTF.h"
+#include "WPIOUNICODE.h"
+#include "WPIo.h"
+
+namespace zant {
+
+void RegisterStandardFormats(TWPBasicEnviroment& environment) {
+  // Native WPT (rank wpfrWPT) comes first once it exists.
+  environment.RegisterReader(MakeReaderClass<TWPUNITextReader>("TWPUNITextReader", wpfrUnicode));
+  environment.RegisterWriter(MakeWriterClass<TWPUNITextWriter>("TWPUNITextWriter", wpfrUnicode, {"UNICODE", "UNI"}));
+  // HTML (wpfrHTML) slots in here by its rank.
+  environment.RegisterReader(MakeReaderClass<TWPRTFReader>("TWPRTFReader", wpfrRTF));
+  environment.RegisterReader(MakeReaderClass<TWPTextReader>("TWPTextReader", wpfrPlain));
+  environment.RegisterWriter(MakeWriterClass<TWPTextWriter>("TWPTextWriter", wpfrPlain, {"ANSI", "TXT"}));
+}
+
+}  // namespace zant

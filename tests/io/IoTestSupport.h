@@ -1,0 +1,74 @@
+// Helpers of the reader and writer tests: streams without direct memory, document dumps, load and save.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "WPIo.h"
+
+namespace zant::testing_io {
+
+// A memory stream that hides its memory, so readers go through their input buffer.
+class TBufferedOnlyStream : public TWPMemoryStream {
+ public:
+  using TWPMemoryStream::TWPMemoryStream;
+  const uint8_t* Memory() const override { return nullptr; }
+};
+
+inline std::vector<std::u16string> ParagraphTexts(const TWPRTFDataBlock* block) {
+  std::vector<std::u16string> out;
+  for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    if (!p->IsTable() && !p->IsRow()) out.emplace_back(p->Text());
+  }
+  return out;
+}
+
+inline std::vector<std::u16string> BodyTexts(const TWPRTFDataCollection& document) {
+  return ParagraphTexts(document.Body());
+}
+
+// Loads bytes with the given format string (and extension) into a fresh body.
+inline void Load(TWPRTFDataCollection& document, std::string_view bytes, const std::string& format,
+                 const std::string& extension = std::string(), uint32_t loadOptions = 0, bool buffered = false) {
+  TWPLoadParams params;
+  params.FormatString = format;
+  params.Extension = extension;
+  params.LoadOptions = loadOptions;
+  if (buffered) {
+    TBufferedOnlyStream stream(bytes);
+    LoadFromStream(document, stream, params);
+  } else {
+    TWPMemoryStream stream(bytes);
+    LoadFromStream(document, stream, params);
+  }
+}
+
+inline std::string Save(TWPRTFDataCollection& document, const std::string& format) {
+  TWPMemoryStream stream;
+  TWPSaveParams params;
+  params.FormatString = format;
+  if (!SaveToStream(document, stream, params)) return "<failed>";
+  return stream.Text();
+}
+
+// Replaces the body with paragraphs of the given texts.
+inline void SetBody(TWPRTFDataCollection& document, const std::vector<std::u16string>& texts) {
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  document.ClearBlock(body, true);
+  for (const std::u16string& text : texts) {
+    TParagraph* p = TParagraph::CreateParagraph(document.Props(), body);
+    p->SetText(text, 0);
+    body->AppendParagraph(p);
+  }
+}
+
+inline std::string Utf16Bytes(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+}  // namespace zant::testing_io

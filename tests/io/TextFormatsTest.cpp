@@ -1,0 +1,385 @@
+// Plain 8-bit text and Unicode text: reading, writing, tables, selections, failures and the corpus texts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "IoTestSupport.h"
+#include "WPIOANSI.h"
+#include "WPIOUNICODE.h"
+
+using namespace zant;
+using namespace zant::testing_io;
+
+namespace {
+
+using TTexts = std::vector<std::u16string>;
+
+std::vector<bool> PageBreaks(const TWPRTFDataCollection& document) {
+  std::vector<bool> out;
+  for (TParagraph* p = document.Body()->FirstPar(); p != nullptr; p = p->NextInDocument()) out.push_back(p->Has(psNewPage));
+  return out;
+}
+
+// Body: "before", a table of two rows with two cells, "after".
+void BuildTableDocument(TWPRTFDataCollection& document) {
+  SetBody(document, {u"before"});
+  TParagraph* before = document.Body()->FirstPar();
+  TParagraph* table = before->CreateTable();
+  TParagraph* previousRow = nullptr;
+  for (const char16_t* rowName : {u"1", u"2"}) {
+    auto builder = table->BeginRow(previousRow, true);
+    for (const char16_t* column : {u"A", u"B"}) {
+      TParagraph* cell = builder->AddCell();
+      cell->SetText(std::u16string(column) + rowName, 0);
+    }
+    previousRow = TParagraph::EndRow(std::move(builder));
+  }
+  TParagraph* after = TParagraph::CreateParagraph(document.Props(), document.Body());
+  after->SetText(u"after", 0);
+  table->InsertAfter(after);
+}
+
+}  // namespace
+
+TEST(PlainTextReader, LineEndsFormFeedsAndBytes) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Format;
+    TTexts Expected;
+  };
+  const TCase cases[] = {
+      {"empty file gives one empty paragraph", "", "ANSI", {u""}},
+      {"cr lf", "a\r\nb", "ANSI", {u"a", u"b"}},
+      {"cr lf lf is one break", "a\r\n\nb", "ANSI", {u"a", u"b"}},
+      {"lf lf is two breaks", "a\n\nb", "ANSI", {u"a", u"", u"b"}},
+      {"cr cr", "a\r\rb", "ANSI", {u"a", u"", u"b"}},
+      {"lf cr", "a\n\rb", "ANSI", {u"a", u"", u"b"}},
+      {"final line end", "a\r\n", "ANSI", {u"a", u""}},
+      {"form feed without the load bit is dropped", "a\x0c" "b", "ANSI", {u"ab"}},
+      {"nul is dropped", std::string("a\0b", 3), "ANSI", {u"ab"}},
+      {"tab is text", "a\tb", "ANSI", {u"a\tb"}},
+      {"1252 decodes to real Unicode", "\x80\x8A\xE9", "ANSI", {u"\u20AC\u0160\u00E9"}},
+      {"system code page reads as 1252", "\x80", "ANSI-codepage,", {u"\u20AC"}},
+      {"1250", "\x8A\xE8\x9E", "ANSI-codepage1250,", {u"\u0160\u010D\u017E"}},
+      {"backslash stays", "a\\b", "ANSI-codepage1250,", {u"a\\b"}},
+      {"932 backslash trail byte stays in its character", "\x83\x5C\\n\r\n\x95\x5C", "ANSI-codepage932,",
+       {u"\u30BD\\n", u"\u8868"}},
+      {"932 half-width and ascii", "\xB1" "A\xB2", "ANSI-codepage932,", {u"\uFF71A\uFF72"}},
+      {"utf-8", "\xC5\xA0\xC4\x8D\r\n\xE2\x82\xAC", "ANSI-codepage65001,", {u"\u0160\u010D", u"\u20AC"}},
+      {"utf-8 broken by a line end", "a\xC5\r\nb", "ANSI-codepage65001,", {u"a", u"b"}},
+      {"utf-8 broken by a backslash", "a\xC5\\", "ANSI-codepage65001,", {u"a\uFFFD\\"}},
+  };
+  for (const TCase& c : cases) {
+    for (bool buffered : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (buffered ? " (buffered)" : " (memory)"));
+      TWPRTFDataCollection document;
+      Load(document, c.Bytes, c.Format, "txt", 0, buffered);
+      EXPECT_EQ(BodyTexts(document), c.Expected);
+      EXPECT_EQ(document.Body()->Kind(), wpIsBody);
+      EXPECT_EQ(document.Body()->Range(), wpraOnAllPages);
+    }
+  }
+}
+
+TEST(PlainTextReader, FormFeedStartsANewPageWithTheLoadBit) {
+  TWPRTFDataCollection document;
+  Load(document, "\x0c" "a\x0c" "b\r\n\x0c", "ANSI", "", TWPCustomTextReader::kLoadFormFeedIsPageBreak);
+  EXPECT_EQ(BodyTexts(document), (TTexts{u"a", u"b", u""}));
+  EXPECT_EQ(PageBreaks(document), (std::vector<bool>{true, true, true}));
+}
+
+TEST(PlainTextReader, LongLinesAcrossTheBufferBoundary) {
+  std::string line(20000, 'x');
+  const std::string bytes = line + "\r\n" + line;
+  for (bool buffered : {false, true}) {
+    TWPRTFDataCollection document;
+    Load(document, bytes, "ANSI", "", 0, buffered);
+    const TTexts texts = BodyTexts(document);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].size(), 20000u);
+    EXPECT_EQ(document.Body()->FirstPar()->Capacity(), 20001);
+  }
+}
+
+TEST(UnicodeTextReader, UnitsLineEndsAndOddBytes) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    TTexts Expected;
+  };
+  const TCase cases[] = {
+      {"byte order mark is kept", "\xFF\xFE" + Utf16Bytes(u"H"), {u"\uFEFFH"}},
+      {"cr lf", Utf16Bytes(u"a\r\nb"), {u"a", u"b"}},
+      {"lone cr", Utf16Bytes(u"a\rb"), {u"a", u"b"}},
+      {"lone lf ends a paragraph", Utf16Bytes(u"a\nb"), {u"a", u"b"}},
+      {"cr lf lf", Utf16Bytes(u"a\r\n\nb"), {u"a", u"b"}},
+      {"final odd byte is ignored", Utf16Bytes(u"ab") + "c", {u"ab"}},
+      {"nul unit dropped", Utf16Bytes(std::u16string(u"a\0b", 3)), {u"ab"}},
+      {"surrogate pair", Utf16Bytes(u"\U0001F600"), {u"\U0001F600"}},
+      {"form feed dropped", Utf16Bytes(u"a\fb"), {u"ab"}},
+      {"empty", "", {u""}},
+  };
+  for (const TCase& c : cases) {
+    for (bool buffered : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (buffered ? " (buffered)" : " (memory)"));
+      TWPRTFDataCollection document;
+      Load(document, c.Bytes, "UNICODE", "", 0, buffered);
+      EXPECT_EQ(BodyTexts(document), c.Expected);
+    }
+  }
+}
+
+TEST(TextWriters, ParagraphsAndCodePages) {
+  struct TCase {
+    const char* Name;
+    TTexts Body;
+    std::string Format;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"no line end after the last paragraph", {u"a", u"b"}, "ANSI", "a\r\nb"},
+      {"txt name", {u"a", u""}, "TXT", "a\r\n"},
+      {"S caron as ANSI", {u"\u0160"}, "ANSI", "\x8A"},
+      {"S caron in 1250", {u"\u0160"}, "ANSI-codepage1250,", "\x8A"},
+      {"c caron in 1250", {u"\u010D"}, "ANSI-codepage1250,", "\xE8"},
+      {"c caron does not fit 1252", {u"\u010D"}, "ANSI", "?"},
+      {"decomposed letter is composed", {u"e\u0301"}, "ANSI", "\xE9"},
+      {"no composition across paragraphs", {u"e", u"\u0301"}, "ANSI", "e\r\n"},
+      {"latin-1 and control codes unchanged", {u"\u00E9\u0085\u0080"}, "ANSI", "\xE9\x85\x80"},
+      {"euro", {u"\u20AC"}, "ANSI", "\x80"},
+      {"932", {u"\u30BD\\"}, "ANSI-codepage932,", "\x83\x5C\\"},
+      {"utf-8", {u"\u010D", u"\U0001F600"}, "ANSI-codepage65001,", "\xC4\x8D\r\n\xF0\x9F\x98\x80"},
+      {"unicode", {u"a", u"\u0160"}, "UNICODE", Utf16Bytes(u"a\r\n\u0160")},
+      {"uni name, 128 written as the euro sign", {u"\u0080"}, "UNI", Utf16Bytes(u"\u20AC")},
+      {"unicode empty last paragraph", {u"a", u""}, "UNI", Utf16Bytes(u"a\r\n")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWPRTFDataCollection document;
+    SetBody(document, c.Body);
+    EXPECT_EQ(Save(document, c.Format), c.Expected);
+  }
+}
+
+TEST(TextWriters, ReadAndWriteGiveTheSameBytes) {
+  struct TCase {
+    const char* Format;
+    std::string Bytes;
+  };
+  const TCase cases[] = {
+      {"ANSI", "a\r\nb"},
+      {"ANSI", "line one\r\n\r\nline \x80\x8A\r\n"},
+      {"ANSI-codepage1250,", "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2"},
+      {"ANSI-codepage932,", "\x83\x5C\x83\x74\x83\x67\r\n\x95\x5C\\"},
+      {"ANSI-codepage65001,", "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\n\xE2\x82\xAC"},
+      {"UNICODE", Utf16Bytes(u"\uFEFFa\r\n\u010D\r\n")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Format);
+    TWPRTFDataCollection document;
+    Load(document, c.Bytes, c.Format);
+    const std::string writeFormat = std::string(c.Format) == "UNICODE" ? "UNI" : c.Format;
+    EXPECT_EQ(Save(document, writeFormat), c.Bytes);
+  }
+}
+
+TEST(TextWriters, TablesAreWrittenCellByCell) {
+  TWPRTFDataCollection document;
+  BuildTableDocument(document);
+  EXPECT_EQ(Save(document, "ANSI"), "before\r\nA1\r\nB1\r\nA2\r\nB2\r\nafter");
+  EXPECT_EQ(Save(document, "UNICODE"), Utf16Bytes(u"before\r\nA1\r\nB1\r\nA2\r\nB2\r\nafter"));
+}
+
+TEST(TextWriters, SelectionsWriteTheirRange) {
+  TWPRTFDataCollection document;
+  SetBody(document, {u"first", u"second", u"third"});
+  TParagraph* first = document.Body()->FirstPar();
+  TParagraph* second = first->NextPar();
+  struct TCase {
+    const char* Name;
+    TParagraph* FirstPar;
+    int From;
+    TParagraph* LastPar;
+    int To;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"inside one paragraph", first, 1, first, 3, "ir"},
+      {"across paragraphs", first, 3, second, 3, "st\r\nsec"},
+      {"ending at a paragraph end writes its line end", first, 2, second, 6, "rst\r\nsecond\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const char* format : {"ANSI", "UNI"}) {
+      TWPMemoryStream stream;
+      TWPSaveParams params;
+      params.FormatString = format;
+      params.FirstPar = c.FirstPar;
+      params.FromPos = c.From;
+      params.LastPar = c.LastPar;
+      params.ToPos = c.To;
+      ASSERT_TRUE(SaveToStream(document, stream, params));
+      const std::string expected = std::string(format) == "UNI" ? Utf16Bytes(DecodeText(1252, c.Expected)) : c.Expected;
+      EXPECT_EQ(stream.Text(), expected) << format;
+    }
+  }
+}
+
+TEST(TextWriters, SelectionInsideATableWritesOnlyItsCells) {
+  TWPRTFDataCollection document;
+  BuildTableDocument(document);
+  TParagraph* table = document.Body()->FirstPar()->NextPar();
+  TParagraph* b1 = table->ChildPar()->ChildPar()->NextPar();
+  TParagraph* a2 = table->ChildPar()->NextPar()->ChildPar();
+  TWPMemoryStream stream;
+  TWPSaveParams params;
+  params.FormatString = "ANSI";
+  params.FirstPar = b1;
+  params.LastPar = a2;
+  params.ToPos = 1;
+  ASSERT_TRUE(SaveToStream(document, stream, params));
+  EXPECT_EQ(stream.Text(), "B1\r\nA");
+}
+
+TEST(TextWriters, ShortWriteReportsFailure) {
+  for (const char* format : {"ANSI", "UNICODE"}) {
+    SCOPED_TRACE(format);
+    TWPRTFDataCollection document;
+    SetBody(document, TTexts(3000, u"a line of text"));
+    TWPMemoryStream stream;
+    stream.SetWriteLimit(1000);
+    TWPSaveParams params;
+    params.FormatString = format;
+    EXPECT_FALSE(SaveToStream(document, stream, params));
+  }
+}
+
+namespace {
+
+// Reads a few characters and then fails, as a reader meeting a fault would.
+class TFailingReader : public TWPCustomTextReader {
+ public:
+  using TWPCustomTextReader::TWPCustomTextReader;
+  TWPRTFDataBlock* Parse(TWPStream& stream) override {
+    TWPCustomTextReader::Parse(stream);
+    NewParagraph(100);
+    AppendString("partial");
+    NewParagraph(100);
+    throw EWPEngineError("broken input");
+  }
+};
+
+}  // namespace
+
+TEST(LoadFromStream, FailedReadLeavesTheDocumentAsItWas) {
+  TWPRTFDataCollection document;
+  SetBody(document, {u"kept", u"text"});
+  TWPRTFDataBlock* body = document.Body();
+  TWPRTFDataCollection scratch;
+  TFailingReader reader(&document);
+  TWPMemoryStream stream(std::string_view("whatever"));
+  TWPLoadParams params;
+  params.Reader = &reader;
+  EXPECT_THROW(LoadFromStream(document, stream, params), EWPEngineError);
+  EXPECT_TRUE(reader.Aborted());
+  EXPECT_EQ(document.BlockCount(), 1);
+  EXPECT_EQ(document.Body(), body);
+  EXPECT_EQ(BodyTexts(document), (TTexts{u"kept", u"text"}));
+}
+
+TEST(LoadFromStream, ReplacesTheBodyOrAppendsWhenInserting) {
+  TWPRTFDataCollection document;
+  SetBody(document, {u"old"});
+  Load(document, "new\r\ntext", "ANSI");
+  EXPECT_EQ(BodyTexts(document), (TTexts{u"new", u"text"}));
+  EXPECT_EQ(document.BlockCount(), 1);
+  EXPECT_EQ(document.ActiveText(), document.Body());
+
+  TWPMemoryStream stream(std::string_view("more"));
+  TWPLoadParams params;
+  params.FormatString = "ANSI";
+  params.Insert = true;
+  std::vector<std::string> statuses;
+  TWPLoadSaveHooks hooks;
+  hooks.Status = [&](const std::string& s) { statuses.push_back(s); };
+  params.Hooks = &hooks;
+  ASSERT_TRUE(LoadFromStream(document, stream, params));
+  EXPECT_EQ(BodyTexts(document), (TTexts{u"new", u"text", u"more"}));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"inserting...", "Loaded"}));
+  EXPECT_EQ(document.BlockCount(), 1);
+
+  // "-complete," loads the whole document even when inserting was asked for.
+  TWPMemoryStream again(std::string_view("whole"));
+  params.FormatString = "ANSI-complete,";
+  params.Hooks = nullptr;
+  ASSERT_TRUE(LoadFromStream(document, again, params));
+  EXPECT_EQ(BodyTexts(document), (TTexts{u"whole"}));
+}
+
+TEST(LoadFromStream, StartsWithTheGivenAttributeAndStreamPosition) {
+  TWPRTFDataCollection document;
+  CharAttrRecord bold;
+  bold.Set(WPAT_CharStyleON, StyleBit(afsBold));
+  const uint32_t index = document.Props()->AttrCache().FindOrAddCharAttr(bold);
+  TWPMemoryStream stream(std::string_view("xxab\r\n"));
+  stream.Seek(2);
+  TWPLoadParams params;
+  params.FormatString = "ANSI";
+  params.StartAttr = index;
+  ASSERT_TRUE(LoadFromStream(document, stream, params));
+  EXPECT_EQ(BodyTexts(document), (TTexts{u"ab", u""}));
+  TParagraph* par = document.Body()->FirstPar();
+  EXPECT_EQ(par->CharAttr(0), index);
+  EXPECT_EQ(par->DefaultCharAttr(), index);
+  EXPECT_EQ(stream.Position(), 6);
+}
+
+// The reference texts of the corpus are UTF-8 text: each reads as one paragraph per line and writes back
+// with CR LF line ends and no other change.
+TEST(TextCorpus, ReferenceTextsRoundTripAsUtf8) {
+  const std::filesystem::path folder = std::filesystem::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 8 || name.substr(name.size() - 8) != ".ref.txt") continue;
+    SCOPED_TRACE(name);
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string bytes = buffer.str();
+    TWPRTFDataCollection document;
+    Load(document, bytes, "ANSI-codepage65001,", "txt");
+    size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    EXPECT_EQ(BodyTexts(document).size(), lines);
+    std::string expected;
+    for (char c : bytes) {
+      if (c == '\n') expected += '\r';
+      expected += c;
+    }
+    EXPECT_EQ(Save(document, "ANSI-codepage65001,"), expected);
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
+
+// Every corpus document loads through reader choice without failing (plain text until richer readers exist).
+TEST(TextCorpus, EveryCorpusFileLoads) {
+  const std::filesystem::path root = std::filesystem::path(ZANT_SHARED_DIR) / "corpus";
+  if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no corpus";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    SCOPED_TRACE(entry.path().string());
+    TWPFileStream stream;
+    ASSERT_TRUE(stream.OpenRead(entry.path().string()));
+    TWPRTFDataCollection document;
+    TWPLoadParams params;
+    params.Extension = entry.path().extension().string();
+    params.FileName = entry.path().string();
+    EXPECT_TRUE(LoadFromStream(document, stream, params));
+    EXPECT_FALSE(document.Body()->IsEmpty());
+  }
+}
