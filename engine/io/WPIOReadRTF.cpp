@@ -974,11 +974,11 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
         case 9: m_propName = "HlinkBase"; break;
         default: break;
       }
-      state.Dest = param == 1000 ? dPropValue : dInfo;
+      state.Dest = dPropValue;
       return;
     case raPropName: return buffer(dPropName);
     case raGenerator:
-      buffer(dInfo);
+      buffer(dPropValue);
       m_propName = "Generator";
       return;
     case raFootnote:
@@ -1128,10 +1128,9 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
     case dPicture:
       if (m_pictDepth >= 0 && m_depth < m_pictDepth) FinishPicture();
       return;
-    case dInfo:
     case dPropValue:
       if (!m_propName.empty()) m_owner.m_variables[m_propName] = std::string(TrimView(m_buffer));
-      if (oldDest == dInfo && m_propName == "Generator") {
+      if (m_propName == "Generator") {
         const size_t at = m_buffer.find("WPT_");
         if (at != std::string::npos) {
           int version = 0;
@@ -1142,6 +1141,7 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
         }
       }
       m_buffer.clear();
+      m_propName.clear();
       return;
     case dPropName:
       m_propName = std::string(TrimView(m_buffer));
@@ -1641,6 +1641,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       return;
     case raPage:
       if (!IsTextDest(dest)) return;
+      // The text after the break starts a paragraph of its own on the new page.
+      if (m_par != nullptr && m_par->CharCount() > 0 && !state.InTable) EndParagraph(false);
       m_pendingNewPage = true;
       return;
     case raPageBreakBefore:
