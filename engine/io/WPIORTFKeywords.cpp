@@ -22,6 +22,10 @@ constexpr TWPRTFTagParams Sb(std::string_view word, uint32_t bit) {
 constexpr TWPRTFTagParams Ef(std::string_view word, uint32_t bit) {
   return {word, 1, false, wprtfProperty, raCharEffect | (bit << 16)};
 }
+// A property for one side (0 left, 1 top, 2 right, 3 bottom): the side rides in the high half of the action.
+constexpr TWPRTFTagParams Sd(std::string_view word, TWPRTFAction action, uint32_t side) {
+  return {word, 0, false, wprtfProperty, action | (side << 16)};
+}
 // A property whose default always replaces the number.
 constexpr TWPRTFTagParams Pd(std::string_view word, TWPRTFAction action, int32_t def) {
   return {word, def, true, wprtfProperty, action};
@@ -164,18 +168,18 @@ const TWPRTFTagParams kKeywords[] = {
   Pd("trkeepfollow", raRowFlag, 8), Pd("taprtl", raRowFlag, 32), Pd("rtlrow", raRowFlag, 32),
   Pd("ltrrow", raRowFlag, 1000),
   Pd("trql", raRowAlign, 0), Pd("trqc", raRowAlign, 1), Pd("trqr", raRowAlign, 2), Pr("trrh", raRowHeight),
-  Pd("trpaddl", raRowPadding, 0), Pd("trpaddt", raRowPadding, 1), Pd("trpaddr", raRowPadding, 2),
-  Pd("trpaddb", raRowPadding, 3),
-  Pd("trpaddfl", raRowPaddingUnit, 0), Pd("trpaddft", raRowPaddingUnit, 1), Pd("trpaddfr", raRowPaddingUnit, 2),
-  Pd("trpaddfb", raRowPaddingUnit, 3),
-  Pd("trspdl", raRowSpacing, 0), Pd("trspdt", raRowSpacing, 1), Pd("trspdr", raRowSpacing, 2),
-  Pd("trspdb", raRowSpacing, 3),
-  Pd("trspdfl", raRowSpacingUnit, 0), Pd("trspdft", raRowSpacingUnit, 1), Pd("trspdfr", raRowSpacingUnit, 2),
-  Pd("trspdfb", raRowSpacingUnit, 3),
-  Pd("clpadl", raCellPadding, 0), Pd("clpadt", raCellPadding, 1), Pd("clpadr", raCellPadding, 2),
-  Pd("clpadb", raCellPadding, 3),
-  Pd("clpadfl", raCellPaddingUnit, 0), Pd("clpadft", raCellPaddingUnit, 1), Pd("clpadfr", raCellPaddingUnit, 2),
-  Pd("clpadfb", raCellPaddingUnit, 3),
+  Sd("trpaddl", raRowPadding, 0), Sd("trpaddt", raRowPadding, 1), Sd("trpaddr", raRowPadding, 2),
+  Sd("trpaddb", raRowPadding, 3),
+  Sd("trpaddfl", raRowPaddingUnit, 0), Sd("trpaddft", raRowPaddingUnit, 1), Sd("trpaddfr", raRowPaddingUnit, 2),
+  Sd("trpaddfb", raRowPaddingUnit, 3),
+  Sd("trspdl", raRowSpacing, 0), Sd("trspdt", raRowSpacing, 1), Sd("trspdr", raRowSpacing, 2),
+  Sd("trspdb", raRowSpacing, 3),
+  Sd("trspdfl", raRowSpacingUnit, 0), Sd("trspdft", raRowSpacingUnit, 1), Sd("trspdfr", raRowSpacingUnit, 2),
+  Sd("trspdfb", raRowSpacingUnit, 3),
+  Sd("clpadl", raCellPadding, 0), Sd("clpadt", raCellPadding, 1), Sd("clpadr", raCellPadding, 2),
+  Sd("clpadb", raCellPadding, 3),
+  Sd("clpadfl", raCellPaddingUnit, 0), Sd("clpadft", raCellPaddingUnit, 1), Sd("clpadfr", raCellPaddingUnit, 2),
+  Sd("clpadfb", raCellPaddingUnit, 3),
   Pr("clwwidth", raCellWidth), Pr("clftswidth", raCellWidthUnit),
   // Pictures and objects.
   Pd("emfblip", raPictureType, 3), Pd("bmpblip", raPictureType, 2), Pd("wbmpfile", raPictureType, 2),

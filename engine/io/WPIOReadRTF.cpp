@@ -30,7 +30,8 @@ constexpr int kAttrBoxWidth = 104, kAttrBoxMinHeight = 107, kAttrBoxMaxHeight = 
 constexpr int kAttrBoxWidthPC = 119, kAttrBoxMarginLeft = 120;
 constexpr int kAttrNoWrap = 125, kAttrParID = 126, kAttrParFlags = 127;
 constexpr int kAttrParFormat = 152, kAttrParIsOutline = 160, kAttrMaxPar = 162;
-constexpr int kAttrCellSpaceL = 170, kAttrCellFlags = 174;
+constexpr int kAttrCellSpaceL = 170, kAttrCellSpaceR = 171, kAttrCellSpaceT = 172, kAttrCellSpaceB = 173;
+constexpr int kAttrCellFlags = 174;
 
 // Destination codes: what the text of a group is collected as.
 enum TDest : uint8_t {
@@ -208,6 +209,8 @@ struct TCellDef {
   int PreferredWidth = 0;
   int WidthUnit = 0;
   bool MergeFirst = false, Merged = false, VMergeFirst = false, VMerged = false;
+  int Padding[4] = {0, 0, 0, 0};      // left, top, right, bottom
+  int PaddingUnit[4] = {0, 0, 0, 0};  // 3: twips, the only unit that takes effect
   std::vector<uint32_t> Attrs;  // cell attribute slots (borders, shading, padding, alignment)
 };
 
@@ -223,11 +226,14 @@ struct TTableLevel {
   std::vector<TCellDef> Defs;
   std::vector<uint32_t> RowAttrs;
   int RowLeft = 0, RowHeight = 0, Gap = 0, RowFlags = 0, RowWidth = 0, RowWidthUnit = 0;
+  int Padding[4] = {0, 0, 0, 0}, PaddingUnit[4] = {0, 0, 0, 0};
+  int Spacing[4] = {0, 0, 0, 0}, SpacingUnit[4] = {0, 0, 0, 0};
   bool RowDefRead = false;
 
   void ResetRowDef() {
     Defs.clear();
     RowAttrs.clear();
+    for (int i = 0; i < 4; ++i) Padding[i] = PaddingUnit[i] = Spacing[i] = SpacingUnit[i] = 0;
     RowLeft = RowHeight = Gap = RowFlags = RowWidth = RowWidthUnit = 0;
     RowDefRead = true;
   }
@@ -252,7 +258,6 @@ struct TGroupState {
   bool SavesBlock = false;
   TWPRTFDataBlock* SavedBlock = nullptr;
   TParagraph* SavedPar = nullptr;
-  size_t SavedTableLevels = 0;
 };
 
 void SetSlot(std::vector<uint32_t>& slots, int code, int value) {
@@ -378,6 +383,8 @@ class TWPRTFReader::TImpl {
   bool m_pendingNewPage = false;
   int m_pendingSection = 0;
   bool m_lastKeywordPar = false;
+  int m_blockSaves = 0;  // open header, footer or footnote groups
+  std::vector<TTableLevel> m_savedLevels;
 
   // Character attribute index of the current record, when known.
   uint32_t m_attrIndex = 0;
@@ -986,11 +993,8 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
     case raFooter: {
       const bool footnote = tag.Action == raFootnote;
       if (!footnote && (m_opt.OnlyBody || m_opt.LoadBit(2) || m_opt.Clipboard)) return skip();
-      if (!IsTextDest(current)) return skip();
-      state.SavesBlock = true;
-      state.SavedBlock = m_block;
-      state.SavedPar = m_par;
-      state.SavedTableLevels = m_levels.size();
+      // Headers, footers and footnotes are read from the body only, never one inside another.
+      if (!IsTextDest(current) || m_blockSaves > 0) return skip();
       TWPPagePropertyRange range = wpraOnAllPages;
       if (!footnote) {
         range = static_cast<TWPPagePropertyRange>(std::clamp(param, 0, 3));
@@ -1002,10 +1006,17 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
         // The framework hands out the header or footer block of the range, cleared; none while inserting.
         target = m_owner.SelectBlock(tag.Action == raHeader ? wpIsHeader : wpIsFooter, range, std::string());
         if (target == nullptr) {
-          state.SavesBlock = false;
           return skip();
         }
       }
+      ++m_blockSaves;
+      state.SavesBlock = true;
+      state.SavedBlock = m_block;
+      state.SavedPar = m_par;
+      // The group's text builds its own tables; the body's table state waits until the group ends.
+      m_savedLevels = std::move(m_levels);
+      m_levels.clear();
+      m_levels.emplace_back();
       if (footnote) {
         TWPRTFReadMarker marker;
         marker.Kind = TWPRTFReadMarker::Footnote;
@@ -1017,8 +1028,6 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       m_par = target->FirstPar();
       if (m_par != nullptr && !(m_par->NextPar() == nullptr && m_par->IsEmpty())) m_par = nullptr;
       m_lastTop = m_par;
-      // Header text starts outside any table of the body.
-      m_levels.push_back(TTableLevel());
       state.InTable = false;
       state.TableLevel = 0;
       state.ParAttrs.clear();
@@ -1096,6 +1105,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
 void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TGroupState& closing) {
   (void)newDest;
   if (closing.SavesBlock) {
+    --m_blockSaves;
     // Leave the header, footer or footnote: drop the empty paragraph a final "par" left, return to the body.
     if (m_par != nullptr && m_par->IsEmpty() && m_par->PrevPar() != nullptr && m_par->ParentPar() == nullptr) {
       TParagraph::Destroy(m_par);
@@ -1103,7 +1113,8 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       ApplyParAttrs(m_par);
     }
     CloseTablesFrom(0);
-    m_levels.resize(std::max<size_t>(1, closing.SavedTableLevels));
+    m_levels = std::move(m_savedLevels);
+    if (m_levels.empty()) m_levels.resize(1);
     if (m_block->FirstPar() == nullptr) m_block->AppendParagraph();
     m_block = closing.SavedBlock;
     m_par = closing.SavedPar;
@@ -1584,8 +1595,27 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       return;
     }
     case raRowAlign: return;
-    case raRowPadding: case raRowPaddingUnit: case raRowSpacing: case raRowSpacingUnit: return;
-    case raCellPadding: case raCellPaddingUnit: return;
+    case raRowPadding: case raRowPaddingUnit: case raRowSpacing: case raRowSpacingUnit: {
+      // The side rides in the action's extra bits through the default: the number is the value.
+      TTableLevel& level = Level(state.TableLevel);
+      const int side = static_cast<int>(extra) & 3;
+      if (action == raRowPadding) level.Padding[side] = param;
+      else if (action == raRowPaddingUnit) level.PaddingUnit[side] = param;
+      else if (action == raRowSpacing) level.Spacing[side] = param;
+      else level.SpacingUnit[side] = param;
+      return;
+    }
+    case raCellPadding: case raCellPaddingUnit: {
+      TTableLevel& level = Level(state.TableLevel);
+      if (level.Defs.empty() || level.Defs.back().Right != 0) {
+        if (static_cast<int>(level.Defs.size()) >= kMaxCellDefs) return;
+        level.Defs.emplace_back();
+      }
+      const int side = static_cast<int>(extra) & 3;
+      if (action == raCellPadding) level.Defs.back().Padding[side] = param;
+      else level.Defs.back().PaddingUnit[side] = param;
+      return;
+    }
     case raCellRight: {
       TTableLevel& level = Level(state.TableLevel);
       int right = param;
@@ -1910,6 +1940,12 @@ void TWPRTFReader::TImpl::FinishRow(TTableLevel& tl) {
     row->SetAttr(kAttrPaddingLeft, tl.Gap);
     row->SetAttr(kAttrPaddingRight, tl.Gap);
   }
+  static const int kPaddingCodes[4] = {kAttrPaddingLeft, kAttrPaddingTop, kAttrPaddingRight, kAttrPaddingBottom};
+  static const int kSpacingCodes[4] = {kAttrCellSpaceL, kAttrCellSpaceT, kAttrCellSpaceR, kAttrCellSpaceB};
+  for (int side = 0; side < 4; ++side) {
+    if (tl.PaddingUnit[side] == 3) row->SetAttr(kPaddingCodes[side], std::clamp(tl.Padding[side], 0, 31680));
+    if (tl.SpacingUnit[side] == 3) row->SetAttr(kSpacingCodes[side], std::clamp(tl.Spacing[side], 0, 31680));
+  }
   for (uint32_t slot : tl.RowAttrs) row->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
   if (tl.RowFlags & 1) row->Include(psHeaderRow);
   if (tl.RowFlags & 2) row->Include(psFooterRow);
@@ -1933,6 +1969,9 @@ void TWPRTFReader::TImpl::FinishRow(TTableLevel& tl) {
     if (index >= defCount) continue;
     const TCellDef& def = tl.Defs[static_cast<size_t>(index)];
     for (uint32_t slot : def.Attrs) cell->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+    for (int side = 0; side < 4; ++side) {
+      if (def.PaddingUnit[side] == 3) cell->SetAttr(kPaddingCodes[side], std::clamp(def.Padding[side], 0, 31680));
+    }
     if (def.Merged) cell->Include(psColMerged);
     if (def.MergeFirst) cell->Include(psColMergeStart);
     if (def.VMerged) cell->Include(psRowMerged);
@@ -2003,7 +2042,13 @@ void TWPRTFReader::TImpl::CloseTablesFrom(int level) {
 
 void TWPRTFReader::TImpl::EndOfInput() {
   // Close any header or footnote left open by missing braces.
+  m_overflowDepth = 0;
   while (m_depth > 0) PopGroup();
+  if (m_stack[0].SavesBlock) {
+    TGroupState outer = m_stack[0];
+    m_stack[0].SavesBlock = false;
+    FinishGroup(outer.Dest, dBody, outer);
+  }
   CloseTablesFrom(0);
   if (m_par != nullptr) {
     ApplyParAttrs(m_par);

@@ -357,6 +357,14 @@ TEST(RtfReader, Tables) {
   EXPECT_EQ(exactRow->GetAttr(109, 0), 400);
   EXPECT_EQ(exactRow->GetAttr(107, 0), 400);
   EXPECT_TRUE(exactRow->Has(psHeaderRow));
+  const TLoaded padded = Load("{\\rtf1 \\trowd\\trpaddl100\\trpaddfl3\\trpaddr70\\trspdt20\\trspdft3"
+                              "\\clpadt50\\clpadft3\\clpadb9\\cellx1000 \\intbl a\\cell\\row}");
+  TParagraph* paddedRow = padded.Body().FirstPar()->ChildPar();
+  EXPECT_EQ(paddedRow->GetAttr(24, 0), 100);
+  EXPECT_FALSE(paddedRow->HasAttr(25));  // without the twips unit the value has no effect
+  EXPECT_EQ(paddedRow->GetAttr(172, 0), 20);
+  EXPECT_EQ(paddedRow->ChildPar()->GetAttr(26, 0), 50);
+  EXPECT_FALSE(paddedRow->ChildPar()->HasAttr(27));
   const TLoaded ignored = Load("{\\rtf1 \\trowd\\trrh400\\cellx1000 \\intbl a\\cell\\row}", "-ignorerowheight,");
   EXPECT_FALSE(ignored.Body().FirstPar()->ChildPar()->HasAttr(107));
 }
