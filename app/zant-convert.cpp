@@ -49,8 +49,23 @@ std::string NormaliseOptions(const std::string& words) {
 
 bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error) {
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    std::string arg = argv[i];
+    // "--name=value" is the same as "--name value".
+    std::string inlineValue;
+    bool hasInlineValue = false;
+    if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      const size_t equals = arg.find('=');
+      if (equals != std::string::npos) {
+        inlineValue = arg.substr(equals + 1);
+        arg.resize(equals);
+        hasInlineValue = true;
+      }
+    }
     auto value = [&](std::string& target) {
+      if (hasInlineValue) {
+        target = inlineValue;
+        return true;
+      }
       if (i + 1 >= argc) {
         error = "missing value after " + arg;
         return false;

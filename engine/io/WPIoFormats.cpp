@@ -1,5 +1,6 @@
 // The formats built into the engine, registered in one place and in their fixed order.
 #include "WPIOANSI.h"
+#include "WPIOReadRTF.h"
 #include "WPIOUNICODE.h"
 #include "WPIo.h"
 
@@ -9,7 +10,8 @@ void RegisterStandardFormats(TWPBasicEnviroment& environment) {
   // Native WPT (rank wpfrWPT) comes first once it exists.
   environment.RegisterReader(MakeReaderClass<TWPUNITextReader>("TWPUNITextReader", wpfrUnicode));
   environment.RegisterWriter(MakeWriterClass<TWPUNITextWriter>("TWPUNITextWriter", wpfrUnicode, {"UNICODE", "UNI"}));
-  // HTML (wpfrHTML) and RTF (wpfrRTF) slot in here by their ranks.
+  // HTML (wpfrHTML) slots in here by its rank.
+  environment.RegisterReader(MakeReaderClass<TWPRTFReader>("TWPRTFReader", wpfrRTF));
   environment.RegisterReader(MakeReaderClass<TWPTextReader>("TWPTextReader", wpfrPlain));
   environment.RegisterWriter(MakeWriterClass<TWPTextWriter>("TWPTextWriter", wpfrPlain, {"ANSI", "TXT"}));
 }

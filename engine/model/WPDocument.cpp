@@ -41,35 +41,30 @@ std::string_view PagePropertyRangeName(TWPPagePropertyRange range) {
 std::string_view PagePropertyRangeDisplayText(TWPPagePropertyRange range) {
   return range < kPagePropertyRangeCount ? kRangeTexts[range] : std::string_view();
 }
-bool PagePropertyKindFromName(std::string_view name, TWPPagePropertyKind& kind) {
-  for (int i = 0; i < kPagePropertyKindCount; ++i) {
-    if (kKindNames[i] == name) {
-      kind = static_cast<TWPPagePropertyKind>(i);
+namespace {
+template <typename T, size_t N>
+bool FindName(const std::string_view (&names)[N], std::string_view name, T& value) {
+  for (size_t i = 0; i < N; ++i) {
+    if (names[i] == name) {
+      value = static_cast<T>(i);
       return true;
     }
   }
   return false;
 }
+}  // namespace
+
+bool PagePropertyKindFromName(std::string_view name, TWPPagePropertyKind& kind) {
+  return FindName(kKindNames, name, kind);
+}
 bool PagePropertyRangeFromName(std::string_view name, TWPPagePropertyRange& range) {
-  for (int i = 0; i < kPagePropertyRangeCount; ++i) {
-    if (kRangeNames[i] == name) {
-      range = static_cast<TWPPagePropertyRange>(i);
-      return true;
-    }
-  }
-  return false;
+  return FindName(kRangeNames, name, range);
 }
 std::string_view ParagraphTypeName(TWPParagraphType type) {
   return type < kParagraphTypeCount ? kParagraphTypeNames[type] : std::string_view();
 }
 bool ParagraphTypeFromName(std::string_view name, TWPParagraphType& type) {
-  for (int i = 0; i < kParagraphTypeCount; ++i) {
-    if (kParagraphTypeNames[i] == name) {
-      type = static_cast<TWPParagraphType>(i);
-      return true;
-    }
-  }
-  return false;
+  return FindName(kParagraphTypeNames, name, type);
 }
 
 // ---------------------------------------------------------------- TWPRTFDataBlock

@@ -111,12 +111,8 @@ void TParagraph::CheckCanLinkChain(const TParagraph* p) const {
   }
 }
 
-void TParagraph::InsertAfter(TParagraph* p) {
-  if (p == nullptr) throw EWPEngineError("Cannot assign <nil>!");
-  if (p == this) throw EWPEngineError("Circular reference!");
-  if (p->Props() != Props()) throw EWPEngineError("The paragraphs must not use different RTFDataProps!");
-  if (m_next == p) return;
-  if (p->IsDescendant(this)) throw EWPEngineError("Circular reference!");
+// A linked paragraph moves alone; a detached one brings its following siblings. Returns the chain's end.
+TParagraph* TParagraph::PrepareChain(TParagraph* p) {
   if (p->IsLinked()) {
     p->Unlink();
   } else {
@@ -124,6 +120,16 @@ void TParagraph::InsertAfter(TParagraph* p) {
   }
   TParagraph* last = p;
   while (last->m_next != nullptr) last = last->m_next;
+  return last;
+}
+
+void TParagraph::InsertAfter(TParagraph* p) {
+  if (p == nullptr) throw EWPEngineError("Cannot assign <nil>!");
+  if (p == this) throw EWPEngineError("Circular reference!");
+  if (p->Props() != Props()) throw EWPEngineError("The paragraphs must not use different RTFDataProps!");
+  if (m_next == p) return;
+  if (p->IsDescendant(this)) throw EWPEngineError("Circular reference!");
+  TParagraph* last = PrepareChain(p);
   p->AttachChain(m_parent, m_block);
   last->m_next = m_next;
   if (m_next != nullptr) m_next->m_prev = last;
@@ -135,13 +141,7 @@ void TParagraph::InsertBefore(TParagraph* p) {
   if (p == nullptr || p->Props() != Props()) throw EWPEngineError("wrong operation for prevpar");
   if (p == this || p->IsDescendant(this)) throw EWPEngineError("Circular reference!");
   if (m_prev == p) return;
-  if (p->IsLinked()) {
-    p->Unlink();
-  } else {
-    CheckCanLinkChain(p);
-  }
-  TParagraph* last = p;
-  while (last->m_next != nullptr) last = last->m_next;
+  TParagraph* last = PrepareChain(p);
   p->AttachChain(m_parent, m_block);
   p->m_prev = m_prev;
   if (m_prev != nullptr) {
@@ -171,13 +171,7 @@ void TParagraph::InsertFirstChild(TParagraph* p) {
   if (p->Props() != Props()) throw EWPEngineError("The paragraphs must not use different RTFDataProps!");
   if (p->IsDescendant(this)) throw EWPEngineError("Circular reference!");
   if (m_firstChild == p) return;
-  if (p->IsLinked()) {
-    p->Unlink();
-  } else {
-    CheckCanLinkChain(p);
-  }
-  TParagraph* last = p;
-  while (last->m_next != nullptr) last = last->m_next;
+  TParagraph* last = PrepareChain(p);
   p->AttachChain(this, m_block);
   last->m_next = m_firstChild;
   if (m_firstChild != nullptr) m_firstChild->m_prev = last;
@@ -342,25 +336,20 @@ int TParagraph::RowSpan() {
   return span;
 }
 
-TParagraph* TParagraph::CellBelow() {
-  TParagraph* cell = Cell();
+// The cell in the same column of the nearest row above or below.
+static TParagraph* CellInNeighbourRow(TParagraph* cell, bool below) {
   if (cell == nullptr) return nullptr;
   const int column = cell->IndexInSiblings();
-  for (TParagraph* row = cell->m_parent->m_next; row != nullptr; row = row->m_next) {
+  for (TParagraph* row = below ? cell->ParentPar()->NextPar() : cell->ParentPar()->PrevPar(); row != nullptr;
+       row = below ? row->NextPar() : row->PrevPar()) {
     if (row->IsRow()) return row->ChildAt(column);
   }
   return nullptr;
 }
 
-TParagraph* TParagraph::CellAbove() {
-  TParagraph* cell = Cell();
-  if (cell == nullptr) return nullptr;
-  const int column = cell->IndexInSiblings();
-  for (TParagraph* row = cell->m_parent->m_prev; row != nullptr; row = row->m_prev) {
-    if (row->IsRow()) return row->ChildAt(column);
-  }
-  return nullptr;
-}
+TParagraph* TParagraph::CellBelow() { return CellInNeighbourRow(Cell(), true); }
+
+TParagraph* TParagraph::CellAbove() { return CellInNeighbourRow(Cell(), false); }
 
 TParagraph* TParagraph::NextCellInTable() {
   TParagraph* cell = Cell();

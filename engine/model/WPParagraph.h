@@ -180,6 +180,7 @@ class TParagraph : public TWPTextStyle {
   void SetBlockRecursive(TWPRTFDataBlock* block);
   void UnlinkAlone();
   void CheckCanLinkChain(const TParagraph* p) const;
+  TParagraph* PrepareChain(TParagraph* p);
   void FreeChildren();
   bool IsFirstOfBlock() const;
   void RecordChanged();

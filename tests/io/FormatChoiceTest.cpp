@@ -47,7 +47,7 @@ TWPWriterClass FakeWriter(const char* name, TWPFormatRank rank, bool (*format)(s
 TWPBasicEnviroment FullEnvironment() {
   TWPBasicEnviroment e;
   RegisterStandardFormats(e);
-  e.RegisterReader(FakeReader("TWPRTFReader", wpfrRTF, NamesRtf, StartsRtf));
+  // The RTF reader is one of the standard formats.
   e.RegisterReader(FakeReader("TWPTReader", wpfrWPT, NamesWpt, ContainsWpt));
   e.RegisterReader(FakeReader("TWPHTMLReader", wpfrHTML, NamesHtml, LooksHtml));
   e.RegisterWriter(FakeWriter("TWPRTFWriter", wpfrRTF, NamesRtf));

@@ -1,0 +1,2183 @@
+// The RTF reader: tokenizer, group stack, destinations and the building of paragraphs and tables.
+#include "WPIOReadRTF.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <exception>
+#include <limits>
+
+#include "WPCodePages.h"
+#include "WPIORTFKeywords.h"
+
+namespace zant {
+
+namespace {
+
+// Paragraph attribute codes the reader sets.
+constexpr int kAttrIndentLeft = 17, kAttrIndentRight = 18, kAttrIndentFirst = 19;
+constexpr int kAttrSpaceBefore = 20, kAttrSpaceAfter = 21, kAttrLineHeight = 22, kAttrSpaceBetween = 23;
+constexpr int kAttrPaddingLeft = 24, kAttrPaddingRight = 25, kAttrPaddingTop = 26, kAttrPaddingBottom = 27;
+constexpr int kAttrAlignment = 29, kAttrVertAlignment = 30;
+constexpr int kAttrNumberLevel = 32;
+constexpr int kAttrBGColor = 50, kAttrFGColor = 51, kAttrShadingValue = 52, kAttrShadingType = 53;
+constexpr int kAttrBorderTypeL = 60, kAttrBorderWidthL = 66, kAttrBorderColorL = 72;
+constexpr int kAttrBorderTypeH = 78, kAttrBorderWidthH = 79, kAttrBorderColorH = 80;
+constexpr int kAttrBorderTypeV = 81, kAttrBorderWidthV = 82, kAttrBorderColorV = 83;
+constexpr int kAttrBorderTypeBar = 84, kAttrBorderWidthBar = 85, kAttrBorderColorBar = 86;
+constexpr int kAttrBorderFlags = 90, kAttrParProtected = 92, kAttrParKeep = 93, kAttrParKeepN = 94;
+constexpr int kAttrBoxWidth = 104, kAttrBoxMinHeight = 107, kAttrBoxMaxHeight = 109;
+constexpr int kAttrBoxWidthPC = 119, kAttrBoxMarginLeft = 120;
+constexpr int kAttrNoWrap = 125, kAttrParID = 126, kAttrParFlags = 127;
+constexpr int kAttrParFormat = 152, kAttrParIsOutline = 160, kAttrMaxPar = 162;
+constexpr int kAttrCellSpaceL = 170, kAttrCellSpaceR = 171, kAttrCellSpaceT = 172, kAttrCellSpaceB = 173;
+constexpr int kAttrCellFlags = 174;
+
+// Destination codes: what the text of a group is collected as.
+enum TDest : uint8_t {
+  dBody = 0,
+  dSkip = 1,
+  dFieldResult = 3,
+  dFontTable = 5,
+  dColorTable = 6,
+  dNestTableProps = 7,
+  dPicture = 8,
+  dPicName = 9,
+  dPicSource = 10,
+  dField = 11,
+  dFieldInst = 12,
+  dParName = 14,
+  dTableName = 15,
+  dCellName = 16,
+  dCellCommand = 17,
+  dStyleSheet = 19,
+  dListTable = 20,
+  dList = 21,
+  dListName = 22,
+  dListLevel = 23,
+  dListOverrideTable = 25,
+  dLevelText = 26,
+  dPn = 28,
+  dPnTextAfter = 29,
+  dPnTextBefore = 30,
+  dPnLevel = 31,
+  dInfo = 33,
+  dUserProps = 34,
+  dPropName = 35,
+  dPropValue = 36,
+  dFootnote = 37,
+  dBookmark = 40,
+  dMergePar = 45,
+  dElementName = 50,
+  dShapeInst = 51,
+  dShapeResult = 52,
+  dShapeText = 53,
+  dShapeProp = 54,
+  dShapeName = 55,
+  dShapeValue = 56,
+  dBinInfo = 60,
+  dBinData = 62,
+  dFormFieldName = 63,
+  dFormFieldDefault = 64,
+  dFormFieldFormat = 65,
+};
+
+// Whether text of the destination goes into paragraphs.
+bool IsTextDest(uint8_t dest) { return dest == dBody || dest == dFieldResult || dest == dField || dest == dFootnote; }
+// Whether the destination collects its text into the reader's text buffer.
+bool IsBufferDest(uint8_t dest) {
+  switch (dest) {
+    case dFieldInst: case dPicName: case dPicSource: case dParName: case dTableName: case dCellName:
+    case dCellCommand: case dListName: case dLevelText: case dPnTextAfter: case dPnTextBefore: case dInfo:
+    case dPropName: case dPropValue: case dBookmark: case dMergePar: case dElementName: case dFormFieldName:
+    case dFormFieldDefault: case dFormFieldFormat: case dStyleSheet:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Bytes 128..255 of the Macintosh character set, used by documents that declare "mac".
+constexpr int kCodePageMac = 10000;
+constexpr char16_t kMacRoman[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
+    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
+    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
+    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
+    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
+    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
+    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
+    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
+    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
+    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+
+// One byte of 8-bit text in a code page; bytes a page leaves unassigned keep their own value.
+char16_t DecodeByte(int codePage, uint8_t byte) {
+  if (byte < 128) return byte;
+  if (codePage == kCodePageMac) return kMacRoman[byte - 128];
+  const char16_t ch = IsDoubleByteCodePage(codePage) ? DoubleByteSingleToUnicode(codePage, byte)
+                                                      : SingleByteToUnicode(IsSingleByteCodePage(codePage) ? codePage : 1252, byte);
+  return ch == u'\uFFFD' ? static_cast<char16_t>(byte) : ch;
+}
+
+char16_t DecodePair(int codePage, uint8_t lead, uint8_t trail) {
+  const char16_t ch = DoubleBytePairToUnicode(codePage, lead, trail);
+  return ch == 0 ? u'\uFFFD' : ch;
+}
+
+// The code page of a font charset; the default and symbol charsets (1, 2) need none.
+int FontCodePage(int charset) { return charset == 1 || charset == 2 ? 0 : CharsetToCodePage(charset); }
+
+// Character attribute values, by record index, kept as 16-bit values.
+void SetCharValue(CharAttrRecord& record, int code, int value) { record.Set(code, value & 0xFFFF); }
+
+void SetStyleBit(CharAttrRecord& record, int bit, bool on) {
+  const uint16_t mask = static_cast<uint16_t>(1u << bit);
+  const uint16_t setMask = record.Has(WPAT_CharStyleMask) ? record.Value(WPAT_CharStyleMask) : 0;
+  const uint16_t onMask = record.Has(WPAT_CharStyleON) ? record.Value(WPAT_CharStyleON) : 0;
+  record.Set(WPAT_CharStyleMask, setMask | mask);
+  record.Set(WPAT_CharStyleON, on ? (onMask | mask) : (onMask & ~mask));
+}
+
+void SetEffectBit(CharAttrRecord& record, int bit, bool on) {
+  const uint16_t value = record.Has(WPAT_CharEffect) ? record.Value(WPAT_CharEffect) : 0;
+  const uint16_t mask = static_cast<uint16_t>(1u << bit);
+  record.Set(WPAT_CharEffect, on ? (value | mask) : (value & ~mask));
+}
+
+// Appends a code point as UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string_view TrimView(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+// Splits off the first word of a field instruction; a word may be double-quoted.
+std::string_view NextWord(std::string_view& text) {
+  text = TrimView(text);
+  if (text.empty()) return {};
+  if (text.front() == '"') {
+    const size_t end = text.find('"', 1);
+    std::string_view word = text.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    return word;
+  }
+  size_t end = 0;
+  while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ') ++end;
+  std::string_view word = text.substr(0, end);
+  text = text.substr(end);
+  return word;
+}
+
+bool IsPageLikeField(std::string_view name) {
+  return name == "PAGE" || name == "NEXTPAGE" || name == "PRIORPAGE" || name == "NUMPAGES" || name == "DATE" ||
+         name == "TIME" || name == "SECTIONPAGES" || name == "SECTION" || name == "CREATEDATE" ||
+         name == "SAVEDATE" || name == "PRINTDATE" || name == "PARNUM";
+}
+
+// One cell of a row definition.
+struct TCellDef {
+  int Right = 0;
+  int PreferredWidth = 0;
+  int WidthUnit = 0;
+  bool MergeFirst = false, Merged = false, VMergeFirst = false, VMerged = false;
+  int Padding[4] = {0, 0, 0, 0};      // left, top, right, bottom
+  int PaddingUnit[4] = {0, 0, 0, 0};  // 3: twips, the only unit that takes effect
+  std::vector<uint32_t> Attrs;  // cell attribute slots (borders, shading, padding, alignment)
+};
+
+// Table state of one nesting level.
+struct TTableLevel {
+  TParagraph* Table = nullptr;
+  TParagraph* LastRow = nullptr;
+  std::unique_ptr<TWPTableRowStyle> Builder;
+  TParagraph* Cell = nullptr;       // the open cell, or null between cells
+  TParagraph* CellLast = nullptr;   // last paragraph of the open cell's own text
+  bool CellTextUsed = false;        // the cell paragraph itself already holds a finished paragraph
+  int CellIndex = 0;
+  std::vector<TCellDef> Defs;
+  std::vector<uint32_t> RowAttrs;
+  int RowLeft = 0, RowHeight = 0, Gap = 0, RowFlags = 0, RowWidth = 0, RowWidthUnit = 0;
+  int Padding[4] = {0, 0, 0, 0}, PaddingUnit[4] = {0, 0, 0, 0};
+  int Spacing[4] = {0, 0, 0, 0}, SpacingUnit[4] = {0, 0, 0, 0};
+  bool RowDefRead = false;
+
+  void ResetRowDef() {
+    Defs.clear();
+    RowAttrs.clear();
+    for (int i = 0; i < 4; ++i) Padding[i] = PaddingUnit[i] = Spacing[i] = SpacingUnit[i] = 0;
+    RowLeft = RowHeight = Gap = RowFlags = RowWidth = RowWidthUnit = 0;
+    RowDefRead = true;
+  }
+};
+
+// The state RTF scopes to one brace group.
+struct TGroupState {
+  CharAttrRecord Char;
+  std::vector<uint32_t> ParAttrs;
+  uint8_t Dest = dBody;
+  uint8_t ParentDest = dBody;
+  bool InTable = false;
+  int TableLevel = 0;
+  int CodePage = 1252;
+  int FontCharset = -1;
+  bool SymbolFont = false;
+  int UnicodeSkip = 1;
+  int StyleNumber = 0;
+  int BorderSide = -1;     // 0..3 sides, 8 bar, 100+ row sides, 200+ cell sides; -1 none
+  bool StyleDefinition = false;
+  // For header, footer and footnote groups: where the reader returns when the group closes.
+  bool SavesBlock = false;
+  TWPRTFDataBlock* SavedBlock = nullptr;
+  TParagraph* SavedPar = nullptr;
+};
+
+void SetSlot(std::vector<uint32_t>& slots, int code, int value) {
+  const uint32_t slot = MakeAttrSlot(code, value);
+  for (uint32_t& existing : slots) {
+    if (AttrSlotCode(existing) == code) {
+      existing = slot;
+      return;
+    }
+  }
+  slots.push_back(slot);
+}
+
+void DeleteSlot(std::vector<uint32_t>& slots, int code) {
+  slots.erase(std::remove_if(slots.begin(), slots.end(), [code](uint32_t s) { return AttrSlotCode(s) == code; }),
+              slots.end());
+}
+
+// Field in progress.
+struct TFieldState {
+  int Depth = 0;  // group depth of the field group
+  std::string Instruction;
+  std::string Name;
+  bool HideResult = false;
+  bool ResultStarted = false;
+  TParagraph* Paragraph = nullptr;
+  int Position = 0;
+};
+
+struct TFontEntry {
+  int Index = -1;
+  int Charset = -1;
+  int CodePage = 0;
+  bool Symbol = false;
+};
+
+}  // namespace
+
+// The working state of one parse.
+class TWPRTFReader::TImpl {
+ public:
+  TImpl(TWPRTFReader& owner, TWPRTFDataBlock* block)
+      : m_owner(owner),
+        m_opt(owner.m_options),
+        m_doc(owner.Document()),
+        m_props(owner.Props()),
+        m_cache(m_props.AttrCache()),
+        m_keywords(TWPRTFKeywordTable::Instance()),
+        m_block(block) {
+    m_fonts.resize(kMaxFonts);
+    m_colors.reserve(64);
+    m_stack.resize(16);
+    m_codePage = m_opt.CodePage > 0 ? m_opt.CodePage : 1252;
+    m_stack[0].CodePage = m_codePage;
+    m_levels.resize(1);
+  }
+
+  void Run(std::string_view data);
+
+ private:
+  // Tokenizer helpers.
+  bool ReadControlWord(std::string_view& word, bool& hasParam, int32_t& param);
+  void HandleControlSymbol(uint8_t c);
+  void HandleKeyword(std::string_view word, bool hasParam, int32_t param);
+  void PushGroup();
+  void PopGroup();
+  TGroupState& State() { return m_stack[m_depth]; }
+
+  // Characters.
+  void AppendByte(uint8_t byte, bool escaped);
+  void AppendUnicode(char16_t ch);
+  void AppendTextChar(char16_t ch);
+  void AppendToBuffer(uint32_t cp);
+  uint32_t CurrentAttr();
+
+  // Destinations and properties.
+  void StartDestination(const TWPRTFTagParams& tag, int32_t param, bool starred);
+  void DoProperty(uint32_t action, uint32_t extra, int32_t param, bool hasParam);
+  void FinishGroup(uint8_t oldDest, uint8_t newDest, const TGroupState& closing);
+  void SetParAttr(int code, int value) { SetSlot(State().ParAttrs, code, value); }
+  void SetBorderValue(int kind, int value);
+  void FontTableChar(uint8_t byte);
+  void EndFontEntry();
+  void ColorTableEnd();
+  void SelectFont(int number);
+
+  // Paragraphs and tables.
+  TParagraph* PrepareParagraph();
+  void EndParagraph(bool isCellEnd);
+  void ApplyParAttrs(TParagraph* par);
+  TParagraph* EnsureCell(int level);
+  void EndCell(int level);
+  void EndRow(int level);
+  void CloseTablesFrom(int level);
+  void FinishRow(TTableLevel& level);
+  TTableLevel& Level(int level);
+  void FinishField(TFieldState& field);
+  void FinishPicture();
+  void FinishStyle(const TGroupState& closing);
+  void EndOfInput();
+
+  TWPRTFReader& m_owner;
+  TWPRTFReaderOptions& m_opt;
+  TWPRTFDataCollection& m_doc;
+  TWPRTFProps& m_props;
+  TWPAttrCache& m_cache;
+  const TWPRTFKeywordTable& m_keywords;
+
+  const uint8_t* m_data = nullptr;
+  size_t m_size = 0;
+  size_t m_pos = 0;
+
+  std::vector<TGroupState> m_stack;
+  int m_depth = 0;
+  int m_overflowDepth = 0;  // groups opened beyond the depth cap
+
+  // Output place.
+  TWPRTFDataBlock* m_block;
+  TParagraph* m_par = nullptr;       // paragraph being filled; null until text or a paragraph end arrives
+  TParagraph* m_lastTop = nullptr;   // last top-level paragraph or table created in the block
+  bool m_lastWasTable = false;
+  std::vector<TTableLevel> m_levels;
+  bool m_pendingNewPage = false;
+  int m_pendingSection = 0;
+  bool m_lastKeywordPar = false;
+  int m_blockSaves = 0;  // open header, footer or footnote groups
+  std::vector<TTableLevel> m_savedLevels;
+
+  // Character attribute index of the current record, when known.
+  uint32_t m_attrIndex = 0;
+  bool m_attrValid = false;
+  bool m_hyphenNext = false;
+
+  // Unicode replacement characters still to skip.
+  int m_skip = 0;
+  // Double-byte lead byte waiting for its trail byte.
+  int m_leadByte = -1;
+
+  // Fonts and colours.
+  std::vector<TFontEntry> m_fonts;
+  int m_fontNumber = -1;
+  int m_fontCharset = -1;
+  std::string m_fontName;
+  bool m_fontNameDone = false;
+  int m_defaultFontNumber = -1;
+  int m_defaultFontIndex = -1;
+  std::vector<int> m_colors;
+  int m_red = 0, m_green = 0, m_blue = 0;
+  bool m_colorHasValue = false;
+
+  int m_codePage = 1252;
+
+  // Text buffer of the open text destination (bytes, decoded by the reader's code page).
+  std::string m_buffer;
+  std::string m_propName;
+
+  // Fields.
+  std::vector<TFieldState> m_fields;
+
+  // Pictures.
+  TWPReadPictData m_pict;
+  bool m_pictBinary = false;
+  int m_pictNibble = -1;
+  int m_pictDepth = -1;
+  bool m_shapePictTaken = false;
+
+  // Styles.
+  TWPRTFReadStyle m_style;
+
+  // Tab stop being defined.
+  int m_tabKind = 0, m_tabLeader = 0;
+};
+
+// ---------------------------------------------------------------- tokenizer
+
+void TWPRTFReader::TImpl::Run(std::string_view input) {
+  m_data = reinterpret_cast<const uint8_t*>(input.data());
+  m_size = input.size();
+  m_pos = 0;
+  if (m_block == nullptr) m_block = m_doc.CheckHasBody();
+  // The block receives fresh paragraphs; a lone empty paragraph left by clearing is reused.
+  if (m_block->FirstPar() != nullptr) {
+    TParagraph* only = m_block->FirstPar();
+    if (only->NextPar() == nullptr && only->IsEmpty() && only->ParagraphType() != wpPtTable) {
+      m_par = only;
+      m_lastTop = only;
+    } else {
+      m_lastTop = m_block->LastPar();
+    }
+  }
+  m_stack[0].UnicodeSkip = 1;
+
+  while (m_pos < m_size) {
+    const uint8_t c = m_data[m_pos];
+    const uint8_t dest = m_stack[m_depth].Dest;
+    if (dest == dPicture && !m_pictBinary && c != '\\' && c != '{' && c != '}') {
+      ++m_pos;
+      if (c < 33) continue;
+      int value = -1;
+      if (c >= '0' && c <= '9') value = c - '0';
+      else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+      if (value < 0) continue;
+      if (m_pictNibble < 0) {
+        m_pictNibble = value;
+      } else {
+        if (m_pict.Data.size() < kMaxPictureBytes) m_pict.Data.push_back(static_cast<uint8_t>(m_pictNibble * 16 + value));
+        m_pictNibble = -1;
+      }
+      continue;
+    }
+    if (m_opt.Clipboard && c == 0) break;
+    switch (c) {
+      case '{':
+        ++m_pos;
+        m_skip = 0;
+        PushGroup();
+        break;
+      case '}':
+        ++m_pos;
+        m_skip = 0;
+        PopGroup();
+        break;
+      case '\\': {
+        ++m_pos;
+        if (m_pos >= m_size) break;
+        const uint8_t next = m_data[m_pos];
+        if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z')) {
+          std::string_view word;
+          bool hasParam = false;
+          int32_t param = 0;
+          if (!ReadControlWord(word, hasParam, param)) {
+            m_pos = m_size;
+            break;
+          }
+          if (word == "u" && hasParam) {
+            m_lastKeywordPar = false;
+            AppendUnicode(static_cast<char16_t>(param < 0 ? param + 65536 : param));
+            m_skip = State().UnicodeSkip;
+            break;
+          }
+          m_skip = 0;
+          HandleKeyword(word, hasParam, param);
+        } else {
+          ++m_pos;
+          HandleControlSymbol(next);
+        }
+        break;
+      }
+      default:
+        ++m_pos;
+        if (c < 32) break;
+        if (m_skip > 0) {
+          --m_skip;
+          break;
+        }
+        AppendByte(c, false);
+        break;
+    }
+  }
+  EndOfInput();
+}
+
+bool TWPRTFReader::TImpl::ReadControlWord(std::string_view& word, bool& hasParam, int32_t& param) {
+  // Words are lower case in the table; capitals in the input are folded into a small local buffer.
+  static thread_local char folded[64];
+  const size_t start = m_pos;
+  bool hasUpper = false;
+  while (m_pos < m_size) {
+    const uint8_t ch = m_data[m_pos];
+    if (ch >= 'a' && ch <= 'z') {
+    } else if (ch >= 'A' && ch <= 'Z') {
+      hasUpper = true;
+    } else {
+      break;
+    }
+    ++m_pos;
+  }
+  size_t length = m_pos - start;
+  if (hasUpper || length > sizeof(folded)) {
+    length = std::min(length, sizeof(folded));
+    for (size_t i = 0; i < length; ++i) {
+      const char ch = static_cast<char>(m_data[start + i]);
+      folded[i] = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    }
+    word = std::string_view(folded, length);
+  } else {
+    word = std::string_view(reinterpret_cast<const char*>(m_data + start), length);
+  }
+  hasParam = false;
+  param = 0;
+  bool negative = false;
+  if (m_pos < m_size && m_data[m_pos] == '-' && m_pos + 1 < m_size && m_data[m_pos + 1] >= '0' &&
+      m_data[m_pos + 1] <= '9') {
+    negative = true;
+    ++m_pos;
+  }
+  int64_t value = 0;
+  int digits = 0;
+  while (m_pos < m_size && m_data[m_pos] >= '0' && m_data[m_pos] <= '9') {
+    // Up to nine significant digits; further digits are read but do not change the value.
+    if (digits < 9 || value == 0) {
+      value = value * 10 + (m_data[m_pos] - '0');
+      if (value != 0) ++digits;
+    }
+    hasParam = true;
+    ++m_pos;
+  }
+  if (hasParam) param = static_cast<int32_t>(negative ? -value : value);
+  if (m_pos >= m_size) return true;
+  const uint8_t delimiter = m_data[m_pos];
+  if (delimiter == 0) return false;
+  if (delimiter <= ' ') ++m_pos;
+  return true;
+}
+
+void TWPRTFReader::TImpl::HandleControlSymbol(uint8_t c) {
+  switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+      if (m_skip > 0) {
+        --m_skip;
+        return;
+      }
+      AppendByte(c, false);
+      return;
+    case '~':
+      m_skip = 0;
+      AppendUnicode(160);
+      return;
+    case '_':
+      m_skip = 0;
+      AppendUnicode(u'-');
+      return;
+    case '-':
+      m_skip = 0;
+      m_hyphenNext = true;
+      return;
+    case '\'': {
+      auto hex = [](uint8_t h) -> int {
+        if (h >= '0' && h <= '9') return h - '0';
+        if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+        if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+        return -1;
+      };
+      if (m_pos + 1 < m_size && hex(m_data[m_pos]) >= 0 && hex(m_data[m_pos + 1]) >= 0) {
+        const int value = hex(m_data[m_pos]) * 16 + hex(m_data[m_pos + 1]);
+        m_pos += 2;
+        if (m_skip > 0) {
+          --m_skip;
+          return;
+        }
+        AppendByte(static_cast<uint8_t>(value), true);
+      } else {
+        AppendByte('\'', false);
+      }
+      return;
+    }
+    case '*': {
+      m_skip = 0;
+      // The next control word decides: a known destination opens, anything else skips the group.
+      size_t p = m_pos;
+      while (p < m_size && m_data[p] <= ' ') ++p;
+      if (p < m_size && m_data[p] == '\\' && p + 1 < m_size && std::isalpha(m_data[p + 1])) {
+        m_pos = p + 1;
+        std::string_view word;
+        bool hasParam = false;
+        int32_t param = 0;
+        if (!ReadControlWord(word, hasParam, param)) {
+          m_pos = m_size;
+          return;
+        }
+        const TWPRTFTagParams* tag = m_keywords.Find(word);
+        if (tag != nullptr && tag->Kind == wprtfDestination) {
+          const int32_t value = (tag->DefaultOnly || !hasParam) ? tag->Default : param;
+          StartDestination(*tag, value, true);
+          return;
+        }
+        if (tag != nullptr && tag->Action == raCharStyle && State().Dest == dStyleSheet) {
+          DoProperty(raCharStyle, 0, hasParam ? param : 0, hasParam);
+          return;
+        }
+      }
+      State().Dest = dSkip;
+      return;
+    }
+    default:
+      // Other control symbols ("\:", "\|", a line end meaning "par") are rare; a line end is a paragraph.
+      if (c == '\n' || c == '\r') {
+        m_skip = 0;
+        HandleKeyword("par", false, 0);
+      }
+      return;
+  }
+}
+
+void TWPRTFReader::TImpl::HandleKeyword(std::string_view word, bool hasParam, int32_t param) {
+  const TWPRTFTagParams* tag = m_keywords.Find(word);
+  if (tag == nullptr) return;
+  const int32_t value = (tag->DefaultOnly || !hasParam) ? tag->Default : param;
+  const bool wasPar = m_lastKeywordPar;
+  m_lastKeywordPar = false;
+  switch (tag->Kind) {
+    case wprtfChar:
+      AppendUnicode(static_cast<char16_t>(tag->Action));
+      break;
+    case wprtfDestination:
+      StartDestination(*tag, value, false);
+      break;
+    case wprtfProperty:
+      try {
+        DoProperty(tag->Action & 0xFFFF, tag->Action >> 16, value, hasParam && !tag->DefaultOnly);
+      } catch (const std::exception&) {
+        // A failing property handler is skipped; reading goes on.
+      }
+      if ((tag->Action & 0xFFFF) == raPar) m_lastKeywordPar = true;
+      else if ((tag->Action & 0xFFFF) != raPar && wasPar && State().Dest != dBody) m_lastKeywordPar = wasPar;
+      break;
+  }
+}
+
+void TWPRTFReader::TImpl::PushGroup() {
+  if (m_depth + 1 >= kMaxGroupDepth) {
+    ++m_overflowDepth;
+    return;
+  }
+  if (static_cast<size_t>(m_depth + 1) >= m_stack.size()) m_stack.resize(m_stack.size() * 2);
+  TGroupState& parent = m_stack[m_depth];
+  TGroupState& child = m_stack[m_depth + 1];
+  child.Char = parent.Char;
+  child.ParAttrs = parent.ParAttrs;
+  child.Dest = parent.Dest;
+  child.ParentDest = parent.Dest;
+  child.InTable = parent.InTable;
+  child.TableLevel = parent.TableLevel;
+  child.CodePage = parent.CodePage;
+  child.FontCharset = parent.FontCharset;
+  child.SymbolFont = parent.SymbolFont;
+  child.UnicodeSkip = parent.UnicodeSkip;
+  child.StyleNumber = parent.StyleNumber;
+  child.BorderSide = parent.BorderSide;
+  child.StyleDefinition = parent.Dest == dStyleSheet;
+  child.SavesBlock = false;
+  ++m_depth;
+  if (child.StyleDefinition) {
+    m_style = TWPRTFReadStyle();
+    m_buffer.clear();
+  }
+}
+
+void TWPRTFReader::TImpl::PopGroup() {
+  if (m_overflowDepth > 0) {
+    --m_overflowDepth;
+    return;
+  }
+  if (m_depth == 0) return;  // a "}" without its "{" is ignored
+  TGroupState& closing = m_stack[m_depth];
+  TGroupState& parent = m_stack[m_depth - 1];
+  const uint8_t oldDest = closing.Dest;
+  --m_depth;
+  if (closing.StyleDefinition) FinishStyle(closing);
+  if (oldDest != parent.Dest || closing.SavesBlock) FinishGroup(oldDest, parent.Dest, closing);
+  // A field ends with its group.
+  while (!m_fields.empty() && m_fields.back().Depth > m_depth) {
+    FinishField(m_fields.back());
+    m_fields.pop_back();
+  }
+  if (!closing.Char.SameValues(parent.Char)) m_attrValid = false;
+}
+
+// ---------------------------------------------------------------- characters
+
+uint32_t TWPRTFReader::TImpl::CurrentAttr() {
+  if (!m_attrValid) {
+    m_attrIndex = m_cache.FindOrAddCharAttr(State().Char);
+    m_attrValid = true;
+  }
+  return m_attrIndex;
+}
+
+void TWPRTFReader::TImpl::AppendByte(uint8_t byte, bool escaped) {
+  TGroupState& state = State();
+  const uint8_t dest = state.Dest;
+  if (IsTextDest(dest)) {
+    const int cp = state.CodePage;
+    if (cp != 0 && IsDoubleByteCodePage(cp)) {
+      if (m_leadByte >= 0) {
+        const uint8_t lead = static_cast<uint8_t>(m_leadByte);
+        m_leadByte = -1;
+        AppendTextChar(DecodePair(cp, lead, byte));
+        return;
+      }
+      if (IsDBCSLeadByte(cp, byte) && !(escaped && byte < 33)) {
+        if (!escaped && m_pos < m_size) {
+          // A raw lead byte takes the next byte as its trail, whatever it is ("{", "}" and "\" included).
+          const uint8_t trail = m_data[m_pos++];
+          AppendTextChar(DecodePair(cp, byte, trail));
+        } else {
+          m_leadByte = byte;
+        }
+        return;
+      }
+    }
+    if (byte < 128 || state.SymbolFont) {
+      AppendTextChar(byte);
+    } else {
+      AppendTextChar(DecodeByte(cp == 0 ? m_codePage : cp, byte));
+    }
+    return;
+  }
+  switch (dest) {
+    case dFontTable:
+      FontTableChar(byte);
+      return;
+    case dColorTable:
+      if (byte == ';') ColorTableEnd();
+      return;
+    default:
+      if (IsBufferDest(dest)) {
+        if (byte < 128) {
+          m_buffer += static_cast<char>(byte);
+        } else {
+          AppendUtf8(m_buffer, DecodeByte(m_codePage, byte));
+        }
+      }
+      return;
+  }
+}
+
+void TWPRTFReader::TImpl::AppendUnicode(char16_t ch) {
+  m_leadByte = -1;
+  const uint8_t dest = State().Dest;
+  if (IsTextDest(dest)) {
+    AppendTextChar(ch);
+  } else if (dest == dFontTable) {
+    if (ch < 128) FontTableChar(static_cast<uint8_t>(ch));
+    else AppendUtf8(m_fontName, ch);
+  } else if (IsBufferDest(dest)) {
+    AppendUtf8(m_buffer, ch);
+  }
+}
+
+void TWPRTFReader::TImpl::AppendToBuffer(uint32_t cp) { AppendUtf8(m_buffer, cp); }
+
+void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
+  TParagraph* par = PrepareParagraph();
+  if (par == nullptr) return;
+  // Field results of page numbers and dates are computed when shown, so their stored result is dropped.
+  if (!m_fields.empty()) {
+    TFieldState& field = m_fields.back();
+    if (field.HideResult) return;
+  }
+  uint32_t value = CurrentAttr();
+  if (m_hyphenNext) {
+    value |= kCharHyphenationPoint;
+    m_hyphenNext = false;
+  }
+  par->AppendChar(ch, value);
+}
+
+// ---------------------------------------------------------------- font and colour tables
+
+void TWPRTFReader::TImpl::FontTableChar(uint8_t byte) {
+  if (byte == ';') {
+    if (!m_fontName.empty() && m_fontName.back() == '$') {
+      m_fontName += ';';
+      return;
+    }
+    EndFontEntry();
+    return;
+  }
+  if (m_fontNameDone) return;
+  if (byte == ' ' && m_fontName.empty()) return;
+  if (byte < 128) {
+    m_fontName += static_cast<char>(byte);
+  } else {
+    const int cp = m_fontCharset >= 0 ? FontCodePage(m_fontCharset) : m_codePage;
+    AppendUtf8(m_fontName, DecodeByte(cp == 0 ? m_codePage : cp, byte));
+  }
+}
+
+void TWPRTFReader::TImpl::EndFontEntry() {
+  std::string name = m_fontName;
+  const size_t cut = name.find_first_of("($");
+  if (cut != std::string::npos) name.resize(cut);
+  name = std::string(TrimView(name));
+  if (m_fontNumber >= 0 && m_fontNumber < kMaxFonts && !name.empty()) {
+    int charset = m_fontCharset;
+    if (charset == 0 && (name == "Symbol" || name.rfind("Wingdings", 0) == 0 || name == "Webdings")) charset = 2;
+    if (name == "Free 3 of 9 Extended" && charset > 0) charset = 1;
+    TFontEntry& entry = m_fonts[m_fontNumber];
+    entry.Index = m_opt.IgnoreFonts ? -1 : m_props.FindOrAddFont(name);
+    entry.Charset = charset;
+    entry.Symbol = charset == 2;
+    entry.CodePage = charset > 2 ? FontCodePage(charset) : (charset == 0 ? 1252 : 0);
+    if (entry.Index >= 0 && charset >= 0) m_props.AddFontCharset(entry.Index, charset);
+    if (m_fontNumber == m_defaultFontNumber && !m_opt.IgnoreFonts) m_defaultFontIndex = entry.Index;
+  }
+  m_fontName.clear();
+  m_fontNameDone = false;
+  m_fontCharset = -1;
+  m_fontNumber = -1;
+}
+
+void TWPRTFReader::TImpl::ColorTableEnd() {
+  if (static_cast<int>(m_colors.size()) >= kMaxColors) return;
+  int index = 0;
+  if (m_colorHasValue) {
+    if (m_red == 0 && m_green == 0 && m_blue == 0 && !m_colors.empty()) {
+      index = 15;
+    } else {
+      index = m_props.FindOrAddColor(static_cast<uint32_t>(m_red + m_green * 256 + m_blue * 65536));
+    }
+  }
+  m_colors.push_back(index);
+  m_red = m_green = m_blue = 0;
+  m_colorHasValue = false;
+}
+
+void TWPRTFReader::TImpl::SelectFont(int number) {
+  TGroupState& state = State();
+  if (number < 0 || number >= kMaxFonts) return;
+  const TFontEntry& entry = m_fonts[number];
+  if (!m_opt.IgnoreFonts && entry.Index >= 0) SetCharValue(state.Char, WPAT_CharFont, entry.Index);
+  if (entry.Charset >= 0) SetCharValue(state.Char, WPAT_CharCharset, entry.Charset);
+  state.FontCharset = entry.Charset;
+  state.SymbolFont = entry.Symbol;
+  // Fonts without a charset (or "default") follow the document's code page.
+  state.CodePage = entry.Charset < 0 || entry.Charset == 1 ? m_codePage : entry.CodePage;
+  m_leadByte = -1;
+  m_attrValid = false;
+}
+
+// ---------------------------------------------------------------- destinations
+
+void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t param, bool starred) {
+  TGroupState& state = State();
+  const uint8_t current = state.Dest;
+  // Inside skipped groups nothing opens.
+  if (current == dSkip) return;
+  auto skip = [&]() { state.Dest = dSkip; };
+  auto buffer = [&](uint8_t dest) {
+    state.Dest = dest;
+    m_buffer.clear();
+  };
+  switch (tag.Action) {
+    case raSkipGroup: skip(); return;
+    case raPict:
+      if (current == dShapeResult || m_opt.LoadBit(24)) return skip();
+      state.Dest = dPicture;
+      m_pict = TWPReadPictData();
+      m_pictBinary = false;
+      m_pictNibble = -1;
+      m_pictDepth = m_depth;
+      return;
+    case raNonShpPict:
+      if (m_shapePictTaken) return skip();
+      return;
+    case raWptObj:
+      if (m_opt.LoadBit(25)) return skip();
+      state.Dest = dPicture;
+      m_pict = TWPReadPictData();
+      m_pict.TypeName = "WPTOBJ";
+      m_pictBinary = false;
+      m_pictNibble = -1;
+      m_pictDepth = m_depth;
+      return;
+    case raShpPict:
+      m_shapePictTaken = false;
+      return;
+    case raField: {
+      if (!IsTextDest(current)) return skip();
+      TFieldState field;
+      field.Depth = m_depth;
+      m_fields.push_back(std::move(field));
+      if (m_fields.size() > 64) m_fields.erase(m_fields.begin());
+      state.Dest = dField;
+      return;
+    }
+    case raFldInst:
+      if (m_fields.empty()) return skip();
+      return buffer(dFieldInst);
+    case raFldRslt:
+      if (m_fields.empty()) return;
+      state.Dest = dFieldResult;
+      return;
+    case raFontTable:
+      state.Dest = dFontTable;
+      m_fontName.clear();
+      m_fontNumber = -1;
+      m_fontCharset = -1;
+      return;
+    case raColorTable:
+      state.Dest = dColorTable;
+      m_colors.clear();
+      m_red = m_green = m_blue = 0;
+      m_colorHasValue = false;
+      return;
+    case raNestTableProps: return;
+    case raInfo:
+      state.Dest = param == 1 ? dUserProps : dInfo;
+      return;
+    case raInfoValue:
+      if (current != dInfo && current != dUserProps) {
+        // Outside the information group these words are ordinary keywords of their own destinations.
+        if (!starred && param != 1000) return;
+      }
+      buffer(dInfo);
+      m_propName = param == 1000 ? m_propName : std::string();
+      switch (param) {
+        case 0: m_propName = "Title"; break;
+        case 1: m_propName = "Subject"; break;
+        case 2: m_propName = "Author"; break;
+        case 3: m_propName = "Keywords"; break;
+        case 4: m_propName = "Operator"; break;
+        case 5: m_propName = "DocComm"; break;
+        case 6: m_propName = "Manager"; break;
+        case 7: m_propName = "Company"; break;
+        case 8: m_propName = "Category"; break;
+        case 9: m_propName = "HlinkBase"; break;
+        default: break;
+      }
+      state.Dest = dPropValue;
+      return;
+    case raPropName: return buffer(dPropName);
+    case raGenerator:
+      buffer(dPropValue);
+      m_propName = "Generator";
+      return;
+    case raFootnote:
+    case raHeader:
+    case raFooter: {
+      const bool footnote = tag.Action == raFootnote;
+      if (!footnote && (m_opt.OnlyBody || m_opt.LoadBit(2) || m_opt.Clipboard)) return skip();
+      // Headers, footers and footnotes are read from the body only, never one inside another.
+      if (!IsTextDest(current) || m_blockSaves > 0) return skip();
+      TWPPagePropertyRange range = wpraOnAllPages;
+      if (!footnote) {
+        range = static_cast<TWPPagePropertyRange>(std::clamp(param, 0, 3));
+      }
+      TWPRTFDataBlock* target = nullptr;
+      if (footnote) {
+        target = m_doc.AddBlock(wpIsFootnote, wpraIgnored, std::string());
+      } else {
+        // The framework hands out the header or footer block of the range, cleared; none while inserting.
+        target = m_owner.SelectBlock(tag.Action == raHeader ? wpIsHeader : wpIsFooter, range, std::string());
+        if (target == nullptr) {
+          return skip();
+        }
+      }
+      ++m_blockSaves;
+      state.SavesBlock = true;
+      state.SavedBlock = m_block;
+      state.SavedPar = m_par;
+      // The group's text builds its own tables; the body's table state waits until the group ends.
+      m_savedLevels = std::move(m_levels);
+      m_levels.clear();
+      m_levels.emplace_back();
+      if (footnote) {
+        TWPRTFReadMarker marker;
+        marker.Kind = TWPRTFReadMarker::Footnote;
+        marker.Paragraph = m_par;
+        marker.Position = m_par ? m_par->CharCount() : 0;
+        m_owner.m_markers.push_back(marker);
+      }
+      m_block = target;
+      m_par = target->FirstPar();
+      if (m_par != nullptr && !(m_par->NextPar() == nullptr && m_par->IsEmpty())) m_par = nullptr;
+      m_lastTop = m_par;
+      state.InTable = false;
+      state.TableLevel = 0;
+      state.ParAttrs.clear();
+      state.Dest = footnote ? dFootnote : dBody;
+      return;
+    }
+    case raBkmkStart:
+    case raBkmkEnd:
+    case raBkmkSingle:
+      buffer(dBookmark);
+      m_propName = tag.Action == raBkmkEnd ? "e" : "s";
+      return;
+    case raStyleSheet:
+      if (m_opt.NoStyles || m_opt.LoadBit(11)) return skip();
+      state.Dest = dStyleSheet;
+      return;
+    case raListTable:
+    case raListOverrideTable:
+      if (m_opt.NoNumStyles || m_opt.LoadBit(15)) return skip();
+      state.Dest = tag.Action == raListTable ? dListTable : dListOverrideTable;
+      return;
+    case raList:
+    case raListOverride:
+      if (current != dListTable && current != dListOverrideTable) return skip();
+      state.Dest = dList;
+      return;
+    case raListLevel: state.Dest = dListLevel; return;
+    case raListName: case raListStyleName: return buffer(dListName);
+    case raLevelText: return buffer(dLevelText);
+    case raLevelNumbers: return skip();
+    case raListText:
+      if (m_opt.LoadBit(18)) return;
+      return skip();
+    case raPnText:
+      if (m_opt.LoadBit(18) || m_opt.LoadBit(17)) return;
+      return skip();
+    case raPn:
+      if (m_opt.LoadBit(17)) return skip();
+      state.Dest = dPn;
+      return;
+    case raPnTextAfter:
+    case raPnTextBefore:
+      if (m_opt.LoadBit(17)) return skip();
+      return buffer(tag.Action == raPnTextAfter ? dPnTextAfter : dPnTextBefore);
+    case raPnSecLvl:
+      if (m_opt.LoadBit(16)) return skip();
+      state.Dest = dPnLevel;
+      return;
+    case raShpInst: state.Dest = dShapeInst; return;
+    case raShpRslt: state.Dest = dShapeResult; return;
+    case raShpTxt: state.Dest = dShapeText; return;
+    case raShpProp: state.Dest = dShapeProp; return;
+    case raShpName: return buffer(dShapeName);
+    case raShpValue: return buffer(dShapeValue);
+    case raFormFieldName: return buffer(dFormFieldName);
+    case raFormFieldDefault: return buffer(dFormFieldDefault);
+    case raFormFieldFormat: return buffer(dFormFieldFormat);
+    case raPicName: return buffer(dPicName);
+    case raPicSource: return buffer(dPicSource);
+    case raParName: return buffer(dParName);
+    case raTableName: return buffer(dTableName);
+    case raCellName: return buffer(dCellName);
+    case raCellCommand: return buffer(dCellCommand);
+    case raElementName: return buffer(dElementName);
+    case raMergePar: return buffer(dMergePar);
+    case raBinInfo: state.Dest = dBinInfo; return;
+    case raBinName: return buffer(dElementName);
+    case raBinData: state.Dest = dBinData; return;
+    default:
+      // Field parameters, field frames, titles and background bitmaps carry nothing the text needs.
+      return skip();
+  }
+}
+
+void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TGroupState& closing) {
+  (void)newDest;
+  if (closing.SavesBlock) {
+    --m_blockSaves;
+    // Leave the header, footer or footnote: drop the empty paragraph a final "par" left, return to the body.
+    if (m_par != nullptr && m_par->IsEmpty() && m_par->PrevPar() != nullptr && m_par->ParentPar() == nullptr) {
+      TParagraph::Destroy(m_par);
+    } else if (m_par != nullptr) {
+      ApplyParAttrs(m_par);
+    }
+    CloseTablesFrom(0);
+    m_levels = std::move(m_savedLevels);
+    if (m_levels.empty()) m_levels.resize(1);
+    if (m_block->FirstPar() == nullptr) m_block->AppendParagraph();
+    m_block = closing.SavedBlock;
+    m_par = closing.SavedPar;
+    m_lastTop = m_block->LastPar();
+    m_leadByte = -1;
+    return;
+  }
+  switch (oldDest) {
+    case dFontTable:
+      if (!m_fontName.empty()) EndFontEntry();
+      return;
+    case dFieldInst:
+      if (!m_fields.empty()) {
+        TFieldState& field = m_fields.back();
+        field.Instruction += m_buffer;
+        std::string_view rest = field.Instruction;
+        field.Name = UpperAscii(NextWord(rest));
+        field.HideResult = IsPageLikeField(field.Name);
+      }
+      m_buffer.clear();
+      return;
+    case dPicture:
+      if (m_pictDepth >= 0 && m_depth < m_pictDepth) FinishPicture();
+      return;
+    case dPropValue:
+      if (!m_propName.empty()) m_owner.m_variables[m_propName] = std::string(TrimView(m_buffer));
+      if (m_propName == "Generator") {
+        const size_t at = m_buffer.find("WPT_");
+        if (at != std::string::npos) {
+          int version = 0;
+          for (size_t i = at + 4; i < m_buffer.size() && std::isdigit(static_cast<unsigned char>(m_buffer[i])); ++i) {
+            version = std::min(version * 10 + (m_buffer[i] - '0'), 1000000);
+          }
+          m_opt.CompatVersion = version;
+        }
+      }
+      m_buffer.clear();
+      m_propName.clear();
+      return;
+    case dPropName:
+      m_propName = std::string(TrimView(m_buffer));
+      m_buffer.clear();
+      return;
+    case dBookmark: {
+      TWPRTFReadMarker marker;
+      marker.Kind = m_propName == "e" ? TWPRTFReadMarker::BookmarkEnd : TWPRTFReadMarker::Bookmark;
+      marker.Name = std::string(TrimView(m_buffer));
+      marker.Paragraph = m_par;
+      marker.Position = m_par ? m_par->CharCount() : 0;
+      m_owner.m_markers.push_back(std::move(marker));
+      m_buffer.clear();
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void TWPRTFReader::TImpl::FinishStyle(const TGroupState& closing) {
+  (void)closing;
+  std::string name(TrimView(m_buffer));
+  if (!name.empty() && name.back() == ';') name.pop_back();
+  m_style.Name = std::string(TrimView(name));
+  m_buffer.clear();
+  if (!m_style.Name.empty()) m_owner.m_styles.push_back(m_style);
+  m_style = TWPRTFReadStyle();
+}
+
+void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
+  std::string_view rest = field.Instruction;
+  const std::string name = UpperAscii(NextWord(rest));
+  TWPRTFReadMarker marker;
+  marker.Kind = name == "HYPERLINK" ? TWPRTFReadMarker::Hyperlink
+                : (name == "MERGEFIELD" ? TWPRTFReadMarker::MergeField : TWPRTFReadMarker::Field);
+  if (marker.Kind == TWPRTFReadMarker::Hyperlink) {
+    // The target is the first argument; "\l" gives a bookmark as "#name".
+    std::string target;
+    bool bookmark = false;
+    for (std::string_view word = NextWord(rest); !word.empty() || !rest.empty(); word = NextWord(rest)) {
+      if (word == "\\l") bookmark = true;
+      else if (!word.empty() && word[0] == '\\') NextWord(rest);
+      else if (target.empty()) target = std::string(word);
+      if (rest.empty()) break;
+    }
+    marker.Name = bookmark ? "#" + target : target;
+  } else if (marker.Kind == TWPRTFReadMarker::MergeField) {
+    marker.Name = std::string(NextWord(rest));
+    marker.Command = std::string(TrimView(rest));
+  } else {
+    marker.Name = name;
+    marker.Command = std::string(TrimView(rest));
+  }
+  marker.Paragraph = m_par;
+  marker.Position = m_par ? m_par->CharCount() : 0;
+  m_owner.m_markers.push_back(std::move(marker));
+}
+
+void TWPRTFReader::TImpl::FinishPicture() {
+  m_pictDepth = -1;
+  m_pictNibble = -1;
+  if (m_pict.Data.empty()) return;
+  if (m_pict.TypeName.empty()) return;  // unknown picture types are dropped
+  m_pict.Paragraph = m_par;
+  m_pict.Position = m_par ? m_par->CharCount() : 0;
+  m_owner.m_pictures.push_back(std::move(m_pict));
+  m_pict = TWPReadPictData();
+  m_shapePictTaken = true;
+}
+
+// ---------------------------------------------------------------- properties
+
+void TWPRTFReader::TImpl::SetBorderValue(int kind, int value) {
+  TGroupState& state = State();
+  const int side = state.BorderSide;
+  if (side < 0) return;
+  // kind: 0 type, 1 width, 2 colour.
+  if (side >= 200) {
+    TTableLevel& level = Level(state.TableLevel);
+    if (level.Defs.empty() || static_cast<int>(level.Defs.size()) > kMaxCellDefs) level.Defs.emplace_back();
+    std::vector<uint32_t>& attrs = level.Defs.back().Attrs;
+    const int s = side - 200;
+    if (s > 5) return;
+    const int base = kind == 0 ? kAttrBorderTypeL : (kind == 1 ? kAttrBorderWidthL : kAttrBorderColorL);
+    SetSlot(attrs, base + s, value);
+    if (kind == 0) {
+      int flags = 0;
+      for (uint32_t slot : attrs) {
+        if (AttrSlotCode(slot) == kAttrBorderFlags) flags = AttrSlotValue(slot);
+      }
+      SetSlot(attrs, kAttrBorderFlags, value == 1 ? flags & ~(1 << s) : flags | (1 << s));
+    }
+    return;
+  }
+  if (side >= 100) {
+    TTableLevel& level = Level(state.TableLevel);
+    const int s = side - 100;
+    int code = 0;
+    if (s <= 3) code = (kind == 0 ? kAttrBorderTypeL : (kind == 1 ? kAttrBorderWidthL : kAttrBorderColorL)) + s;
+    else if (s == 4) code = kind == 0 ? kAttrBorderTypeV : (kind == 1 ? kAttrBorderWidthV : kAttrBorderColorV);
+    else code = kind == 0 ? kAttrBorderTypeH : (kind == 1 ? kAttrBorderWidthH : kAttrBorderColorH);
+    SetSlot(level.RowAttrs, code, value);
+    return;
+  }
+  auto one = [&](int s) {
+    int code;
+    if (s == 8) code = kind == 0 ? kAttrBorderTypeBar : (kind == 1 ? kAttrBorderWidthBar : kAttrBorderColorBar);
+    else code = (kind == 0 ? kAttrBorderTypeL : (kind == 1 ? kAttrBorderWidthL : kAttrBorderColorL)) + s;
+    SetParAttr(code, value);
+    if (kind == 0 && s <= 3) {
+      int flags = 0;
+      for (uint32_t slot : state.ParAttrs) {
+        if (AttrSlotCode(slot) == kAttrBorderFlags) flags = AttrSlotValue(slot);
+      }
+      SetParAttr(kAttrBorderFlags, value == 1 ? flags & ~(1 << s) : flags | (1 << s));
+    }
+  };
+  if (side == 50) {
+    for (int s = 0; s < 4; ++s) one(s);
+  } else {
+    one(side);
+  }
+}
+
+TTableLevel& TWPRTFReader::TImpl::Level(int level) {
+  level = std::clamp(level, 0, kMaxTableLevels - 1);
+  // Header and footer groups push their own level set on top of the body's.
+  const size_t base = m_levels.size() >= 1 ? 0 : 0;
+  (void)base;
+  if (static_cast<size_t>(level) >= m_levels.size()) m_levels.resize(static_cast<size_t>(level) + 1);
+  return m_levels[static_cast<size_t>(level)];
+}
+
+void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t param, bool hasParam) {
+  TGroupState& state = State();
+  const uint8_t dest = state.Dest;
+  if (dest == dSkip) {
+    if (action == raBin) {
+      // The bytes of a skipped "bin" are consumed unread.
+      m_pos += std::min<size_t>(static_cast<size_t>(std::max(param, 0)), m_size - m_pos);
+    }
+    return;
+  }
+  CharAttrRecord& ch = state.Char;
+  switch (action) {
+    case raIgnore: return;
+    case raBin: {
+      const size_t count = std::min<size_t>(static_cast<size_t>(std::max(param, 0)), m_size - m_pos);
+      if (dest == dPicture) {
+        m_pictBinary = true;
+        const size_t room = kMaxPictureBytes - std::min(kMaxPictureBytes, m_pict.Data.size());
+        m_pict.Data.insert(m_pict.Data.end(), m_data + m_pos, m_data + m_pos + std::min(count, room));
+      }
+      m_pos += count;
+      return;
+    }
+    case raRed: m_red = std::clamp(param, 0, 255); m_colorHasValue = true; return;
+    case raGreen: m_green = std::clamp(param, 0, 255); m_colorHasValue = true; return;
+    case raBlue: m_blue = std::clamp(param, 0, 255); m_colorHasValue = true; return;
+    case raFont:
+      if (dest == dFontTable) {
+        if (!m_fontName.empty()) EndFontEntry();
+        m_fontNumber = param;
+        return;
+      }
+      if (m_opt.IgnoreFonts || param < 0 || param >= kMaxFonts) return;
+      SelectFont(param);
+      return;
+    case raFontCharset:
+      if (dest == dFontTable) m_fontCharset = std::clamp(param, 0, 255);
+      return;
+    case raDefaultFont:
+      m_defaultFontNumber = param;
+      return;
+    case raAnsiCodePage:
+      if (param > 0 && param < 100000) {
+        m_codePage = param;
+        m_owner.m_codePage = param;
+        for (int d = 0; d <= m_depth; ++d) {
+          if (m_stack[d].FontCharset < 0 || m_stack[d].FontCharset == 1) m_stack[d].CodePage = param;
+        }
+      }
+      return;
+    case raUnicodeSkip:
+      state.UnicodeSkip = std::clamp(param, 0, 10);
+      return;
+    default:
+      break;
+  }
+  m_attrValid = false;
+  switch (action) {
+    case raPlain: {
+      ch = CharAttrRecord();
+      if (m_defaultFontIndex >= 0) SetCharValue(ch, WPAT_CharFont, m_defaultFontIndex);
+      if (m_defaultFontNumber >= 0 && m_defaultFontNumber < kMaxFonts) {
+        const TFontEntry& entry = m_fonts[m_defaultFontNumber];
+        state.FontCharset = entry.Charset;
+        state.SymbolFont = entry.Symbol;
+        state.CodePage = entry.Charset < 0 || entry.Charset == 1 ? m_codePage : entry.CodePage;
+      } else {
+        state.FontCharset = -1;
+        state.SymbolFont = false;
+        state.CodePage = m_codePage;
+      }
+      return;
+    }
+    case raStyleBit:
+      SetStyleBit(ch, static_cast<int>(extra), param != 0);
+      return;
+    case raCharEffect:
+      SetEffectBit(ch, static_cast<int>(extra), param != 0);
+      return;
+    case raCustomEffect: {
+      const uint16_t value = ch.Has(WPAT_CharEffect) ? ch.Value(WPAT_CharEffect) : 0;
+      ch.Set(WPAT_CharEffect, (value & ~0x3F) | (param & 0x3F));
+      return;
+    }
+    case raAnimText: {
+      const uint16_t value = ch.Has(WPAT_CharEffect) ? ch.Value(WPAT_CharEffect) : 0;
+      ch.Set(WPAT_CharEffect, (value & ~(7 << 11)) | ((param & 7) << 11));
+      return;
+    }
+    case raButton: SetStyleBit(ch, afsButton, param != 0); return;
+    case raUserStyle: SetStyleBit(ch, afsUserdefined, param != 0); return;
+    case raUnderline:
+      SetStyleBit(ch, afsUnderline, param != 0);
+      if (param == 0) ch.Set(WPAT_UnderlineMode, -1);
+      return;
+    case raUnderlineNone:
+      SetStyleBit(ch, afsUnderline, false);
+      ch.Set(WPAT_UnderlineMode, -1);
+      return;
+    case raUnderlineMode:
+      SetStyleBit(ch, afsUnderline, true);
+      SetCharValue(ch, WPAT_UnderlineMode, param);
+      return;
+    case raUnderlineColor:
+      if (param >= 0 && param < static_cast<int>(m_colors.size())) SetCharValue(ch, WPAT_UnderlineColor, m_colors[param]);
+      return;
+    case raFontSize:
+      if (m_opt.IgnoreFontSize || m_opt.LoadBit(8) || param < 0 || param > 1999) return;
+      SetCharValue(ch, WPAT_CharFontSize, param * 50);
+      return;
+    case raTextColor:
+      if (param >= 0 && param < static_cast<int>(m_colors.size())) SetCharValue(ch, WPAT_CharColor, m_colors[param]);
+      else if (param == 0) ch.Set(WPAT_CharColor, -1);
+      return;
+    case raBackColor:
+      if (param > 0 && param < static_cast<int>(m_colors.size())) SetCharValue(ch, WPAT_CharBGColor, m_colors[param]);
+      else if (param == 0) ch.Set(WPAT_CharBGColor, -1);
+      return;
+    case raHighlightPriority:
+      SetCharValue(ch, WPAT_CharHighlight, param);
+      return;
+    case raNoSuperSub:
+      SetStyleBit(ch, afsSuper, false);
+      SetStyleBit(ch, afsSub, false);
+      return;
+    case raUp:
+      if (param == 0) ch.Set(WPAT_CharLevel, -1);
+      else SetCharValue(ch, WPAT_CharLevel, std::clamp(param, 0, 0x7FFF));
+      return;
+    case raDown:
+      if (param == 0) ch.Set(WPAT_CharLevel, -1);
+      else SetCharValue(ch, WPAT_CharLevel, std::clamp(param, 0, 0x7FFF) | 0x8000);
+      return;
+    case raCharSpacing:
+      if (param == 0) ch.Set(WPAT_CharSpacing, -1);
+      else SetCharValue(ch, WPAT_CharSpacing, std::clamp(param, -32768, 32767));
+      return;
+    case raCharScaleX:
+      if (param == 100 || param <= 0) ch.Set(WPAT_CharWidth, -1);
+      else SetCharValue(ch, WPAT_CharWidth, std::min(param, 1000));
+      return;
+    case raLanguage:
+      if (param >= 0) SetCharValue(ch, WPAT_TextLanguage, param);
+      return;
+    case raCharStyle:
+      if (dest == dStyleSheet || state.StyleDefinition) {
+        m_style.Number = param;
+        m_style.CharacterStyle = true;
+      } else if (!m_opt.NoCharStyles && !m_opt.LoadBit(20) && param >= 0) {
+        SetCharValue(ch, WPAT_CharStyleSheet, param);
+      }
+      return;
+    default:
+      m_attrValid = true;  // not a character property: the index stays valid
+      break;
+  }
+  if (m_attrValid && !(ch.SameValues(ch))) m_attrValid = false;
+
+  // Paragraph, table, page and miscellaneous properties.
+  switch (action) {
+    case raPard: {
+      state.ParAttrs.clear();
+      state.StyleNumber = 0;
+      state.BorderSide = -1;
+      if (dest == dBody || dest == dFieldResult || dest == dFootnote) {
+        state.InTable = false;
+        state.TableLevel = 0;
+      }
+      return;
+    }
+    case raIndentLeft: SetParAttr(kAttrIndentLeft, param); return;
+    case raIndentRight: SetParAttr(kAttrIndentRight, param); return;
+    case raIndentFirst: SetParAttr(kAttrIndentFirst, param); return;
+    case raAlign: SetParAttr(kAttrAlignment, param); return;
+    case raVertAlign: SetParAttr(kAttrVertAlignment, param); return;
+    case raCellVertAlign: {
+      TTableLevel& level = Level(state.TableLevel);
+      if (level.Defs.empty() || level.Defs.back().Right != 0) {
+        if (static_cast<int>(level.Defs.size()) < kMaxCellDefs) level.Defs.emplace_back();
+      }
+      SetSlot(level.Defs.back().Attrs, kAttrVertAlignment, param);
+      return;
+    }
+    case raSpaceBefore: SetParAttr(kAttrSpaceBefore, param); return;
+    case raSpaceAfter: SetParAttr(kAttrSpaceAfter, param); return;
+    case raLineSpacing:
+      if (param == 1000 || param == 0) {
+        DeleteSlot(state.ParAttrs, kAttrSpaceBetween);
+        DeleteSlot(state.ParAttrs, kAttrLineHeight);
+      } else {
+        SetParAttr(kAttrSpaceBetween, param);
+      }
+      return;
+    case raLineMultiple: {
+      int between = 0;
+      bool found = false;
+      for (uint32_t slot : state.ParAttrs) {
+        if (AttrSlotCode(slot) == kAttrSpaceBetween) {
+          between = AttrSlotValue(slot);
+          found = true;
+        }
+      }
+      if (param == 1 && found && between > 0) {
+        DeleteSlot(state.ParAttrs, kAttrSpaceBetween);
+        SetParAttr(kAttrLineHeight, static_cast<int>((between * 100 + 120) / 240));
+      }
+      return;
+    }
+    case raKeep: SetParAttr(kAttrParKeep, 1); return;
+    case raKeepNext: SetParAttr(kAttrParKeepN, 1); return;
+    case raParProtect: SetParAttr(kAttrParProtected, param); return;
+    case raTabKind: m_tabKind = param; return;
+    case raTabLeader: m_tabLeader = param; return;
+    case raTabPos:
+    case raTabBar:
+      m_tabKind = 0;
+      m_tabLeader = 0;
+      return;
+    case raCharObject: {
+      static const char16_t kChars[] = {0, 0x2013, 0x2014, 0x2022};
+      if (param >= 1 && param <= 3) AppendUnicode(kChars[param]);
+      return;
+    }
+    case raFootnoteChar: return;
+    case raShading: SetParAttr(kAttrShadingValue, param > 0 && param < 100 ? 100 : param / 100); return;
+    case raBGColor:
+      if (param >= 0 && param < static_cast<int>(m_colors.size())) SetParAttr(kAttrBGColor, m_colors[param]);
+      return;
+    case raFGColor:
+      if (param >= 0 && param < static_cast<int>(m_colors.size())) SetParAttr(kAttrFGColor, m_colors[param]);
+      return;
+    case raShadingType: SetParAttr(kAttrShadingType, param); return;
+    case raCellShading:
+    case raCellBGColor:
+    case raCellFGColor:
+    case raCellShadingType: {
+      TTableLevel& level = Level(state.TableLevel);
+      if (level.Defs.empty() || level.Defs.back().Right != 0) {
+        if (static_cast<int>(level.Defs.size()) < kMaxCellDefs) level.Defs.emplace_back();
+      }
+      std::vector<uint32_t>& attrs = level.Defs.back().Attrs;
+      if (action == raCellShading) SetSlot(attrs, kAttrShadingValue, param / 100);
+      else if (action == raCellShadingType) SetSlot(attrs, kAttrShadingType, param);
+      else if (param >= 0 && param < static_cast<int>(m_colors.size()))
+        SetSlot(attrs, action == raCellBGColor ? kAttrBGColor : kAttrFGColor, m_colors[param]);
+      return;
+    }
+    case raBox: state.BorderSide = 50; return;
+    case raParBorderSide: state.BorderSide = param; return;
+    case raRowBorderSide: state.BorderSide = 100 + param; return;
+    case raCellBorderSide: {
+      state.BorderSide = 200 + param;
+      TTableLevel& level = Level(state.TableLevel);
+      if (level.Defs.empty() || level.Defs.back().Right != 0) {
+        if (static_cast<int>(level.Defs.size()) < kMaxCellDefs) level.Defs.emplace_back();
+      }
+      return;
+    }
+    case raTableStyleBorderSide: state.BorderSide = -1; return;
+    case raBorderType: SetBorderValue(0, param); return;
+    case raBorderWidth: SetBorderValue(1, std::clamp(param, 0, 75)); return;
+    case raBorderColor:
+      if (param >= 0 && param < static_cast<int>(m_colors.size())) SetBorderValue(2, m_colors[param]);
+      return;
+    case raBorderSpace: return;
+    case raCellFormat: SetParAttr(kAttrParFormat, param); return;
+    case raMaxPar: SetParAttr(kAttrMaxPar, param); return;
+    case raNoWrap: SetParAttr(kAttrNoWrap, 1); return;
+    case raFormatted: m_opt.CompatVersion = 4; return;
+    case raParID: SetParAttr(kAttrParID, param); return;
+    case raParFlags: SetParAttr(kAttrParFlags, param); return;
+    case raParHide:
+    case raReadOnly:
+    case raIgnorePar:
+      return;
+    case raOutline: SetParAttr(kAttrParIsOutline, 1); SetParAttr(kAttrNumberLevel, std::clamp(param, 0, 9)); return;
+
+    // Tables.
+    case raInTable:
+      state.InTable = true;
+      return;
+    case raNestLevel:
+      if (param <= 0) {
+        state.InTable = false;
+        state.TableLevel = 0;
+      } else {
+        state.InTable = true;
+        state.TableLevel = std::min(param - 1, kMaxTableLevels - 1);
+      }
+      return;
+    case raRowDefault: {
+      TTableLevel& level = Level(state.TableLevel);
+      level.ResetRowDef();
+      state.BorderSide = -1;
+      return;
+    }
+    case raRowLeft: Level(state.TableLevel).RowLeft = param; return;
+    case raRowGap: Level(state.TableLevel).Gap = param; return;
+    case raRowHeight: Level(state.TableLevel).RowHeight = param; return;
+    case raRowWidth: Level(state.TableLevel).RowWidth = param; return;
+    case raRowWidthUnit: Level(state.TableLevel).RowWidthUnit = param; return;
+    case raRowFlag: {
+      TTableLevel& level = Level(state.TableLevel);
+      if (param == 1000) level.RowFlags &= ~32;
+      else level.RowFlags |= param;
+      return;
+    }
+    case raRowAlign: return;
+    case raRowPadding: case raRowPaddingUnit: case raRowSpacing: case raRowSpacingUnit: {
+      // The side rides in the action's extra bits through the default: the number is the value.
+      TTableLevel& level = Level(state.TableLevel);
+      const int side = static_cast<int>(extra) & 3;
+      if (action == raRowPadding) level.Padding[side] = param;
+      else if (action == raRowPaddingUnit) level.PaddingUnit[side] = param;
+      else if (action == raRowSpacing) level.Spacing[side] = param;
+      else level.SpacingUnit[side] = param;
+      return;
+    }
+    case raCellPadding: case raCellPaddingUnit: {
+      TTableLevel& level = Level(state.TableLevel);
+      if (level.Defs.empty() || level.Defs.back().Right != 0) {
+        if (static_cast<int>(level.Defs.size()) >= kMaxCellDefs) return;
+        level.Defs.emplace_back();
+      }
+      const int side = static_cast<int>(extra) & 3;
+      if (action == raCellPadding) level.Defs.back().Padding[side] = param;
+      else level.Defs.back().PaddingUnit[side] = param;
+      return;
+    }
+    case raCellRight: {
+      TTableLevel& level = Level(state.TableLevel);
+      int right = param;
+      // A cell definition opened by cell keywords before "cellx" is completed here.
+      TCellDef* def = nullptr;
+      if (!level.Defs.empty() && level.Defs.back().Right == 0 && level.Defs.size() > 0) def = &level.Defs.back();
+      if (def == nullptr) {
+        if (static_cast<int>(level.Defs.size()) >= kMaxCellDefs) return;
+        level.Defs.emplace_back();
+        def = &level.Defs.back();
+      }
+      const int previous = level.Defs.size() >= 2 ? level.Defs[level.Defs.size() - 2].Right : level.RowLeft;
+      if (right < previous) right = previous + 30;
+      def->Right = std::max(right, 1);
+      return;
+    }
+    case raCellMergeFirst: case raCellMerge: case raCellVMergeFirst: case raCellVMerge:
+    case raCellWidth: case raCellWidthUnit: {
+      TTableLevel& level = Level(state.TableLevel);
+      if (level.Defs.empty() || level.Defs.back().Right != 0) {
+        if (static_cast<int>(level.Defs.size()) >= kMaxCellDefs) return;
+        level.Defs.emplace_back();
+      }
+      TCellDef& def = level.Defs.back();
+      if (action == raCellMergeFirst) def.MergeFirst = true;
+      else if (action == raCellMerge) def.Merged = true;
+      else if (action == raCellVMergeFirst) def.VMergeFirst = true;
+      else if (action == raCellVMerge) def.VMerged = !m_opt.IgnoreRowMerge;
+      else if (action == raCellWidth) def.PreferredWidth = param;
+      else def.WidthUnit = param;
+      return;
+    }
+    case raCell:
+    case raNestCell:
+      if (!IsTextDest(dest)) return;
+      EndCell(action == raCell && !state.InTable ? 0 : state.TableLevel);
+      return;
+    case raRow:
+    case raNestRow:
+      if (!IsTextDest(dest) && dest != dNestTableProps) return;
+      EndRow(action == raRow ? std::min(state.TableLevel, 0) : state.TableLevel);
+      return;
+    case raTableStart:
+    case raTableEnd:
+      if (m_opt.IgnoreTableSeTags) return;
+      if (action == raTableEnd) CloseTablesFrom(0);
+      return;
+
+    // Paragraph and page breaks, sections.
+    case raPar:
+      if (!IsTextDest(dest)) return;
+      EndParagraph(false);
+      return;
+    case raPage:
+      if (!IsTextDest(dest)) return;
+      // The text after the break starts a paragraph of its own on the new page.
+      if (m_par != nullptr && m_par->CharCount() > 0 && !state.InTable) EndParagraph(false);
+      m_pendingNewPage = true;
+      return;
+    case raPageBreakBefore:
+      if (m_par != nullptr) m_par->Include(psNewPage);
+      else m_pendingNewPage = true;
+      return;
+    case raSect:
+      if (!IsTextDest(dest)) return;
+      EndParagraph(false);
+      m_pendingSection = m_doc.NewSectionID();
+      return;
+    case raSectionBreak: case raSectionPage: case raRestartOutline: case raPageNumberFormat: case raPageStart:
+      if (action == raPageStart && !m_opt.LoadBit(1)) m_owner.m_page.PageStart = param;
+      return;
+    case raRightToLeft: return;
+
+    // Page data.
+    case raPaperWidth: case raPaperHeight: case raMarginLeft: case raMarginRight: case raMarginTop:
+    case raMarginBottom: case raFacingPages: case raLandscape: case raHeaderY: case raFooterY: case raTitlePage:
+    case raMarginMirror: {
+      if (m_opt.LoadBit(1)) return;
+      TWPRTFPageData& page = m_owner.m_page;
+      m_owner.m_pageDataRead = true;
+      const int v = std::clamp(param, 0, 31680 * 4);
+      switch (action) {
+        case raPaperWidth: page.PageWidth = v; break;
+        case raPaperHeight: page.PageHeight = v; break;
+        case raMarginLeft: page.MarginLeft = v; break;
+        case raMarginRight: page.MarginRight = v; break;
+        case raMarginTop: page.MarginTop = v; break;
+        case raMarginBottom: page.MarginBottom = v; break;
+        case raFacingPages: page.FacingPages = true; break;
+        case raLandscape: page.Landscape = true; break;
+        case raHeaderY: page.HeaderY = v; break;
+        case raFooterY: page.FooterY = v; break;
+        case raTitlePage: page.TitlePage = true; break;
+        default: page.MarginMirror = true; break;
+      }
+      return;
+    }
+    case raDefaultTab:
+      if (!m_opt.LoadBit(0) && !m_opt.LoadBit(1) && param > 0) m_owner.m_page.DefaultTab = param;
+      return;
+    case raPrintHeadFoot: return;
+
+    // Pictures.
+    case raPictureType: {
+      static const char* const kNames[] = {"", "", "BMP", "EMF", "PNG", "JPG", "PICT"};
+      if (param >= 2 && param <= 6) m_pict.TypeName = kNames[param];
+      return;
+    }
+    case raMetafile: m_pict.TypeName = "EMF"; return;
+    case raWMetafile: m_pict.TypeName = "WMF"; m_pict.MapMode = param; return;
+    case raDIBitmap: m_pict.TypeName = "BMP"; return;
+    case raWBitmap: if (param == 0) m_pict.TypeName = "BMP"; return;
+    case raPicWidth: m_pict.Width = param; return;
+    case raPicHeight: m_pict.Height = param; return;
+    case raPicGoalWidth: m_pict.GoalWidth = param; return;
+    case raPicGoalHeight: m_pict.GoalHeight = param; return;
+    case raPicScaleX: m_pict.ScaleX = param; return;
+    case raPicScaleY: m_pict.ScaleY = param; return;
+    case raPicCrop:
+      (void)hasParam;
+      return;
+
+    // Styles and lists.
+    case raStyle:
+      if (state.StyleDefinition || dest == dStyleSheet) {
+        m_style.Number = param;
+        m_style.CharacterStyle = false;
+      } else {
+        state.StyleNumber = param;
+      }
+      return;
+    case raBasedOn: m_style.BasedOn = param; return;
+    case raNextStyle: m_style.Next = param; return;
+    case raDefaultStyle: m_style.Default = true; return;
+    case raDateField: {
+      if (!IsTextDest(dest)) return;
+      TWPRTFReadMarker marker;
+      marker.Kind = TWPRTFReadMarker::Field;
+      marker.Name = param <= 3 ? "DATE" : (param == 4 ? "TIME" : "PAGE");
+      marker.Paragraph = PrepareParagraph();
+      marker.Position = marker.Paragraph ? marker.Paragraph->CharCount() : 0;
+      m_owner.m_markers.push_back(std::move(marker));
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// ---------------------------------------------------------------- paragraphs and tables
+
+void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
+  const TGroupState& state = State();
+  for (uint32_t slot : state.ParAttrs) par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+}
+
+TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
+  const TGroupState& state = State();
+  const bool inTable = state.InTable && state.Dest != dFootnote;
+  if (inTable) {
+    const int level = state.TableLevel;
+    // Text of an outer level closes the tables nested deeper.
+    if (static_cast<size_t>(level + 1) < m_levels.size() && m_levels[level + 1].Table != nullptr) {
+      CloseTablesFrom(level + 1);
+    }
+    TTableLevel& tl = Level(level);
+    if (tl.Cell != nullptr && m_par != nullptr && m_par->Cell() == tl.Cell) return m_par;
+    TParagraph* cell = EnsureCell(level);
+    if (cell == nullptr) return m_par;
+    if (!tl.CellTextUsed && tl.CellLast == nullptr) {
+      tl.CellLast = cell;
+      m_par = cell;
+    } else {
+      TParagraph* p = TParagraph::CreateParagraph(m_block->Props(), m_block);
+      cell->AppendChild(p);
+      tl.CellLast = p;
+      m_par = p;
+    }
+    return m_par;
+  }
+  if (m_levels[0].Table != nullptr) CloseTablesFrom(0);
+  if (m_par != nullptr) return m_par;
+  TParagraph* p = TParagraph::CreateParagraph(m_block->Props(), m_block);
+  m_block->AppendParagraph(p);
+  m_par = p;
+  m_lastTop = p;
+  m_lastWasTable = false;
+  if (m_pendingNewPage) {
+    p->Include(psNewPage);
+    m_pendingNewPage = false;
+  }
+  if (m_pendingSection != 0) {
+    p->SetSectionID(m_pendingSection);
+    p->Include(psNewSection);
+    m_pendingSection = 0;
+  }
+  return p;
+}
+
+TParagraph* TWPRTFReader::TImpl::EnsureCell(int level) {
+  TTableLevel& tl = Level(level);
+  if (tl.Cell != nullptr) return tl.Cell;
+  if (tl.Table == nullptr) {
+    TParagraph* table = nullptr;
+    if (level == 0) {
+      if (m_par != nullptr && m_par->IsEmpty() && m_par->ParentPar() == nullptr && m_par->ParagraphType() != wpPtTable &&
+          m_par->PrevPar() == nullptr && m_par->NextPar() == nullptr) {
+        // An empty first paragraph becomes the table itself.
+        m_par->SetParagraphType(wpPtTable);
+        table = m_par;
+      } else {
+        table = TParagraph::CreateParagraph(m_block->Props(), m_block);
+        table->SetParagraphType(wpPtTable);
+        m_block->AppendParagraph(table);
+      }
+      m_lastTop = table;
+      m_lastWasTable = true;
+    } else {
+      TParagraph* outer = EnsureCell(level - 1);
+      if (outer == nullptr) return nullptr;
+      TTableLevel& outerLevel = Level(level - 1);
+      TParagraph* after = outer->ChildPar() != nullptr ? outer->ChildPar()->LastSibling() : outer;
+      if (after->IsRow()) return nullptr;
+      table = after->CreateTable();
+      if (table == nullptr) return nullptr;
+      outerLevel.CellLast = table;
+      outerLevel.CellTextUsed = true;
+    }
+    TTableLevel& again = Level(level);
+    again.Table = table;
+    again.LastRow = nullptr;
+  }
+  TTableLevel& t = Level(level);
+  if (!t.Builder) {
+    t.Builder = t.Table->BeginRow(t.LastRow, true);
+    t.CellIndex = 0;
+  }
+  if (t.CellIndex >= kMaxCellsPerRow) {
+    // Beyond the cap further cells share the last one.
+    TParagraph* last = t.Builder->RowPar()->ChildPar() ? t.Builder->RowPar()->ChildPar()->LastSibling() : nullptr;
+    if (last != nullptr) {
+      t.Cell = last;
+      t.CellTextUsed = true;
+      t.CellLast = nullptr;
+      return last;
+    }
+  }
+  t.Cell = t.Builder->AddCell();
+  t.CellTextUsed = false;
+  t.CellLast = nullptr;
+  return t.Cell;
+}
+
+void TWPRTFReader::TImpl::EndParagraph(bool isCellEnd) {
+  (void)isCellEnd;
+  TParagraph* par = PrepareParagraph();
+  if (par == nullptr) return;
+  ApplyParAttrs(par);
+  par->SetDefaultCharAttr(CurrentAttr());
+  const TGroupState& state = State();
+  if (state.InTable && state.Dest != dFootnote) {
+    TTableLevel& tl = Level(state.TableLevel);
+    if (tl.Cell != nullptr) {
+      tl.CellTextUsed = true;
+      // The next paragraph of the same cell is created when its text arrives.
+      m_par = nullptr;
+      tl.CellLast = nullptr;
+      return;
+    }
+  }
+  m_par = nullptr;
+}
+
+void TWPRTFReader::TImpl::EndCell(int level) {
+  TGroupState& state = State();
+  const bool saved = state.InTable;
+  const int savedLevel = state.TableLevel;
+  state.InTable = true;
+  state.TableLevel = level;
+  TTableLevel& tl = Level(level);
+  const bool cellOpen = tl.Cell != nullptr && m_par != nullptr && m_par->Cell() == tl.Cell;
+  if (!cellOpen) EnsureCell(level);
+  if (tl.Cell != nullptr) {
+    TParagraph* last = (m_par != nullptr && m_par->Cell() == tl.Cell) ? m_par : tl.CellLast;
+    if (last == nullptr && !tl.CellTextUsed) last = tl.Cell;
+    if (last != nullptr && last->ParagraphType() != wpPtTable) {
+      ApplyParAttrs(last);
+      last->SetDefaultCharAttr(CurrentAttr());
+    }
+  }
+  tl.Cell = nullptr;
+  tl.CellLast = nullptr;
+  tl.CellTextUsed = false;
+  ++tl.CellIndex;
+  m_par = nullptr;
+  state.InTable = saved;
+  state.TableLevel = savedLevel;
+}
+
+void TWPRTFReader::TImpl::EndRow(int level) {
+  if (static_cast<size_t>(level) >= m_levels.size()) return;
+  // Deeper tables end with the row that holds them.
+  if (static_cast<size_t>(level + 1) < m_levels.size()) CloseTablesFrom(level + 1);
+  TTableLevel& tl = m_levels[static_cast<size_t>(level)];
+  if (!tl.Builder) return;
+  if (tl.Cell != nullptr) EndCell(level);
+  FinishRow(tl);
+  m_par = nullptr;
+}
+
+void TWPRTFReader::TImpl::FinishRow(TTableLevel& tl) {
+  if (!tl.Builder) return;
+  TParagraph* row = tl.Builder->RowPar();
+  // Cells defined but never filled are added empty.
+  int cellCount = row->ChildCount();
+  const int defCount = static_cast<int>(tl.Defs.size());
+  while (cellCount < defCount && cellCount < kMaxCellsPerRow) {
+    tl.Builder->AddCell();
+    ++cellCount;
+  }
+  if (tl.Gap > 0) {
+    row->SetAttr(kAttrPaddingLeft, tl.Gap);
+    row->SetAttr(kAttrPaddingRight, tl.Gap);
+  }
+  static const int kPaddingCodes[4] = {kAttrPaddingLeft, kAttrPaddingTop, kAttrPaddingRight, kAttrPaddingBottom};
+  static const int kSpacingCodes[4] = {kAttrCellSpaceL, kAttrCellSpaceT, kAttrCellSpaceR, kAttrCellSpaceB};
+  for (int side = 0; side < 4; ++side) {
+    if (tl.PaddingUnit[side] == 3) row->SetAttr(kPaddingCodes[side], std::clamp(tl.Padding[side], 0, 31680));
+    if (tl.SpacingUnit[side] == 3) row->SetAttr(kSpacingCodes[side], std::clamp(tl.Spacing[side], 0, 31680));
+  }
+  for (uint32_t slot : tl.RowAttrs) row->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+  if (tl.RowFlags & 1) row->Include(psHeaderRow);
+  if (tl.RowFlags & 2) row->Include(psFooterRow);
+  if (tl.RowFlags & 2048) row->Include(psHiddenRow);
+  if (tl.RowFlags & 32) row->Include(psRightToLeft);
+  if (tl.RowFlags & 4) row->SetAttr(kAttrParKeep, 1);
+  if (tl.RowFlags & 8) row->SetAttr(kAttrParKeepN, 1);
+  if (!m_opt.IgnoreRowHeight && tl.RowHeight != 0) {
+    if (tl.RowHeight < 0) {
+      row->SetAttr(kAttrBoxMaxHeight, -tl.RowHeight);
+      row->SetAttr(kAttrBoxMinHeight, -tl.RowHeight);
+    } else {
+      row->SetAttr(kAttrBoxMinHeight, tl.RowHeight);
+    }
+  }
+  int index = 0;
+  int previousEdge = tl.RowLeft;
+  int lastEdge = 0;
+  for (TParagraph* cell = row->ChildPar(); cell != nullptr; cell = cell->NextPar(), ++index) {
+    cell->Include(psIsCell);
+    if (index >= defCount) continue;
+    const TCellDef& def = tl.Defs[static_cast<size_t>(index)];
+    for (uint32_t slot : def.Attrs) cell->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+    for (int side = 0; side < 4; ++side) {
+      if (def.PaddingUnit[side] == 3) cell->SetAttr(kPaddingCodes[side], std::clamp(def.Padding[side], 0, 31680));
+    }
+    if (def.Merged) cell->Include(psColMerged);
+    if (def.MergeFirst) cell->Include(psColMergeStart);
+    if (def.VMerged) cell->Include(psRowMerged);
+    int flags = 0;
+    if (def.MergeFirst) flags |= 1;
+    if (def.Merged) flags |= 2;
+    if (def.VMergeFirst) flags |= 4;
+    if (def.VMerged) flags |= 8;
+    if (flags != 0) cell->SetAttr(kAttrCellFlags, flags);
+    if (def.WidthUnit == 2 && def.PreferredWidth > 0) {
+      cell->SetAttr(WPAT_COLWIDTH_PC, std::min(def.PreferredWidth * 2, 10000));
+    } else if (def.Right > 0) {
+      cell->SetAttr(WPAT_COLWIDTH, std::max(def.Right - previousEdge, 1));
+    } else if (def.WidthUnit == 3 && def.PreferredWidth > 0) {
+      cell->SetAttr(WPAT_COLWIDTH, def.PreferredWidth);
+    }
+    if (def.Right > 0) {
+      previousEdge = def.Right;
+      lastEdge = def.Right;
+    }
+  }
+  TParagraph* table = row->ParentPar();
+  if (table != nullptr) {
+    if (tl.RowLeft != 0) table->SetAttr(kAttrBoxMarginLeft, tl.RowLeft);
+    if (tl.RowWidthUnit == 2 && tl.RowWidth > 0) {
+      table->SetAttr(kAttrBoxWidthPC, std::min(tl.RowWidth * 2, 10000));
+    } else if (!m_opt.IgnoreTableWidth && lastEdge > 0) {
+      const int width = lastEdge - tl.RowLeft;
+      if (table->GetAttr(kAttrBoxWidth, 0) < width) table->SetAttr(kAttrBoxWidth, width);
+    }
+  }
+  tl.LastRow = TParagraph::EndRow(std::move(tl.Builder));
+  tl.Cell = nullptr;
+  tl.CellLast = nullptr;
+  tl.CellIndex = 0;
+}
+
+void TWPRTFReader::TImpl::CloseTablesFrom(int level) {
+  for (size_t i = m_levels.size(); i-- > static_cast<size_t>(std::max(level, 0));) {
+    TTableLevel& tl = m_levels[i];
+    if (tl.Builder) {
+      if (tl.Cell != nullptr) EndCell(static_cast<int>(i));
+      FinishRow(tl);
+    }
+    // A table without any row is removed again.
+    if (tl.Table != nullptr && tl.Table->ChildPar() == nullptr) {
+      TParagraph* empty = tl.Table;
+      if (m_lastTop == empty) m_lastTop = empty->PrevPar();
+      if (empty->ParentPar() == nullptr && empty->PrevPar() == nullptr && empty->NextPar() == nullptr) {
+        empty->SetParagraphType(wpPtDiv);
+        m_par = empty;
+      } else {
+        TParagraph::Destroy(empty);
+      }
+    }
+    tl.Table = nullptr;
+    tl.LastRow = nullptr;
+    tl.Cell = nullptr;
+    tl.CellLast = nullptr;
+    tl.CellIndex = 0;
+  }
+  if (level == 0) {
+    if (m_par != nullptr && m_par->Cell() != nullptr) m_par = nullptr;
+  } else if (m_par != nullptr && m_par->ParagraphType() == wpPtTable) {
+    m_par = nullptr;
+  }
+}
+
+void TWPRTFReader::TImpl::EndOfInput() {
+  // Close any header or footnote left open by missing braces.
+  m_overflowDepth = 0;
+  while (m_depth > 0) PopGroup();
+  if (m_stack[0].SavesBlock) {
+    TGroupState outer = m_stack[0];
+    m_stack[0].SavesBlock = false;
+    FinishGroup(outer.Dest, dBody, outer);
+  }
+  CloseTablesFrom(0);
+  if (m_par != nullptr) {
+    ApplyParAttrs(m_par);
+    if (m_par->CharCount() > 0) m_par->SetDefaultCharAttr(m_par->CharAttr(m_par->CharCount() - 1) & kCharAttrIndexMask);
+  }
+  TParagraph* last = m_block->LastPar();
+  if (last == nullptr || last->ParagraphType() == wpPtTable) {
+    // A block never ends with a table: an empty paragraph follows it.
+    m_block->AppendParagraph();
+  }
+  // Trim the paragraph arrays of every block the reader filled.
+  for (int b = 0; b < m_doc.BlockCount(); ++b) {
+    for (TParagraph* p = m_doc.BlockAt(b)->FirstPar(); p != nullptr; p = p->NextInDocument()) p->TrimCapacity();
+  }
+  if (!m_opt.DontFixAttr && !m_opt.LoadBit(19) && !m_opt.Clipboard && m_defaultFontIndex >= 0) {
+    m_doc.DefaultFont().SetName(m_props.FontName(m_defaultFontIndex));
+  }
+}
+
+// ---------------------------------------------------------------- public face
+
+void TWPRTFReaderOptions::ParseOptionWords(std::string_view words) {
+  auto has = [&](std::string_view word) {
+    // Option words are compared without regard to case.
+    for (size_t at = 0; at + word.size() <= words.size(); ++at) {
+      bool same = true;
+      for (size_t i = 0; i < word.size() && same; ++i) {
+        char c = words[at + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        same = c == word[i];
+      }
+      if (same) return true;
+    }
+    return false;
+  };
+  IgnoreRowMerge |= has("-ignorerowmerge,");
+  DontFixAttr |= has("-dontfixattr,");
+  IgnoreRowHeight |= has("-ignorerowheight,");
+  OnlyUsedStyles |= has("-onlyusedstyles,");
+  DontOverwriteStyles |= has("-dontoverwritestyles,");
+  IgnoreTableWidth |= has("-ignoretablewidth,");
+  IgnoreTableSeTags |= has("-ignoretablesetags,");
+  NoCharStyles |= has("-nocharstyles,");
+  IgnoreFonts |= has("-ignorefonts,");
+  IgnoreFontSize |= has("-ignorefontsize,");
+  NoStyles |= has("-nostyles,");
+  NoNumStyles |= has("-nonumstyles,");
+  OnlyBody |= has("-onlybody,");
+  NoPageInfo |= has("-nopageinfo,");
+  Clipboard |= has("-clipboardoperation,");
+  if (has("-wpt3,")) CompatVersion = 3;
+  if (has("-wpt4,")) CompatVersion = 4;
+  if (has("-wpt5,")) CompatVersion = 5;
+  const size_t at = words.find("-codepage");
+  if (at != std::string_view::npos) {
+    int value = 0;
+    for (size_t i = at + 9; i < words.size() && std::isdigit(static_cast<unsigned char>(words[i])); ++i) {
+      value = std::min(value * 10 + (words[i] - '0'), 1000000);
+    }
+    CodePage = value;
+  }
+}
+
+TWPRTFReader::TWPRTFReader(TWPRTFDataCollection* document) : TWPCustomTextReader(document) {}
+TWPRTFReader::~TWPRTFReader() = default;
+
+bool TWPRTFReader::UseForContents(std::span<const uint8_t> firstBytes) {
+  static constexpr char kStart[] = "{\\rtf";
+  return firstBytes.size() >= 5 && std::memcmp(firstBytes.data(), kStart, 5) == 0;
+}
+
+bool TWPRTFReader::UseForFormat(std::string_view formatName) {
+  return SameTextIgnoreCase(formatName, "RTF") || SameTextIgnoreCase(formatName, "DOC");
+}
+
+void TWPRTFReader::SetOptions(std::string_view formatString) {
+  TWPCustomTextReader::SetOptions(formatString);
+  m_options.ParseOptionWords(FormatOptionPart(formatString));
+}
+
+void TWPRTFReader::Run(std::string_view data, TWPRTFDataBlock* block) {
+  // The common option words and the caller's settings join the reader's own.
+  const TWPOptionFlags& common = Options();
+  m_options.OnlyBody |= common.OnlyBody;
+  m_options.IgnoreFonts |= common.IgnoreFonts;
+  m_options.Clipboard |= common.ClipboardOperation;
+  m_options.IgnoreFontSize |= common.IgnoreFontSize;
+  m_options.NoStyles |= common.NoStyles;
+  m_options.NoNumStyles |= common.NoNumStyles;
+  m_options.NoPageInfo |= common.NoPageInfo;
+  m_options.LoadOptions |= LoadOptions();
+  // RTF text is 8-bit in a Windows code page: a transfer code page that is none of them reads as 1252.
+  const int transfer = CodePage();
+  m_options.CodePage = IsSingleByteCodePage(transfer) || IsDoubleByteCodePage(transfer) ? transfer : 1252;
+  if (m_options.LoadBit(19)) m_options.DontFixAttr = true;
+  if (m_options.LoadBit(20)) m_options.NoCharStyles = true;
+  if (m_options.LoadBit(13)) m_options.DontOverwriteStyles = true;
+  m_variables.clear();
+  m_pictures.clear();
+  m_markers.clear();
+  m_styles.clear();
+  m_page = TWPRTFPageData();
+  m_pageDataRead = false;
+  m_codePage = m_options.CodePage;
+  TImpl impl(*this, block);
+  impl.Run(data);
+}
+
+void TWPRTFReader::ParseBuffer(std::string_view data, TWPRTFDataBlock* block) { Run(data, block); }
+
+TWPRTFDataBlock* TWPRTFReader::Parse(TWPStream& stream) {
+  TWPRTFDataBlock* body = TWPCustomTextReader::Parse(stream);
+  const int64_t start = std::max<int64_t>(stream.Position(), 0);
+  const int64_t size = stream.Size();
+  if (stream.Memory() != nullptr && size >= start) {
+    Run(std::string_view(reinterpret_cast<const char*>(stream.Memory()) + start, static_cast<size_t>(size - start)),
+        body);
+    stream.Seek(size);
+  } else {
+    std::string data;
+    char chunk[65536];
+    for (;;) {
+      const size_t n = stream.Read(chunk, sizeof(chunk));
+      data.append(chunk, n);
+      if (n < sizeof(chunk)) break;
+    }
+    Run(data, body);
+  }
+  return body;
+}
+
+}  // namespace zant
