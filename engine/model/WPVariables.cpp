@@ -14,20 +14,6 @@ constexpr std::string_view kInfoNames[] = {"Title",     "Subject", "Author",  "K
 
 }  // namespace
 
-void TWPMemoryStream::Write(const void* data, size_t count) {
-  if (count == 0) return;
-  if (m_position + count > m_bytes.size()) m_bytes.resize(m_position + count);
-  std::memcpy(m_bytes.data() + m_position, data, count);
-  m_position += count;
-}
-
-size_t TWPMemoryStream::Read(void* data, size_t count) {
-  const size_t available = m_bytes.size() - m_position;
-  if (count > available) count = available;
-  if (count > 0) std::memcpy(data, m_bytes.data() + m_position, count);
-  m_position += count;
-  return count;
-}
 
 bool IsInfoVariableName(std::string_view name) {
   for (std::string_view info : kInfoNames) {
@@ -50,8 +36,8 @@ void TWPRTFExtraDataItem::Assign(const TWPRTFExtraDataItem& source) {
   m_subType = source.m_subType;
   m_data.Clear();
   if (m_mode == wpxBinaryVariable) {
-    m_data.Write(source.m_data.Bytes().data(), source.m_data.Size());
-    m_data.SetPosition(0);
+    m_data.Write(source.m_data.Data().data(), source.m_data.Data().size());
+    m_data.Seek(0);
   }
 }
 
@@ -157,7 +143,7 @@ TWPRTFExtraDataItem* TWPRTFExtraDataCollection::LoadDataVariable(std::string_vie
   if (item == nullptr) item = DataVariable(name);
   item->Data().Clear();
   item->Data().Write(data, size);
-  item->Data().SetPosition(0);
+  item->Data().Seek(0);
   return item;
 }
 

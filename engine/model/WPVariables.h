@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "WPStreams.h"
+
 namespace zant {
 
 enum TWPRTFExtraSubType : uint8_t { wpxDefault = 0, wpxString = 1, wpxNumber = 2, wpxBoolean = 3, wpxDate = 4 };
@@ -24,27 +26,6 @@ constexpr uint8_t kDefaultExtraDataOptions = wpxSaveToRTF | wpxLoadFromRTF;
 
 // Kinds of variables: the two live in one list but are looked up separately.
 enum TWPRTFExtraDataMode : uint8_t { wpxTextVariable = 0, wpxBinaryVariable = 1 };
-
-// The bytes of a binary variable, with a read/write position.
-class TWPMemoryStream {
- public:
-  const std::vector<uint8_t>& Bytes() const { return m_bytes; }
-  size_t Size() const { return m_bytes.size(); }
-  size_t Position() const { return m_position; }
-  void SetPosition(size_t position) { m_position = position > m_bytes.size() ? m_bytes.size() : position; }
-  void Clear() {
-    m_bytes.clear();
-    m_position = 0;
-  }
-  // Writes at the position, growing the stream as needed.
-  void Write(const void* data, size_t count);
-  // Reads up to count bytes from the position; returns how many were read.
-  size_t Read(void* data, size_t count);
-
- private:
-  std::vector<uint8_t> m_bytes;
-  size_t m_position = 0;
-};
 
 class TWPRTFExtraDataItem {
  public:

@@ -92,11 +92,11 @@ TEST(Variables, InfoNamesAndAssign) {
   target.Assign(source);
   ASSERT_EQ(target.Count(), 3);
   EXPECT_TRUE(target.Items(0)->IsInfoName());
-  EXPECT_EQ(target.Items(1)->Data().Bytes(), std::vector<uint8_t>({'a', 'b', 'c'}));
+  EXPECT_EQ(target.Items(1)->Data().Data(), std::vector<uint8_t>({'a', 'b', 'c'}));
   EXPECT_EQ(target.Items(1)->SubType(), wpxNumber);
-  EXPECT_EQ(target.Items(2)->Data().Size(), 0u);
+  EXPECT_EQ(target.Items(2)->Data().Size(), 0);
   target.Items(1)->ClearItem();
-  EXPECT_EQ(target.Items(1)->Data().Size(), 0u);
+  EXPECT_EQ(target.Items(1)->Data().Size(), 0);
   EXPECT_EQ(target.Items(1)->Name(), "Blob");
   EXPECT_EQ(target.Items(1)->Mode(), wpxBinaryVariable);
 }
@@ -131,7 +131,7 @@ TEST(Variables, ClearingTheDocumentFollowsTheItemOptionsAndLocks) {
     ASSERT_EQ(vars.Count(), c.expectedCount);
     EXPECT_EQ(vars.Items(0)->Text(), "k");
     const bool cleared = c.expectedCount == 2;
-    EXPECT_EQ(vars.Items(1)->Data().Size(), cleared ? 0u : 2u);
+    EXPECT_EQ(vars.Items(1)->Data().Size(), cleared ? 0 : 2);
     EXPECT_EQ(vars.Items(1)->Name(), "Empty");
   }
 }
@@ -160,9 +160,9 @@ TEST(Variables, LoadingKeepsWhatTheApplicationProtects) {
   TWPRTFExtraDataItem* blob = vars.LoadDataVariable("Blob", "abcd", 4);
   ASSERT_NE(blob, nullptr);
   EXPECT_EQ(vars.LoadDataVariable("BLOB", "xy", 2), blob);
-  EXPECT_EQ(blob->Data().Bytes(), std::vector<uint8_t>({'x', 'y'}));
+  EXPECT_EQ(blob->Data().Data(), std::vector<uint8_t>({'x', 'y'}));
   EXPECT_EQ(blob->Data().Position(), 0u);
   blob->SetOptions(0);
   EXPECT_EQ(vars.LoadDataVariable("Blob", "zz", 2), nullptr);
-  EXPECT_EQ(blob->Data().Size(), 2u);
+  EXPECT_EQ(blob->Data().Size(), 2);
 }
