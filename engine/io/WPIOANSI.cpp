@@ -130,6 +130,8 @@ bool TWPTextWriter::UseForFormat(std::string_view name) {
 void TWPTextWriter::Prepare() {
   const int codePage = CodePage() <= 0 ? kCodePageDefault : CodePage();
   m_encoder.SetCodePage(codePage);
+  m_encoder.Finish(m_bytes);
+  m_held = 0;
   m_bytes.clear();
   // Characters below 256 that the page writes as the byte of the same value.
   std::string byte;
@@ -141,7 +143,20 @@ void TWPTextWriter::Prepare() {
   }
 }
 
+bool TWPTextWriter::ReleaseHeld(char16_t next) {
+  const char16_t held = m_held;
+  m_held = 0;
+  // When the next character composes with the held one, the encoder takes it; else it is its own byte.
+  if (next >= 0x300 && ComposePair(held, next) != 0) {
+    m_bytes.clear();
+    m_encoder.Put(held, m_bytes);
+    return WriteString(m_bytes);
+  }
+  return WriteByte(static_cast<uint8_t>(held));
+}
+
 bool TWPTextWriter::FlushEncoder() {
+  if (m_held != 0 && !ReleaseHeld(0)) return false;
   if (!m_encoder.HasPending()) return true;
   m_bytes.clear();
   m_encoder.Finish(m_bytes);
@@ -160,6 +175,7 @@ bool TWPTextWriter::CloseParagraph(TParagraph&, TWPParagraphType, bool notLast) 
 }
 
 bool TWPTextWriter::WriteChar(char16_t ch) {
+  if (m_held != 0 && !ReleaseHeld(ch)) return false;
   // In the default code page the C1 codes keep their byte values.
   if (ch >= 0x80 && ch < 0xA0 && m_encoder.CodePage() == kCodePageDefault) {
     return FlushEncoder() && WriteByte(static_cast<uint8_t>(ch));
@@ -174,6 +190,7 @@ bool TWPTextWriter::WriteCharRun(const char16_t* chars, int count) {
   // Bytes are gathered locally and handed over in blocks, which keeps the loop free of buffer bookkeeping.
   constexpr int kLocal = 2048;
   char local[kLocal];
+  if (count > 0 && m_held != 0 && !ReleaseHeld(chars[0])) return false;
   int i = 0;
   while (i < count) {
     // Below U+0300 nothing composes with what came before, so a held-back character goes out first.
@@ -191,6 +208,11 @@ bool TWPTextWriter::WriteCharRun(const char16_t* chars, int count) {
       }
       if (i > start && !WriteString(std::string_view(local, static_cast<size_t>(i - start)))) return false;
       if (i == limit && limit < count - 1) continue;
+      // The run's last character waits for what follows; a direct one waits here, cheaply.
+      if (i == count - 1 && chars[i] < 0x100 && m_direct[chars[i]]) {
+        m_held = chars[i];
+        return true;
+      }
     }
     if (!WriteChar(chars[i])) return false;
     ++i;

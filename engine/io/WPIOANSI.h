@@ -37,10 +37,13 @@ class TWPTextWriter : public TWPCustomTextWriter {
 
  private:
   bool FlushEncoder();
+  bool ReleaseHeld(char16_t next);
 
   TWPTextEncoder m_encoder;
   std::string m_bytes;
   std::array<bool, 256> m_direct{};
+  // A character that is its own byte, held until the next one shows it takes no combining mark.
+  char16_t m_held = 0;
 };
 
 }  // namespace zant

@@ -432,3 +432,16 @@ TEST(PlainTextReader, InsertedLinesTakeOverTheInsertParagraphAttributes) {
   EXPECT_EQ(one->NextPar()->StyleID(), 3);
   EXPECT_EQ(document.Body()->FirstPar()->GetAttr(20, 0), 0);
 }
+
+TEST(TextWriters, CombiningMarkComposesAcrossAnAttributeChange) {
+  TWPRTFDataCollection document;
+  SetBody(document, {u"ae\u0301\u0080x\u0301", u"b"});
+  CharAttrRecord bold;
+  bold.Set(WPAT_CharStyleON, StyleBit(afsBold));
+  const uint32_t index = document.Props()->AttrCache().FindOrAddCharAttr(bold);
+  TParagraph* par = document.Body()->FirstPar();
+  par->SetCharAttrIndex(2, index);  // the mark after "e"
+  par->SetCharAttrIndex(3, index);
+  EXPECT_EQ(Save(document, "ANSI"), "a\xE9\x80x\r\nb");
+  EXPECT_EQ(Save(document, "ANSI-codepage1250,"), "a\xE9?x\r\nb");
+}
