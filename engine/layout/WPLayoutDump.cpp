@@ -35,8 +35,21 @@ std::string DumpBlockLayout(const TWPRTFDataBlock& block) {
            " top=" + std::to_string(layout->Top) + " h=" + std::to_string(layout->Height);
     if (p->IsTable() || p->IsRow() || p->IsCell()) out += " content=" + std::to_string(layout->ContentHeight);
     if (p->IsCell() && layout->VertOffset != 0) out += " valign=" + std::to_string(layout->VertOffset);
+    if (p->IsTable() || p->IsRow()) {
+      out += "\n";
+      continue;
+    }
+    const TWPParFrame& frame = layout->Frame;
+    if (frame.IndentLeft != 0 || frame.IndentFirst != 0 || frame.IndentRight != 0) {
+      out += " indent=" + std::to_string(frame.IndentLeft) + "," + std::to_string(frame.IndentFirst) + "," +
+             std::to_string(frame.IndentRight);
+    }
+    const TWPInsets& insets = frame.Insets;
+    if (insets.Left != 0 || insets.Top != 0 || insets.Right != 0 || insets.Bottom != 0) {
+      out += " insets=" + std::to_string(insets.Left) + "," + std::to_string(insets.Top) + "," +
+             std::to_string(insets.Right) + "," + std::to_string(insets.Bottom);
+    }
     out += "\n";
-    if (p->IsTable() || p->IsRow()) continue;
     for (const TWPLine& line : layout->Lines) {
       out += "  line first=" + std::to_string(line.First) + " count=" + std::to_string(line.Count) +
              " x=" + std::to_string(line.X) + " width=" + std::to_string(line.Width) +
@@ -49,6 +62,11 @@ std::string DumpBlockLayout(const TWPRTFDataBlock& block) {
       }
       if (!leads.empty()) out += " leads" + leads;
       out += "\n";
+    }
+    for (const TWPTabPlacement& tab : layout->Tabs) {
+      out += "  tab char=" + std::to_string(tab.CharIndex) + " stop=" + std::to_string(tab.StopX) +
+             " kind=" + (tab.Kind == 255 ? std::string("none") : std::to_string(tab.Kind)) +
+             " fill=" + std::to_string(tab.Fill) + "\n";
     }
   }
   return out;

@@ -121,6 +121,7 @@ class TWPParLayout : public TWPParagraphLayoutData {
   uint64_t MeasureKey = 0;  // resolution and options the measurement was made with
   TWPParFrame Frame;
   int FrameWidthFormatted = -1;  // frame width the lines were made for
+  int ColumnLeft = 0;            // tables: left edge of the column or cell they stand in
   int Top = 0;     // top of the paragraph in block coordinates
   int Height = 0;  // spaces, insets and lines of the paragraph itself (not its children)
   int VertOffset = 0;  // cells: how far the content was moved down by vertical alignment

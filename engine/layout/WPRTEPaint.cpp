@@ -440,16 +440,25 @@ TWPInsets TWPRTFEngineBasis::ParagraphInsets(TParagraph& paragraph) {
   twips.Bottom = paragraph.GetAttr(kPaddingBottom, all);
 
   const int flags = paragraph.GetAttr(kBorderFlags, 0);
+  // Sides shared with a neighbour of the same box draw no line, so they add no border width either.
+  bool sharedTop = false;
+  bool sharedBottom = false;
   if (flags != 0 && (flags & 512) == 0) {
     const TParagraph* previous = paragraph.PrevPar();
     if (previous == nullptr && paragraph.ParentPar() != nullptr && paragraph.ParentPar()->IsCell())
       previous = paragraph.ParentPar();
     if (previous != nullptr) {
       const int prevFlags = previous->GetAttr(kBorderFlags, 0);
-      if (prevFlags == flags || (prevFlags & 1024) != 0) twips.Top = 0;
+      if (prevFlags == flags || (prevFlags & 1024) != 0) {
+        twips.Top = 0;
+        sharedTop = true;
+      }
     }
     const TParagraph* next = paragraph.IsCell() ? paragraph.ChildPar() : paragraph.NextPar();
-    if (next != nullptr && next->GetAttr(kBorderFlags, 0) == flags) twips.Bottom = 0;
+    if (next != nullptr && next->GetAttr(kBorderFlags, 0) == flags) {
+      twips.Bottom = 0;
+      sharedBottom = true;
+    }
   }
   if (paragraph.IsRow() && paragraph.ParentPar() != nullptr && paragraph.ParentPar()->IsTable()) {
     const TWPInsets table = ParagraphInsets(*paragraph.ParentPar());
@@ -462,9 +471,9 @@ TWPInsets TWPRTFEngineBasis::ParagraphInsets(TParagraph& paragraph) {
   }
   if (!HasOptionEx(wpDontUseBorderPadding) && flags != 0) {
     if (flags & 1) twips.Left += BorderEffectiveWidth(paragraph, kBorderTypeL, kBorderWidthL);
-    if (flags & 2) twips.Top += BorderEffectiveWidth(paragraph, kBorderTypeL + 1, kBorderWidthL + 1);
+    if ((flags & 2) && !sharedTop) twips.Top += BorderEffectiveWidth(paragraph, kBorderTypeL + 1, kBorderWidthL + 1);
     if (flags & 4) twips.Right += BorderEffectiveWidth(paragraph, kBorderTypeL + 2, kBorderWidthL + 2);
-    if (flags & 8) twips.Bottom += BorderEffectiveWidth(paragraph, kBorderTypeL + 3, kBorderWidthL + 3);
+    if ((flags & 8) && !sharedBottom) twips.Bottom += BorderEffectiveWidth(paragraph, kBorderTypeL + 3, kBorderWidthL + 3);
   }
   return TWPInsets{TwipsToX(twips.Left), TwipsToY(twips.Top), TwipsToX(twips.Right), TwipsToY(twips.Bottom)};
 }

@@ -237,7 +237,7 @@ TWPSizeResult TWPRTFEngineBasis::SizeTable(TParagraph& paragraph, int available,
     for (size_t k = column; k < columns; ++k) edges[k] += amount;
   };
   if (A < n) {
-    for (size_t i = 0; i < columns; ++i) edges[i] = static_cast<int>(i) + 1;
+    for (size_t i = 0; i < columns; ++i) edges[i] = static_cast<int>(i);
   } else if (d >= 1) {
     std::vector<int> weight(columns, 0);
     int W = 0;
@@ -457,7 +457,7 @@ void TWPRTFEngineBasis::LayoutTable(TParagraph& table, int frameLeft, int frameW
                                     bool& changed) {
   TWPParLayout& tableLayout = EnsureLayout(table);
   const bool redo = !tableLayout.Measured || tableLayout.FrameWidthFormatted != frameWidth ||
-                    tableLayout.Frame.Left != frameLeft || SubtreeChanged(table);
+                    tableLayout.ColumnLeft != frameLeft || SubtreeChanged(table);
   if (!redo) {
     // Nothing inside changed: the table only moves.
     const int delta = y - tableLayout.Top;
@@ -470,8 +470,7 @@ void TWPRTFEngineBasis::LayoutTable(TParagraph& table, int frameLeft, int frameW
   tableLayout.MeasureKey = MeasureKey();
   tableLayout.FrameWidthFormatted = frameWidth;
   tableLayout.Frame = TWPParFrame{};
-  tableLayout.Frame.Left = frameLeft;
-  tableLayout.Frame.Width = frameWidth;
+  tableLayout.ColumnLeft = frameLeft;
   tableLayout.Lines.clear();
 
   // Tables on the page may reach the page's right edge; nested tables stay inside their cell.
@@ -480,6 +479,8 @@ void TWPRTFEngineBasis::LayoutTable(TParagraph& table, int frameLeft, int frameW
   int width = 0;
   TableFrame(table, frameLeft, frameWidth, insideCell, rightLimit, offset, width);
   const int tableLeft = frameLeft + offset;
+  tableLayout.Frame.Left = tableLeft;
+  tableLayout.Frame.Width = width;
   const bool computed = !HasOption(wpDisableAutosizeTables) && !HasFixedMark(table);
 
   const int top = y;

@@ -1,0 +1,163 @@
+// Table layout with the fake font: frame width, column sizing from content, space left over or missing,
+// fixed and percentage widths, merges, short rows and vertical alignment in cells.
+#include "LayoutTestSupport.h"
+
+#include "WPLayoutAttrs.h"
+
+namespace zant {
+namespace {
+
+using namespace layoutattr;
+using testing_support::LayoutTest;
+
+class TableLayout : public LayoutTest {
+ protected:
+  std::vector<int> CellWidths(TParagraph* table, int row = 0) {
+    std::vector<int> widths;
+    for (TParagraph* cell = table->RowAt(row)->ChildPar(); cell != nullptr; cell = cell->NextPar()) {
+      widths.push_back(cell->LaidOutWidth());
+    }
+    return widths;
+  }
+  // At 1440 units per inch the gap is 15 units: a column of w + 15 gives the table w.
+  void SetAvailable(int width) { engine.SetColumnWidthTwips(width + 15); }
+};
+
+const std::u16string kShort = u"aaaaa";                            // 500 wide
+const std::u16string kLong = u"bbbbbbbbbbbbbb bbbbbbbbbbbbbbb";    // widest word 1500, natural 3000
+
+TEST_F(TableLayout, SpaceLeftOverGoesToTheWeightedLastColumn) {
+  SetAvailable(6000);
+  TParagraph* table = AddTable({{kShort, kLong}});
+  ExpectDump("table_space_left_over");
+  EXPECT_EQ(CellWidths(table), (std::vector<int>{500, 5500}));
+  EXPECT_EQ(table->LaidOutWidth(), 6000);
+}
+
+TEST_F(TableLayout, MissingSpaceIsCutFromWideColumns) {
+  SetAvailable(1500);
+  TParagraph* table = AddTable({{kShort, kLong}});
+  ExpectDump("table_space_missing");
+  EXPECT_EQ(CellWidths(table), (std::vector<int>{500, 1000}));
+}
+
+TEST_F(TableLayout, SizingReportsContentWidths) {
+  TParagraph* table = AddTable({{kShort, kLong}});
+  const TWPSizeResult sized = engine.SizeTable(*table, 6000, false);
+  EXPECT_EQ(sized.MinWidth, 2000);
+  EXPECT_EQ(sized.MaxWidth, 3500);
+}
+
+TEST_F(TableLayout, AllFixedWidthsShrinkTheFrameAndWriteBoxWidth) {
+  engine.SetResolution(96, 96);
+  engine.SetColumnWidthTwips(9000);
+  TParagraph* table = AddTable({{u"a", u"b"}});
+  for (TParagraph* cell = table->FirstCell(); cell != nullptr; cell = cell->NextPar()) cell->SetAttr(kCOLWIDTH, 1440);
+  const TWPSizeResult sized = engine.SizeTable(*table, 500, true);
+  EXPECT_EQ(sized.MinWidth, 192) << "1440 twips are 96 units at 96 dpi";
+  EXPECT_EQ(table->GetAttr(kBoxWidth, 0), 2880);
+  EXPECT_TRUE(table->ParStates() & (uint64_t{1} << kStateFixedWidths));
+  ExpectDump("table_all_fixed");
+  EXPECT_EQ(CellWidths(table), (std::vector<int>{96, 96}));
+}
+
+TEST_F(TableLayout, PercentWidthsApplyToTopLevelTablesOnly) {
+  SetAvailable(4000);
+  TParagraph* table = AddTable({{u"a", u"b"}});
+  table->FirstCell()->SetAttr(kCOLWIDTH_PC, 2500);
+  table->FirstCell()->NextPar()->SetAttr(kCOLWIDTH_PC, 7500);
+  ExpectDump("table_percent");
+  EXPECT_EQ(CellWidths(table), (std::vector<int>{1000, 3000}));
+
+  // The same table nested in a cell of an outer table ignores the percentages.
+  TParagraph* outer = AddTable({{u""}});
+  TParagraph* nested = outer->FirstCell()->CreateTable();
+  auto builder = nested->BeginRow(nullptr, true);
+  builder->AddCell()->SetText(u"a", 0);
+  builder->AddCell()->SetText(u"bbb", 0);
+  TParagraph::EndRow(std::move(builder));
+  nested->FirstCell()->SetAttr(kCOLWIDTH_PC, 2500);
+  nested->FirstCell()->NextPar()->SetAttr(kCOLWIDTH_PC, 7500);
+  const TWPSizeResult sized = engine.SizeTable(*nested, 4000, false);
+  EXPECT_EQ(sized.MinWidth, 400) << "content widths, not a quarter and three quarters of 4000";
+}
+
+TEST_F(TableLayout, BoxWidthPercentAboveFullIsWrittenBack) {
+  SetAvailable(3000);
+  TParagraph* table = AddTable({{u"a"}});
+  table->SetAttr(kBoxWidthPC, 12000);
+  Layout();
+  EXPECT_EQ(table->GetAttr(kBoxWidthPC, 0), 10000);
+  EXPECT_EQ(table->LaidOutWidth(), 3000);
+}
+
+TEST_F(TableLayout, ShortRowsAndMerges) {
+  SetAvailable(3000);
+  TParagraph* table = AddTable({{u"aaa", u"bbb", u"ccc"}, {u"dd", u"ee"}, {u"ffffffff", u"", u"g"}});
+  table->RowAt(2)->ChildAt(1)->Include(psColMerged);
+  ExpectDump("table_short_rows_and_merges");
+  const std::vector<int> shortRow = CellWidths(table, 1);
+  const std::vector<int> firstRow = CellWidths(table, 0);
+  EXPECT_EQ(shortRow[1], firstRow[1] + firstRow[2]) << "the last cell of a short row reaches the right edge";
+  const std::vector<int> merged = CellWidths(table, 2);
+  EXPECT_EQ(merged[0], firstRow[0] + firstRow[1]) << "a merge takes the widths of its run";
+  EXPECT_EQ(merged[1], 0);
+}
+
+TEST_F(TableLayout, TooLittleRoomForEveryColumnPutsColumnKAtUnitK) {
+  TParagraph* table = AddTable({{u"a", u"b", u"c"}});
+  engine.SizeTable(*table, 2, true);
+  EXPECT_EQ(CellWidths(table), (std::vector<int>{0, 1, 1}));
+}
+
+TEST_F(TableLayout, VerticalAlignmentMovesCellContentDown) {
+  struct Case {
+    const char* name;
+    int alignment;
+    bool ignore;
+    int offset;
+  };
+  const Case cases[] = {{"top", 0, false, 0}, {"centre", 1, false, 50}, {"bottom", 2, false, 101},
+                        {"ignored", 2, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetAvailable(3000);
+    body->FirstPar()->SetText(u"", 0);
+    while (body->FirstPar()->NextPar() != nullptr) TParagraph::Destroy(body->FirstPar()->NextPar());
+    TParagraph* table = AddTable({{u"x", u"y"}});
+    table->RowAt(0)->SetAttr(kBoxMinHeight, 1101);
+    table->FirstCell()->SetAttr(kVertAlignment, c.alignment);
+    engine.SetOptionEx(wpfIgnoreVertAlignment, c.ignore);
+    Layout();
+    EXPECT_EQ(ParLayout(*table->FirstCell())->VertOffset, c.offset);
+    EXPECT_EQ(ParLayout(*table->FirstCell())->Top - ParLayout(*table->RowAt(0))->Top, c.offset);
+  }
+}
+
+TEST_F(TableLayout, RowAlignmentAppliesToCellsWithoutTheirOwn) {
+  SetAvailable(3000);
+  TParagraph* table = AddTable({{u"x", u"y"}});
+  table->RowAt(0)->SetAttr(kBoxMinHeight, 2000);
+  table->RowAt(0)->SetAttr(kVertAlignment, 2);
+  ExpectDump("table_vertical_alignment");
+}
+
+TEST_F(TableLayout, CellPaddingIsPartOfTheContentWidth) {
+  SetAvailable(6000);
+  TParagraph* table = AddTable({{kShort, kLong}});
+  table->FirstCell()->SetAttr(kPaddingAll, 100);
+  const TWPSizeResult sized = engine.SizeTable(*table, 6000, false);
+  EXPECT_EQ(sized.MinWidth, 2200) << "the widest word of a padded cell still fits inside it";
+}
+
+TEST_F(TableLayout, DisabledAutosizeUsesTheFallbackWidths) {
+  engine.SetOption(wpDisableAutosizeTables, true);
+  SetAvailable(3000);
+  TParagraph* table = AddTable({{u"a", u"b", u"c"}});
+  table->FirstCell()->SetAttr(kCOLWIDTH, 600);
+  Layout();
+  EXPECT_EQ(CellWidths(table), (std::vector<int>{600, 1200, 1200}));
+}
+
+}  // namespace
+}  // namespace zant
