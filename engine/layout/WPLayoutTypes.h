@@ -132,4 +132,12 @@ inline TWPParLayout* ParLayout(const TParagraph& paragraph) {
   return static_cast<TWPParLayout*>(paragraph.LayoutData());
 }
 
+// Moves a laid-out paragraph and everything inside it down (or up) by delta.
+inline void ShiftLayoutTops(TParagraph& paragraph, int delta) {
+  if (TWPParLayout* layout = ParLayout(paragraph)) layout->Top += delta;
+  for (TParagraph* child = paragraph.ChildPar(); child != nullptr; child = child->NextPar()) {
+    ShiftLayoutTops(*child, delta);
+  }
+}
+
 }  // namespace zant

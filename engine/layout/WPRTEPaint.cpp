@@ -958,15 +958,49 @@ void TWPRTFEngineBasis::LayoutParagraph(TParagraph& paragraph, int frameLeft, in
   PlaceParagraph(paragraph, layout, y);
 }
 
-void TWPRTFEngineBasis::LayoutChain(TParagraph* first, int frameLeft, int frameWidth, int& y, bool& changed) {
-  for (TParagraph* p = first; p != nullptr; p = p->NextPar()) {
-    if (p->IsTable()) {
-      LayoutTable(*p, frameLeft, frameWidth, EnclosingCell(*p) != nullptr, y, changed);
-      continue;
-    }
-    LayoutParagraph(*p, frameLeft, frameWidth, y, changed);
-    if (p->HasChildren() && !p->IsRow()) LayoutChain(p->ChildPar(), frameLeft, frameWidth, y, changed);
+void TWPRTFEngineBasis::LayoutUnit(TParagraph& paragraph, int frameLeft, int frameWidth, int& y, bool& changed) {
+  if (paragraph.IsTable()) {
+    LayoutTable(paragraph, frameLeft, frameWidth, EnclosingCell(paragraph) != nullptr, y, changed);
+    return;
   }
+  LayoutParagraph(paragraph, frameLeft, frameWidth, y, changed);
+  if (paragraph.HasChildren() && !paragraph.IsRow()) {
+    LayoutChain(paragraph.ChildPar(), frameLeft, frameWidth, y, changed);
+  }
+}
+
+void TWPRTFEngineBasis::LayoutChain(TParagraph* first, int frameLeft, int frameWidth, int& y, bool& changed) {
+  for (TParagraph* p = first; p != nullptr; p = p->NextPar()) LayoutUnit(*p, frameLeft, frameWidth, y, changed);
+}
+
+void TWPRTFEngineBasis::ReformatParagraph(TParagraph& changed) {
+  TParagraph* unit = &changed;
+  while (unit->ParentPar() != nullptr) unit = unit->ParentPar();
+  TWPParLayout* layout = ParLayout(*unit);
+  TWPRTFDataBlock* block = unit->Block();
+  if (block == nullptr) return;
+  int y = 0;
+  if (layout != nullptr) {
+    y = layout->Top;
+  } else if (TParagraph* previous = unit->PrevPar()) {
+    // A new paragraph starts where the one before it ends.
+    const TWPParLayout* previousLayout = ParLayout(*previous);
+    if (previousLayout == nullptr || (previous->HasChildren() && !previous->IsTable())) {
+      ReformatBlock(*block);
+      return;
+    }
+    y = previousLayout->Top + (previous->IsTable() ? previousLayout->ContentHeight : previousLayout->Height);
+  }
+  m_formattedCount = 0;
+  m_key = ComputeMeasureKey();
+  TParagraph* next = unit->NextPar();
+  const TWPParLayout* nextLayout = next != nullptr ? ParLayout(*next) : nullptr;
+  bool any = false;
+  LayoutUnit(*unit, 0, ColumnWidth(), y, any);
+  if (nextLayout == nullptr) return;
+  const int delta = y - nextLayout->Top;
+  if (delta == 0) return;
+  for (TParagraph* p = next; p != nullptr; p = p->NextPar()) ShiftLayoutTops(*p, delta);
 }
 
 void TWPRTFEngineBasis::InvalidateBlock(TWPRTFDataBlock& block) {
@@ -990,17 +1024,56 @@ void TWPRTFEngineBasis::ReformatBlock(TWPRTFDataBlock& block, int firstPage, int
 TWPRTFEnginePaint::TWPRTFEnginePaint(TWPRTFDataCollection& document, IWPPlatform& platform)
     : TWPRTFEngineBasis(document, platform) {
   document.AddListener(this);
+  document.AddRefHolder(this);
 }
 
-TWPRTFEnginePaint::~TWPRTFEnginePaint() { Document().RemoveListener(this); }
+TWPRTFEnginePaint::~TWPRTFEnginePaint() {
+  Document().RemoveRefHolder(this);
+  Document().RemoveListener(this);
+}
+
+void TWPRTFEnginePaint::ParagraphLeaving(TParagraph& root, TWPLeaveReason, TParagraph*, int) {
+  for (TParagraph* target : m_targets) {
+    if (target == &root || root.IsDescendant(target)) {
+      // A paragraph named for re-layout is going: lay out the whole block instead.
+      m_targets.clear();
+      m_fullPending = true;
+      m_pending = true;
+      return;
+    }
+  }
+}
+
+void TWPRTFEnginePaint::BlockCleared(TWPRTFDataBlock&, TParagraph*) {
+  m_targets.clear();
+  m_fullPending = true;
+  m_pending = true;
+}
+
+void TWPRTFEnginePaint::DocumentClearing() {
+  m_targets.clear();
+  m_fullPending = true;
+  m_pending = true;
+}
 
 void TWPRTFEnginePaint::DocumentNotification(TWPRTFDataCollection& document, int code, const TWPNotifyArgs& args) {
   switch (code) {
     case wpnReformat:
       for (int b = 0; b < document.BlockCount(); ++b) InvalidateBlock(*document.BlockAt(b));
+      m_targets.clear();
+      m_fullPending = true;
       m_pending = true;
       break;
     case wpnReformatWindow: {
+      if (args.Paragraph != nullptr) {
+        // The editor names the paragraph it changed: only its top-level unit is laid out again.
+        args.Paragraph->Include(psMustReformat);
+        if (std::find(m_targets.begin(), m_targets.end(), args.Paragraph) == m_targets.end()) {
+          m_targets.push_back(args.Paragraph);
+        }
+        m_pending = true;
+        break;
+      }
       // A window of layout positions: the paragraphs at those positions in document order are redone.
       TWPRTFDataBlock* block = args.Block != nullptr ? args.Block : (document.HasActiveText() ? document.ActiveText() : document.Body());
       if (block == nullptr) break;
@@ -1011,6 +1084,7 @@ void TWPRTFEnginePaint::DocumentNotification(TWPRTFDataCollection& document, int
         if (position >= first) p->Include(psMustReformat);
       }
       block->SetMustReformat(true);
+      m_fullPending = true;
       m_pending = true;
       break;
     }
@@ -1018,6 +1092,8 @@ void TWPRTFEnginePaint::DocumentNotification(TWPRTFDataCollection& document, int
     case wpnBodyReplaced:
     case wpnBlockAddedOrCleared:
     case wpnTextLoaded:
+      m_targets.clear();
+      m_fullPending = true;
       m_pending = true;
       break;
     default:
@@ -1026,6 +1102,15 @@ void TWPRTFEnginePaint::DocumentNotification(TWPRTFDataCollection& document, int
 }
 
 void TWPRTFEnginePaint::ReformatAll() {
+  if (!m_fullPending) {
+    const std::vector<TParagraph*> targets = std::move(m_targets);
+    m_targets.clear();
+    for (TParagraph* target : targets) ReformatParagraph(*target);
+    m_pending = false;
+    return;
+  }
+  m_targets.clear();
+  m_fullPending = false;
   for (int b = 0; b < Document().BlockCount(); ++b) {
     TWPRTFDataBlock* block = Document().BlockAt(b);
     if (block != nullptr && !block->IsEmpty()) ReformatBlock(*block);

@@ -103,6 +103,9 @@ class TWPRTFEngineBasis {
                    TWPTabStop& stop) const;
   // Lays out a block from the first paragraph that changed; -1, -1 = everything.
   void ReformatBlock(TWPRTFDataBlock& block, int firstPage = -1, int lastPage = -1);
+  // Re-lays out the top-level paragraph or table that holds the changed paragraph, in place, and moves
+  // what follows when its height changed. The cost does not depend on the length of the document.
+  void ReformatParagraph(TParagraph& changed);
   // Marks every paragraph of the block for re-measuring (fonts or resolution changed).
   void InvalidateBlock(TWPRTFDataBlock& block);
 
@@ -159,6 +162,7 @@ class TWPRTFEngineBasis {
   bool NeedsFormat(TParagraph& paragraph, int frameWidth);
   void LayoutParagraph(TParagraph& paragraph, int frameLeft, int frameWidth, int& y, bool& changed);
   void LayoutChain(TParagraph* first, int frameLeft, int frameWidth, int& y, bool& changed);
+  void LayoutUnit(TParagraph& paragraph, int frameLeft, int frameWidth, int& y, bool& changed);
   void LayoutTable(TParagraph& table, int frameLeft, int frameWidth, bool insideCell, int& y, bool& changed);
   void CellWidthsFallback(TParagraph& row, int rowWidth, std::vector<int>& widths);
   bool SubtreeChanged(TParagraph& paragraph);
@@ -187,18 +191,25 @@ class TWPRTFEngineBasis {
 };
 
 // The engine as the editor owns it: listens to the document and re-lays out on its notifications.
-class TWPRTFEnginePaint : public TWPRTFEngineBasis, public IWPDocumentListener {
+// A re-layout notification that names a paragraph lays out only that paragraph's top-level unit; one with a
+// window of positions marks the paragraphs there and walks the block.
+class TWPRTFEnginePaint : public TWPRTFEngineBasis, public IWPDocumentListener, public IWPParagraphRefHolder {
  public:
   TWPRTFEnginePaint(TWPRTFDataCollection& document, IWPPlatform& platform);
   ~TWPRTFEnginePaint() override;
 
   void DocumentNotification(TWPRTFDataCollection& document, int code, const TWPNotifyArgs& args) override;
-  // Lays out every block that has work pending.
+  void ParagraphLeaving(TParagraph& root, TWPLeaveReason reason, TParagraph* moveTo, int moveToPos) override;
+  void BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst) override;
+  void DocumentClearing() override;
+  // Does the layout work the notifications asked for.
   void ReformatAll();
   bool ReformatPending() const { return m_pending; }
 
  private:
   bool m_pending = true;
+  bool m_fullPending = true;
+  std::vector<TParagraph*> m_targets;  // changed paragraphs named by the editor
 };
 
 // Unicode character shown for a code of a symbol font that is not installed (the code itself when unknown).

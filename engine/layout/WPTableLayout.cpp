@@ -40,13 +40,6 @@ void SetFixedMark(TParagraph& table, bool on) {
   table.SetParStates(on ? (table.ParStates() | bit) : (table.ParStates() & ~bit));
 }
 
-void ShiftSubtree(TParagraph& paragraph, int delta) {
-  if (TWPParLayout* layout = ParLayout(paragraph)) layout->Top += delta;
-  for (TParagraph* child = paragraph.ChildPar(); child != nullptr; child = child->NextPar()) {
-    ShiftSubtree(*child, delta);
-  }
-}
-
 }  // namespace
 
 int TWPRTFEngineBasis::Gap() const {
@@ -449,7 +442,7 @@ void TWPRTFEngineBasis::VerticalAlignCell(TParagraph& cell, int rowHeight) {
   if (free > 0 && align == 1) offset = free / 2;
   if (free > 0 && align == 2) offset = free;
   const int delta = offset - layout->VertOffset;
-  if (delta != 0) ShiftSubtree(cell, delta);
+  if (delta != 0) ShiftLayoutTops(cell, delta);
   layout->VertOffset = offset;
 }
 
@@ -461,7 +454,7 @@ void TWPRTFEngineBasis::LayoutTable(TParagraph& table, int frameLeft, int frameW
   if (!redo) {
     // Nothing inside changed: the table only moves.
     const int delta = y - tableLayout.Top;
-    if (delta != 0) ShiftSubtree(table, delta);
+    if (delta != 0) ShiftLayoutTops(table, delta);
     y += tableLayout.ContentHeight;
     return;
   }

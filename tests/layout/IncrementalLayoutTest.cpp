@@ -1,5 +1,7 @@
 // Incremental re-layout: only paragraphs marked for reformatting are formatted again, and the document's
 // re-layout notifications mark what they name.
+#include <functional>
+
 #include "LayoutTestSupport.h"
 
 namespace zant {
@@ -70,6 +72,69 @@ TEST_F(IncrementalLayout, EditInsideATableRedoesTheTableOnly) {
   Layout();
   EXPECT_GE(engine.ParagraphsFormatted(), 1);
   EXPECT_LE(engine.ParagraphsFormatted(), 3);
+}
+
+}  // namespace
+}  // namespace zant
+
+namespace zant {
+namespace {
+
+using testing_support::LayoutTest;
+
+class TargetedLayout : public LayoutTest {};
+
+TEST_F(TargetedLayout, NamedParagraphIsLaidOutInPlaceAndTheRestMoves) {
+  engine.SetColumnWidthTwips(500);
+  std::vector<TParagraph*> paragraphs;
+  for (int i = 0; i < 8; ++i) paragraphs.push_back(Add(u"aaa bbb ccccc"));
+  TParagraph* table = AddTable({{u"a", u"b"}});
+  Add(u"after");
+  engine.ReformatAll();
+
+  struct Step {
+    const char* name;
+    std::function<TParagraph*()> change;
+  };
+  const Step steps[] = {
+      {"a line more", [&] { return paragraphs[2]; }},
+      {"a new paragraph",
+       [&] {
+         TParagraph* inserted = TParagraph::CreateParagraph(doc.Props(), body);
+         paragraphs[3]->InsertAfter(inserted);
+         inserted->SetText(u"new one", 0);
+         return inserted;
+       }},
+      {"inside a table", [&] { return table->FirstCell(); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    TParagraph* changed = step.change();
+    changed->AppendChar(u'x', 0);
+    TWPNotifyArgs args;
+    args.Block = body;
+    args.Paragraph = changed;
+    doc.Notify(wpnReformatWindow, args);
+    engine.ReformatAll();
+    EXPECT_LE(engine.ParagraphsFormatted(), 3);
+    const std::string targeted = DumpBlockLayout(*body);
+    engine.InvalidateBlock(*body);
+    EXPECT_EQ(Layout(), targeted) << "the same as a full re-layout";
+  }
+}
+
+TEST_F(TargetedLayout, RemovedParagraphFallsBackToTheWholeBlock) {
+  TParagraph* first = Add(u"one");
+  TParagraph* second = Add(u"two");
+  Add(u"three");
+  engine.ReformatAll();
+  TWPNotifyArgs args;
+  args.Block = body;
+  args.Paragraph = second;
+  doc.Notify(wpnReformatWindow, args);
+  TParagraph::Destroy(second);
+  EXPECT_NO_THROW(engine.ReformatAll());
+  EXPECT_EQ(ParLayout(*first->NextPar())->Top, 1000);
 }
 
 }  // namespace
