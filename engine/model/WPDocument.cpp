@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "WPNumberStyles.h"
+
 namespace zant {
 
 namespace {
@@ -266,6 +268,9 @@ void TWPRTFDataCollection::ClearDocument(bool clearTables, bool resetPageSetup, 
   m_nextSectionId = 0;
   if (clearTables && m_props != nullptr && !m_props->Locked()) {
     const std::string defaultFont = m_defaultFont.Name();
+    m_variables.ClearForDocument();
+    m_props->ParStyles().DeleteStyles(kAllDocuments);
+    m_props->NumberStyles().ClearNumberStyles();
     if (newTables) {
       auto fresh = std::make_unique<TWPRTFProps>(defaultFont);
       m_props->UnregisterDocument(this);

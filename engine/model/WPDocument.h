@@ -12,6 +12,7 @@
 #include "WPParagraph.h"
 #include "WPRTEDefs.h"
 #include "WPRTFProps.h"
+#include "WPVariables.h"
 
 namespace zant {
 
@@ -170,6 +171,13 @@ class TWPRTFDataCollection {
   TCharacterAttr& FieldObjectTextAttr() { return DisplayAttr(wpdaFieldObject); }
   TWPFont& DefaultFont() { return m_defaultFont; }
 
+  // The document variables.
+  TWPRTFExtraDataCollection& RTFVariables() { return m_variables; }
+  const TWPRTFExtraDataCollection& RTFVariables() const { return m_variables; }
+  // Layout option: cells take no attributes from their rows.
+  bool DontInheritCellAttr() const { return m_dontInheritCellAttr; }
+  void SetDontInheritCellAttr(bool on) { m_dontInheritCellAttr = on; }
+
   // Called by a table set that is freed while this document still refers to it.
   void TablesDestroyed(TWPRTFProps* props);
 
@@ -187,6 +195,8 @@ class TWPRTFDataCollection {
   int m_nextSectionId = 0;
   TWPFont m_defaultFont;
   std::array<std::unique_ptr<TCharacterAttr>, kDisplayAttrCount> m_displayAttrs;
+  TWPRTFExtraDataCollection m_variables;
+  bool m_dontInheritCellAttr = false;
 };
 
 }  // namespace zant

@@ -130,11 +130,18 @@ class TParagraph : public TWPTextStyle {
   int SplitTag() const { return m_splitTag; }
   void SetSplitTag(int tag) { m_splitTag = tag; }
 
+  // Own slot, style chain, then the parents' (with the inheritance exceptions of cells, tables and groups).
+  bool GetAttrFromStyle(int code, int& value) const override;
+  // The number counted for this paragraph (0 when unnumbered), as shown by its numbering style.
+  int NumberValue() const { return m_numberValue; }
+  void SetNumberValue(int number) { m_numberValue = number; }
+
   TWPParagraphLayoutData* LayoutData() const { return m_layout.get(); }
   void SetLayoutData(std::unique_ptr<TWPParagraphLayoutData> data) { m_layout = std::move(data); }
 
  protected:
   void AttrsChanged() override { Include(psMustReformat); }
+  bool InTableCell() const override;
 
  private:
   friend class TWPRTFDataBlock;
@@ -161,6 +168,7 @@ class TParagraph : public TWPTextStyle {
   uint64_t m_parStates = ParStateBit(psMustReformat) | ParStateBit(psModified);
   int m_sectionId = 0;
   int m_splitTag = 0;
+  int m_numberValue = 0;
   std::unique_ptr<char16_t[]> m_charItems;
   std::unique_ptr<uint32_t[]> m_charAttrs;
   int m_charCount = 0;
