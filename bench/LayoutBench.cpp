@@ -101,22 +101,22 @@ std::unique_ptr<TBenchDocument> BuildDocument(int pages) {
   for (int page = 0; page < pages; ++page) {
     TParagraph* heading = next();
     heading->SetText(u"Chapter " + std::u16string(1, u'0' + page % 10), doc->Heading);
-    heading->SetAttr(kSpaceBefore, 240);
-    heading->SetAttr(kSpaceAfter, 120);
+    heading->SetAttr(WPAT_SpaceBefore, 240);
+    heading->SetAttr(WPAT_SpaceAfter, 120);
     for (int k = 0; k < 3; ++k) {
       TParagraph* p = next();
       FillParagraph(*doc, p, rng, 30, 90, true);
-      p->SetAttr(kSpaceAfter, 120);
-      p->SetAttr(kAlignment, 3);
+      p->SetAttr(WPAT_SpaceAfter, 120);
+      p->SetAttr(WPAT_Alignment, 3);
     }
     const int kind = page % 4;
     if (kind == 1 || kind == 3) {
       for (int k = 0; k < (kind == 1 ? 4 : 3); ++k) {
         TParagraph* p = next();
         FillParagraph(*doc, p, rng, kind == 1 ? 8 : 10, kind == 1 ? 8 : 10, false);
-        p->SetAttr(kNumberStyle, kind == 1 ? 1 : 2);
-        p->SetAttr(kIndentLeft, 720);
-        p->SetAttr(kIndentFirst, -360);
+        p->SetAttr(WPAT_NumberStyle, kind == 1 ? 1 : 2);
+        p->SetAttr(WPAT_IndentLeft, 720);
+        p->SetAttr(WPAT_IndentFirst, -360);
       }
     } else if (kind == 2) {
       TParagraph* table = last->CreateTable();
@@ -127,7 +127,7 @@ std::unique_ptr<TBenchDocument> BuildDocument(int pages) {
         for (int c = 0; c < 3; ++c) {
           TParagraph* cell = builder->AddCell();
           FillParagraph(*doc, cell, rng, 3, 3, false);
-          cell->SetAttr(kCOLWIDTH, 3000);
+          cell->SetAttr(WPAT_COLWIDTH, 3000);
         }
         previous = TParagraph::EndRow(std::move(builder));
       }

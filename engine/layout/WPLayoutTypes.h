@@ -21,7 +21,6 @@ enum TWPFormatOptions : uint8_t {
   wpDisableAutosizeTables = 7,
   wpfDontBreakTables = 8,
   wpDontIgnoreSpacebeforeOnTopOfPage = 9,
-  wpDontInheritCellAttr = 10,
 };
 
 // Members of FormatOptionsEx.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "WPLayoutAttrs.h"
+#include "WPNumberStyles.h"
 
 namespace zant {
 
@@ -49,13 +50,6 @@ const TParagraph* EnclosingCell(const TParagraph& paragraph) {
     if (p->IsCell()) return p;
   }
   return nullptr;
-}
-
-// Codes a cell never takes from its row.
-bool CellDoesNotInherit(int code) {
-  return code == kIndentLeft || code == kIndentRight || code == kIndentFirst || code == kSpaceBefore ||
-         code == kSpaceAfter || code == kLineHeight || code == kSpaceBetween || code == kAlignment ||
-         code == kVertAlignment;
 }
 
 constexpr int kBorderBaseWidth[27] = {60, 30, 30, 10, 10, 2,  20, 10, 10, 10, 20, 50, 40, 40,
@@ -119,25 +113,12 @@ uint64_t TWPRTFEngineBasis::ComputeMeasureKey() const {
 // ------------------------------------------------------------------ attributes
 
 bool TWPRTFEngineBasis::ParAttr(const TParagraph& paragraph, int code, int& value) const {
-  if (paragraph.HasAttr(code, value)) return true;
-  const TParagraph* child = &paragraph;
-  for (const TParagraph* parent = paragraph.ParentPar(); parent != nullptr; parent = parent->ParentPar()) {
-    if (parent->ParagraphType() == wpPtGroup) {
-      child = parent;
-      continue;
-    }
-    if (child->IsTable() && (code == kAlignment || code == kVertAlignment)) return false;
-    if (child->IsCell() && parent->IsRow()) {
-      if (HasOption(wpDontInheritCellAttr) || CellDoesNotInherit(code)) return false;
-    }
-    if (code == kShadingType &&
-        (child->HasAttr(kBGColor) || child->HasAttr(kFGColor) || child->HasAttr(kShadingValue))) {
-      return false;
-    }
-    if (parent->HasAttr(code, value)) return true;
-    child = parent;
-  }
-  return false;
+  return paragraph.GetAttrFromStyle(code, value);
+}
+
+int TWPRTFEngineBasis::BoxAttr(const TParagraph& paragraph, int code, int defaultValue) {
+  int value = 0;
+  return paragraph.GetAttrFromStyleChain(code, value) ? value : defaultValue;
 }
 
 int TWPRTFEngineBasis::ParAttrDef(const TParagraph& paragraph, int code, int defaultValue) const {
@@ -178,7 +159,7 @@ TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& pa
   TCharFont result;
   int fontIndex = -1;
   std::string name;
-  if (value(kCharFont, fontIndex)) name = props->FontName(fontIndex);
+  if (value(WPAT_CharFont, fontIndex)) name = props->FontName(fontIndex);
   if (name.empty()) {
     fontIndex = -1;
     name = m_document.DefaultFont().Name();
@@ -187,17 +168,17 @@ TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& pa
   if (SameIgnoreCase(name, "MS Sans Serif")) name = "Arial";
 
   int size = 0;
-  if (!value(kCharFontSize, size) || size <= 0) size = m_document.DefaultFont().Size();
+  if (!value(WPAT_CharFontSize, size) || size <= 0) size = m_document.DefaultFont().Size();
   if (size <= 0) size = 1100;
 
   int mask = 0;
   int on = 0;
-  const bool hasOn = value(kCharStyleON, on);
-  if (!value(kCharStyleMask, mask)) mask = hasOn ? 0xFFFF : 0;
+  const bool hasOn = value(WPAT_CharStyleON, on);
+  if (!value(WPAT_CharStyleMask, mask)) mask = hasOn ? 0xFFFF : 0;
   const int bits = on & mask;
 
   int charset = 0;
-  value(kCharCharset, charset);
+  value(WPAT_CharCharset, charset);
 
   TWPFontRequest request;
   request.Style = static_cast<uint16_t>(bits & 0x0F);
@@ -232,7 +213,7 @@ TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& pa
   result.Hidden = (bits & StyleBit(afsHidden)) != 0 && m_document.HiddenTextAttr().Hidden() &&
                   !HasOption(wpShowInvisibleText);
   int spacing = 0;
-  if (value(kCharSpacing, spacing) && spacing != 0) result.Spacing = spacing >= 32768 ? -(spacing - 32768) : spacing;
+  if (value(WPAT_CharSpacing, spacing) && spacing != 0) result.Spacing = spacing >= 32768 ? -(spacing - 32768) : spacing;
   return result;
 }
 
@@ -417,10 +398,8 @@ void TWPRTFEngineBasis::MeasureParagraph(TParagraph& paragraph, int from, int to
 // ------------------------------------------------------------------ frame and insets
 
 int TWPRTFEngineBasis::BorderEffectiveWidth(const TParagraph& paragraph, int typeCode, int widthCode) const {
-  int type = 0;
-  if (!paragraph.HasAttr(typeCode, type)) type = paragraph.GetAttr(kBorderType, 0);
-  int width = 0;
-  if (!paragraph.HasAttr(widthCode, width)) width = paragraph.GetAttr(kBorderWidth, 0);
+  const int type = BoxAttr(paragraph, typeCode, BoxAttr(paragraph, WPAT_BorderType, 0));
+  const int width = BoxAttr(paragraph, widthCode, BoxAttr(paragraph, WPAT_BorderWidth, 0));
   if (type == 1) return 0;
   if (type >= 2 && type <= 28) return std::max(width, 2 * kBorderBaseWidth[type - 2]);
   return width;
@@ -433,13 +412,13 @@ TWPInsets TWPRTFEngineBasis::ParagraphInsets(TParagraph& paragraph) {
     return twips;
   }
   // Box attributes are the paragraph's own: a cell's padding already frames the paragraphs inside it.
-  const int all = paragraph.GetAttr(kPaddingAll, 0);
-  twips.Left = paragraph.GetAttr(kPaddingLeft, all);
-  twips.Right = paragraph.GetAttr(kPaddingRight, all);
-  twips.Top = paragraph.GetAttr(kPaddingTop, all);
-  twips.Bottom = paragraph.GetAttr(kPaddingBottom, all);
+  const int all = BoxAttr(paragraph, WPAT_PaddingAll, 0);
+  twips.Left = BoxAttr(paragraph, WPAT_PaddingLeft, all);
+  twips.Right = BoxAttr(paragraph, WPAT_PaddingRight, all);
+  twips.Top = BoxAttr(paragraph, WPAT_PaddingTop, all);
+  twips.Bottom = BoxAttr(paragraph, WPAT_PaddingBottom, all);
 
-  const int flags = paragraph.GetAttr(kBorderFlags, 0);
+  const int flags = BoxAttr(paragraph, WPAT_BorderFlags, 0);
   // Sides shared with a neighbour of the same box draw no line, so they add no border width either.
   bool sharedTop = false;
   bool sharedBottom = false;
@@ -448,14 +427,14 @@ TWPInsets TWPRTFEngineBasis::ParagraphInsets(TParagraph& paragraph) {
     if (previous == nullptr && paragraph.ParentPar() != nullptr && paragraph.ParentPar()->IsCell())
       previous = paragraph.ParentPar();
     if (previous != nullptr) {
-      const int prevFlags = previous->GetAttr(kBorderFlags, 0);
+      const int prevFlags = BoxAttr(*previous, WPAT_BorderFlags, 0);
       if (prevFlags == flags || (prevFlags & 1024) != 0) {
         twips.Top = 0;
         sharedTop = true;
       }
     }
     const TParagraph* next = paragraph.IsCell() ? paragraph.ChildPar() : paragraph.NextPar();
-    if (next != nullptr && next->GetAttr(kBorderFlags, 0) == flags) {
+    if (next != nullptr && BoxAttr(*next, WPAT_BorderFlags, 0) == flags) {
       twips.Bottom = 0;
       sharedBottom = true;
     }
@@ -470,10 +449,10 @@ TWPInsets TWPRTFEngineBasis::ParagraphInsets(TParagraph& paragraph) {
     if (twips.Bottom == 0) twips.Bottom = tableTwips.Bottom;
   }
   if (!HasOptionEx(wpDontUseBorderPadding) && flags != 0) {
-    if (flags & 1) twips.Left += BorderEffectiveWidth(paragraph, kBorderTypeL, kBorderWidthL);
-    if ((flags & 2) && !sharedTop) twips.Top += BorderEffectiveWidth(paragraph, kBorderTypeL + 1, kBorderWidthL + 1);
-    if (flags & 4) twips.Right += BorderEffectiveWidth(paragraph, kBorderTypeL + 2, kBorderWidthL + 2);
-    if ((flags & 8) && !sharedBottom) twips.Bottom += BorderEffectiveWidth(paragraph, kBorderTypeL + 3, kBorderWidthL + 3);
+    if (flags & 1) twips.Left += BorderEffectiveWidth(paragraph, WPAT_BorderTypeL, WPAT_BorderWidthL);
+    if ((flags & 2) && !sharedTop) twips.Top += BorderEffectiveWidth(paragraph, WPAT_BorderTypeL + 1, WPAT_BorderWidthL + 1);
+    if (flags & 4) twips.Right += BorderEffectiveWidth(paragraph, WPAT_BorderTypeL + 2, WPAT_BorderWidthL + 2);
+    if ((flags & 8) && !sharedBottom) twips.Bottom += BorderEffectiveWidth(paragraph, WPAT_BorderTypeL + 3, WPAT_BorderWidthL + 3);
   }
   return TWPInsets{TwipsToX(twips.Left), TwipsToY(twips.Top), TwipsToX(twips.Right), TwipsToY(twips.Bottom)};
 }
@@ -484,20 +463,23 @@ TWPParFrame TWPRTFEngineBasis::ParagraphFrame(TParagraph& paragraph, int frameLe
   frame.Width = frameWidth;
   frame.InCell = EnclosingCell(paragraph) != nullptr;
 
-  int left = ParAttrDef(paragraph, kIndentLeft, 0);
-  int first = ParAttrDef(paragraph, kIndentFirst, 0);
-  const int right = ParAttrDef(paragraph, kIndentRight, 0);
+  int left = ParAttrDef(paragraph, WPAT_IndentLeft, 0);
+  int first = ParAttrDef(paragraph, WPAT_IndentFirst, 0);
+  const int right = ParAttrDef(paragraph, WPAT_IndentRight, 0);
   if (frame.InCell) {
     if (left < 0) left = 0;
     if (left + first < 0) first = -left;
   }
-  int numberStyle = 0;
-  if (ParAttr(paragraph, kNumberStyle, numberStyle) && numberStyle > 0) {
+  int level = 0;
+  bool hidden = false;
+  const TWPRTFNumberingStyle* numbering =
+      m_document.Props()->NumberStyles().ParagraphNumberStyle(paragraph, level, hidden);
+  if (numbering != nullptr && !hidden) {
     frame.Numbered = true;
     if (first == 0) {
       int indent = 0;
-      bool found = m_numberIndent && m_numberIndent(numberStyle, indent);
-      if (!found) found = ParAttr(paragraph, kNumberINDENT, indent);
+      bool found = m_numberIndent && m_numberIndent(numbering->ID(), indent);
+      if (!found) found = numbering->TextStyle().HasAttr(WPAT_NumberINDENT, indent) && indent != 0;
       if (!found) indent = 360;
       first = -indent;
       if (left + first < 0) left = -first;
@@ -511,15 +493,15 @@ TWPParFrame TWPRTFEngineBasis::ParagraphFrame(TParagraph& paragraph, int frameLe
   frame.IndentLeft = TwipsToX(left);
   frame.IndentFirst = TwipsToX(first);
   frame.IndentRight = TwipsToX(right);
-  frame.SpaceBefore = TwipsToY(ParAttrDef(paragraph, kSpaceBefore, 0));
-  frame.SpaceAfter = TwipsToY(ParAttrDef(paragraph, kSpaceAfter, 0));
+  frame.SpaceBefore = TwipsToY(ParAttrDef(paragraph, WPAT_SpaceBefore, 0));
+  frame.SpaceAfter = TwipsToY(ParAttrDef(paragraph, WPAT_SpaceAfter, 0));
   int lineHeight = 0;
-  if (ParAttr(paragraph, kLineHeight, lineHeight) && lineHeight >= 1) {
+  if (ParAttr(paragraph, WPAT_LineHeight, lineHeight) && lineHeight >= 1) {
     frame.LineHeightPC = lineHeight;
   } else {
-    frame.SpaceBetween = TwipsToY(ParAttrDef(paragraph, kSpaceBetween, 0));
+    frame.SpaceBetween = TwipsToY(ParAttrDef(paragraph, WPAT_SpaceBetween, 0));
   }
-  frame.Alignment = HasOption(wpfXMLOutlineMode) ? 0 : ParAttrDef(paragraph, kAlignment, 0);
+  frame.Alignment = HasOption(wpfXMLOutlineMode) ? 0 : ParAttrDef(paragraph, WPAT_Alignment, 0);
   if (frame.Alignment == 3 && HasOptionEx(wpfDisableJustifiedText)) frame.Alignment = 0;
   frame.Insets = ParagraphInsets(paragraph);
   return frame;
@@ -530,37 +512,36 @@ TWPParFrame TWPRTFEngineBasis::ParagraphFrame(TParagraph& paragraph, int frameLe
 bool TWPRTFEngineBasis::FindNextTab(const TParagraph& paragraph, int positionTwips, int limitTwips, int stepTwips,
                                     TWPTabStop& stop) const {
   const std::vector<uint32_t>* tabs = &paragraph.TabSlots();
-  // A paragraph inside a cell without tabs of its own uses the cell's.
+  // Without tab stops of its own a paragraph uses its style's, and inside a cell the cell's.
+  if (tabs->empty()) {
+    if (const TWPTextStyle* style = const_cast<TParagraph&>(paragraph).BaseStyle()) tabs = &style->TabSlots();
+  }
   if (tabs->empty()) {
     if (const TParagraph* cell = EnclosingCell(paragraph)) tabs = &cell->TabSlots();
   }
   bool found = false;
   bool rightBeyond = false;
   for (uint32_t entry : *tabs) {
-    const int kind = static_cast<int>(entry & 7);
-    if (kind > 3) continue;  // bar tabs are not stops
-    const int position = static_cast<int>(entry >> 14) - 14400;
-    if (position > positionTwips && position < limitTwips) {
-      if (!found || position < stop.Position) {
-        stop.Position = position;
-        stop.Kind = kind;
-        stop.Fill = static_cast<int>((entry >> 3) & 7);
-        stop.FillColor = static_cast<int>((entry >> 6) & 0xFF);
+    const TWPTabStop candidate = TabEntryToStop(entry);
+    if (candidate.Kind > tkDecimal) continue;  // bar tabs are not stops
+    if (candidate.Position > positionTwips && candidate.Position < limitTwips) {
+      if (!found || candidate.Position < stop.Position) {
+        stop = candidate;
         found = true;
       }
-    } else if (position >= limitTwips && kind == 1) {
+    } else if (candidate.Position >= limitTwips && candidate.Kind == tkRight) {
       rightBeyond = true;
     }
   }
   if (found) return true;
   if (rightBeyond) {
-    stop = TWPTabStop{limitTwips, 1, 0, 0};
+    stop = TWPTabStop{limitTwips, tkRight, 0, 0};
     return true;
   }
   if (stepTwips <= 0) return false;
   const int next = ((positionTwips + 1) / stepTwips + 1) * stepTwips;
   if (next >= limitTwips) return false;
-  stop = TWPTabStop{next, 0, 0, 0};
+  stop = TWPTabStop{next, tkLeft, 0, 0};
   return true;
 }
 
@@ -634,13 +615,13 @@ int TWPRTFEngineBasis::TabGap(TParagraph& paragraph, TWPParLayout& layout, const
   placement.StopX = stopX;
   placement.Kind = static_cast<uint8_t>(stop.Kind);
   placement.Fill = static_cast<uint8_t>(stop.Fill);
-  placement.FillColor = static_cast<uint8_t>(stop.FillColor);
+  placement.FillColor = static_cast<uint8_t>(stop.Color);
   layout.Tabs.push_back(placement);
-  if (stop.Kind == 0) return std::max(0, stopX - x);
+  if (stop.Kind == tkLeft) return std::max(0, stopX - x);
 
   bool found = false;
-  int measured = SegmentWidth(paragraph, layout, index + 1, stop.Kind == 3 ? DecimalChar() : 0, false, found);
-  if (stop.Kind == 2) measured /= 2;
+  int measured = SegmentWidth(paragraph, layout, index + 1, stop.Kind == tkDecimal ? DecimalChar() : 0, false, found);
+  if (stop.Kind == tkCenter) measured /= 2;
   int gap = stopX - x - measured;
   if (gap < 0) {
     // Only the text up to its last space is aligned when the whole does not fit.
@@ -652,7 +633,7 @@ int TWPRTFEngineBasis::TabGap(TParagraph& paragraph, TWPParLayout& layout, const
       if (c == u' ') upToSpace = width;
       width += layout.Chars[static_cast<size_t>(k)].Width;
     }
-    if (stop.Kind == 2) upToSpace /= 2;
+    if (stop.Kind == tkCenter) upToSpace /= 2;
     gap = stopX - x - upToSpace;
   }
   return std::max(0, gap);
@@ -717,7 +698,7 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
   const int textRight = frame.Width - frame.Insets.Left - frame.Insets.Right - frame.IndentRight;
   const bool hyphenation = HasOption(wpUseHyphenation) &&
                            (paragraph.ParStates() & (uint64_t{1} << kStateNoHyphenation)) == 0;
-  const bool noWrap = HasOptionEx(wpAllow_WPAT_NoWrap) && ParAttrDef(paragraph, kNoWrap, 0) != 0;
+  const bool noWrap = HasOptionEx(wpAllow_WPAT_NoWrap) && ParAttrDef(paragraph, WPAT_NoWrap, 0) != 0;
   auto hyphenWidth = [&](int index) {
     const TCharFont font = FontForAttr(paragraph, attrs[index] & kCharAttrIndexMask);
     return MulDivRound(font.SizeHundredths, m_resX, 14400);

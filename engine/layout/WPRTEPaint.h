@@ -15,6 +15,7 @@
 #include "Platform.h"
 #include "WPDocument.h"
 #include "WPLayoutTypes.h"
+#include "WPTextStyle.h"
 
 namespace zant {
 
@@ -34,14 +35,6 @@ class IWPObjectDisplay {
   virtual bool ParagraphHasObjects(const TParagraph& paragraph) const = 0;
   // Whether the character at index carries an object, and then what it shows.
   virtual bool ObjectDisplayText(const TParagraph& paragraph, int index, TWPObjectMetrics& metrics) const = 0;
-};
-
-// A found tab stop.
-struct TWPTabStop {
-  int Position = 0;  // twips from the frame's left edge
-  int Kind = 0;      // 0 left, 1 right, 2 centre, 3 decimal
-  int Fill = 0;
-  int FillColor = 0;
 };
 
 struct TWPSizeResult {
@@ -117,9 +110,11 @@ class TWPRTFEngineBasis {
   int Gap() const;
   void VerticalAlignCell(TParagraph& cell, int rowHeight);
 
-  // Attribute read with fallback to the parents (own slot first).
+  // Attribute read with fallback to the style chain and the parents; box attributes (padding, borders)
+  // with the style chain only, since a cell's box already frames the paragraphs inside it.
   bool ParAttr(const TParagraph& paragraph, int code, int& value) const;
   int ParAttrDef(const TParagraph& paragraph, int code, int defaultValue) const;
+  static int BoxAttr(const TParagraph& paragraph, int code, int defaultValue);
   TWPInsets ParagraphInsets(TParagraph& paragraph);
 
   // Line counters of the last ReformatBlock, for tests and benchmarks.

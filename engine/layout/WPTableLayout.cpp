@@ -61,8 +61,8 @@ TWPSizeResult TWPRTFEngineBasis::SizeTable(TParagraph& paragraph, int available,
     // The paragraph's own insets and indents belong to its widths, so that its widest word fits.
     const TWPInsets insets = ParagraphInsets(paragraph);
     const int extra = insets.Left + insets.Right +
-                      TwipsToX(std::max(0, ParAttrDef(paragraph, kIndentLeft, 0)) +
-                               std::max(0, ParAttrDef(paragraph, kIndentRight, 0)));
+                      TwipsToX(std::max(0, ParAttrDef(paragraph, WPAT_IndentLeft, 0)) +
+                               std::max(0, ParAttrDef(paragraph, WPAT_IndentRight, 0)));
     result.MinWidth = layout.MinWidth + extra;
     result.MaxWidth = layout.NaturalWidth + extra;
     const int inner = std::max(0, available - (paragraph.IsCell() ? insets.Left + insets.Right : 0));
@@ -80,10 +80,10 @@ TWPSizeResult TWPRTFEngineBasis::SizeTable(TParagraph& paragraph, int available,
   int frameWidth = 0;
   int boxWidth = 0;
   int boxPC = 0;
-  if (table.HasAttr(kBoxWidth, boxWidth) && boxWidth > 0) {
+  if (table.HasAttr(WPAT_BoxWidth, boxWidth) && boxWidth > 0) {
     A = std::min(A, TwipsToX(boxWidth));
     frameWidth = TwipsToX(boxWidth);
-  } else if (fixed && table.HasAttr(kBoxWidthPC, boxPC) && boxPC > 0) {
+  } else if (fixed && table.HasAttr(WPAT_BoxWidth_PC, boxPC) && boxPC > 0) {
     A = std::min(A, MulDivRound(A, std::min(boxPC, 10000), 10000));
     frameWidth = A;
   } else {
@@ -130,7 +130,7 @@ TWPSizeResult TWPRTFEngineBasis::SizeTable(TParagraph& paragraph, int available,
 
   int sumPC = 0;
   for (const TGridPos& position : grid[0]) {
-    if (position.Cell != nullptr) sumPC += std::max(0, position.Cell->GetAttr(kCOLWIDTH_PC, 0));
+    if (position.Cell != nullptr) sumPC += std::max(0, position.Cell->GetAttr(WPAT_COLWIDTH_PC, 0));
   }
   if (sumPC == 0) sumPC = 10000;
   const bool nested = InsideCell(table);
@@ -157,11 +157,11 @@ TWPSizeResult TWPRTFEngineBasis::SizeTable(TParagraph& paragraph, int available,
       if ((position.Flags & (kMergeStart | kMergeContinue | kMergeLast)) == 0) {
         int colWidth = 0;
         int colPC = 0;
-        if (position.Cell->HasAttr(kCOLWIDTH, colWidth) && colWidth > 0) {
+        if (position.Cell->HasAttr(WPAT_COLWIDTH, colWidth) && colWidth > 0) {
           cellAvailable = std::min(TwipsToX(colWidth), A);
           cellFixed = true;
           m = cellAvailable;
-        } else if (!nested && position.Cell->HasAttr(kCOLWIDTH_PC, colPC) && colPC > 0) {
+        } else if (!nested && position.Cell->HasAttr(WPAT_COLWIDTH_PC, colPC) && colPC > 0) {
           const int p = MulDivRound(A, colPC, sumPC);
           if (p <= A) {
             cellFixed = true;
@@ -212,7 +212,7 @@ TWPSizeResult TWPRTFEngineBasis::SizeTable(TParagraph& paragraph, int available,
     if (frameWidth > tableMin) {
       frameWidth = tableMin;
       const bool wasMarked = table.Has(psMustReformat);
-      table.SetAttr(kBoxWidth, XToTwips(tableMin));
+      table.SetAttr(WPAT_BoxWidth, XToTwips(tableMin));
       if (!wasMarked) table.Exclude(psMustReformat);
     }
     if (fixed) table.SetLaidOutWidth(frameWidth);
@@ -335,30 +335,30 @@ void TWPRTFEngineBasis::TableFrame(TParagraph& table, int frameLeft, int availab
     if (w > avail && w - avail < 3 * g) w = avail;
   };
   int value = 0;
-  const bool hasBoxWidth = table.HasAttr(kBoxWidth, value) && value > 0;
+  const bool hasBoxWidth = table.HasAttr(WPAT_BoxWidth, value) && value > 0;
   if (hasBoxWidth) {
     w = TwipsToX(value);
-  } else if (table.HasAttr(kBoxWidthPC, value) && value > 0) {
+  } else if (table.HasAttr(WPAT_BoxWidth_PC, value) && value > 0) {
     if (value > 10000) {
       value = 10000;
-      table.SetAttr(kBoxWidthPC, value);
+      table.SetAttr(WPAT_BoxWidth_PC, value);
     }
     w = MulDivRound(avail, value, 10000);
   }
   snap();
-  if (table.HasAttr(kBoxMinWidth, value) && value > 0) {
+  if (table.HasAttr(WPAT_BoxMinWidth, value) && value > 0) {
     w = TwipsToX(value);
-  } else if (table.HasAttr(kBoxMaxWidth, value) && value > 0) {
+  } else if (table.HasAttr(WPAT_BoxMaxWidth, value) && value > 0) {
     w = TwipsToX(value);
   }
   snap();
-  if (table.HasAttr(kBoxMarginLeft, value) && value != 0) {
+  if (table.HasAttr(WPAT_BoxMarginLeft, value) && value != 0) {
     const int margin = std::min(TwipsToX(value), avail - 10);
     x += margin;
     avail -= margin;
     w -= margin;
   }
-  if (table.HasAttr(kBoxMarginRight, value) && value != 0) {
+  if (table.HasAttr(WPAT_BoxMarginRight, value) && value != 0) {
     const int margin = std::min(TwipsToX(value), avail - 10);
     avail -= margin;
     w -= margin;
@@ -367,7 +367,7 @@ void TWPRTFEngineBasis::TableFrame(TParagraph& table, int frameLeft, int availab
     SizeTable(table, w, true);
     w = table.LaidOutWidth();
   }
-  if (table.HasAttr(kBoxWidth, value) && value > 0) {
+  if (table.HasAttr(WPAT_BoxWidth, value) && value > 0) {
     w = TwipsToX(value);
   } else if (w > avail) {
     avail = w;
@@ -377,7 +377,7 @@ void TWPRTFEngineBasis::TableFrame(TParagraph& table, int frameLeft, int availab
   } else {
     width = avail;
   }
-  const int align = table.GetAttr(kBoxAlign, 0);
+  const int align = table.GetAttr(WPAT_Box_Align, 0);
   if ((align & 8) != 0 && avail > width) x += (avail - width) / 2;
   if ((align & 16) != 0 && avail > width) x += avail - width;
   left = x;
@@ -393,9 +393,9 @@ void TWPRTFEngineBasis::CellWidthsFallback(TParagraph& row, int rowWidth, std::v
   int remaining = 0;
   for (size_t i = 0; i < cells.size(); ++i) {
     int value = 0;
-    if (cells[i]->HasAttr(kCOLWIDTH, value) && value > 0) {
+    if (cells[i]->HasAttr(WPAT_COLWIDTH, value) && value > 0) {
       widths[i] = TwipsToX(value);
-    } else if (cells[i]->HasAttr(kCOLWIDTH_PC, value) && value > 0) {
+    } else if (cells[i]->HasAttr(WPAT_COLWIDTH_PC, value) && value > 0) {
       widths[i] = MulDivRound(rowWidth, value, 10000);
     } else if (cells.size() == 1) {
       widths[i] = rowWidth;
@@ -434,8 +434,8 @@ void TWPRTFEngineBasis::VerticalAlignCell(TParagraph& cell, int rowHeight) {
   TWPParLayout* layout = ParLayout(cell);
   if (layout == nullptr || HasOptionEx(wpfIgnoreVertAlignment)) return;
   int align = 0;
-  if (!cell.HasAttr(kVertAlignment, align) && cell.ParentPar() != nullptr) {
-    align = cell.ParentPar()->GetAttr(kVertAlignment, 0);
+  if (!cell.HasAttr(WPAT_VertAlignment, align) && cell.ParentPar() != nullptr) {
+    align = cell.ParentPar()->GetAttr(WPAT_VertAlignment, 0);
   }
   const int free = rowHeight - layout->ContentHeight;
   int offset = 0;
@@ -520,10 +520,10 @@ void TWPRTFEngineBasis::LayoutTable(TParagraph& table, int frameLeft, int frameW
       x += cellWidth;
     }
     int value = 0;
-    if (!HasOptionEx(wpfIgnoreMinimumRowheight) && row->HasAttr(kBoxMinHeight, value) && value > 0) {
+    if (!HasOptionEx(wpfIgnoreMinimumRowheight) && row->HasAttr(WPAT_BoxMinHeight, value) && value > 0) {
       rowHeight = std::max(rowHeight, TwipsToY(value));
     }
-    if (!HasOptionEx(wpfIgnoreMaximumRowheight) && row->HasAttr(kBoxMaxHeight, value) && value > 0) {
+    if (!HasOptionEx(wpfIgnoreMaximumRowheight) && row->HasAttr(WPAT_BoxMaxHeight, value) && value > 0) {
       rowHeight = std::min(rowHeight, TwipsToY(value));
     }
     for (TParagraph* cell = row->ChildPar(); cell != nullptr; cell = cell->NextPar()) {

@@ -17,18 +17,6 @@
 
 namespace zant::testing_support {
 
-// A text style whose tab list tests fill directly, then copy onto paragraphs.
-class TTabSource : public TWPTextStyle {
- public:
-  explicit TTabSource(TWPRTFProps* props) : TWPTextStyle(props) {}
-  // kind: 0 left, 1 right, 2 centre, 3 decimal, 4 bar.
-  void Add(int position, int kind, int fill = 0, int color = 0) {
-    MutableTabs().push_back(static_cast<uint32_t>(kind & 7) | (static_cast<uint32_t>(fill & 7) << 3) |
-                            (static_cast<uint32_t>(color & 0xFF) << 6) |
-                            (static_cast<uint32_t>(position + 14400) << 14));
-  }
-};
-
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;
@@ -71,9 +59,7 @@ class LayoutTest : public ::testing::Test {
   }
 
   void SetTabs(TParagraph* p, const std::vector<std::tuple<int, int, int>>& tabs) {
-    TTabSource source(doc.Props());
-    for (const auto& [position, kind, fill] : tabs) source.Add(position, kind, fill);
-    p->CopyTabsFrom(source);
+    for (const auto& [position, kind, fill] : tabs) p->AddTab(position, static_cast<TTabKind>(kind), fill);
   }
 
   std::string Layout() {

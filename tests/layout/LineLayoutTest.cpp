@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "WPLayoutAttrs.h"
+#include "WPNumberStyles.h"
 
 namespace zant {
 namespace {
@@ -34,7 +35,7 @@ TEST_F(LineLayout, BreaksAtBlanksHyphensAndCutsOverlongWords) {
 TEST_F(LineLayout, SoftLineBreakEndsTheLineAndIsJustifiedOnlyOnRequest) {
   engine.SetColumnWidthTwips(1000);
   TParagraph* p = Add(u"a b c\nd e f g h i j k l");
-  p->SetAttr(kAlignment, 3);
+  p->SetAttr(WPAT_Alignment, 3);
   ExpectDump("soft_break_plain");
   engine.SetOption(wpJustifySoftLinebreaks, true);
   engine.SetOption(wpJustifyHardLinebreaks, true);
@@ -45,7 +46,7 @@ TEST_F(LineLayout, SoftLineBreakEndsTheLineAndIsJustifiedOnlyOnRequest) {
 TEST_F(LineLayout, JustificationGivesTheRemainderToTheFirstBlanks) {
   engine.SetColumnWidthTwips(710);
   TParagraph* p = Add(u"a b c d eeeeeee");
-  p->SetAttr(kAlignment, 3);
+  p->SetAttr(WPAT_Alignment, 3);
   Layout();
   // Free width 10 over three blanks: 4, 3 and 3.
   EXPECT_EQ(LeadOf(p, 1), 4);
@@ -59,11 +60,11 @@ TEST_F(LineLayout, JustificationGivesTheRemainderToTheFirstBlanks) {
 }
 
 TEST_F(LineLayout, CentreAndRightAlignmentIgnoreTrailingBlanks) {
-  Add(u"ab  ")->SetAttr(kAlignment, 1);
-  Add(u"ab  ")->SetAttr(kAlignment, 2);
+  Add(u"ab  ")->SetAttr(WPAT_Alignment, 1);
+  Add(u"ab  ")->SetAttr(WPAT_Alignment, 2);
   TParagraph* indented = Add(u"abc");
-  indented->SetAttr(kAlignment, 2);
-  indented->SetAttr(kIndentRight, 100);
+  indented->SetAttr(WPAT_Alignment, 2);
+  indented->SetAttr(WPAT_IndentRight, 100);
   ExpectDump("alignment");
 }
 
@@ -71,7 +72,7 @@ TEST_F(LineLayout, TabsOfEveryKind) {
   engine.SetColumnWidthTwips(8000);
   Add(u"\tX");                           // default stop 720
   TParagraph* at719 = Add(u"x\tY");     // from 719 twips the next default stop is 1440
-  at719->SetAttr(kIndentLeft, 619);
+  at719->SetAttr(WPAT_IndentLeft, 619);
   SetTabs(Add(u"\tabc"), {{3000, 1, 1}});            // right tab with a dotted leader
   SetTabs(Add(u"\tabcd"), {{3000, 2, 0}});           // centre tab
   SetTabs(Add(u"\t12,50"), {{3000, 3, 2}});          // decimal tab at the comma
@@ -84,14 +85,14 @@ TEST_F(LineLayout, TabsOfEveryKind) {
 TEST_F(LineLayout, FirstTabOfAHangingParagraphGoesToTheLeftIndent) {
   engine.SetColumnWidthTwips(4000);
   TParagraph* hanging = Add(u"1.\tText");
-  hanging->SetAttr(kIndentLeft, 360);
-  hanging->SetAttr(kIndentFirst, -360);
+  hanging->SetAttr(WPAT_IndentLeft, 360);
+  hanging->SetAttr(WPAT_IndentFirst, -360);
   TParagraph* leading = Add(u"\tText");
-  leading->SetAttr(kIndentLeft, 360);
-  leading->SetAttr(kIndentFirst, -360);
+  leading->SetAttr(WPAT_IndentLeft, 360);
+  leading->SetAttr(WPAT_IndentFirst, -360);
   TParagraph* explicitStop = Add(u"1\tText");  // an explicit stop before the indent wins
-  explicitStop->SetAttr(kIndentLeft, 720);
-  explicitStop->SetAttr(kIndentFirst, -720);
+  explicitStop->SetAttr(WPAT_IndentLeft, 720);
+  explicitStop->SetAttr(WPAT_IndentFirst, -720);
   SetTabs(explicitStop, {{300, 0, 0}});
   ExpectDump("hanging_tab");
   engine.SetOption(wpfDontTabToIndentFirst, true);
@@ -104,7 +105,7 @@ TEST_F(LineLayout, DecimalTabIsAutomaticInCells) {
   engine.SetColumnWidthTwips(6000);
   TParagraph* table = AddTable({{u"12,5", u"x"}, {u"\t7", u"y"}});
   TParagraph* cell = table->ChildPar()->ChildPar();
-  cell->SetAttr(kCOLWIDTH, 2000);
+  cell->SetAttr(WPAT_COLWIDTH, 2000);
   SetTabs(cell, {{1000, 3, 0}});
   SetTabs(table->ChildPar()->NextPar()->ChildPar(), {{1000, 3, 0}});
   Layout();
@@ -117,13 +118,13 @@ TEST_F(LineLayout, DecimalTabIsAutomaticInCells) {
 
 TEST_F(LineLayout, LineHeightRules) {
   engine.SetColumnWidthTwips(300);
-  Add(u"aaa bbb")->SetAttr(kLineHeight, 200);      // doubles every line
-  Add(u"aaa bbb")->SetAttr(kSpaceBetween, -400);   // exactly 400, base line moved up by 300
-  Add(u"aaa bbb")->SetAttr(kSpaceBetween, 1400);   // raises smaller lines to 1400
-  Add(u"aaa")->SetAttr(kSpaceBetween, 400);        // a minimum below the font height changes nothing
+  Add(u"aaa bbb")->SetAttr(WPAT_LineHeight, 200);      // doubles every line
+  Add(u"aaa bbb")->SetAttr(WPAT_SpaceBetween, -400);   // exactly 400, base line moved up by 300
+  Add(u"aaa bbb")->SetAttr(WPAT_SpaceBetween, 1400);   // raises smaller lines to 1400
+  Add(u"aaa")->SetAttr(WPAT_SpaceBetween, 400);        // a minimum below the font height changes nothing
   TParagraph* spaced = Add(u"aaa bbb");
-  spaced->SetAttr(kSpaceBefore, 120);
-  spaced->SetAttr(kSpaceAfter, 240);
+  spaced->SetAttr(WPAT_SpaceBefore, 120);
+  spaced->SetAttr(WPAT_SpaceAfter, 240);
   ExpectDump("line_height");
 }
 
@@ -142,15 +143,19 @@ TEST_F(LineLayout, MixedFontSizesTakeTheTallestCharacter) {
 TEST_F(LineLayout, NumberedParagraphsHangTheirNumber) {
   engine.SetColumnWidthTwips(4000);
   TParagraph* plain = Add(u"numbered");
-  plain->SetAttr(kNumberStyle, 1);
-  TParagraph* ownIndent = Add(u"numbered");
-  ownIndent->SetAttr(kNumberStyle, 1);
-  ownIndent->SetAttr(kNumberINDENT, 500);
+  plain->SetAttr(WPAT_NumberStyle, 1);
+  TParagraph* ownIndent = Add(u"numbered");  // the numbering style's own indent
+  doc.Props()->NumberStyles().NumberStyleById(3)->SetIndent(500);
+  ownIndent->SetAttr(WPAT_NumberStyle, 3);
   TParagraph* withFirst = Add(u"numbered");  // an own first-line indent is kept
-  withFirst->SetAttr(kNumberStyle, 1);
-  withFirst->SetAttr(kIndentFirst, 200);
+  withFirst->SetAttr(WPAT_NumberStyle, 1);
+  withFirst->SetAttr(WPAT_IndentFirst, 200);
   TParagraph* fromLookup = Add(u"numbered");
-  fromLookup->SetAttr(kNumberStyle, 7);
+  fromLookup->SetAttr(WPAT_NumberStyle, 7);
+  Add(u"no such style")->SetAttr(WPAT_NumberStyle, 999);
+  TParagraph* hidden = Add(u"number hidden");
+  hidden->SetAttr(WPAT_NumberStyle, 1);
+  hidden->SetAttr(WPAT_NumberFLAGS, kNumberFlagHidden);
   engine.SetNumberIndentLookup([](int style, int& indent) {
     if (style != 7) return false;
     indent = 720;
@@ -265,7 +270,7 @@ TEST_F(LineLayout, MissingSymbolFontShowsUnicodeEquivalents) {
 TEST_F(LineLayout, NoWrapParagraphContinuesBeyondTheEdgeOnlyWhenAllowed) {
   engine.SetColumnWidthTwips(300);
   TParagraph* p = Add(u"aaa bbb ccc");
-  p->SetAttr(kNoWrap, 1);
+  p->SetAttr(WPAT_NoWrap, 1);
   Layout();
   EXPECT_EQ(ParLayout(*p)->Lines.size(), 3u);
   engine.SetOptionEx(wpAllow_WPAT_NoWrap, true);
@@ -277,15 +282,15 @@ TEST_F(LineLayout, NoWrapParagraphContinuesBeyondTheEdgeOnlyWhenAllowed) {
 TEST_F(LineLayout, InsetsFromPaddingAndBorders) {
   engine.SetColumnWidthTwips(2000);
   TParagraph* padded = Add(u"abc");
-  padded->SetAttr(kPaddingAll, 50);
-  padded->SetAttr(kPaddingLeft, 100);
+  padded->SetAttr(WPAT_PaddingAll, 50);
+  padded->SetAttr(WPAT_PaddingLeft, 100);
   TParagraph* boxed1 = Add(u"abc");
   TParagraph* boxed2 = Add(u"abc");
   for (TParagraph* p : {boxed1, boxed2}) {
-    p->SetAttr(kBorderFlags, 15);
-    p->SetAttr(kBorderWidth, 20);
+    p->SetAttr(WPAT_BorderFlags, 15);
+    p->SetAttr(WPAT_BorderWidth, 20);
   }
-  boxed2->SetAttr(kBorderType, 3);  // base width 30: at least 60
+  boxed2->SetAttr(WPAT_BorderType, 3);  // base width 30: at least 60
   ExpectDump("insets");
 }
 
@@ -304,7 +309,7 @@ TEST_F(LineLayout, ResolutionConversionRoundsToNearest) {
 
 TEST_F(LineLayout, ALineTallerThanAnyPageDoesNotRaise) {
   TParagraph* p = Add(u"x");
-  p->SetAttr(kLineHeight, 100000);
+  p->SetAttr(WPAT_LineHeight, 100000);
   EXPECT_NO_THROW(Layout());
   EXPECT_EQ(LineOf(p, 0).Height, 65535);
 }

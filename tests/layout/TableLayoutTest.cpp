@@ -52,10 +52,10 @@ TEST_F(TableLayout, AllFixedWidthsShrinkTheFrameAndWriteBoxWidth) {
   engine.SetResolution(96, 96);
   engine.SetColumnWidthTwips(9000);
   TParagraph* table = AddTable({{u"a", u"b"}});
-  for (TParagraph* cell = table->FirstCell(); cell != nullptr; cell = cell->NextPar()) cell->SetAttr(kCOLWIDTH, 1440);
+  for (TParagraph* cell = table->FirstCell(); cell != nullptr; cell = cell->NextPar()) cell->SetAttr(WPAT_COLWIDTH, 1440);
   const TWPSizeResult sized = engine.SizeTable(*table, 500, true);
   EXPECT_EQ(sized.MinWidth, 192) << "1440 twips are 96 units at 96 dpi";
-  EXPECT_EQ(table->GetAttr(kBoxWidth, 0), 2880);
+  EXPECT_EQ(table->GetAttr(WPAT_BoxWidth, 0), 2880);
   EXPECT_TRUE(table->ParStates() & (uint64_t{1} << kStateFixedWidths));
   ExpectDump("table_all_fixed");
   EXPECT_EQ(CellWidths(table), (std::vector<int>{96, 96}));
@@ -64,8 +64,8 @@ TEST_F(TableLayout, AllFixedWidthsShrinkTheFrameAndWriteBoxWidth) {
 TEST_F(TableLayout, PercentWidthsApplyToTopLevelTablesOnly) {
   SetAvailable(4000);
   TParagraph* table = AddTable({{u"a", u"b"}});
-  table->FirstCell()->SetAttr(kCOLWIDTH_PC, 2500);
-  table->FirstCell()->NextPar()->SetAttr(kCOLWIDTH_PC, 7500);
+  table->FirstCell()->SetAttr(WPAT_COLWIDTH_PC, 2500);
+  table->FirstCell()->NextPar()->SetAttr(WPAT_COLWIDTH_PC, 7500);
   ExpectDump("table_percent");
   EXPECT_EQ(CellWidths(table), (std::vector<int>{1000, 3000}));
 
@@ -76,8 +76,8 @@ TEST_F(TableLayout, PercentWidthsApplyToTopLevelTablesOnly) {
   builder->AddCell()->SetText(u"a", 0);
   builder->AddCell()->SetText(u"bbb", 0);
   TParagraph::EndRow(std::move(builder));
-  nested->FirstCell()->SetAttr(kCOLWIDTH_PC, 2500);
-  nested->FirstCell()->NextPar()->SetAttr(kCOLWIDTH_PC, 7500);
+  nested->FirstCell()->SetAttr(WPAT_COLWIDTH_PC, 2500);
+  nested->FirstCell()->NextPar()->SetAttr(WPAT_COLWIDTH_PC, 7500);
   const TWPSizeResult sized = engine.SizeTable(*nested, 4000, false);
   EXPECT_EQ(sized.MinWidth, 400) << "content widths, not a quarter and three quarters of 4000";
 }
@@ -85,9 +85,9 @@ TEST_F(TableLayout, PercentWidthsApplyToTopLevelTablesOnly) {
 TEST_F(TableLayout, BoxWidthPercentAboveFullIsWrittenBack) {
   SetAvailable(3000);
   TParagraph* table = AddTable({{u"a"}});
-  table->SetAttr(kBoxWidthPC, 12000);
+  table->SetAttr(WPAT_BoxWidth_PC, 12000);
   Layout();
-  EXPECT_EQ(table->GetAttr(kBoxWidthPC, 0), 10000);
+  EXPECT_EQ(table->GetAttr(WPAT_BoxWidth_PC, 0), 10000);
   EXPECT_EQ(table->LaidOutWidth(), 3000);
 }
 
@@ -125,8 +125,8 @@ TEST_F(TableLayout, VerticalAlignmentMovesCellContentDown) {
     body->FirstPar()->SetText(u"", 0);
     while (body->FirstPar()->NextPar() != nullptr) TParagraph::Destroy(body->FirstPar()->NextPar());
     TParagraph* table = AddTable({{u"x", u"y"}});
-    table->RowAt(0)->SetAttr(kBoxMinHeight, 1101);
-    table->FirstCell()->SetAttr(kVertAlignment, c.alignment);
+    table->RowAt(0)->SetAttr(WPAT_BoxMinHeight, 1101);
+    table->FirstCell()->SetAttr(WPAT_VertAlignment, c.alignment);
     engine.SetOptionEx(wpfIgnoreVertAlignment, c.ignore);
     Layout();
     EXPECT_EQ(ParLayout(*table->FirstCell())->VertOffset, c.offset);
@@ -137,15 +137,15 @@ TEST_F(TableLayout, VerticalAlignmentMovesCellContentDown) {
 TEST_F(TableLayout, RowAlignmentAppliesToCellsWithoutTheirOwn) {
   SetAvailable(3000);
   TParagraph* table = AddTable({{u"x", u"y"}});
-  table->RowAt(0)->SetAttr(kBoxMinHeight, 2000);
-  table->RowAt(0)->SetAttr(kVertAlignment, 2);
+  table->RowAt(0)->SetAttr(WPAT_BoxMinHeight, 2000);
+  table->RowAt(0)->SetAttr(WPAT_VertAlignment, 2);
   ExpectDump("table_vertical_alignment");
 }
 
 TEST_F(TableLayout, CellPaddingIsPartOfTheContentWidth) {
   SetAvailable(6000);
   TParagraph* table = AddTable({{kShort, kLong}});
-  table->FirstCell()->SetAttr(kPaddingAll, 100);
+  table->FirstCell()->SetAttr(WPAT_PaddingAll, 100);
   const TWPSizeResult sized = engine.SizeTable(*table, 6000, false);
   EXPECT_EQ(sized.MinWidth, 2200) << "the widest word of a padded cell still fits inside it";
 }
@@ -154,7 +154,7 @@ TEST_F(TableLayout, DisabledAutosizeUsesTheFallbackWidths) {
   engine.SetOption(wpDisableAutosizeTables, true);
   SetAvailable(3000);
   TParagraph* table = AddTable({{u"a", u"b", u"c"}});
-  table->FirstCell()->SetAttr(kCOLWIDTH, 600);
+  table->FirstCell()->SetAttr(WPAT_COLWIDTH, 600);
   Layout();
   EXPECT_EQ(CellWidths(table), (std::vector<int>{600, 1200, 1200}));
 }
