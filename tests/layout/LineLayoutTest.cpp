@@ -5,6 +5,7 @@
 
 #include "WPLayoutAttrs.h"
 #include "WPNumberStyles.h"
+#include "WPStyleSheet.h"
 
 namespace zant {
 namespace {
@@ -312,6 +313,32 @@ TEST_F(LineLayout, ALineTallerThanAnyPageDoesNotRaise) {
   p->SetAttr(WPAT_LineHeight, 100000);
   EXPECT_NO_THROW(Layout());
   EXPECT_EQ(LineOf(p, 0).Height, 65535);
+}
+
+}  // namespace
+}  // namespace zant
+
+namespace zant {
+namespace {
+
+using testing_support::LayoutTest;
+
+TEST_F(LayoutTest, ParagraphStyleGivesIndentsAndTabStops) {
+  engine.SetColumnWidthTwips(4000);
+  TWPRTFStyleElement* style = doc.Props()->ParStyles().FindOrAddStyle("p Quote", doc.DocumentBit());
+  style->TextStyle().SetAttr(WPAT_IndentLeft, 400);
+  style->TextStyle().AddTab(2000, tkRight);
+  TParagraph* styled = Add(u"\tab");
+  styled->SetStyleID(style->ID());
+  TParagraph* own = Add(u"\tab");
+  own->SetStyleID(style->ID());
+  own->SetAttr(WPAT_IndentLeft, 0);  // an own slot holding 0 hides the style's value
+  own->AddTab(1000, tkLeft);         // and own tab stops replace the style's
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(ParLayout(*styled)->Frame.IndentLeft, 400);
+  EXPECT_EQ(LeadOf(styled, 0), 2000 - 400 - 200);
+  EXPECT_EQ(ParLayout(*own)->Frame.IndentLeft, 0);
+  EXPECT_EQ(LeadOf(own, 0), 1000);
 }
 
 }  // namespace
