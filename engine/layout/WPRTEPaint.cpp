@@ -8,6 +8,7 @@
 
 #include "WPLayoutAttrs.h"
 #include "WPNumberStyles.h"
+#include "WPRTFSection.h"
 
 namespace zant {
 
@@ -96,7 +97,24 @@ void TWPRTFEngineBasis::SetOptionEx(TWPFormatOptionsEx option, bool on) {
 void TWPRTFEngineBasis::SetColumnWidthTwips(int twips) { m_columnWidthTwips = std::max(twips, 1); }
 
 char16_t TWPRTFEngineBasis::DecimalChar() const {
-  return m_decimalTabChar > 32 ? m_decimalTabChar : m_systemDecimal;
+  if (m_decimalTabChar > 32) return m_decimalTabChar;
+  const char16_t header = m_document.Header().DecimalTabChar();
+  return header > 32 ? header : m_systemDecimal;
+}
+
+int TWPRTFEngineBasis::DefaultTabStop() const {
+  return m_defaultTabStop >= 0 ? m_defaultTabStop : m_document.Header().DefaultTabstop();
+}
+
+int TWPRTFEngineBasis::ColumnWidth() const {
+  if (m_columnWidthTwips > 0) return TwipsToX(m_columnWidthTwips);
+  const TTextHeader& header = m_document.Header();
+  return TwipsToX(std::max(1, header.PageWidth() - header.LeftMargin() - header.RightMargin()));
+}
+
+int TWPRTFEngineBasis::PageRightLimit() const {
+  const TTextHeader& header = m_document.Header();
+  return std::max(ColumnWidth(), TwipsToX(header.PageWidth() - header.LeftMargin()));
 }
 
 uint64_t TWPRTFEngineBasis::ComputeMeasureKey() const {
@@ -605,7 +623,7 @@ int TWPRTFEngineBasis::TabGap(TParagraph& paragraph, TWPParLayout& layout, const
   }
 
   TWPTabStop stop;
-  if (!FindNextTab(paragraph, XToTwips(x + 2), XToTwips(right), m_defaultTabStop, stop)) {
+  if (!FindNextTab(paragraph, XToTwips(x + 2), XToTwips(right), DefaultTabStop(), stop)) {
     placement.StopX = x + layout.Chars[static_cast<size_t>(index)].Width;
     placement.Kind = 255;
     layout.Tabs.push_back(placement);

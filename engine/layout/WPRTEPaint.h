@@ -74,16 +74,20 @@ class TWPRTFEngineBasis {
   void SetOptionEx(TWPFormatOptionsEx option, bool on);
   uint32_t FormatOptions() const { return m_formatOptions; }
   uint32_t FormatOptionsEx() const { return m_formatOptionsEx; }
-  int DefaultTabStop() const { return m_defaultTabStop; }
+  // The default tab step: the page setup's unless set here.
+  int DefaultTabStop() const;
   void SetDefaultTabStop(int twips) { m_defaultTabStop = twips; }
   // The page header's decimal tab character (0 = none) and the system's decimal separator.
   void SetDecimalTabChar(char16_t ch) { m_decimalTabChar = ch; }
   void SetSystemDecimalSeparator(char16_t ch) { m_systemDecimal = ch; }
   char16_t DecimalChar() const;
   void SetFontScalePercent(int percent) { m_fontScale = percent; }
-  // Width of the text column in twips; the frame of every paragraph that is not in a cell.
+  // Width of the text column in twips, the frame of every paragraph that is not in a cell: the page
+  // setup's page width less its margins unless set here.
   void SetColumnWidthTwips(int twips);
-  int ColumnWidth() const { return TwipsToX(m_columnWidthTwips); }
+  int ColumnWidth() const;
+  // How far right of the column a table may reach: to the page's right edge.
+  int PageRightLimit() const;
   void SetHyphenationCallback(THyphenationCallback callback) { m_hyphenation = std::move(callback); }
   void SetObjectDisplay(const IWPObjectDisplay* display) { m_objectDisplay = display; }
   void SetNumberIndentLookup(TNumberIndentLookup lookup) { m_numberIndent = std::move(lookup); }
@@ -169,11 +173,11 @@ class TWPRTFEngineBasis {
   int m_resY = 1440;
   uint32_t m_formatOptions = 0;
   uint32_t m_formatOptionsEx = 0;
-  int m_defaultTabStop = 720;
+  int m_defaultTabStop = -1;
   char16_t m_decimalTabChar = 0;
   char16_t m_systemDecimal = u',';
   int m_fontScale = 100;
-  int m_columnWidthTwips = 12240 - 1880 - 1880;
+  int m_columnWidthTwips = 0;
   THyphenationCallback m_hyphenation;
   const IWPObjectDisplay* m_objectDisplay = nullptr;
   TNumberIndentLookup m_numberIndent;

@@ -467,7 +467,7 @@ void TWPRTFEngineBasis::LayoutTable(TParagraph& table, int frameLeft, int frameW
   tableLayout.Lines.clear();
 
   // Tables on the page may reach the page's right edge; nested tables stay inside their cell.
-  const int rightLimit = insideCell ? frameWidth : frameWidth + TwipsToX(1880);
+  const int rightLimit = insideCell ? frameWidth : PageRightLimit() - frameLeft;
   int offset = 0;
   int width = 0;
   TableFrame(table, frameLeft, frameWidth, insideCell, rightLimit, offset, width);

@@ -5,6 +5,7 @@
 
 #include "WPLayoutAttrs.h"
 #include "WPNumberStyles.h"
+#include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 
 namespace zant {
@@ -339,6 +340,32 @@ TEST_F(LayoutTest, ParagraphStyleGivesIndentsAndTabStops) {
   EXPECT_EQ(LeadOf(styled, 0), 2000 - 400 - 200);
   EXPECT_EQ(ParLayout(*own)->Frame.IndentLeft, 0);
   EXPECT_EQ(LeadOf(own, 0), 1000);
+}
+
+}  // namespace
+}  // namespace zant
+
+namespace zant {
+namespace {
+
+TEST(PageSetupLayout, ColumnTabStepAndDecimalCharacterComeFromThePageSetup) {
+  TWPRTFDataCollection doc;
+  TWPFakePlatform platform;
+  TWPRTFEnginePaint engine(doc, platform);
+  engine.SetResolution(1440, 1440);
+  doc.Header().SetDefaultTabstop(1000);
+  doc.Header().SetDecimalTabChar(u'.');
+  TParagraph* p = doc.CheckHasBody()->FirstPar();
+  p->SetText(u"\t1,5.25", 0);
+  p->AddTab(3000, tkDecimal);
+  engine.ReformatBlock(*doc.Body());
+  const TTextHeader& header = doc.Header();
+  EXPECT_EQ(engine.ColumnWidth(), header.PageWidth() - header.LeftMargin() - header.RightMargin());
+  EXPECT_EQ(ParLayout(*p)->Chars[0].Lead, 3000 - 300) << "aligned at the point, not the comma";
+  p->SetText(u"a\tb", 0);
+  p->ClearTabs();
+  engine.ReformatBlock(*doc.Body());
+  EXPECT_EQ(ParLayout(*p)->Chars[1].Lead, 900) << "the default step of the page setup";
 }
 
 }  // namespace
