@@ -370,3 +370,56 @@ TEST(PageSetupLayout, ColumnTabStepAndDecimalCharacterComeFromThePageSetup) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+using testing_support::LayoutTest;
+
+// Shows the character 'O' as an object of a given size and 'H' as a horizontal line.
+class TFakeObjects : public IWPObjectDisplay {
+ public:
+  bool ParagraphHasObjects(const TParagraph& paragraph) const override {
+    return paragraph.Text().find_first_of(u"OH") != std::u16string_view::npos;
+  }
+  bool ObjectDisplayText(const TParagraph& paragraph, int index, TWPObjectMetrics& metrics) const override {
+    const char16_t c = paragraph.CharItem(index);
+    if (c == u'O') {
+      metrics.Width = Width;
+      metrics.Height = 1500;
+      metrics.Ascent = 1500;
+      return true;
+    }
+    if (c == u'H') {
+      metrics.HorizontalLine = true;
+      metrics.Height = 1;
+      return true;
+    }
+    return false;
+  }
+  int Width = 300;
+};
+
+TEST_F(LayoutTest, ObjectsAreMeasuredThroughTheDisplayHook) {
+  TFakeObjects objects;
+  engine.SetObjectDisplay(&objects);
+  TParagraph* small = Add(u"aOb");
+  TParagraph* line = Add(u"H");
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(ParLayout(*small)->Chars[1].Width, 300);
+  EXPECT_EQ(ParLayout(*small)->Lines[0].Height, 1500);
+  EXPECT_TRUE(ParLayout(*small)->Lines[0].Flags & wplHasObject);
+  EXPECT_EQ(ParLayout(*line)->Chars[0].Width, 1000) << "a horizontal line takes the whole line";
+  EXPECT_EQ(ParLayout(*line)->Lines[0].Height, 3) << "and at least 3 units of height";
+
+  // Wider than the line: scaled down proportionally, less one screen pixel (15 units) on each side.
+  objects.Width = 2000;
+  small->Include(psMustReformat);
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(ParLayout(*small)->Chars[1].Width, 970);
+  EXPECT_EQ(ParLayout(*small)->Chars[1].Height, 728);
+  EXPECT_EQ(ParLayout(*small)->MinWidth, 2200) << "content widths keep the object's own width in its run";
+}
+
+}  // namespace
+}  // namespace zant
