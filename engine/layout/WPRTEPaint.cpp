@@ -125,6 +125,9 @@ uint64_t TWPRTFEngineBasis::ComputeMeasureKey() const {
   key = (key << 1) | (HasOption(wpShowInvisibleText) ? 1u : 0u);
   key = (key << 1) | (m_document.HiddenTextAttr().Hidden() ? 1u : 0u);
   key = key * 31 + (m_document.Props() ? m_document.Props()->SerialNumber() : 0u);
+  // The document's default font stands in for every attribute that names no font or size.
+  key = key * 31 + static_cast<uint64_t>(m_document.DefaultFont().Size());
+  for (char c : m_document.DefaultFont().Name()) key = key * 131 + static_cast<unsigned char>(c);
   return key;
 }
 
@@ -329,11 +332,12 @@ void TWPRTFEngineBasis::MeasureParagraph(TParagraph& paragraph, int from, int to
     for (uint32_t slot : paragraph.AttrSlots()) {
       if (AttrSlotCode(slot) >= 1 && AttrSlotCode(slot) <= 16) return true;
     }
-    return paragraph.ParentPar() != nullptr;
+    // Styles and parents may give character attributes too; only plain paragraphs share the memo.
+    return paragraph.ParentPar() != nullptr || paragraph.StyleID() != 0;
   }();
-  if (m_attrFontsSerial != (m_document.Props() ? m_document.Props()->SerialNumber() : 0u)) {
+  if (m_attrFontsKey != m_key) {
     m_attrFonts.clear();
-    m_attrFontsSerial = m_document.Props() ? m_document.Props()->SerialNumber() : 0u;
+    m_attrFontsKey = m_key;
   }
 
   std::vector<int> baseWidths(static_cast<size_t>(to - from + 1));
@@ -840,6 +844,8 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
       }
     }
     if (i >= count && !soft) end = count;
+    // Tabs scanned past the break belong to the next line and are placed again there.
+    while (!layout.Tabs.empty() && layout.Tabs.back().CharIndex >= end) layout.Tabs.pop_back();
     line.Count = end - start;
     if (line.Count == 0) line.Flags |= wplEmpty;
     if (soft) line.Flags |= wplSoftBreak;

@@ -183,7 +183,7 @@ class TWPRTFEngineBasis {
   TNumberIndentLookup m_numberIndent;
   std::map<std::tuple<std::string, int, int, int, int, bool>, std::unique_ptr<TFontEntry>> m_fonts;
   std::unordered_map<uint32_t, TCharFont> m_attrFonts;  // for paragraphs without character slots of their own
-  uint32_t m_attrFontsSerial = 0;
+  uint64_t m_attrFontsKey = 0;
   int m_formattedCount = 0;
   uint64_t m_key = 0;
   std::vector<int> m_scratch;

@@ -423,3 +423,30 @@ TEST_F(LayoutTest, ObjectsAreMeasuredThroughTheDisplayHook) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+using testing_support::LayoutTest;
+
+TEST_F(LayoutTest, TabsAfterABreakArePlacedOnTheirOwnLine) {
+  engine.SetColumnWidthTwips(1000);
+  TParagraph* p = Add(u"aaaa bbbbb\tc");
+  engine.ReformatBlock(*body);
+  ASSERT_EQ(ParLayout(*p)->Tabs.size(), 1u);
+  EXPECT_EQ(ParLayout(*p)->Tabs[0].CharIndex, 10);
+  EXPECT_EQ(ParLayout(*p)->Lines[1].First, 5);
+  EXPECT_EQ(ParLayout(*p)->Chars[10].Lead, 720 - 500) << "measured from the start of the second line";
+}
+
+TEST_F(LayoutTest, ChangedDefaultFontMeasuresAgain) {
+  TParagraph* p = Add(u"abc");
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(ParLayout(*p)->Chars[0].Width, 100);
+  doc.DefaultFont().SetSize(2200);
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(ParLayout(*p)->Chars[0].Width, 200);
+}
+
+}  // namespace
+}  // namespace zant
