@@ -479,11 +479,20 @@ void TWPRTFEngineBasis::LayoutTable(TParagraph& table, int frameLeft, int frameW
   const int top = y;
   tableLayout.Top = top;
   std::vector<int> widths;
+  // Cells merged over the rows below them: their content counts where the merge ends.
+  struct TRowSpan {
+    TParagraph* Cell;
+    int StartTop;
+    int EndRow;
+  };
+  std::vector<TRowSpan> spans;
+  int rowIndex = -1;
   for (TParagraph* row = table.ChildPar(); row != nullptr; row = row->NextPar()) {
     if (!row->IsRow()) {
       LayoutParagraph(*row, tableLeft, width, y, changed);
       continue;
     }
+    ++rowIndex;
     TWPParLayout& rowLayout = EnsureLayout(*row);
     rowLayout.Measured = true;
     rowLayout.MeasureKey = MeasureKey();
@@ -516,8 +525,18 @@ void TWPRTFEngineBasis::LayoutTable(TParagraph& table, int frameLeft, int frameW
       LayoutChain(cell->ChildPar(), x + insets.Left, std::max(0, cellWidth - insets.Left - insets.Right), cellY,
                   changed);
       cellLayout.ContentHeight = cellY - y;
-      rowHeight = std::max(rowHeight, cellLayout.ContentHeight);
+      const int span = cell->Has(psRowMerged) ? 0 : cell->RowSpan();
+      if (span > 0) {
+        spans.push_back(TRowSpan{cell, y, rowIndex + span});
+      } else {
+        rowHeight = std::max(rowHeight, cellLayout.ContentHeight);
+      }
       x += cellWidth;
+    }
+    for (const TRowSpan& span : spans) {
+      if (span.EndRow == rowIndex) {
+        rowHeight = std::max(rowHeight, ParLayout(*span.Cell)->ContentHeight - (y - span.StartTop));
+      }
     }
     int value = 0;
     if (!HasOptionEx(wpfIgnoreMinimumRowheight) && row->HasAttr(WPAT_BoxMinHeight, value) && value > 0) {
@@ -527,11 +546,18 @@ void TWPRTFEngineBasis::LayoutTable(TParagraph& table, int frameLeft, int frameW
       rowHeight = std::min(rowHeight, TwipsToY(value));
     }
     for (TParagraph* cell = row->ChildPar(); cell != nullptr; cell = cell->NextPar()) {
-      VerticalAlignCell(*cell, rowHeight);
+      if (!cell->Has(psRowMerged) && cell->RowSpan() == 0) VerticalAlignCell(*cell, rowHeight);
     }
     rowLayout.Height = rowHeight;
     rowLayout.ContentHeight = rowHeight;
     y += rowHeight;
+    for (const TRowSpan& span : spans) {
+      if (span.EndRow == rowIndex) VerticalAlignCell(*span.Cell, y - span.StartTop);
+    }
+  }
+  // A merge that runs past the last row is aligned within the rows there are.
+  for (const TRowSpan& span : spans) {
+    if (span.EndRow > rowIndex) VerticalAlignCell(*span.Cell, y - span.StartTop);
   }
   table.Exclude(psMustReformat);
   tableLayout.Height = 0;

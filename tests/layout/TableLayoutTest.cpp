@@ -161,3 +161,31 @@ TEST_F(TableLayout, DisabledAutosizeUsesTheFallbackWidths) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+using testing_support::LayoutTest;
+
+TEST_F(LayoutTest, CellMergedOverRowsIsAlignedWithinAllOfThem) {
+  engine.SetColumnWidthTwips(3015);
+  TParagraph* table = AddTable({{u"tall", u"r1"}, {u"", u"r2"}, {u"", u"r3"}});
+  TParagraph* start = table->FirstCell();
+  table->RowAt(1)->FirstCell()->Include(psRowMerged);
+  table->RowAt(2)->FirstCell()->Include(psRowMerged);
+  start->SetAttr(WPAT_VertAlignment, 1);
+  // The merged cell needs four lines: the rows it covers grow to hold it.
+  start->SetText(u"a\nb\nc\nd", 0);
+  ExpectDump("table_row_merge");
+  const int covered = ParLayout(*table->RowAt(0))->Height + ParLayout(*table->RowAt(1))->Height +
+                      ParLayout(*table->RowAt(2))->Height;
+  EXPECT_EQ(covered, 4000);
+  EXPECT_EQ(ParLayout(*table->RowAt(0))->Height, 1000) << "the first row keeps its own height";
+
+  start->SetText(u"a", 0);
+  ExpectDump("table_row_merge_centred");
+  EXPECT_EQ(ParLayout(*start)->VertOffset, 1000) << "one line centred in three";
+}
+
+}  // namespace
+}  // namespace zant
