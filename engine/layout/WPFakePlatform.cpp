@@ -96,6 +96,7 @@ std::string RectText(const TWPRect& r) {
 
 std::shared_ptr<IWPFont> TWPFakePlatform::CreateFont(const TWPFontRequest& request) {
   ++m_fontsCreated;
+  m_requests.push_back(request);
   return std::make_shared<TFakeFont>(request, m_unmeasurable);
 }
 

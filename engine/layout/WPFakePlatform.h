@@ -22,11 +22,14 @@ class TWPFakePlatform : public IWPPlatform {
   // Characters the fake cannot measure (its MeasureRun fails for runs holding them).
   void SetUnmeasurable(char16_t ch) { m_unmeasurable = ch; }
   int FontsCreated() const { return m_fontsCreated; }
+  // Every font asked for, in order.
+  const std::vector<TWPFontRequest>& Requests() const { return m_requests; }
 
  private:
   std::set<std::string> m_missing;
   char16_t m_unmeasurable = 0;
   int m_fontsCreated = 0;
+  std::vector<TWPFontRequest> m_requests;
 };
 
 // A canvas that writes every call as one text line, for checking what painting asks for.

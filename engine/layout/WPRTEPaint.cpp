@@ -928,6 +928,14 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
     y += line.Height;
   }
   layout.Height = y + frame.Insets.Bottom + frame.SpaceAfter;
+  // A hidden paragraph keeps its lines for the cursor but takes no room.
+  if (paragraph.Has(psHiddenParagraph) && !HasOption(wpShowInvisibleText)) {
+    for (TWPLine& line : layout.Lines) {
+      line.Height = 0;
+      line.Top = 0;
+    }
+    layout.Height = 0;
+  }
   paragraph.Exclude(psMustReformat);
 }
 

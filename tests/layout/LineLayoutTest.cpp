@@ -450,3 +450,44 @@ TEST_F(LayoutTest, ChangedDefaultFontMeasuresAgain) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+using testing_support::LayoutTest;
+
+TEST_F(LayoutTest, MissingSymbolFontIsMeasuredAsUnicodeInTheDefaultFont) {
+  platform.SetMissingFonts({"Wingdings"});
+  CharAttrRecord record;
+  record.Set(WPAT_CharFont, doc.Props()->FindOrAddFont("Wingdings"));
+  const uint32_t symbol = doc.Props()->AttrCache().FindOrAddCharAttr(record);
+  record.Set(WPAT_CharFont, doc.Props()->FindOrAddFont("Symbol"));
+  const uint32_t installed = doc.Props()->AttrCache().FindOrAddCharAttr(record);
+  Add(u"l", symbol);
+  Add(u"a", installed);
+  engine.ReformatBlock(*body);
+  bool mappedToDefault = false;
+  bool symbolCharset = false;
+  for (const TWPFontRequest& request : platform.Requests()) {
+    EXPECT_NE(request.Name, "Wingdings") << "a missing symbol font is never asked for";
+    mappedToDefault = mappedToDefault || (request.Name == doc.DefaultFont().Name() && request.Charset == 0);
+    symbolCharset = symbolCharset || (request.Name == "Symbol" && request.Charset == kSymbolCharset);
+  }
+  EXPECT_TRUE(mappedToDefault);
+  EXPECT_TRUE(symbolCharset) << "an installed symbol font is asked for with the symbol character set";
+}
+
+TEST_F(LayoutTest, HiddenParagraphTakesNoRoom) {
+  Add(u"one");
+  TParagraph* hidden = Add(u"two");
+  TParagraph* third = Add(u"three");
+  hidden->Include(psHiddenParagraph);
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(ParLayout(*third)->Top, 1000);
+  engine.SetOption(wpShowInvisibleText, true);
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(ParLayout(*third)->Top, 2000);
+}
+
+}  // namespace
+}  // namespace zant
