@@ -40,6 +40,20 @@ void SetFixedMark(TParagraph& table, bool on) {
   table.SetParStates(on ? (table.ParStates() | bit) : (table.ParStates() & ~bit));
 }
 
+// Whether every cell still has a width of its own; the fixed-widths mark is only kept while it does.
+bool EveryCellHasAWidth(const TParagraph& table) {
+  const bool nested = InsideCell(table);
+  for (const TParagraph* row = table.ChildPar(); row != nullptr; row = row->NextPar()) {
+    if (!row->IsRow()) continue;
+    for (const TParagraph* cell = row->ChildPar(); cell != nullptr; cell = cell->NextPar()) {
+      if (cell->GetAttr(WPAT_COLWIDTH, 0) > 0) continue;
+      if (!nested && cell->GetAttr(WPAT_COLWIDTH_PC, 0) > 0) continue;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int TWPRTFEngineBasis::Gap() const {
@@ -468,6 +482,7 @@ void TWPRTFEngineBasis::LayoutTable(TParagraph& table, int frameLeft, int frameW
 
   // Tables on the page may reach the page's right edge; nested tables stay inside their cell.
   const int rightLimit = insideCell ? frameWidth : PageRightLimit() - frameLeft;
+  if (HasFixedMark(table) && !EveryCellHasAWidth(table)) SetFixedMark(table, false);
   int offset = 0;
   int width = 0;
   TableFrame(table, frameLeft, frameWidth, insideCell, rightLimit, offset, width);

@@ -59,6 +59,15 @@ TEST_F(TableLayout, AllFixedWidthsShrinkTheFrameAndWriteBoxWidth) {
   EXPECT_TRUE(table->ParStates() & (uint64_t{1} << kStateFixedWidths));
   ExpectDump("table_all_fixed");
   EXPECT_EQ(CellWidths(table), (std::vector<int>{96, 96}));
+
+  // Once a cell loses its width the table is sized from its content again.
+  table->FirstCell()->DeleteAttr(WPAT_COLWIDTH);
+  table->DeleteAttr(WPAT_BoxWidth);
+  Layout();
+  EXPECT_FALSE(table->ParStates() & (uint64_t{1} << kStateFixedWidths));
+  const std::vector<int> widths = CellWidths(table);
+  EXPECT_EQ(widths[0], 7) << "the automatic column keeps its content width";
+  EXPECT_EQ(widths[0] + widths[1], 599) << "and the table fills its column again (600 less the gap)";
 }
 
 TEST_F(TableLayout, PercentWidthsApplyToTopLevelTablesOnly) {
