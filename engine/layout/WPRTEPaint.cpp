@@ -9,6 +9,7 @@
 #include "WPLayoutAttrs.h"
 #include "WPNumberStyles.h"
 #include "WPRTFSection.h"
+#include "WPStyleSheet.h"
 
 namespace zant {
 
@@ -169,11 +170,17 @@ TWPRTFEngineBasis::TFontEntry* TWPRTFEngineBasis::FontEntry(const TWPFontRequest
 TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& paragraph, uint32_t attrIndex) {
   TWPRTFProps* props = m_document.Props();
   const CharAttrRecord& record = props->AttrCache().GetCharAttr(attrIndex);
+  // A character style named by the attribute supplies what the attribute leaves open.
+  const TWPTextStyle* charStyle = nullptr;
+  if (record.Has(WPAT_CharStyleSheet) && record.Value(WPAT_CharStyleSheet) != 0) {
+    charStyle = props->ParStyles().StyleById(record.Value(WPAT_CharStyleSheet));
+  }
   auto value = [&](int k, int& out) {
     if (record.Has(k)) {
       out = record.Value(k);
       return true;
     }
+    if (charStyle != nullptr && charStyle->GetAttrFromStyleChain(k, out)) return true;
     return ParAttr(paragraph, k, out);
   };
 
