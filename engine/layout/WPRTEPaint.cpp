@@ -994,31 +994,35 @@ void TWPRTFEngineBasis::LayoutChain(TParagraph* first, int frameLeft, int frameW
 }
 
 void TWPRTFEngineBasis::ReformatParagraph(TParagraph& changed) {
-  TParagraph* unit = &changed;
-  while (unit->ParentPar() != nullptr) unit = unit->ParentPar();
-  TWPParLayout* layout = ParLayout(*unit);
-  TWPRTFDataBlock* block = unit->Block();
+  TParagraph* top = &changed;
+  while (top->ParentPar() != nullptr) top = top->ParentPar();
+  TWPRTFDataBlock* block = top->Block();
   if (block == nullptr) return;
-  int y = 0;
-  if (layout != nullptr) {
-    y = layout->Top;
-  } else if (TParagraph* previous = unit->PrevPar()) {
-    // A new paragraph starts where the one before it ends.
-    const TWPParLayout* previousLayout = ParLayout(*previous);
-    if (previousLayout == nullptr || (previous->HasChildren() && !previous->IsTable())) {
-      ReformatBlock(*block);
-      return;
-    }
-    y = previousLayout->Top + (previous->IsTable() ? previousLayout->ContentHeight : previousLayout->Height);
+  // The window an edit can touch: one top-level unit before the changed one and three after it, widened
+  // over neighbours that were never laid out (new paragraphs).
+  TParagraph* first = top->PrevPar() != nullptr ? top->PrevPar() : top;
+  while (ParLayout(*first) == nullptr && first->PrevPar() != nullptr) first = first->PrevPar();
+  TParagraph* last = top;
+  for (int k = 0; k < 3 && last->NextPar() != nullptr; ++k) last = last->NextPar();
+  while (last->NextPar() != nullptr && ParLayout(*last->NextPar()) == nullptr) last = last->NextPar();
+  const TWPParLayout* firstLayout = ParLayout(*first);
+  if (firstLayout == nullptr && first != block->FirstPar()) {
+    ReformatBlock(*block);
+    return;
   }
   m_formattedCount = 0;
   m_key = ComputeMeasureKey();
-  TParagraph* next = unit->NextPar();
+  TParagraph* next = last->NextPar();
   const TWPParLayout* nextLayout = next != nullptr ? ParLayout(*next) : nullptr;
+  const int nextTop = nextLayout != nullptr ? nextLayout->Top : 0;
+  int y = firstLayout != nullptr ? firstLayout->Top : 0;
   bool any = false;
-  LayoutUnit(*unit, 0, ColumnWidth(), y, any);
+  for (TParagraph* p = first;; p = p->NextPar()) {
+    LayoutUnit(*p, 0, ColumnWidth(), y, any);
+    if (p == last) break;
+  }
   if (nextLayout == nullptr) return;
-  const int delta = y - nextLayout->Top;
+  const int delta = y - nextTop;
   if (delta == 0) return;
   for (TParagraph* p = next; p != nullptr; p = p->NextPar()) ShiftLayoutTops(*p, delta);
 }
@@ -1094,14 +1098,17 @@ void TWPRTFEnginePaint::DocumentNotification(TWPRTFDataCollection& document, int
         m_pending = true;
         break;
       }
-      // A window of layout positions: the paragraphs at those positions in document order are redone.
+      // A window of top-level positions (open-ended when the last is negative): those units are redone.
       TWPRTFDataBlock* block = args.Block != nullptr ? args.Block : (document.HasActiveText() ? document.ActiveText() : document.Body());
       if (block == nullptr) break;
       int position = 0;
       const int first = std::max(args.First, 0);
-      const int last = args.Last <= 0 ? std::numeric_limits<int>::max() : args.Last;
-      for (TParagraph* p = block->FirstPar(); p != nullptr && position <= last; p = p->NextInDocument(), ++position) {
-        if (position >= first) p->Include(psMustReformat);
+      const int last = args.Last < 0 ? std::numeric_limits<int>::max() : args.Last;
+      for (TParagraph* p = block->FirstPar(); p != nullptr && position <= last; p = p->NextPar(), ++position) {
+        if (position < first) continue;
+        for (TParagraph* q = p; q != nullptr && (q == p || p->IsDescendant(q)); q = q->NextInDocument()) {
+          q->Include(psMustReformat);
+        }
       }
       block->SetMustReformat(true);
       m_fullPending = true;
