@@ -698,7 +698,8 @@ void TWPRTFEngineBasis::FinishLine(const TParagraph& paragraph, TWPParLayout& la
   line.Base = base;
 }
 
-void TWPRTFEngineBasis::AlignLine(TWPParLayout& layout, TWPLine& line, int alignment, int usable) {
+void TWPRTFEngineBasis::AlignLine(const TParagraph& paragraph, TWPParLayout& layout, TWPLine& line, int alignment,
+                                  int usable) {
   const int free = usable - line.TextWidth;
   if (free <= 0 || line.Count == 0) return;
   TWPCharMetric* chars = layout.Chars.data();
@@ -707,6 +708,27 @@ void TWPRTFEngineBasis::AlignLine(TWPParLayout& layout, TWPLine& line, int align
     chars[line.First].Lead = Clamp16(chars[line.First].Lead + offset);
     return;
   }
+  if (alignment != 3) return;
+  // Justified: the blanks after the line's last tab share the free width, the first ones one unit more.
+  const char16_t* text = paragraph.CharItems();
+  int lastVisible = -1;
+  int lastTab = line.First - 1;
+  for (int k = line.First; k < line.First + line.Count; ++k) {
+    if (text[k] > 32) lastVisible = k;
+    if (text[k] == 9) lastTab = k;
+  }
+  int spaces = 0;
+  for (int k = lastTab + 1; k < lastVisible; ++k) spaces += text[k] == u' ' ? 1 : 0;
+  if (spaces == 0) return;
+  const int each = free / spaces;
+  int extra = free % spaces;
+  for (int k = lastTab + 1; k < lastVisible; ++k) {
+    if (text[k] != u' ') continue;
+    chars[k].Lead = Clamp16(chars[k].Lead + each + (extra > 0 ? 1 : 0));
+    if (extra > 0) --extra;
+  }
+  line.Flags |= wplJustified;
+  line.TextWidth = usable;
 }
 
 void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame& frame) {
@@ -907,30 +929,7 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
       if ((line.Flags & wplSoftBreak) != 0 && !HasOption(wpJustifySoftLinebreaks)) alignment = 0;
       if (last && !HasOption(wpJustifyHardLinebreaks)) alignment = 0;
     }
-    if (alignment == 3) {
-      int lastVisible = -1;
-      int lastTab = line.First - 1;
-      for (int k = line.First; k < line.First + line.Count; ++k) {
-        if (text[k] > 32) lastVisible = k;
-        if (text[k] == 9) lastTab = k;
-      }
-      int spaces = 0;
-      for (int k = lastTab + 1; k < lastVisible; ++k) spaces += text[k] == u' ' ? 1 : 0;
-      const int free = usable - line.TextWidth;
-      if (spaces > 0 && free > 0) {
-        const int each = free / spaces;
-        int extra = free % spaces;
-        for (int k = lastTab + 1; k < lastVisible; ++k) {
-          if (text[k] != u' ') continue;
-          chars[k].Lead = Clamp16(chars[k].Lead + each + (extra > 0 ? 1 : 0));
-          if (extra > 0) --extra;
-        }
-        line.Flags |= wplJustified;
-        line.TextWidth = usable;
-      }
-    } else {
-      AlignLine(layout, line, alignment, usable);
-    }
+    AlignLine(paragraph, layout, line, alignment, usable);
     line.Top = y;
     y += line.Height;
   }

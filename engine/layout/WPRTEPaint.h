@@ -154,7 +154,7 @@ class TWPRTFEngineBasis {
   uint64_t MeasureKey() const { return m_key; }
   TWPParLayout& EnsureLayout(TParagraph& paragraph);
   void FinishLine(const TParagraph& paragraph, TWPParLayout& layout, const TWPParFrame& frame, TWPLine& line);
-  void AlignLine(TWPParLayout& layout, TWPLine& line, int alignment, int usable);
+  void AlignLine(const TParagraph& paragraph, TWPParLayout& layout, TWPLine& line, int alignment, int usable);
   int TabGap(TParagraph& paragraph, TWPParLayout& layout, const TWPParFrame& frame, int index, int x, int right,
              bool& breakOpportunity);
   int SegmentWidth(const TParagraph& paragraph, const TWPParLayout& layout, int from, char16_t stopAt,
