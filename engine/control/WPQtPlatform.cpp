@@ -1,0 +1,228 @@
+// Qt implementation of the layout platform.
+#include "WPQtPlatform.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zant {
+
+namespace {
+
+QColor ToQColor(uint32_t color) {
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+Qt::PenStyle ToQtPen(TWPPenStyle style) {
+  switch (style) {
+    case TWPPenStyle::Dash: return Qt::DashLine;
+    case TWPPenStyle::Dot: return Qt::DotLine;
+    case TWPPenStyle::DashDot: return Qt::DashDotLine;
+    case TWPPenStyle::DashDotDot: return Qt::DashDotDotLine;
+    case TWPPenStyle::None: return Qt::NoPen;
+    case TWPPenStyle::Solid: break;
+  }
+  return Qt::SolidLine;
+}
+
+QRect ToQRect(const TWPRect& rect) { return QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)); }
+
+class TQtRecorder : public IWPPictureRecorder {
+ public:
+  TQtRecorder(int width, int height) : m_width(width), m_height(height), m_painter(&m_picture), m_canvas(m_painter) {}
+  IWPCanvas& Canvas() override { return m_canvas; }
+  std::shared_ptr<IWPRecordedPicture> Finish() override {
+    if (m_painter.isActive()) m_painter.end();
+    return std::make_shared<TWPQtPicture>(m_picture, m_width, m_height);
+  }
+
+ private:
+  int m_width;
+  int m_height;
+  QPicture m_picture;
+  QPainter m_painter;
+  TWPQtCanvas m_canvas;
+};
+
+}  // namespace
+
+QString ToQString(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+std::u16string FromQString(const QString& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+TWPQtFont::TWPQtFont(const TWPFontRequest& request) : m_request(request) {
+  m_font = QFont(QString::fromUtf8(request.Name.c_str()));
+  // Unhinted outlines at the exact em size: advances then scale linearly with the resolution.
+  m_font.setHintingPreference(QFont::PreferNoHinting);
+  m_font.setStyleStrategy(QFont::PreferOutline);
+  const qreal pixelSize = std::max<qreal>(1.0, request.SizeHundredths * qreal(request.ResolutionY) / 7200.0);
+  m_font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+  m_font.setBold((request.Style & wpfsBold) != 0);
+  m_font.setItalic((request.Style & wpfsItalic) != 0);
+  m_font.setUnderline((request.Style & wpfsUnderline) != 0);
+  m_font.setStrikeOut((request.Style & wpfsStrikeOut) != 0);
+  m_raw = QRawFont::fromFont(m_font);
+  if (m_raw.isValid()) m_raw.setPixelSize(pixelSize);
+  m_stretchX = request.ResolutionY > 0 ? qreal(request.ResolutionX) / qreal(request.ResolutionY) : 1.0;
+  if (m_raw.isValid()) {
+    m_metrics.Ascent = static_cast<int>(std::lround(m_raw.ascent()));
+    m_metrics.Descent = static_cast<int>(std::lround(m_raw.descent()));
+  } else {
+    QFontMetricsF metrics(m_font);
+    m_metrics.Ascent = static_cast<int>(std::lround(metrics.ascent()));
+    m_metrics.Descent = static_cast<int>(std::lround(metrics.descent()));
+  }
+  m_metrics.Height = m_metrics.Ascent + m_metrics.Descent;
+}
+
+bool TWPQtFont::MeasureRun(const char16_t* text, int count, int* advances) const {
+  if (count <= 0) return true;
+  if (!m_raw.isValid()) return false;
+  const QString string = ToQString(std::u16string_view(text, static_cast<size_t>(count)));
+  QList<quint32> glyphs = m_raw.glyphIndexesForString(string);
+  if (glyphs.size() != count) {
+    // Surrogate pairs give one glyph for two code units; measure unit by unit instead.
+    glyphs.clear();
+    for (int i = 0; i < count; ++i) {
+      const QList<quint32> one = m_raw.glyphIndexesForString(QString(QChar(text[i])));
+      glyphs.append(one.isEmpty() ? 0u : one.front());
+    }
+  }
+  const QList<QPointF> positions = m_raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+  std::unique_ptr<QFontMetricsF> fallback;
+  for (int i = 0; i < count; ++i) {
+    qreal advance = i < positions.size() ? positions[i].x() : 0.0;
+    if (glyphs[i] == 0 && text[i] > 32) {
+      // Not in this font: the advance of the font Qt falls back to.
+      if (!fallback) fallback = std::make_unique<QFontMetricsF>(m_font);
+      advance = fallback->horizontalAdvance(QChar(text[i]));
+    }
+    advances[i] = static_cast<int>(std::lround(advance * m_stretchX));
+  }
+  return true;
+}
+
+bool TWPQtFont::HasGlyph(char16_t ch) const { return m_raw.isValid() && m_raw.supportsCharacter(QChar(ch)); }
+
+std::shared_ptr<IWPFont> TWPQtPlatform::CreateFont(const TWPFontRequest& request) {
+  return std::make_shared<TWPQtFont>(request);
+}
+
+bool TWPQtPlatform::FontExists(const std::string& name) {
+  const QString wanted = QString::fromUtf8(name.c_str());
+  const QStringList families = QFontDatabase::families();
+  return std::any_of(families.begin(), families.end(),
+                     [&](const QString& family) { return family.compare(wanted, Qt::CaseInsensitive) == 0; });
+}
+
+std::unique_ptr<IWPPictureRecorder> TWPQtPlatform::BeginPicture(int width, int height) {
+  return std::make_unique<TQtRecorder>(width, height);
+}
+
+int TWPQtPlatform::ScreenResolution() const {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    return std::max(1, static_cast<int>(std::lround(screen->logicalDotsPerInchY())));
+  }
+  return 96;
+}
+
+void TWPQtCanvas::DrawTextRun(const IWPFont& font, int x, int y, const char16_t* text, int count, const int* advances,
+                              uint32_t color) {
+  if (count <= 0) return;
+  const auto* qtFont = dynamic_cast<const TWPQtFont*>(&font);
+  if (qtFont == nullptr || !qtFont->RawFont().isValid()) return;
+  const QRawFont& raw = qtFont->RawFont();
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  qreal pen = 0;
+  m_painter.save();
+  m_painter.setPen(ToQColor(color));
+  m_painter.translate(x, y);
+  if (qtFont->StretchX() != 1.0) m_painter.scale(qtFont->StretchX(), 1.0);
+  for (int i = 0; i < count; ++i) {
+    const char16_t c = text[i];
+    const qreal at = pen / qtFont->StretchX();
+    pen += advances[i];
+    if (c <= 32) continue;
+    const QList<quint32> one = raw.glyphIndexesForString(QString(QChar(c)));
+    const quint32 glyph = one.isEmpty() ? 0u : one.front();
+    if (glyph == 0) {
+      // Characters the font lacks are drawn through Qt's font fallback at their place.
+      m_painter.setFont(qtFont->Font());
+      m_painter.drawText(QPointF(at, 0), QString(QChar(c)));
+      continue;
+    }
+    glyphs.append(glyph);
+    positions.append(QPointF(at, 0));
+  }
+  if (!glyphs.isEmpty()) {
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    run.setUnderline(qtFont->Font().underline());
+    run.setStrikeOut(qtFont->Font().strikeOut());
+    m_painter.drawGlyphRun(QPointF(0, 0), run);
+  }
+  m_painter.restore();
+}
+
+void TWPQtCanvas::DrawLine(int x1, int y1, int x2, int y2, uint32_t color, int width, TWPPenStyle style) {
+  m_painter.setPen(QPen(ToQColor(color), std::max(width, 0), ToQtPen(style)));
+  m_painter.drawLine(x1, y1, x2, y2);
+}
+
+void TWPQtCanvas::DrawRect(const TWPRect& rect, uint32_t color, int width, TWPPenStyle style) {
+  m_painter.setPen(QPen(ToQColor(color), std::max(width, 0), ToQtPen(style)));
+  m_painter.setBrush(Qt::NoBrush);
+  m_painter.drawRect(ToQRect(rect));
+}
+
+void TWPQtCanvas::FillRect(const TWPRect& rect, uint32_t color) {
+  m_painter.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), ToQColor(color));
+}
+
+void TWPQtCanvas::DrawImage(const TWPRect& target, const TWPBitmap& image) {
+  if (image.Width <= 0 || image.Height <= 0 ||
+      image.Pixels.size() < static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height)) {
+    return;
+  }
+  const QImage view(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
+                    image.Width * 4, QImage::Format_ARGB32);
+  m_painter.drawImage(QRect(target.Left, target.Top, target.Width(), target.Height()), view);
+}
+
+void TWPQtCanvas::DrawPicture(const TWPRect& target, const IWPRecordedPicture& picture) {
+  const auto* qtPicture = dynamic_cast<const TWPQtPicture*>(&picture);
+  if (qtPicture == nullptr || picture.Width() <= 0 || picture.Height() <= 0) return;
+  m_painter.save();
+  m_painter.translate(target.Left, target.Top);
+  m_painter.scale(qreal(target.Width()) / picture.Width(), qreal(target.Height()) / picture.Height());
+  m_painter.drawPicture(0, 0, qtPicture->Picture());
+  m_painter.restore();
+}
+
+void TWPQtCanvas::SetClip(const TWPRect& rect) {
+  m_painter.save();
+  ++m_clipDepth;
+  m_painter.setClipRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), Qt::IntersectClip);
+}
+
+void TWPQtCanvas::RestoreClip() {
+  if (m_clipDepth == 0) return;
+  --m_clipDepth;
+  m_painter.restore();
+}
+
+}  // namespace zant

@@ -1,0 +1,1147 @@
+// Measuring and formatting passes of the layout engine: fonts and per-character metrics, paragraph frames
+// and insets, line breaking, tabs, line height, alignment, and incremental re-layout of blocks.
+#include "WPRTEPaint.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+#include "WPLayoutAttrs.h"
+#include "WPNumberStyles.h"
+#include "WPRTFSection.h"
+#include "WPStyleSheet.h"
+
+namespace zant {
+
+using namespace layoutattr;
+
+namespace {
+
+constexpr int kMaxParagraphSteps = 1000000;
+
+uint16_t Clamp16(int value) {
+  return static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF));
+}
+
+bool SameIgnoreCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i] != 0; ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return i == a.size() && b[i] == 0;
+}
+
+// Empty-paragraph height by paragraph type, twips (0 = use the default font).
+int EmptyHeightTwips(TWPParagraphType type) {
+  switch (type) {
+    case wpPtALevel: return 250;
+    case wpPtBLevel:
+    case wpPtCLevel: return 200;
+    case wpPtGroup:
+    case wpPtHeader:
+    case wpPtData:
+    case wpPtFooter: return 300;
+    default: return 0;
+  }
+}
+
+bool IsBreakChar(char16_t c) { return c == u'-' || c == u'+'; }
+
+const TParagraph* EnclosingCell(const TParagraph& paragraph) {
+  for (const TParagraph* p = &paragraph; p != nullptr; p = p->ParentPar()) {
+    if (p->IsCell()) return p;
+  }
+  return nullptr;
+}
+
+constexpr int kBorderBaseWidth[27] = {60, 30, 30, 10, 10, 2,  20, 10, 10, 10, 20, 50, 40, 40,
+                                      40, 60, 60, 70, 90, 90, 110, 60, 100, 100, 40, 40, 10};
+
+}  // namespace
+
+// ------------------------------------------------------------------ set-up and conversions
+
+TWPRTFEngineBasis::TWPRTFEngineBasis(TWPRTFDataCollection& document, IWPPlatform& platform)
+    : m_document(document), m_platform(platform) {}
+
+TWPRTFEngineBasis::~TWPRTFEngineBasis() = default;
+
+int TWPRTFEngineBasis::MulDivRound(int value, int numerator, int denominator) {
+  if (denominator == 0) return 0;
+  const int64_t product = int64_t{value} * numerator;
+  const int64_t half = denominator / 2;
+  const int64_t result = product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
+  return static_cast<int>(std::clamp<int64_t>(result, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void TWPRTFEngineBasis::SetResolution(int horizontal, int vertical) {
+  horizontal = std::max(horizontal, 1);
+  vertical = std::max(vertical, 1);
+  if (horizontal == m_resX && vertical == m_resY) return;
+  m_resX = horizontal;
+  m_resY = vertical;
+  m_fonts.clear();
+  m_attrFonts.clear();
+}
+
+void TWPRTFEngineBasis::SetOption(TWPFormatOptions option, bool on) {
+  const uint32_t bit = 1u << option;
+  m_formatOptions = on ? (m_formatOptions | bit) : (m_formatOptions & ~bit);
+  m_attrFonts.clear();
+}
+
+void TWPRTFEngineBasis::SetOptionEx(TWPFormatOptionsEx option, bool on) {
+  const uint32_t bit = 1u << option;
+  m_formatOptionsEx = on ? (m_formatOptionsEx | bit) : (m_formatOptionsEx & ~bit);
+}
+
+void TWPRTFEngineBasis::SetColumnWidthTwips(int twips) { m_columnWidthTwips = std::max(twips, 1); }
+
+char16_t TWPRTFEngineBasis::DecimalChar() const {
+  if (m_decimalTabChar > 32) return m_decimalTabChar;
+  const char16_t header = m_document.Header().DecimalTabChar();
+  return header > 32 ? header : m_systemDecimal;
+}
+
+int TWPRTFEngineBasis::DefaultTabStop() const {
+  return m_defaultTabStop >= 0 ? m_defaultTabStop : m_document.Header().DefaultTabstop();
+}
+
+int TWPRTFEngineBasis::ColumnWidth() const {
+  if (m_columnWidthTwips > 0) return TwipsToX(m_columnWidthTwips);
+  const TTextHeader& header = m_document.Header();
+  return TwipsToX(std::max(1, header.PageWidth() - header.LeftMargin() - header.RightMargin()));
+}
+
+int TWPRTFEngineBasis::PageRightLimit() const {
+  const TTextHeader& header = m_document.Header();
+  return std::max(ColumnWidth(), TwipsToX(header.PageWidth() - header.LeftMargin()));
+}
+
+uint64_t TWPRTFEngineBasis::ComputeMeasureKey() const {
+  // Everything a measurement depends on besides the text and its attributes.
+  uint64_t key = static_cast<uint64_t>(m_resX) & 0xFFFFF;
+  key = (key << 20) | (static_cast<uint64_t>(m_resY) & 0xFFFFF);
+  key = (key << 10) | (static_cast<uint64_t>(m_fontScale) & 0x3FF);
+  key = (key << 1) | (HasOption(wpShowInvisibleText) ? 1u : 0u);
+  key = (key << 1) | (m_document.HiddenTextAttr().Hidden() ? 1u : 0u);
+  key = key * 31 + (m_document.Props() ? m_document.Props()->SerialNumber() : 0u);
+  // The document's default font stands in for every attribute that names no font or size.
+  key = key * 31 + static_cast<uint64_t>(m_document.DefaultFont().Size());
+  for (char c : m_document.DefaultFont().Name()) key = key * 131 + static_cast<unsigned char>(c);
+  return key;
+}
+
+// ------------------------------------------------------------------ attributes
+
+bool TWPRTFEngineBasis::ParAttr(const TParagraph& paragraph, int code, int& value) const {
+  return paragraph.GetAttrFromStyle(code, value);
+}
+
+int TWPRTFEngineBasis::BoxAttr(const TParagraph& paragraph, int code, int defaultValue) {
+  int value = 0;
+  return paragraph.GetAttrFromStyleChain(code, value) ? value : defaultValue;
+}
+
+int TWPRTFEngineBasis::ParAttrDef(const TParagraph& paragraph, int code, int defaultValue) const {
+  int value = 0;
+  return ParAttr(paragraph, code, value) ? value : defaultValue;
+}
+
+// ------------------------------------------------------------------ fonts
+
+TWPRTFEngineBasis::TFontEntry* TWPRTFEngineBasis::FontEntry(const TWPFontRequest& request, bool mapSymbols) {
+  auto key = std::make_tuple(request.Name, request.SizeHundredths, request.PixelHeight, static_cast<int>(request.Style),
+                             request.Charset, mapSymbols);
+  auto it = m_fonts.find(key);
+  if (it != m_fonts.end()) return it->second.get();
+  auto entry = std::make_unique<TFontEntry>();
+  entry->Font = m_platform.CreateFont(request);
+  entry->Metrics = entry->Font->Metrics();
+  entry->MapSymbols = mapSymbols;
+  int width = 0;
+  const char16_t letterA = u'A';
+  entry->WidthOfA = (entry->Font->MeasureRun(&letterA, 1, &width) && width > 0) ? width : 1;
+  TFontEntry* raw = entry.get();
+  m_fonts.emplace(std::move(key), std::move(entry));
+  return raw;
+}
+
+TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& paragraph, uint32_t attrIndex) {
+  TWPRTFProps* props = m_document.Props();
+  const CharAttrRecord& record = props->AttrCache().GetCharAttr(attrIndex);
+  // A character style named by the attribute supplies what the attribute leaves open.
+  const TWPTextStyle* charStyle = nullptr;
+  if (record.Has(WPAT_CharStyleSheet) && record.Value(WPAT_CharStyleSheet) != 0) {
+    charStyle = props->ParStyles().StyleById(record.Value(WPAT_CharStyleSheet));
+  }
+  auto value = [&](int k, int& out) {
+    if (record.Has(k)) {
+      out = record.Value(k);
+      return true;
+    }
+    if (charStyle != nullptr && charStyle->GetAttrFromStyleChain(k, out)) return true;
+    return ParAttr(paragraph, k, out);
+  };
+
+  TCharFont result;
+  int fontIndex = -1;
+  std::string name;
+  if (value(WPAT_CharFont, fontIndex)) name = props->FontName(fontIndex);
+  if (name.empty()) {
+    fontIndex = -1;
+    name = m_document.DefaultFont().Name();
+  }
+  if (name.empty()) name = "Arial";
+  if (SameIgnoreCase(name, "MS Sans Serif")) name = "Arial";
+
+  int size = 0;
+  if (!value(WPAT_CharFontSize, size) || size <= 0) size = m_document.DefaultFont().Size();
+  if (size <= 0) size = 1100;
+
+  int mask = 0;
+  int on = 0;
+  const bool hasOn = value(WPAT_CharStyleON, on);
+  if (!value(WPAT_CharStyleMask, mask)) mask = hasOn ? 0xFFFF : 0;
+  const int bits = on & mask;
+
+  int charset = 0;
+  value(WPAT_CharCharset, charset);
+
+  TWPFontRequest request;
+  request.Style = static_cast<uint16_t>(bits & 0x0F);
+  request.ResolutionX = m_resX;
+  request.ResolutionY = m_resY;
+  bool mapSymbols = false;
+  if (fontIndex >= 0 && props->IsSymbolFont(fontIndex)) {
+    if (m_platform.FontExists(name)) {
+      charset = kSymbolCharset;
+    } else {
+      // The codes of a missing symbol font are shown as their Unicode equivalents in the default font.
+      mapSymbols = true;
+      std::string fallback = m_document.DefaultFont().Name();
+      name = fallback.empty() ? std::string("Arial") : fallback;
+      charset = 0;
+    }
+  }
+  request.Name = name;
+  request.Charset = charset;
+
+  const int scale = m_fontScale > 0 ? m_fontScale : 100;
+  const bool superSub = (bits & (StyleBit(afsSuper) | StyleBit(afsSub))) != 0;
+  int scaledSize = MulDivRound(size, scale, 100);
+  if (superSub) scaledSize = MulDivRound(scaledSize, 2, 3);
+  request.SizeHundredths = scaledSize;
+  request.PixelHeight = std::max(1, MulDivRound(scaledSize, m_resY, 7200));
+
+  result.Entry = FontEntry(request, mapSymbols);
+  if (mapSymbols) result.Entry->MapSymbols = true;
+  result.SuperSub = superSub;
+  result.SizeHundredths = scaledSize;
+  result.Hidden = (bits & StyleBit(afsHidden)) != 0 && m_document.HiddenTextAttr().Hidden() &&
+                  !HasOption(wpShowInvisibleText);
+  int spacing = 0;
+  if (value(WPAT_CharSpacing, spacing) && spacing != 0) result.Spacing = spacing >= 32768 ? -(spacing - 32768) : spacing;
+  return result;
+}
+
+void TWPRTFEngineBasis::FillWidths(TFontEntry& entry) {
+  const std::string& name = entry.Font->Request().Name;
+  char16_t codes[256];
+  for (int c = 0; c < 256; ++c) {
+    char16_t shown = Cp1252Display(static_cast<char16_t>(c));
+    if (entry.MapSymbols) shown = SymbolToUnicode(name, static_cast<char16_t>(c));
+    codes[c] = shown;
+  }
+  int widths[256];
+  if (!entry.Font->MeasureRun(codes, 256, widths)) {
+    for (int c = 0; c < 256; ++c) {
+      if (!entry.Font->MeasureRun(&codes[c], 1, &widths[c])) widths[c] = entry.WidthOfA;
+    }
+  }
+  for (int c = 0; c < 256; ++c) entry.Widths[c] = widths[c];
+  entry.WidthsFilled = true;
+}
+
+void TWPRTFEngineBasis::MeasureRun(TFontEntry& entry, const char16_t* text, int count, TWPCharMetric* out) {
+  if (!entry.WidthsFilled) FillWidths(entry);
+  const uint16_t height = Clamp16(entry.Metrics.Height);
+  const uint16_t ascent = Clamp16(entry.Metrics.Ascent);
+  std::vector<char16_t> wide;
+  std::vector<int> wideIndex;
+  for (int i = 0; i < count; ++i) {
+    const char16_t c = text[i];
+    out[i].Height = height;
+    out[i].Ascent = ascent;
+    out[i].Lead = 0;
+    if (c <= 8) {
+      out[i].Width = 0;
+    } else if (c < 256) {
+      out[i].Width = Clamp16(entry.Widths[c] == 0 ? 1 : entry.Widths[c]);
+    } else {
+      wide.push_back(entry.MapSymbols ? SymbolToUnicode(entry.Font->Request().Name, c) : c);
+      wideIndex.push_back(i);
+    }
+  }
+  if (wide.empty()) return;
+  m_scratch.resize(wide.size());
+  const int n = static_cast<int>(wide.size());
+  if (!entry.Font->MeasureRun(wide.data(), n, m_scratch.data())) {
+    for (int k = 0; k < n; ++k) {
+      if (!entry.Font->MeasureRun(&wide[k], 1, &m_scratch[k])) m_scratch[k] = entry.WidthOfA;
+    }
+  }
+  for (int k = 0; k < n; ++k) out[wideIndex[k]].Width = Clamp16(m_scratch[k] == 0 ? 1 : m_scratch[k]);
+}
+
+// ------------------------------------------------------------------ measuring
+
+TWPParLayout& TWPRTFEngineBasis::EnsureLayout(TParagraph& paragraph) {
+  TWPParLayout* layout = ParLayout(paragraph);
+  if (layout == nullptr) {
+    auto created = std::make_unique<TWPParLayout>();
+    layout = created.get();
+    paragraph.SetLayoutData(std::move(created));
+  }
+  return *layout;
+}
+
+void TWPRTFEngineBasis::MeasureParagraph(TParagraph& paragraph, int from, int to) {
+  m_key = ComputeMeasureKey();
+  TWPParLayout& layout = EnsureLayout(paragraph);
+  const int count = paragraph.CharCount();
+  layout.Chars.resize(static_cast<size_t>(count));
+
+  // Empty-paragraph height: from the paragraph type, else from the paragraph's default font.
+  const int typeHeight = EmptyHeightTwips(paragraph.ParagraphType());
+  if (typeHeight > 0) {
+    layout.EmptyHeight = Clamp16(TwipsToY(typeHeight));
+    layout.EmptyAscent = Clamp16(TwipsToY(typeHeight * 4 / 5));
+  } else {
+    const TCharFont font = FontForAttr(paragraph, paragraph.DefaultCharAttr());
+    layout.EmptyHeight = Clamp16(font.Entry->Metrics.Height);
+    layout.EmptyAscent = Clamp16(font.Entry->Metrics.Ascent);
+  }
+  layout.Measured = true;
+  layout.MeasureKey = MeasureKey();
+  layout.FrameWidthFormatted = -1;
+  if (from < 0 || count == 0) {
+    layout.MinWidth = 0;
+    layout.NaturalWidth = 0;
+    return;
+  }
+  from = std::clamp(from, 0, count - 1);
+  to = std::clamp(to, from, count - 1);
+
+  const char16_t* text = paragraph.CharItems();
+  const uint32_t* attrs = paragraph.CharAttrs();
+  const bool ownCharAttrs = [&] {
+    for (uint32_t slot : paragraph.AttrSlots()) {
+      if (AttrSlotCode(slot) >= 1 && AttrSlotCode(slot) <= 16) return true;
+    }
+    // Styles and parents may give character attributes too; only plain paragraphs share the memo.
+    return paragraph.ParentPar() != nullptr || paragraph.StyleID() != 0;
+  }();
+  if (m_attrFontsKey != m_key) {
+    m_attrFonts.clear();
+    m_attrFontsKey = m_key;
+  }
+
+  std::vector<int> baseWidths(static_cast<size_t>(to - from + 1));
+  bool superSub = false;
+  int spacingRun = 0;
+  int i = from;
+  while (i <= to) {
+    const uint32_t attr = attrs[i] & kCharAttrIndexMask;
+    int end = i + 1;
+    while (end <= to && (attrs[end] & kCharAttrIndexMask) == attr) ++end;
+    TCharFont font;
+    if (!ownCharAttrs) {
+      auto it = m_attrFonts.find(attr);
+      if (it == m_attrFonts.end()) it = m_attrFonts.emplace(attr, FontForAttr(paragraph, attr)).first;
+      font = it->second;
+    } else {
+      font = FontForAttr(paragraph, attr);
+    }
+    TWPCharMetric* out = layout.Chars.data() + i;
+    MeasureRun(*font.Entry, text + i, end - i, out);
+    superSub = superSub || font.SuperSub;
+    for (int k = i; k < end; ++k) {
+      TWPCharMetric& metric = layout.Chars[static_cast<size_t>(k)];
+      if (font.Hidden) metric.Width = 0;
+      baseWidths[static_cast<size_t>(k - from)] = metric.Width;
+      // Letter spacing accumulates in twips so that rounding does not add up along a run.
+      if (font.Spacing != 0 && metric.Width > 0) {
+        spacingRun += font.Spacing;
+        const int add = TwipsToX(spacingRun);
+        metric.Width = Clamp16(metric.Width + add);
+        spacingRun -= XToTwips(add);
+      } else {
+        spacingRun = 0;
+      }
+    }
+    i = end;
+  }
+  layout.HasSuperSub = superSub;
+
+  // Characters that carry an object take what the object display shows.
+  if (m_objectDisplay != nullptr && m_objectDisplay->ParagraphHasObjects(paragraph)) {
+    for (int k = from; k <= to; ++k) {
+      TWPObjectMetrics object;
+      if (!m_objectDisplay->ObjectDisplayText(paragraph, k, object)) continue;
+      TWPCharMetric& metric = layout.Chars[static_cast<size_t>(k)];
+      metric.Width = Clamp16(object.Width);
+      metric.Height = Clamp16(std::max(object.Height, object.HorizontalLine ? 3 : 0));
+      metric.Ascent = Clamp16(object.Ascent > 0 ? object.Ascent : metric.Height);
+      baseWidths[static_cast<size_t>(k - from)] = metric.Width;
+    }
+  }
+
+  // Content widths for table sizing, without letter spacing.
+  int minWidth = 0;
+  int natural = 0;
+  int piece = 0;
+  int stretch = 0;
+  for (int k = from; k <= to; ++k) {
+    const char16_t c = text[k];
+    const int w = baseWidths[static_cast<size_t>(k - from)];
+    if (c == 10) {
+      natural = std::max(natural, stretch);
+      stretch = 0;
+      minWidth = std::max(minWidth, piece);
+      piece = 0;
+      continue;
+    }
+    stretch += w;
+    if (c > 32) {
+      piece += w;
+    } else {
+      minWidth = std::max(minWidth, piece);
+      piece = 0;
+    }
+  }
+  layout.MinWidth = std::max(minWidth, piece);
+  layout.NaturalWidth = std::max(natural, stretch);
+}
+
+// ------------------------------------------------------------------ frame and insets
+
+int TWPRTFEngineBasis::BorderEffectiveWidth(const TParagraph& paragraph, int typeCode, int widthCode) const {
+  const int type = BoxAttr(paragraph, typeCode, BoxAttr(paragraph, WPAT_BorderType, 0));
+  const int width = BoxAttr(paragraph, widthCode, BoxAttr(paragraph, WPAT_BorderWidth, 0));
+  if (type == 1) return 0;
+  if (type >= 2 && type <= 28) return std::max(width, 2 * kBorderBaseWidth[type - 2]);
+  return width;
+}
+
+TWPInsets TWPRTFEngineBasis::ParagraphInsets(TParagraph& paragraph) {
+  TWPInsets twips;
+  if ((paragraph.IsTable() && HasOptionEx(wpDontUseTablePadding)) ||
+      (paragraph.IsRow() && HasOptionEx(wpDontUseRowPadding))) {
+    return twips;
+  }
+  // Box attributes are the paragraph's own: a cell's padding already frames the paragraphs inside it.
+  const int all = BoxAttr(paragraph, WPAT_PaddingAll, 0);
+  twips.Left = BoxAttr(paragraph, WPAT_PaddingLeft, all);
+  twips.Right = BoxAttr(paragraph, WPAT_PaddingRight, all);
+  twips.Top = BoxAttr(paragraph, WPAT_PaddingTop, all);
+  twips.Bottom = BoxAttr(paragraph, WPAT_PaddingBottom, all);
+
+  const int flags = BoxAttr(paragraph, WPAT_BorderFlags, 0);
+  // Sides shared with a neighbour of the same box draw no line, so they add no border width either.
+  bool sharedTop = false;
+  bool sharedBottom = false;
+  if (flags != 0 && (flags & 512) == 0) {
+    const TParagraph* previous = paragraph.PrevPar();
+    if (previous == nullptr && paragraph.ParentPar() != nullptr && paragraph.ParentPar()->IsCell())
+      previous = paragraph.ParentPar();
+    if (previous != nullptr) {
+      const int prevFlags = BoxAttr(*previous, WPAT_BorderFlags, 0);
+      if (prevFlags == flags || (prevFlags & 1024) != 0) {
+        twips.Top = 0;
+        sharedTop = true;
+      }
+    }
+    const TParagraph* next = paragraph.IsCell() ? paragraph.ChildPar() : paragraph.NextPar();
+    if (next != nullptr && BoxAttr(*next, WPAT_BorderFlags, 0) == flags) {
+      twips.Bottom = 0;
+      sharedBottom = true;
+    }
+  }
+  if (paragraph.IsRow() && paragraph.ParentPar() != nullptr && paragraph.ParentPar()->IsTable()) {
+    const TWPInsets table = ParagraphInsets(*paragraph.ParentPar());
+    const TWPInsets tableTwips{XToTwips(table.Left), YToTwips(table.Top), XToTwips(table.Right),
+                               YToTwips(table.Bottom)};
+    if (twips.Left == 0) twips.Left = tableTwips.Left;
+    if (twips.Top == 0) twips.Top = tableTwips.Top;
+    if (twips.Right == 0) twips.Right = tableTwips.Right;
+    if (twips.Bottom == 0) twips.Bottom = tableTwips.Bottom;
+  }
+  if (!HasOptionEx(wpDontUseBorderPadding) && flags != 0) {
+    if (flags & 1) twips.Left += BorderEffectiveWidth(paragraph, WPAT_BorderTypeL, WPAT_BorderWidthL);
+    if ((flags & 2) && !sharedTop) twips.Top += BorderEffectiveWidth(paragraph, WPAT_BorderTypeL + 1, WPAT_BorderWidthL + 1);
+    if (flags & 4) twips.Right += BorderEffectiveWidth(paragraph, WPAT_BorderTypeL + 2, WPAT_BorderWidthL + 2);
+    if ((flags & 8) && !sharedBottom) twips.Bottom += BorderEffectiveWidth(paragraph, WPAT_BorderTypeL + 3, WPAT_BorderWidthL + 3);
+  }
+  return TWPInsets{TwipsToX(twips.Left), TwipsToY(twips.Top), TwipsToX(twips.Right), TwipsToY(twips.Bottom)};
+}
+
+TWPParFrame TWPRTFEngineBasis::ParagraphFrame(TParagraph& paragraph, int frameLeft, int frameWidth) {
+  TWPParFrame frame;
+  frame.Left = frameLeft;
+  frame.Width = frameWidth;
+  frame.InCell = EnclosingCell(paragraph) != nullptr;
+
+  int left = ParAttrDef(paragraph, WPAT_IndentLeft, 0);
+  int first = ParAttrDef(paragraph, WPAT_IndentFirst, 0);
+  const int right = ParAttrDef(paragraph, WPAT_IndentRight, 0);
+  if (frame.InCell) {
+    if (left < 0) left = 0;
+    if (left + first < 0) first = -left;
+  }
+  int level = 0;
+  bool hidden = false;
+  const TWPRTFNumberingStyle* numbering =
+      m_document.Props()->NumberStyles().ParagraphNumberStyle(paragraph, level, hidden);
+  if (numbering != nullptr && !hidden) {
+    frame.Numbered = true;
+    if (first == 0) {
+      int indent = 0;
+      bool found = m_numberIndent && m_numberIndent(numbering->ID(), indent);
+      if (!found) found = numbering->TextStyle().HasAttr(WPAT_NumberINDENT, indent) && indent != 0;
+      if (!found) indent = 360;
+      first = -indent;
+      if (left + first < 0) left = -first;
+    }
+  }
+  if (HasOption(wpfXMLOutlineMode)) {
+    int depth = 0;
+    for (const TParagraph* p = paragraph.ParentPar(); p != nullptr; p = p->ParentPar()) ++depth;
+    left += depth * 288;
+  }
+  frame.IndentLeft = TwipsToX(left);
+  frame.IndentFirst = TwipsToX(first);
+  frame.IndentRight = TwipsToX(right);
+  frame.SpaceBefore = TwipsToY(ParAttrDef(paragraph, WPAT_SpaceBefore, 0));
+  frame.SpaceAfter = TwipsToY(ParAttrDef(paragraph, WPAT_SpaceAfter, 0));
+  int lineHeight = 0;
+  if (ParAttr(paragraph, WPAT_LineHeight, lineHeight) && lineHeight >= 1) {
+    frame.LineHeightPC = lineHeight;
+  } else {
+    frame.SpaceBetween = TwipsToY(ParAttrDef(paragraph, WPAT_SpaceBetween, 0));
+  }
+  frame.Alignment = HasOption(wpfXMLOutlineMode) ? 0 : ParAttrDef(paragraph, WPAT_Alignment, 0);
+  if (frame.Alignment == 3 && HasOptionEx(wpfDisableJustifiedText)) frame.Alignment = 0;
+  frame.Insets = ParagraphInsets(paragraph);
+  return frame;
+}
+
+// ------------------------------------------------------------------ tabs
+
+bool TWPRTFEngineBasis::FindNextTab(const TParagraph& paragraph, int positionTwips, int limitTwips, int stepTwips,
+                                    TWPTabStop& stop) const {
+  const std::vector<uint32_t>* tabs = &paragraph.TabSlots();
+  // Without tab stops of its own a paragraph uses its style's, and inside a cell the cell's.
+  if (tabs->empty()) {
+    if (const TWPTextStyle* style = const_cast<TParagraph&>(paragraph).BaseStyle()) tabs = &style->TabSlots();
+  }
+  if (tabs->empty()) {
+    if (const TParagraph* cell = EnclosingCell(paragraph)) tabs = &cell->TabSlots();
+  }
+  bool found = false;
+  bool rightBeyond = false;
+  for (uint32_t entry : *tabs) {
+    const TWPTabStop candidate = TabEntryToStop(entry);
+    if (candidate.Kind > tkDecimal) continue;  // bar tabs are not stops
+    if (candidate.Position > positionTwips && candidate.Position < limitTwips) {
+      if (!found || candidate.Position < stop.Position) {
+        stop = candidate;
+        found = true;
+      }
+    } else if (candidate.Position >= limitTwips && candidate.Kind == tkRight) {
+      rightBeyond = true;
+    }
+  }
+  if (found) return true;
+  if (rightBeyond) {
+    stop = TWPTabStop{limitTwips, tkRight, 0, 0};
+    return true;
+  }
+  if (stepTwips <= 0) return false;
+  const int next = ((positionTwips + 1) / stepTwips + 1) * stepTwips;
+  if (next >= limitTwips) return false;
+  stop = TWPTabStop{next, tkLeft, 0, 0};
+  return true;
+}
+
+int TWPRTFEngineBasis::SegmentWidth(const TParagraph& paragraph, const TWPParLayout& layout, int from,
+                                    char16_t stopAt, bool lastDecimal, bool& foundStop) const {
+  const char16_t* text = paragraph.CharItems();
+  const int count = paragraph.CharCount();
+  int width = 0;
+  int widthAtStop = 0;
+  foundStop = false;
+  for (int k = from; k < count; ++k) {
+    const char16_t c = text[k];
+    if (c == 9 || c == 10) break;
+    if (lastDecimal && (c == u'.' || c == u',')) {
+      widthAtStop = width;
+      foundStop = true;
+    } else if (!lastDecimal && stopAt != 0 && c == stopAt) {
+      foundStop = true;
+      return width;
+    }
+    width += layout.Chars[static_cast<size_t>(k)].Width;
+  }
+  return foundStop && lastDecimal ? widthAtStop : width;
+}
+
+int TWPRTFEngineBasis::TabGap(TParagraph& paragraph, TWPParLayout& layout, const TWPParFrame& frame, int index,
+                              int x, int right, bool& breakOpportunity) {
+  const char16_t* text = paragraph.CharItems();
+  const int count = paragraph.CharCount();
+  breakOpportunity = index + 1 >= count || text[index + 1] == 9 || text[index + 1] == 10;
+  TWPTabPlacement placement;
+  placement.CharIndex = index;
+
+  // Hanging indent: the tab moves to the left indent unless an explicit stop comes first.
+  if (!HasOption(wpfDontTabToIndentFirst) && ((frame.IndentFirst < 0 && index == 0) || x < frame.IndentLeft)) {
+    bool ordinary = false;
+    int nearestBeyond = std::numeric_limits<int>::max();
+    int nearestKind = 0;
+    const TParagraph* owner = &paragraph;
+    if (owner->TabSlots().empty()) {
+      if (const TParagraph* cell = EnclosingCell(paragraph)) owner = cell;
+    }
+    for (uint32_t entry : owner->TabSlots()) {
+      const int kind = static_cast<int>(entry & 7);
+      if (kind > 3) continue;
+      const int stopX = TwipsToX(static_cast<int>(entry >> 14) - 14400);
+      if (stopX > x && stopX < frame.IndentLeft) ordinary = true;
+      if (stopX >= frame.IndentLeft && stopX < nearestBeyond) {
+        nearestBeyond = stopX;
+        nearestKind = kind;
+      }
+    }
+    if (nearestBeyond != std::numeric_limits<int>::max() && nearestKind != 0) ordinary = true;
+    if (!ordinary) {
+      breakOpportunity = true;
+      placement.StopX = frame.IndentLeft;
+      placement.Kind = 0;
+      layout.Tabs.push_back(placement);
+      return std::max(0, frame.IndentLeft - x);
+    }
+  }
+
+  TWPTabStop stop;
+  if (!FindNextTab(paragraph, XToTwips(x + 2), XToTwips(right), DefaultTabStop(), stop)) {
+    placement.StopX = x + layout.Chars[static_cast<size_t>(index)].Width;
+    placement.Kind = 255;
+    layout.Tabs.push_back(placement);
+    return layout.Chars[static_cast<size_t>(index)].Width;
+  }
+  const int stopX = std::min(TwipsToX(stop.Position), right);
+  placement.StopX = stopX;
+  placement.Kind = static_cast<uint8_t>(stop.Kind);
+  placement.Fill = static_cast<uint8_t>(stop.Fill);
+  placement.FillColor = static_cast<uint8_t>(stop.Color);
+  layout.Tabs.push_back(placement);
+  if (stop.Kind == tkLeft) return std::max(0, stopX - x);
+
+  bool found = false;
+  int measured = SegmentWidth(paragraph, layout, index + 1, stop.Kind == tkDecimal ? DecimalChar() : 0, false, found);
+  if (stop.Kind == tkCenter) measured /= 2;
+  int gap = stopX - x - measured;
+  if (gap < 0) {
+    // Only the text up to its last space is aligned when the whole does not fit.
+    int upToSpace = 0;
+    int width = 0;
+    for (int k = index + 1; k < count; ++k) {
+      const char16_t c = text[k];
+      if (c == 9 || c == 10) break;
+      if (c == u' ') upToSpace = width;
+      width += layout.Chars[static_cast<size_t>(k)].Width;
+    }
+    if (stop.Kind == tkCenter) upToSpace /= 2;
+    gap = stopX - x - upToSpace;
+  }
+  return std::max(0, gap);
+}
+
+// ------------------------------------------------------------------ formatting
+
+void TWPRTFEngineBasis::FinishLine(const TParagraph& paragraph, TWPParLayout& layout, const TWPParFrame& frame,
+                                   TWPLine& line) {
+  (void)paragraph;
+  int height = 0;
+  int base = 0;
+  for (int k = line.First; k < line.First + line.Count; ++k) {
+    const TWPCharMetric& metric = layout.Chars[static_cast<size_t>(k)];
+    height = std::max<int>(height, metric.Height);
+    base = std::max<int>(base, metric.Ascent);
+  }
+  if (line.Count == 0 || height == 0) {
+    height = layout.EmptyHeight;
+    base = layout.EmptyAscent;
+  }
+  if (frame.LineHeightPC >= 1) {
+    height = MulDivRound(height, frame.LineHeightPC, 100);
+  } else if (frame.SpaceBetween < 0) {
+    const int exact = -frame.SpaceBetween;
+    base -= (height - exact) / 2;
+    height = exact;
+  } else if (frame.SpaceBetween > 0) {
+    height = std::max(height, frame.SpaceBetween);
+  }
+  // A line may be taller than any page; it is kept as it is (pagination places it alone).
+  line.Height = Clamp16(height);
+  line.Base = base;
+}
+
+void TWPRTFEngineBasis::AlignLine(const TParagraph& paragraph, TWPParLayout& layout, TWPLine& line, int alignment,
+                                  int usable) {
+  const int free = usable - line.TextWidth;
+  if (free <= 0 || line.Count == 0) return;
+  TWPCharMetric* chars = layout.Chars.data();
+  if (alignment == 1 || alignment == 2) {
+    const int offset = alignment == 1 ? free / 2 : free;
+    chars[line.First].Lead = Clamp16(chars[line.First].Lead + offset);
+    return;
+  }
+  if (alignment != 3) return;
+  // Justified: the blanks after the line's last tab share the free width, the first ones one unit more.
+  const char16_t* text = paragraph.CharItems();
+  int lastVisible = -1;
+  int lastTab = line.First - 1;
+  for (int k = line.First; k < line.First + line.Count; ++k) {
+    if (text[k] > 32) lastVisible = k;
+    if (text[k] == 9) lastTab = k;
+  }
+  int spaces = 0;
+  for (int k = lastTab + 1; k < lastVisible; ++k) spaces += text[k] == u' ' ? 1 : 0;
+  if (spaces == 0) return;
+  const int each = free / spaces;
+  int extra = free % spaces;
+  for (int k = lastTab + 1; k < lastVisible; ++k) {
+    if (text[k] != u' ') continue;
+    chars[k].Lead = Clamp16(chars[k].Lead + each + (extra > 0 ? 1 : 0));
+    if (extra > 0) --extra;
+  }
+  line.Flags |= wplJustified;
+  line.TextWidth = usable;
+}
+
+void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame& frame) {
+  TWPParLayout& layout = EnsureLayout(paragraph);
+  if (!layout.Measured) MeasureParagraph(paragraph, 0, paragraph.CharCount() - 1);
+  layout.Frame = frame;
+  layout.FrameWidthFormatted = frame.Width;
+  layout.Lines.clear();
+  layout.Tabs.clear();
+  layout.LineHyphenated = false;
+
+  const char16_t* text = paragraph.CharItems();
+  const uint32_t* attrs = paragraph.CharAttrs();
+  const int count = paragraph.CharCount();
+  TWPCharMetric* chars = layout.Chars.data();
+  for (int k = 0; k < count; ++k) chars[k].Lead = 0;
+
+  const int textRight = frame.Width - frame.Insets.Left - frame.Insets.Right - frame.IndentRight;
+  const bool hyphenation = HasOption(wpUseHyphenation) &&
+                           (paragraph.ParStates() & (uint64_t{1} << kStateNoHyphenation)) == 0;
+  const bool noWrap = HasOptionEx(wpAllow_WPAT_NoWrap) && ParAttrDef(paragraph, WPAT_NoWrap, 0) != 0;
+  auto hyphenWidth = [&](int index) {
+    const TCharFont font = FontForAttr(paragraph, attrs[index] & kCharAttrIndexMask);
+    return MulDivRound(font.SizeHundredths, m_resX, 14400);
+  };
+  // Objects wider than the line or higher than the column are scaled down to fit, less one screen pixel.
+  const bool hasObjects = m_objectDisplay != nullptr && m_objectDisplay->ParagraphHasObjects(paragraph);
+  const int pixel = (m_resX + 95) / 96;
+
+  // Automatic decimal alignment of a cell's text at the cell's decimal tab stop.
+  int autoDecimalLead = -1;
+  if (frame.InCell && count > 0 && text[0] != 9 && text[0] != 1 && !HasOptionEx(wpfNoAutoDecTabInTable)) {
+    const TParagraph* owner = &paragraph;
+    if (owner->TabSlots().empty()) owner = EnclosingCell(paragraph);
+    int decimalStop = std::numeric_limits<int>::max();
+    for (uint32_t entry : owner->TabSlots()) {
+      if ((entry & 7) == 3) decimalStop = std::min(decimalStop, static_cast<int>(entry >> 14) - 14400);
+    }
+    if (decimalStop != std::numeric_limits<int>::max()) {
+      const int stopX = std::min(TwipsToX(decimalStop), frame.Width - frame.Insets.Left - frame.Insets.Right - 4);
+      bool found = false;
+      const int measured = SegmentWidth(paragraph, layout, 0, 0, true, found);
+      const int x0 = frame.IndentLeft + frame.IndentFirst;
+      autoDecimalLead = std::max(0, stopX - x0 - measured);
+    }
+  }
+
+  int steps = 0;
+  int start = 0;
+  bool firstLine = true;
+  while (start < count || firstLine) {
+    if (++steps > kMaxParagraphSteps) throw EWPEngineError("Problem in Text");
+    TWPLine line;
+    line.First = start;
+    line.X = frame.IndentLeft + (firstLine ? frame.IndentFirst : 0);
+    if (line.X < 0 && frame.InCell) line.X = 0;
+    line.Width = Clamp16(textRight - line.X);
+    int x = line.X;
+    int lastBreak = -1;
+    bool lastBreakHyphen = false;
+    int lastSpace = -1;
+    int end = count;
+    bool soft = false;
+    bool hyphenated = false;
+    int i = start;
+    if (firstLine && autoDecimalLead > 0) chars[0].Lead = Clamp16(autoDecimalLead);
+    for (; i < count; ++i) {
+      const char16_t c = text[i];
+      if (c == 10) {
+        end = i + 1;
+        soft = true;
+        break;
+      }
+      bool opportunity = false;
+      int advance = 0;
+      if (c == 9) {
+        bool tabBreak = false;
+        const int gap = TabGap(paragraph, layout, frame, i, x, textRight, tabBreak);
+        chars[i].Lead = Clamp16(gap);
+        advance = gap;
+        opportunity = tabBreak;
+      } else {
+        if (hasObjects) {
+          TWPObjectMetrics object;
+          if (m_objectDisplay->ObjectDisplayText(paragraph, i, object)) {
+            line.Flags |= wplHasObject;
+            int width = object.HorizontalLine ? std::max(0, textRight - x) : object.Width;
+            int height = std::max(object.Height, 3);
+            const int maxWidth = std::max(1, textRight - line.X - 2 * pixel);
+            if (!object.HorizontalLine && width > maxWidth && width > 0) {
+              height = std::max(3, MulDivRound(height, maxWidth, width));
+              width = maxWidth;
+            }
+            chars[i].Width = Clamp16(width);
+            chars[i].Height = Clamp16(height);
+            chars[i].Ascent = Clamp16(height);
+          }
+        }
+        advance = chars[i].Lead + chars[i].Width;
+        opportunity = c == u' ' || (IsBreakChar(c) && !(i + 1 < count && IsBreakChar(text[i + 1])));
+      }
+      if (!noWrap && x + advance > textRight && !opportunity && i > start) {
+        if (lastBreak >= start) {
+          end = lastBreak + 1;
+          hyphenated = lastBreakHyphen;
+        } else {
+          end = i;
+          if (hyphenation && m_hyphenation) {
+            const int wordStart = lastSpace >= start ? lastSpace + 1 : start;
+            int wordEnd = wordStart;
+            while (wordEnd < count && text[wordEnd] > 32) ++wordEnd;
+            std::vector<int> candidates =
+                m_hyphenation(paragraph.Block(), paragraph, wordStart, wordEnd - wordStart);
+            if (candidates.size() > 16) candidates.resize(16);
+            int wordX = line.X;
+            for (int k = start; k < wordStart; ++k) wordX += (text[k] == 9 ? 0 : chars[k].Width) + chars[k].Lead;
+            for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+              const int cut = *it;
+              if (cut <= 0 || cut >= wordEnd - wordStart) continue;
+              int partX = wordX;
+              for (int k = wordStart; k < wordStart + cut; ++k) partX += chars[k].Width + chars[k].Lead;
+              if (partX + hyphenWidth(wordStart + cut - 1) <= textRight && wordStart + cut > start) {
+                end = wordStart + cut;
+                hyphenated = true;
+                break;
+              }
+            }
+          }
+        }
+        break;
+      }
+      x += advance;
+      if (c == u' ') lastSpace = i;
+      if (opportunity) {
+        lastBreak = i;
+        lastBreakHyphen = false;
+      } else if (hyphenation && i + 1 < count && (attrs[i + 1] & kCharHyphenationPoint) != 0 && c > 32) {
+        if (x + hyphenWidth(i) <= textRight) {
+          lastBreak = i;
+          lastBreakHyphen = true;
+        }
+      }
+    }
+    if (i >= count && !soft) end = count;
+    // Tabs scanned past the break belong to the next line and are placed again there.
+    while (!layout.Tabs.empty() && layout.Tabs.back().CharIndex >= end) layout.Tabs.pop_back();
+    line.Count = end - start;
+    if (line.Count == 0) line.Flags |= wplEmpty;
+    if (soft) line.Flags |= wplSoftBreak;
+    if (hyphenated) {
+      line.Flags |= wplHyphenated;
+      layout.LineHyphenated = true;
+    }
+    if (firstLine) line.Flags |= wplFirstLine;
+
+    // Advance of the line up to its last character above code 32.
+    int width = 0;
+    int lastVisible = -1;
+    for (int k = start; k < end; ++k) {
+      if (text[k] > 32) lastVisible = k;
+    }
+    for (int k = start; k <= lastVisible; ++k) width += chars[k].Lead + (text[k] == 9 ? 0 : chars[k].Width);
+    if (hyphenated && end > 0) width += hyphenWidth(end - 1);
+    line.TextWidth = width;
+
+    FinishLine(paragraph, layout, frame, line);
+    layout.Lines.push_back(line);
+    firstLine = false;
+    start = end;
+    // A final soft line break leaves an empty line after it.
+    if (start >= count && soft) {
+      TWPLine empty;
+      empty.First = count;
+      empty.X = frame.IndentLeft;
+      empty.Width = Clamp16(textRight - empty.X);
+      empty.Flags = wplEmpty;
+      FinishLine(paragraph, layout, frame, empty);
+      layout.Lines.push_back(empty);
+    }
+  }
+  if (layout.Lines.empty()) {
+    TWPLine empty;
+    empty.X = frame.IndentLeft + frame.IndentFirst;
+    empty.Width = Clamp16(textRight - empty.X);
+    empty.Flags = wplEmpty | wplFirstLine;
+    FinishLine(paragraph, layout, frame, empty);
+    layout.Lines.push_back(empty);
+  }
+  layout.Lines.back().Flags |= wplLastLine;
+
+  // Alignment, and the vertical position of every line inside the paragraph.
+  int y = frame.SpaceBefore + frame.Insets.Top;
+  for (TWPLine& line : layout.Lines) {
+    const int usable = line.Width;
+    int alignment = frame.Alignment;
+    if (alignment == 3) {
+      const bool last = (line.Flags & wplLastLine) != 0 && (line.Flags & wplSoftBreak) == 0;
+      if ((line.Flags & wplSoftBreak) != 0 && !HasOption(wpJustifySoftLinebreaks)) alignment = 0;
+      if (last && !HasOption(wpJustifyHardLinebreaks)) alignment = 0;
+    }
+    AlignLine(paragraph, layout, line, alignment, usable);
+    line.Top = y;
+    y += line.Height;
+  }
+  layout.Height = y + frame.Insets.Bottom + frame.SpaceAfter;
+  // A hidden paragraph keeps its lines for the cursor but takes no room.
+  if (paragraph.Has(psHiddenParagraph) && !HasOption(wpShowInvisibleText)) {
+    for (TWPLine& line : layout.Lines) {
+      line.Height = 0;
+      line.Top = 0;
+    }
+    layout.Height = 0;
+  }
+  paragraph.Exclude(psMustReformat);
+}
+
+// ------------------------------------------------------------------ blocks
+
+void TWPRTFEngineBasis::PlaceParagraph(TParagraph& paragraph, TWPParLayout& layout, int& y) {
+  (void)paragraph;
+  layout.Top = y;
+  y += layout.Height;
+}
+
+bool TWPRTFEngineBasis::NeedsFormat(TParagraph& paragraph, int frameWidth) {
+  TWPParLayout* layout = ParLayout(paragraph);
+  if (layout == nullptr || !layout->Measured || layout->MeasureKey != MeasureKey()) return true;
+  if (paragraph.Has(psMustReformat)) return true;
+  return layout->FrameWidthFormatted != frameWidth;
+}
+
+void TWPRTFEngineBasis::LayoutParagraph(TParagraph& paragraph, int frameLeft, int frameWidth, int& y,
+                                        bool& changed) {
+  TWPParLayout& layout = EnsureLayout(paragraph);
+  const bool remeasure = !layout.Measured || layout.MeasureKey != MeasureKey() ||
+                         (paragraph.Has(psMustReformat) && layout.FrameWidthFormatted >= 0);
+  if (remeasure) MeasureParagraph(paragraph, 0, paragraph.CharCount() - 1);
+  if (remeasure || paragraph.Has(psMustReformat) || layout.FrameWidthFormatted != frameWidth ||
+      layout.Frame.Left != frameLeft) {
+    const TWPParFrame frame = ParagraphFrame(paragraph, frameLeft, frameWidth);
+    FormatParagraph(paragraph, frame);
+    ++m_formattedCount;
+    changed = true;
+  }
+  paragraph.Exclude(psMustReformat);
+  PlaceParagraph(paragraph, layout, y);
+}
+
+void TWPRTFEngineBasis::LayoutUnit(TParagraph& paragraph, int frameLeft, int frameWidth, int& y, bool& changed) {
+  if (paragraph.IsTable()) {
+    LayoutTable(paragraph, frameLeft, frameWidth, EnclosingCell(paragraph) != nullptr, y, changed);
+    return;
+  }
+  LayoutParagraph(paragraph, frameLeft, frameWidth, y, changed);
+  if (paragraph.HasChildren() && !paragraph.IsRow()) {
+    LayoutChain(paragraph.ChildPar(), frameLeft, frameWidth, y, changed);
+  }
+}
+
+void TWPRTFEngineBasis::LayoutChain(TParagraph* first, int frameLeft, int frameWidth, int& y, bool& changed) {
+  for (TParagraph* p = first; p != nullptr; p = p->NextPar()) LayoutUnit(*p, frameLeft, frameWidth, y, changed);
+}
+
+void TWPRTFEngineBasis::ReformatParagraph(TParagraph& changed) {
+  TParagraph* top = &changed;
+  while (top->ParentPar() != nullptr) top = top->ParentPar();
+  TWPRTFDataBlock* block = top->Block();
+  if (block == nullptr) return;
+  // The window an edit can touch: one top-level unit before the changed one and three after it, widened
+  // over neighbours that were never laid out (new paragraphs).
+  TParagraph* first = top->PrevPar() != nullptr ? top->PrevPar() : top;
+  while (ParLayout(*first) == nullptr && first->PrevPar() != nullptr) first = first->PrevPar();
+  TParagraph* last = top;
+  for (int k = 0; k < 3 && last->NextPar() != nullptr; ++k) last = last->NextPar();
+  while (last->NextPar() != nullptr && ParLayout(*last->NextPar()) == nullptr) last = last->NextPar();
+  const TWPParLayout* firstLayout = ParLayout(*first);
+  if (firstLayout == nullptr && first != block->FirstPar()) {
+    ReformatBlock(*block);
+    return;
+  }
+  m_formattedCount = 0;
+  m_key = ComputeMeasureKey();
+  TParagraph* next = last->NextPar();
+  const TWPParLayout* nextLayout = next != nullptr ? ParLayout(*next) : nullptr;
+  const int nextTop = nextLayout != nullptr ? nextLayout->Top : 0;
+  int y = firstLayout != nullptr ? firstLayout->Top : 0;
+  bool any = false;
+  for (TParagraph* p = first;; p = p->NextPar()) {
+    LayoutUnit(*p, 0, ColumnWidth(), y, any);
+    if (p == last) break;
+  }
+  if (nextLayout == nullptr) return;
+  const int delta = y - nextTop;
+  if (delta == 0) return;
+  for (TParagraph* p = next; p != nullptr; p = p->NextPar()) ShiftLayoutTops(*p, delta);
+}
+
+void TWPRTFEngineBasis::InvalidateBlock(TWPRTFDataBlock& block) {
+  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) p->Include(psMustReformat);
+  block.SetMustReformat(true);
+}
+
+void TWPRTFEngineBasis::ReformatBlock(TWPRTFDataBlock& block, int firstPage, int lastPage) {
+  (void)firstPage;
+  (void)lastPage;
+  m_formattedCount = 0;
+  m_key = ComputeMeasureKey();
+  int y = 0;
+  bool changed = false;
+  LayoutChain(block.FirstPar(), 0, ColumnWidth(), y, changed);
+  block.SetMustReformat(false);
+}
+
+// ------------------------------------------------------------------ the engine as the editor owns it
+
+TWPRTFEnginePaint::TWPRTFEnginePaint(TWPRTFDataCollection& document, IWPPlatform& platform)
+    : TWPRTFEngineBasis(document, platform) {
+  document.AddListener(this);
+  document.AddRefHolder(this);
+}
+
+TWPRTFEnginePaint::~TWPRTFEnginePaint() {
+  Document().RemoveRefHolder(this);
+  Document().RemoveListener(this);
+}
+
+void TWPRTFEnginePaint::ParagraphLeaving(TParagraph& root, TWPLeaveReason, TParagraph*, int) {
+  for (TParagraph* target : m_targets) {
+    if (target == &root || root.IsDescendant(target)) {
+      // A paragraph named for re-layout is going: lay out the whole block instead.
+      m_targets.clear();
+      m_fullPending = true;
+      m_pending = true;
+      return;
+    }
+  }
+}
+
+void TWPRTFEnginePaint::BlockCleared(TWPRTFDataBlock&, TParagraph*) {
+  m_targets.clear();
+  m_fullPending = true;
+  m_pending = true;
+}
+
+void TWPRTFEnginePaint::DocumentClearing() {
+  m_targets.clear();
+  m_fullPending = true;
+  m_pending = true;
+}
+
+void TWPRTFEnginePaint::DocumentNotification(TWPRTFDataCollection& document, int code, const TWPNotifyArgs& args) {
+  switch (code) {
+    case wpnReformat:
+      for (int b = 0; b < document.BlockCount(); ++b) InvalidateBlock(*document.BlockAt(b));
+      m_targets.clear();
+      m_fullPending = true;
+      m_pending = true;
+      break;
+    case wpnReformatWindow: {
+      if (args.Paragraph != nullptr) {
+        // The editor names the paragraph it changed: only its top-level unit is laid out again.
+        args.Paragraph->Include(psMustReformat);
+        if (std::find(m_targets.begin(), m_targets.end(), args.Paragraph) == m_targets.end()) {
+          m_targets.push_back(args.Paragraph);
+        }
+        m_pending = true;
+        break;
+      }
+      // A window of top-level positions (open-ended when the last is negative): those units are redone.
+      TWPRTFDataBlock* block = args.Block != nullptr ? args.Block : (document.HasActiveText() ? document.ActiveText() : document.Body());
+      if (block == nullptr) break;
+      int position = 0;
+      const int first = std::max(args.First, 0);
+      const int last = args.Last < 0 ? std::numeric_limits<int>::max() : args.Last;
+      for (TParagraph* p = block->FirstPar(); p != nullptr && position <= last; p = p->NextPar(), ++position) {
+        if (position < first) continue;
+        for (TParagraph* q = p; q != nullptr && (q == p || p->IsDescendant(q)); q = q->NextInDocument()) {
+          q->Include(psMustReformat);
+        }
+      }
+      block->SetMustReformat(true);
+      m_fullPending = true;
+      m_pending = true;
+      break;
+    }
+    case wpnAfterClear:
+    case wpnBodyReplaced:
+    case wpnBlockAddedOrCleared:
+    case wpnTextLoaded:
+      m_targets.clear();
+      m_fullPending = true;
+      m_pending = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void TWPRTFEnginePaint::ReformatAll() {
+  if (!m_fullPending) {
+    const std::vector<TParagraph*> targets = std::move(m_targets);
+    m_targets.clear();
+    for (TParagraph* target : targets) ReformatParagraph(*target);
+    m_pending = false;
+    return;
+  }
+  m_targets.clear();
+  m_fullPending = false;
+  for (int b = 0; b < Document().BlockCount(); ++b) {
+    TWPRTFDataBlock* block = Document().BlockAt(b);
+    if (block != nullptr && !block->IsEmpty()) ReformatBlock(*block);
+  }
+  m_pending = false;
+}
+
+}  // namespace zant

@@ -1,0 +1,188 @@
+// The Qt layout platform under the offscreen platform: metrics that scale with the resolution, fallbacks,
+// drawing, and a corpus text laid out at 96 and 600 dpi with line breaks that agree.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WPDocument.h"
+#include "WPLayoutAttrs.h"
+#include "WPQtPlatform.h"
+#include "WPRTEPaint.h"
+
+namespace zant {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "zant_test_control";
+    static char* argv[] = {name, nullptr};
+    m_app = std::make_unique<QGuiApplication>(argc, argv);
+  }
+  void TearDown() override { m_app.reset(); }
+
+ private:
+  std::unique_ptr<QGuiApplication> m_app;
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+TWPFontRequest Request(const char* name, int resolution, int size = 1200) {
+  TWPFontRequest request;
+  request.Name = name;
+  request.SizeHundredths = size;
+  request.PixelHeight = size * resolution / 7200;
+  request.ResolutionX = resolution;
+  request.ResolutionY = resolution;
+  return request;
+}
+
+TEST(QtPlatform, AdvancesScaleWithTheResolution) {
+  TWPQtPlatform platform;
+  const std::u16string text = u"Příliš žluťoučký kůň úpěl ďábelské ódy";
+  int sum96 = 0;
+  int sum600 = 0;
+  for (int resolution : {96, 600}) {
+    auto font = platform.CreateFont(Request("Liberation Serif", resolution));
+    std::vector<int> advances(text.size());
+    ASSERT_TRUE(font->MeasureRun(text.data(), static_cast<int>(text.size()), advances.data()));
+    int sum = 0;
+    for (int advance : advances) {
+      EXPECT_GE(advance, 0);
+      sum += advance;
+    }
+    (resolution == 96 ? sum96 : sum600) = sum;
+    EXPECT_GT(font->Metrics().Ascent, 0);
+    EXPECT_GT(font->Metrics().Descent, 0);
+  }
+  // Unhinted advances: the two sums differ by the resolution ratio within the rounding of each character.
+  const double scaled = sum96 * 600.0 / 96.0;
+  EXPECT_NEAR(sum600, scaled, text.size() * 0.5 * 600.0 / 96.0);
+}
+
+TEST(QtPlatform, MissingFamiliesAreSubstitutedButNotReportedAsInstalled) {
+  TWPQtPlatform platform;
+  EXPECT_TRUE(platform.FontExists("Liberation Sans"));
+  EXPECT_TRUE(platform.FontExists("liberation sans"));
+  EXPECT_FALSE(platform.FontExists("Wingdings"));
+  auto substitute = platform.CreateFont(Request("Times New Roman", 96));
+  int advance = 0;
+  const char16_t letter = u'M';
+  ASSERT_TRUE(substitute->MeasureRun(&letter, 1, &advance));
+  EXPECT_GT(advance, 0);
+}
+
+TEST(QtPlatform, CharactersOutsideTheFontAreMeasuredThroughFallback) {
+  TWPQtPlatform platform;
+  auto font = platform.CreateFont(Request("Liberation Sans", 96));
+  const std::u16string text = u"A\u25CFB";  // the black circle is not in Liberation Sans
+  std::vector<int> advances(text.size());
+  ASSERT_TRUE(font->MeasureRun(text.data(), 3, advances.data()));
+  EXPECT_GT(advances[1], 0);
+}
+
+TEST(QtPlatform, CanvasDrawsRunsLinesAndPictures) {
+  TWPQtPlatform platform;
+  QImage image(200, 60, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    TWPQtCanvas canvas(painter);
+    auto font = platform.CreateFont(Request("Liberation Sans", 96, 2000));
+    const std::u16string text = u"Hello";
+    std::vector<int> advances(text.size());
+    font->MeasureRun(text.data(), 5, advances.data());
+    canvas.SetClip(TWPRect{0, 0, 100, 60});
+    canvas.DrawTextRun(*font, 5, 40, text.data(), 5, advances.data(), 0);
+    canvas.RestoreClip();
+    canvas.FillRect(TWPRect{150, 10, 160, 20}, 0x0000FF);
+    auto recorder = platform.BeginPicture(10, 10);
+    recorder->Canvas().FillRect(TWPRect{0, 0, 10, 10}, 0xFF0000);
+    auto picture = recorder->Finish();
+    canvas.DrawPicture(TWPRect{170, 10, 180, 20}, *picture);
+  }
+  int dark = 0;
+  for (int x = 0; x < 100; ++x) {
+    for (int y = 0; y < 60; ++y) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+  }
+  EXPECT_GT(dark, 20) << "the glyph run was drawn";
+  EXPECT_EQ(QColor(image.pixel(155, 15)), QColor(255, 0, 0));
+  EXPECT_EQ(QColor(image.pixel(175, 15)), QColor(0, 0, 255));
+}
+
+// Every reference text of the RTF corpus as one document, one paragraph per line.
+std::vector<std::u16string> CorpusParagraphs() {
+  std::vector<std::u16string> paragraphs;
+  const std::filesystem::path folder = std::filesystem::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf";
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().string().ends_with(".ref.txt")) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+      const QString text = QString::fromUtf8(line.c_str());
+      paragraphs.push_back(FromQString(text));
+    }
+  }
+  return paragraphs;
+}
+
+TEST(QtPlatform, CorpusTextLaysOutAtScreenAndPrinterResolution) {
+  const std::vector<std::u16string> paragraphs = CorpusParagraphs();
+  ASSERT_GT(paragraphs.size(), 50u);
+  TWPRTFDataCollection doc;
+  doc.DefaultFont().SetName("Times New Roman");
+  doc.DefaultFont().SetSize(1200);
+  TWPRTFDataBlock* body = doc.CheckHasBody();
+  bool first = true;
+  for (const std::u16string& text : paragraphs) {
+    TParagraph* p = first ? body->FirstPar() : body->AppendParagraph();
+    first = false;
+    p->SetText(text, 0);
+  }
+  TWPQtPlatform platform;
+  TWPRTFEnginePaint engine(doc, platform);
+  engine.SetColumnWidthTwips(4320);  // three inches: many lines
+
+  std::vector<std::vector<std::pair<int, int>>> breaks[2];
+  int index = 0;
+  for (int resolution : {96, 600}) {
+    engine.SetResolution(resolution, resolution);
+    ASSERT_NO_THROW(engine.ReformatBlock(*body));
+    for (TParagraph* p = body->FirstPar(); p != nullptr; p = p->NextPar()) {
+      std::vector<std::pair<int, int>> lines;
+      for (const TWPLine& line : ParLayout(*p)->Lines) lines.emplace_back(line.First, line.Count);
+      breaks[index].push_back(lines);
+    }
+    ++index;
+  }
+  int total = 0;
+  int same = 0;
+  for (size_t k = 0; k < breaks[0].size(); ++k) {
+    for (const auto& line : breaks[1][k]) {
+      ++total;
+      same += std::find(breaks[0][k].begin(), breaks[0][k].end(), line) != breaks[0][k].end() ? 1 : 0;
+    }
+  }
+  ASSERT_GT(total, 100);
+  RecordProperty("lines", total);
+  RecordProperty("agreeing", same);
+  EXPECT_GE(same * 100, total * 95) << same << " of " << total << " lines agree";
+}
+
+}  // namespace
+}  // namespace zant
