@@ -62,6 +62,7 @@ void TParagraph::FreeChildren() {
 }
 
 void TParagraph::FreeChainQuietly(TParagraph* child) {
+  ++s_treeGeneration;
   if (child != nullptr && child->m_prev != nullptr) child->m_prev->m_next = nullptr;
   while (child != nullptr) {
     TParagraph* next = child->m_next;
@@ -78,6 +79,7 @@ void TParagraph::FreeChainQuietly(TParagraph* child) {
 }
 
 void TParagraph::UnlinkAlone() {
+  ++s_treeGeneration;
   if (m_prev != nullptr) {
     m_prev->m_next = m_next;
   } else if (m_parent != nullptr) {
@@ -97,6 +99,7 @@ void TParagraph::SetBlockRecursive(TWPRTFDataBlock* block) {
 }
 
 void TParagraph::AttachChain(TParagraph* parent, TWPRTFDataBlock* block) {
+  ++s_treeGeneration;
   for (TParagraph* p = this; p != nullptr; p = p->m_next) {
     p->m_parent = parent;
     if (p->m_block != block) p->SetBlockRecursive(block);
@@ -209,6 +212,7 @@ void TParagraph::Unlink() {
 }
 
 void TParagraph::DetachRest() {
+  ++s_treeGeneration;
   if (m_prev != nullptr) {
     m_prev->m_next = nullptr;
   } else if (m_parent != nullptr) {
