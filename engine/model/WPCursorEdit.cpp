@@ -101,6 +101,33 @@ void StructuralDelete(TRangeEnd start, TRangeEnd end) {
   }
 }
 
+// The cell of the table that holds p.
+TParagraph* CellUnder(const TParagraph* table, TParagraph* p) {
+  while (p != nullptr && !(p->ParentPar() != nullptr && p->ParentPar()->ParentPar() == table)) p = p->ParentPar();
+  return p;
+}
+
+// Whether a position is the end of the table's last cell.
+bool EndsTable(TParagraph* table, const TWPPosition& end) {
+  TParagraph* lastRow = nullptr;
+  for (TParagraph* r = table->ChildPar(); r != nullptr; r = r->NextPar()) {
+    if (r->IsRow()) lastRow = r;
+  }
+  TParagraph* lastCell = lastRow != nullptr ? lastRow->ChildPar() : nullptr;
+  while (lastCell != nullptr && lastCell->NextPar() != nullptr) lastCell = lastCell->NextPar();
+  return lastCell != nullptr && end.Paragraph == lastCell->LastDescendant() && end.Index >= end.Paragraph->CharCount();
+}
+
+// The paragraph after a table that takes its place when it goes; an empty one is made when none fits.
+TParagraph* FollowingParagraph(TParagraph* table) {
+  TParagraph* after = table->NextPar();
+  if (after == nullptr || !IsTextPar(after) || after->HasChildren()) {
+    after = TParagraph::CreateParagraph(table->Props(), table->Block());
+    table->InsertAfter(after);
+  }
+  return after;
+}
+
 // Inside a table only text goes; rows and cells stay.
 void ClearTableText(TParagraph* table, TParagraph* from, int fromIndex, TParagraph* to, int toIndex) {
   bool inside = from == nullptr;
@@ -344,15 +371,16 @@ bool TWPRTFDataCursor::DeleteKey() {
   }
   if (p->CharCount() == 0 && !p->IsCell() && !p->HasChildren()) {
     TParagraph* next = NextText(p);
-    // The next paragraph must be in the same cell (or both outside tables).
-    if (next == nullptr || next->Cell() != p->Cell()) return false;
+    // Inside a cell the paragraph taking its place must be in the same cell.
+    if (next == nullptr || (p->Cell() != nullptr && next->Cell() != p->Cell())) return false;
+    TParagraph* heir = p->NextPar() != nullptr ? p->NextPar() : next;
     if (ProtectionAt(p, 0, true) & kProtNoJoin) return false;
     const uint64_t passOn = p->ParStates() & (ParStateBit(psNewPage) | ParStateBit(psNewSection));
     const int section = p->SectionID();
     if (passOn != 0) {
-      RecordUndoFor(next, wpuParChanged);
-      next->SetParStates(next->ParStates() | passOn);
-      if (passOn & ParStateBit(psNewSection)) next->SetSectionID(section);
+      RecordUndoFor(heir, wpuParChanged);
+      heir->SetParStates(heir->ParStates() | passOn);
+      if (passOn & ParStateBit(psNewSection)) heir->SetSectionID(section);
     }
     RemoveParagraph(p);
     GotoPosition(next, 0, false, false);
@@ -395,33 +423,32 @@ bool TWPRTFDataCursor::DeleteRange(TWPPosition start, TWPPosition end) {
     const int from = std::min(start.Index, start.Paragraph->CharCount());
     return start.Paragraph->DeleteChars(from, end.Index - from);
   }
+  // Ends in different cells of one table: a table covered whole goes, otherwise only its text.
+  TParagraph* common = start.Paragraph->Table();
+  while (common != nullptr && !InSubtree(common, end.Paragraph)) {
+    common = common->ParentPar() != nullptr ? common->ParentPar()->Table() : nullptr;
+  }
+  if (common != nullptr && CellUnder(common, start.Paragraph) != CellUnder(common, end.Paragraph)) {
+    if (start.Index == 0 && start.Paragraph == common->FirstCell() && EndsTable(common, end)) {
+      TParagraph* after = FollowingParagraph(common);
+      StructuralDelete({common, 0, TEndMode::Before}, {after, 0, TEndMode::At});
+      GotoPosition(after, 0, false, false);
+    } else {
+      ClearTableText(common, start.Paragraph, start.Index, end.Paragraph, end.Index);
+      GotoPosition(start.Paragraph, start.Index, false, false);
+    }
+    return true;
+  }
   TParagraph* tableStart = OutermostTableWithout(start.Paragraph, end.Paragraph);
   TParagraph* tableEnd = OutermostTableWithout(end.Paragraph, start.Paragraph);
   const bool startWhole = tableStart == nullptr ||
                           (start.Index == 0 && start.Paragraph == tableStart->FirstCell());
-  bool endWhole = tableEnd == nullptr;
-  if (tableEnd != nullptr) {
-    TParagraph* lastRow = nullptr;
-    for (TParagraph* r = tableEnd->ChildPar(); r != nullptr; r = r->NextPar()) {
-      if (r->IsRow()) lastRow = r;
-    }
-    TParagraph* lastCell = lastRow != nullptr ? lastRow->ChildPar() : nullptr;
-    while (lastCell != nullptr && lastCell->NextPar() != nullptr) lastCell = lastCell->NextPar();
-    endWhole = lastCell != nullptr && InSubtree(lastCell, end.Paragraph) && end.Paragraph == lastCell->LastDescendant() &&
-               end.Index >= end.Paragraph->CharCount();
-  }
+  const bool endWhole = tableEnd == nullptr || EndsTable(tableEnd, end);
   if (startWhole && endWhole) {
     TRangeEnd a{start.Paragraph, start.Index, TEndMode::At};
     if (tableStart != nullptr) a = {tableStart, 0, TEndMode::Before};
     TRangeEnd b{end.Paragraph, end.Index, TEndMode::At};
-    if (tableEnd != nullptr) {
-      TParagraph* after = tableEnd->NextPar();
-      if (after == nullptr || !IsTextPar(after) || after->HasChildren()) {
-        after = TParagraph::CreateParagraph(tableEnd->Props(), tableEnd->Block());
-        tableEnd->InsertAfter(after);
-      }
-      b = {after, 0, TEndMode::At};
-    }
+    if (tableEnd != nullptr) b = {FollowingParagraph(tableEnd), 0, TEndMode::At};
     StructuralDelete(a, b);
     if (a.Mode == TEndMode::Before) {
       GotoPosition(b.Paragraph, 0, false, false);
@@ -441,7 +468,7 @@ bool TWPRTFDataCursor::DeleteRange(TWPPosition start, TWPPosition end) {
     ClearTableText(tableEnd, nullptr, 0, end.Paragraph, end.Index);
     b = {tableEnd, 0, TEndMode::Before};
   }
-  if (!(a.Mode == TEndMode::After && AfterSubtree(a.Paragraph) == b.Paragraph)) StructuralDelete(a, b);
+  StructuralDelete(a, b);
   GotoPosition(start.Paragraph, std::min(start.Index, start.Paragraph->CharCount()), false, false);
   return true;
 }
@@ -542,6 +569,19 @@ bool TWPRTFDataCursor::DeleteCellSelection(bool ignoreProtection) {
       if (!cell->Has(psFullySelected)) all = false;
     }
   }
+  std::vector<TParagraph*> rows;
+  std::vector<TParagraph*> cells;
+  for (TParagraph* row = table->ChildPar(); row != nullptr; row = row->NextPar()) {
+    bool whole = row->ChildPar() != nullptr;
+    for (TParagraph* cell = row->ChildPar(); cell != nullptr; cell = cell->NextPar()) {
+      if (cell->Has(psFullySelected)) {
+        cells.push_back(cell);
+      } else {
+        whole = false;
+      }
+    }
+    if (whole) rows.push_back(row);
+  }
   HideSelection();
   if (all) {
     TParagraph* target = PrevText(table);
@@ -556,14 +596,12 @@ bool TWPRTFDataCursor::DeleteCellSelection(bool ignoreProtection) {
     if (target != nullptr) GotoPosition(target, index, false, false);
     return true;
   }
-  std::vector<TParagraph*> rows;
-  for (TParagraph* row = table->ChildPar(); row != nullptr; row = row->NextPar()) {
-    bool whole = row->ChildPar() != nullptr;
-    for (TParagraph* cell = row->ChildPar(); cell != nullptr; cell = cell->NextPar()) {
-      if (!cell->Has(psFullySelected)) whole = false;
-    }
-    if (whole) rows.push_back(row);
-  }
+  // Cells of rows that go are not emptied separately.
+  cells.erase(std::remove_if(cells.begin(), cells.end(),
+                             [&](TParagraph* cell) {
+                               return std::find(rows.begin(), rows.end(), cell->ParentPar()) != rows.end();
+                             }),
+              cells.end());
   for (TParagraph* row : rows) {
     if (InSubtree(row, m_paragraph)) {
       TParagraph* other = row->NextPar() != nullptr ? row->NextPar() : row->PrevPar();
@@ -572,14 +610,11 @@ bool TWPRTFDataCursor::DeleteCellSelection(bool ignoreProtection) {
     RemoveParagraph(row);
   }
   TParagraph* firstEmptied = nullptr;
-  for (TParagraph* row = table->ChildPar(); row != nullptr; row = row->NextPar()) {
-    for (TParagraph* cell = row->ChildPar(); cell != nullptr; cell = cell->NextPar()) {
-      if (!cell->Has(psFullySelected)) continue;
-      if (guard && (ProtectionAt(cell, 0, true) & kProtNoJoin)) continue;
-      if (cell->HasChildren()) cell->InsertFirstChild(nullptr);
-      cell->DeleteChars(0, cell->CharCount());
-      if (firstEmptied == nullptr) firstEmptied = cell;
-    }
+  for (TParagraph* cell : cells) {
+    if (guard && (ProtectionAt(cell, 0, true) & kProtNoJoin)) continue;
+    if (cell->HasChildren()) cell->InsertFirstChild(nullptr);
+    cell->DeleteChars(0, cell->CharCount());
+    if (firstEmptied == nullptr) firstEmptied = cell;
   }
   for (TParagraph* p = table; p != nullptr && InSubtree(table, p); p = p->NextInDocument()) {
     p->Exclude(psSelected);

@@ -123,7 +123,10 @@ bool TParagraph::DeleteChars(int start, int count) {
 TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
   if (IsTable() || IsRow()) return nullptr;
   index = std::clamp(index, 0, m_charCount);
+  // A split gets a snapshot of its own: merged into an older one, undoing the split alone would
+  // bring back the moved text twice.
   if (IWPUndoRecorder* recorder = UndoRecorderFor(m_block)) {
+    recorder->UndoBreak();
     recorder->RecordUndo(this, wpuParChanged);
   } else if (forceUndo) {
     if (IWPUndoRecorder* any = UndoRecorderOf(Document())) any->RecordUndo(this, wpuParChanged);
@@ -200,6 +203,8 @@ bool TParagraph::JoinWithNext() {
   const bool intoChild = IsCell() || HasChildren();
   TParagraph* partner = intoChild ? m_firstChild : m_next;
   if (partner == nullptr || partner->IsTable() || partner->IsRow()) return false;
+  // Like a split, a join is never merged into an older snapshot.
+  if (IWPUndoRecorder* recorder = UndoRecorderFor(m_block)) recorder->UndoBreak();
   if (intoChild || partner->HasChildren()) {
     RecordUndoFor(this, wpuParWithChildren);
   } else {

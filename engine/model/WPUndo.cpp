@@ -324,7 +324,11 @@ void TWPUndoManagerLink::RecordAction(TParagraph* paragraph, int kind, bool toRe
                (kind == wpuParChanged || (kind >= wpuParWithChildren && kind <= wpuStyleId) ||
                 kind == wpuParInserted || kind == wpuParRemoved)) {
       const bool cellAttr = (kind == wpuParAttrs || kind == wpuParStates) && paragraph->Cell() != nullptr;
-      if (!cellAttr) return;
+      if (!cellAttr) {
+        // The change is covered by the older snapshot, but it is a new change all the same.
+        m_stack.m_redo.clear();
+        return;
+      }
     }
   }
   auto action = std::make_unique<TWPTextUndoObject>(&m_document, block, kind);

@@ -17,8 +17,8 @@ constexpr uint64_t kWorkingMarks = ParStateBit(psMustReformat) | ParStateBit(psM
 bool IsText(const TParagraph* p) { return !p->IsTable() && !p->IsRow(); }
 
 void TextOf(const TParagraph* p, std::string& out) {
-  for (; p != nullptr; p = p->NextPar()) {
-    if (!out.empty() && out.back() != '{' && out.back() != '[') out += '|';
+  for (const TParagraph* first = p; p != nullptr; p = p->NextPar()) {
+    if (p != first) out += '|';
     if (p->IsTable()) {
       out += '{';
       TextOf(p->ChildPar(), out);
@@ -28,7 +28,10 @@ void TextOf(const TParagraph* p, std::string& out) {
       for (TParagraph* c = p->ChildPar(); c != nullptr; c = c->NextPar()) {
         out += '[';
         out += A(c->Text());
-        if (c->ChildPar() != nullptr) TextOf(c->ChildPar(), out);
+        if (c->ChildPar() != nullptr) {
+          out += '|';
+          TextOf(c->ChildPar(), out);
+        }
         out += ']';
       }
       out += ')';

@@ -171,13 +171,16 @@ TEST(RandomEditing, InvariantsHoldAndUndoingEverythingRestoresTheDocument) {
       ASSERT_TRUE(problems.empty()) << "round " << round << " step " << step << " (" << what << "):\n" << problems;
     }
     const std::string edited = DumpModel(editor.Doc());
+    int undone = 0;
     while (editor.Stack().CanUndo()) {
       editor.Stack().Undo();
+      ++undone;
       ASSERT_TRUE(CheckInvariants(editor.Doc()).empty());
     }
     ASSERT_EQ(DumpModel(editor.Doc()), before) << "round " << round;
-    // Redoing everything again gives the edited document back.
-    while (editor.Stack().CanRedo()) {
+    // Redoing as many steps gives the edited document back (steps undone during the run stay undone).
+    for (int i = 0; i < undone; ++i) {
+      ASSERT_TRUE(editor.Stack().CanRedo());
       editor.Stack().Redo();
       ASSERT_TRUE(CheckInvariants(editor.Doc()).empty());
     }
