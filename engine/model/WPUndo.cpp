@@ -24,6 +24,17 @@ bool InSubtree(const TParagraph& root, const TParagraph* p) {
 
 void DestroyDetached(TParagraph* p) { TParagraph::Destroy(p); }
 
+// Whether p is root or one of its descendants, comparing identities only (p may be freed already).
+bool SubtreeHolds(const TParagraph& root, const TParagraph* p) {
+  if (p == nullptr) return false;
+  const TParagraph* last = const_cast<TParagraph&>(root).LastDescendant();
+  for (const TParagraph* q = &root; q != nullptr; q = q->NextInDocument()) {
+    if (q == p) return true;
+    if (q == last) break;
+  }
+  return false;
+}
+
 }  // namespace
 
 const char* UndoOperationName(int operation) {
@@ -346,25 +357,18 @@ void TWPUndoManagerLink::SaveBlockState() {
   RecordAction(nullptr, wpuBlock, m_stack.m_undoInProgress);
 }
 
+// Merging compares paragraphs by identity, and only with the newest action (older ones are never
+// compared: an undo step sets the break flag), so a freed paragraph must not stay in the newest one.
 void TWPUndoManagerLink::ParagraphLeaving(TParagraph& root, TWPLeaveReason, TParagraph*, int) {
-  // Merging compares paragraphs by identity: a freed paragraph must never match a new one.
-  for (auto* list : {&m_stack.m_undo, &m_stack.m_redo}) {
-    for (auto& action : *list) {
-      auto* text = dynamic_cast<TWPTextUndoObject*>(action.get());
-      if (text != nullptr && InSubtree(root, text->Paragraph())) text->ForgetParagraph();
-    }
-  }
+  if (m_stack.m_undo.empty()) return;
+  auto* text = dynamic_cast<TWPTextUndoObject*>(m_stack.m_undo.back().get());
+  if (text != nullptr && SubtreeHolds(root, text->Paragraph())) text->ForgetParagraph();
 }
 
-void TWPUndoManagerLink::BlockCleared(TWPRTFDataBlock& block, TParagraph*) {
-  for (auto* list : {&m_stack.m_undo, &m_stack.m_redo}) {
-    for (auto& action : *list) {
-      auto* text = dynamic_cast<TWPTextUndoObject*>(action.get());
-      if (text != nullptr && text->Paragraph() != nullptr && text->Paragraph()->Block() == &block) {
-        text->ForgetParagraph();
-      }
-    }
-  }
+void TWPUndoManagerLink::BlockCleared(TWPRTFDataBlock&, TParagraph*) {
+  if (m_stack.m_undo.empty()) return;
+  auto* text = dynamic_cast<TWPTextUndoObject*>(m_stack.m_undo.back().get());
+  if (text != nullptr) text->ForgetParagraph();
 }
 
 void TWPUndoManagerLink::DocumentClearing() { m_stack.ClearDocument(&m_document); }
@@ -500,6 +504,10 @@ bool TWPUndoStack::Step(bool redo) {
   auto applyLast = [&]() {
     std::unique_ptr<TWPUndoObject> action = std::move(list.back());
     list.pop_back();
+    // The action now at the end of the undo list is never merged into; its paragraph may be gone.
+    if (!m_undo.empty()) {
+      if (auto* text = dynamic_cast<TWPTextUndoObject*>(m_undo.back().get())) text->ForgetParagraph();
+    }
     if (action->IsCheckpoint()) {
       --m_checkpoints;
       return false;
@@ -519,6 +527,8 @@ bool TWPUndoStack::Step(bool redo) {
       if (applyLast()) break;
     }
   }
+  // The action now at the end may name a paragraph freed since; it is never merged into.
+  m_break = true;
   if (!nested) {
     for (auto& link : m_links) {
       if (link->m_involved && link->AfterApply) link->AfterApply(*link);
