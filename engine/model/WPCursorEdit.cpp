@@ -346,6 +346,8 @@ bool TWPRTFDataCursor::TypeText(std::u16string_view text, bool reformat) {
 // ---------------------------------------------------------------- deleting
 
 bool TWPRTFDataCursor::Backspace() {
+  // One command is one undo step, however many actions it records.
+  TWPUndoGroup group(&m_document);
   if (SelectionExists(true)) return DeleteSelection(false, true);
   if (m_paragraph == nullptr) return false;
   bool changed = false;
@@ -360,6 +362,8 @@ bool TWPRTFDataCursor::Backspace() {
 }
 
 bool TWPRTFDataCursor::DeleteKey() {
+  // One command is one undo step, however many actions it records.
+  TWPUndoGroup group(&m_document);
   if (SelectionExists(true)) return DeleteSelection(false, true);
   TParagraph* p = m_paragraph;
   if (p == nullptr || !IsTextPar(p) || m_rowPosition) return false;
@@ -474,6 +478,8 @@ bool TWPRTFDataCursor::DeleteRange(TWPPosition start, TWPPosition end) {
 }
 
 bool TWPRTFDataCursor::DeleteSelection(bool ignoreProtection, bool cursorToStart) {
+  // One command is one undo step, however many actions it records.
+  TWPUndoGroup group(&m_document);
   m_protectionStopped = false;
   if (!SelectionExists() && m_cellCount == 0) {
     m_document.Notify(wpnAfterDeleteSelection);
@@ -628,6 +634,8 @@ bool TWPRTFDataCursor::DeleteCellSelection(bool ignoreProtection) {
 // ---------------------------------------------------------------- paragraph breaks
 
 bool TWPRTFDataCursor::EnterOrPageBreak(bool pageBreak) {
+  // One command is one undo step, however many actions it records.
+  TWPUndoGroup group(&m_document);
   TParagraph* p = m_paragraph;
   if (p == nullptr) return false;
   bool changed = false;

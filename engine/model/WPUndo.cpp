@@ -412,7 +412,11 @@ bool TWPUndoStack::AddAction(std::unique_ptr<TWPUndoObject> action, bool toRedo)
     action->m_redo = true;
     m_redo.push_back(std::move(action));
   } else {
-    if (m_maxCount > 0) {
+    // Only an action that starts a new step makes room; an action joining the open group never cuts
+    // that group in half.
+    const int group = action->m_group;
+    const bool newStep = m_undo.empty() || (group == 0 && !action->IsCheckpoint()) || group != m_undo.back()->m_group;
+    if (m_maxCount > 0 && newStep) {
       while (!m_undo.empty() && StepCount() >= m_maxCount) RemoveOldestStep();
     }
     if (!m_redoInProgress) m_redo.clear();
