@@ -42,7 +42,10 @@ TWPTextFinder::TWPTextFinder(TWPRTFDataCursor& cursor) : m_cursor(cursor) {}
 TWPTextFinder::~TWPTextFinder() = default;
 
 TWPFoundTextAttrInterface& TWPTextFinder::FoundAttr() {
-  if (!m_foundAttr) m_foundAttr = std::make_unique<TWPFoundTextAttrInterface>(m_cursor, *this);
+  if (!m_foundAttr) {
+    m_foundAttr = std::make_unique<TWPFoundTextAttrInterface>(m_cursor, *this);
+    m_foundAttr->Refresh(true);
+  }
   return *m_foundAttr;
 }
 
