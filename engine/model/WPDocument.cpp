@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "WPCursor.h"
+#include "WPNumberStyles.h"
 
 namespace zant {
 
@@ -270,6 +271,9 @@ void TWPRTFDataCollection::ClearDocument(bool clearTables, bool resetPageSetup, 
   m_nextSectionId = 0;
   if (clearTables && m_props != nullptr && !m_props->Locked()) {
     const std::string defaultFont = m_defaultFont.Name();
+    m_variables.ClearForDocument();
+    m_props->ParStyles().DeleteStyles(kAllDocuments);
+    m_props->NumberStyles().ClearNumberStyles();
     if (newTables) {
       auto fresh = std::make_unique<TWPRTFProps>(defaultFont);
       m_props->UnregisterDocument(this);
@@ -280,6 +284,8 @@ void TWPRTFDataCollection::ClearDocument(bool clearTables, bool resetPageSetup, 
       m_props->InitTables(defaultFont);
     }
   }
+  if (resetPageSetup) m_header->ResetToDefaults(false);
+  m_sections.clear();
   Notify(wpnAfterClear);
 }
 
@@ -332,6 +338,35 @@ void TWPRTFDataCollection::TextMoved(TParagraph& from, int fromIndex, TParagraph
   for (IWPParagraphRefHolder* holder : std::vector<IWPParagraphRefHolder*>(m_refHolders)) {
     holder->TextMoved(from, fromIndex, to, delta);
   }
+}
+
+// ---------------------------------------------------------------- sections
+
+TWPRTFSectionProps* TWPRTFDataCollection::GetSectionProps(int id) {
+  if (id <= 0) return m_header.get();
+  for (const auto& section : m_sections) {
+    if (section->SectionID() == id) return section.get();
+  }
+  auto section = std::make_unique<TWPRTFSectionProps>(this, m_header.get(), id);
+  section->InitFromPageSetup();
+  m_sections.push_back(std::move(section));
+  return m_sections.back().get();
+}
+
+TWPRTFSectionProps* TWPRTFDataCollection::NewSection() { return GetSectionProps(NewSectionID()); }
+
+TWPRTFSectionProps* TWPRTFDataCollection::GetSectionProperty(int index) {
+  if (index < 0 || index >= SectionCount()) {
+    throw EWPEngineError("Wrong index in GetSectionProperty!\r(Hint: Use GetSectionProps() with par.SectionID)");
+  }
+  return m_sections[static_cast<size_t>(index)].get();
+}
+
+TWPRTFSectionProps* TWPRTFDataCollection::ParagraphSection(const TParagraph* paragraph) {
+  for (const TParagraph* p = paragraph; p != nullptr; p = p->PrevInDocument()) {
+    if (p->Has(psNewSection) && p->SectionID() != 0) return GetSectionProps(p->SectionID());
+  }
+  return m_header.get();
 }
 
 }  // namespace zant
