@@ -246,6 +246,8 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   void UpdateMarkers(TParagraph* paragraph);
   bool EnterOrPageBreak(bool pageBreak);
   bool DeleteRange(TWPPosition start, TWPPosition end);
+  // Deletes one character; an object of a pair takes its partner along. False when refused.
+  bool DeleteCharWithPartner(TParagraph* paragraph, int index);
   bool DeleteCellSelection(bool ignoreProtection);
   void RequestWindowReformat(TParagraph* paragraph, bool forceFull);
   int TopLevelPosition(TParagraph* top);

@@ -5,6 +5,7 @@
 #include "WPAttrInterfaces.h"
 #include "WPCursor.h"
 #include "WPEditRecorder.h"
+#include "WPTextObj.h"
 #include "WPUndo.h"
 
 namespace zant {
@@ -181,6 +182,17 @@ int TWPRTFDataCursor::ProtectionAt(TParagraph* paragraph, int index, bool forDel
     if (isProtected(index)) {
       result |= kProtNoOverwrite | kProtNoDelete;
       if (isProtected(index - 1)) result |= kProtNoParBreak | kProtNoInsert;
+    }
+  }
+  if (index < paragraph->CharCount()) {
+    if (TWPTextObj* object = paragraph->ObjectAt(index)) {
+      const TWPTextObjType type = object->ObjType();
+      const bool protects = (HasProtect(ppProtectionTextObjects) && object->HasFlag(wpobjfProtect)) ||
+                            (HasProtect(ppIsInsertpoint) && type == wpobjMergeField) ||
+                            (HasProtect(ppIsBookmark) && type == wpobjBookmark) ||
+                            (HasProtect(ppIsTextObject) && type == wpobjTextObject) ||
+                            (HasProtect(ppIsImageObject) && type == wpobjImage);
+      if (protects) result |= kProtNoOverwrite | kProtNoDelete;
     }
   }
   if (HasProtect(ppIsInvisible) && m_layout != nullptr && index < paragraph->CharCount() &&
@@ -417,9 +429,30 @@ bool TWPRTFDataCursor::DeleteKey() {
     return changed;
   }
   if (ProtectionAt(p, m_index, true) & kProtNoDelete) return false;
-  changed = p->DeleteCharAt(m_index);
+  changed = DeleteCharWithPartner(p, m_index);
   if (changed) RequestWindowReformat(p, false);
   return changed;
+}
+
+bool TWPRTFDataCursor::DeleteCharWithPartner(TParagraph* p, int index) {
+  TWPTextObj* object = p->ObjectAt(index);
+  if (object == nullptr) return p->DeleteCharAt(index);
+  if (object->Embedded() != nullptr && !m_options.ObjectDeletion) return false;
+  TParagraph* partnerParagraph = nullptr;
+  int partnerPosition = -1;
+  TWPTextObj* partner = object->Partner(&partnerParagraph, &partnerPosition);
+  if (partner == nullptr || partnerParagraph == nullptr || partnerPosition < 0) return p->DeleteCharAt(index);
+  if (partnerParagraph == p && partnerPosition < index) {
+    // The partner stands before: deleting it first moves this character one to the left.
+    p->DeleteCharAt(partnerPosition);
+    p->DeleteCharAt(index - 1);
+    if (m_paragraph == p && m_index > partnerPosition) m_index = std::max(m_index - 1, 0);
+    return true;
+  }
+  p->DeleteCharAt(index);
+  if (partnerParagraph == p && partnerPosition > index) --partnerPosition;
+  partnerParagraph->DeleteCharAt(partnerPosition);
+  return true;
 }
 
 bool TWPRTFDataCursor::DeleteRange(TWPPosition start, TWPPosition end) {
@@ -517,7 +550,10 @@ bool TWPRTFDataCursor::DeleteSelection(bool ignoreProtection, bool cursorToStart
       TWPRTFDataBlock* block = start.Paragraph->Block();
       HideSelection();
       if (cursorToStart) GotoPosition(start.Paragraph, start.Index, false, false);
-      if (start.Paragraph == end.Paragraph) {
+      if (start.Paragraph == end.Paragraph && end.Index - start.Index == 1) {
+        changed = DeleteCharWithPartner(start.Paragraph, start.Index);
+        GotoPosition(start.Paragraph, std::min(start.Index, start.Paragraph->CharCount()), false, false);
+      } else if (start.Paragraph == end.Paragraph) {
         changed = start.Paragraph->DeleteChars(start.Index, end.Index - start.Index);
         GotoPosition(start.Paragraph, start.Index, false, false);
       } else {

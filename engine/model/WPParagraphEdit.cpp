@@ -5,6 +5,7 @@
 #include "WPEditRecorder.h"
 #include "WPParagraph.h"
 #include "WPRTFProps.h"
+#include "WPTextObj.h"
 
 namespace zant {
 
@@ -76,6 +77,10 @@ int TParagraph::InsertTextAt(int index, std::u16string_view text, uint32_t attrV
   std::memmove(m_charAttrs.get() + index + length, m_charAttrs.get() + index, tail * sizeof(uint32_t));
   std::memcpy(m_charItems.get() + index, text.data(), text.size() * sizeof(char16_t));
   std::fill_n(m_charAttrs.get() + index, length, attrValue);
+  if (m_objectRefs) {
+    std::memmove(m_objectRefs.get() + index + length, m_objectRefs.get() + index, tail * sizeof(uint16_t));
+    std::fill_n(m_objectRefs.get() + index, length, uint16_t{0});
+  }
   m_charCount += length;
   if (Has(psHasMarkers)) {
     if (TWPRTFDataCollection* document = Document()) document->CharsInserted(*this, index, length);
@@ -110,7 +115,22 @@ bool TParagraph::DeleteChars(int start, int count) {
   const size_t tail = static_cast<size_t>(m_charCount - start - count);
   std::memmove(m_charItems.get() + start, m_charItems.get() + start + count, tail * sizeof(char16_t));
   std::memmove(m_charAttrs.get() + start, m_charAttrs.get() + start + count, tail * sizeof(uint32_t));
+  std::vector<uint16_t> gone;
+  if (m_objectRefs) {
+    for (int i = start; i < start + count; ++i) {
+      if (m_objectRefs[i] != 0) gone.push_back(m_objectRefs[i]);
+    }
+    std::memmove(m_objectRefs.get() + start, m_objectRefs.get() + start + count, tail * sizeof(uint16_t));
+    std::fill_n(m_objectRefs.get() + m_charCount - count, count, uint16_t{0});
+  }
   m_charCount -= count;
+  // Objects no character refers to any more are freed.
+  for (uint16_t k : gone) {
+    if (std::find(m_objectRefs.get(), m_objectRefs.get() + m_charCount, k) != m_objectRefs.get() + m_charCount) continue;
+    if (k > m_objectList.size() || !m_objectList[k - 1u]) continue;
+    std::unique_ptr<TWPTextObj> object = std::move(m_objectList[k - 1u]);
+    object->m_paragraph = nullptr;
+  }
   ClearSpellMarks(m_charAttrs.get(), m_charCount, start);
   if (TWPRTFDataCollection* document = Document()) document->CharsDeleted(*this, start, count);
   Include(psMustReformat);
@@ -185,6 +205,22 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
     std::memcpy(created->m_charItems.get(), m_charItems.get() + index, sizeof(char16_t) * static_cast<size_t>(moving));
     std::memcpy(created->m_charAttrs.get(), m_charAttrs.get() + index, sizeof(uint32_t) * static_cast<size_t>(moving));
     created->m_charCount = moving;
+    if (m_objectRefs) {
+      // The objects of the moved characters go with them, renumbered in their new list.
+      std::vector<uint16_t> renumbered(m_objectList.size() + 1, 0);
+      created->EnsureObjectRefs();
+      for (int i = 0; i < moving; ++i) {
+        const uint16_t k = m_objectRefs[index + i];
+        m_objectRefs[index + i] = 0;
+        if (k == 0 || k > m_objectList.size()) continue;
+        if (renumbered[k] == 0 && m_objectList[k - 1u]) {
+          created->m_objectList.push_back(std::move(m_objectList[k - 1u]));
+          created->m_objectList.back()->m_paragraph = created;
+          renumbered[k] = static_cast<uint16_t>(created->m_objectList.size());
+        }
+        created->m_objectRefs[i] = renumbered[k];
+      }
+    }
     m_charCount = index;
   }
   if (TWPRTFDataCollection* document = Document()) document->TextMoved(*this, index, *created, -index);
@@ -227,6 +263,22 @@ bool TParagraph::JoinWithNext() {
                 sizeof(char16_t) * static_cast<size_t>(partner->m_charCount));
     std::memcpy(m_charAttrs.get() + m_charCount, partner->m_charAttrs.get(),
                 sizeof(uint32_t) * static_cast<size_t>(partner->m_charCount));
+    if (partner->m_objectRefs) {
+      // Object references are renumbered by the number of objects already here.
+      const size_t base = m_objectList.size();
+      EnsureObjectRefs();
+      for (auto& object : partner->m_objectList) {
+        if (object) object->m_paragraph = this;
+        m_objectList.push_back(std::move(object));
+      }
+      partner->m_objectList.clear();
+      for (int i = 0; i < partner->m_charCount; ++i) {
+        const uint16_t k = partner->m_objectRefs[i];
+        m_objectRefs[m_charCount + i] = k == 0 ? uint16_t{0} : static_cast<uint16_t>(base + k);
+      }
+    } else if (m_objectRefs) {
+      std::fill_n(m_objectRefs.get() + m_charCount, partner->m_charCount, uint16_t{0});
+    }
     m_charCount += partner->m_charCount;
   }
   // The partner's children keep their place in document order.
@@ -264,6 +316,8 @@ void TParagraph::Assign(const TParagraph& source, bool withChildren) {
   m_defaultCharAttr = source.m_defaultCharAttr;
   m_sectionId = source.m_sectionId;
   m_splitTag = source.m_splitTag;
+  FreeObjects();
+  m_objectRefs.reset();
   Reallocate(source.m_charCount + 1);
   if (source.m_charCount > 0) {
     std::memcpy(m_charItems.get(), source.m_charItems.get(), sizeof(char16_t) * static_cast<size_t>(source.m_charCount));
@@ -271,6 +325,17 @@ void TParagraph::Assign(const TParagraph& source, bool withChildren) {
   }
   m_charCount = source.m_charCount;
   m_layout.reset();
+  // Objects are cloned slot by slot, so references keep their numbers.
+  if (source.m_objectRefs) {
+    EnsureObjectRefs();
+    std::memcpy(m_objectRefs.get(), source.m_objectRefs.get(), sizeof(uint16_t) * static_cast<size_t>(m_charCount));
+    m_objectList.resize(source.m_objectList.size());
+    for (size_t i = 0; i < source.m_objectList.size(); ++i) {
+      if (!source.m_objectList[i]) continue;
+      m_objectList[i] = source.m_objectList[i]->Clone(this);
+      m_objectList[i]->m_paragraph = this;
+    }
+  }
   if (withChildren) {
     InsertFirstChild(nullptr);
     TParagraph* last = nullptr;
@@ -298,8 +363,11 @@ TParagraph* TParagraph::DuplicateParagraph(bool withText, bool withChildren) {
   TParagraph* copy = CreateParagraph(Props(), m_block);
   copy->Assign(*this, false);
   if (!withText) {
+    copy->FreeObjects();
+    copy->m_objectRefs.reset();
     copy->m_charCount = 0;
     for (int i = 0; i < m_charCount; ++i) {
+      if (ObjectRef(i) != 0) continue;
       copy->m_defaultCharAttr = m_charAttrs[i] & kCharAttrIndexMask;
       break;
     }
@@ -312,6 +380,8 @@ TParagraph* TParagraph::DuplicateParagraph(bool withText, bool withChildren) {
       if (!withText) {
         cellCopy->m_defaultCharAttr = cell->m_charCount > 0 ? cell->m_charAttrs[0] & kCharAttrIndexMask
                                                             : cell->m_defaultCharAttr;
+        cellCopy->FreeObjects();
+        cellCopy->m_objectRefs.reset();
         cellCopy->m_charCount = 0;
       }
       if (last == nullptr) {

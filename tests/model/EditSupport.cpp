@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "WPTextFinder.h"
+#include "WPTextObj.h"
 
 namespace zant::testing {
 
@@ -55,7 +56,15 @@ void DumpPar(const TParagraph* p, int depth, std::ostringstream& out) {
     out << " tabs=";
     for (uint32_t t : p->TabSlots()) out << t << ',';
     out << " text=";
-    for (int i = 0; i < p->CharCount(); ++i) out << static_cast<unsigned>(p->CharItem(i)) << '/' << p->CharAttr(i) << ' ';
+    for (int i = 0; i < p->CharCount(); ++i) {
+      out << static_cast<unsigned>(p->CharItem(i)) << '/' << p->CharAttr(i);
+      if (p->ObjectRef(i) != 0) out << "#" << p->ObjectRef(i);
+      out << ' ';
+    }
+    out << " objects=";
+    for (size_t k = 0; k < p->ObjectList().size(); ++k) {
+      if (const TWPTextObj* object = p->ObjectList()[k].get()) out << '[' << (k + 1) << ' ' << object->ToText() << ']';
+    }
     out << '\n';
     DumpPar(p->ChildPar(), depth + 1, out);
   }
@@ -156,6 +165,23 @@ std::string CheckInvariants(TWPRTFDataCollection& doc) {
         }
       }
       if (p->IsCell() && (p->ParentPar() == nullptr || !p->ParentPar()->IsRow())) problems << "cell outside row\n";
+      // Object references point at live objects of this paragraph, each object at one character.
+      std::vector<int> uses(p->ObjectList().size() + 1, 0);
+      for (int i = 0; i < p->CharCount(); ++i) {
+        const uint16_t k = p->ObjectRef(i);
+        if (k == 0) continue;
+        if (k > p->ObjectList().size() || !p->ObjectList()[k - 1u]) {
+          problems << "reference to a missing object\n";
+        } else {
+          ++uses[k];
+        }
+      }
+      for (size_t k = 0; k < p->ObjectList().size(); ++k) {
+        const TWPTextObj* object = p->ObjectList()[k].get();
+        if (object == nullptr) continue;
+        if (object->Paragraph() != p) problems << "object with a wrong paragraph\n";
+        if (uses[k + 1] != 1) problems << "object referred to " << uses[k + 1] << " times\n";
+      }
     }
   }
   TWPRTFDataCursor& cursor = doc.Cursor();

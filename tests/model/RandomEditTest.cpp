@@ -6,6 +6,7 @@
 
 #include "EditSupport.h"
 #include "WPAttrInterfaces.h"
+#include "WPTextObj.h"
 #include "WPUndo.h"
 
 namespace zant {
@@ -28,6 +29,15 @@ class TRandomEditor {
     AddTable(m_doc, cell->ChildPar(), 1, 2);
     AddTable(m_doc, nullptr, 1, 2);
     m_doc.Body()->AppendParagraph()->SetText(U("omega"), 0);
+    // Objects: a hyperlink pair around "beta", a field in a cell, an image and a bookmark pair across text.
+    TParagraph* first = testing::TextPar(m_doc, 0);
+    first->CreateObjectAt(10, wpobjHyperlink, true, true);
+    first->CreateObjectAt(6, wpobjHyperlink, true, false)->SetSource("http://example.org/");
+    testing::TextPar(m_doc, 2)->CreateObjectAt(2, wpobjMergeField, false, false)->SetName("field");
+    testing::TextPar(m_doc, 1)->CreateObjectAt(0, wpobjImage, false, false);
+    TParagraph* last = m_doc.Body()->LastPar();
+    last->CreateObjectAt(5, wpobjBookmark, true, true);
+    last->CreateObjectAt(1, wpobjBookmark, true, false)->SetName("mark");
     TParagraph* bold = testing::TextPar(m_doc, 0);
     CharAttrRecord record;
     record.Set(WPAT_CharStyleMask, 1);
@@ -100,9 +110,13 @@ class TRandomEditor {
       const TWPPosition a = RandomPosition();
       const TWPPosition b = RandomPosition();
       cursor.SetSelection(a.Paragraph, a.Index, b.Index, b.Paragraph);
-      cursor.SelectedTextAttr().ToggleStyle(StyleBit(afsBold));
+      if (Pick(3) == 0) {
+        cursor.ApplyCommands({{Pick(2) ? 21 : 22, Pick(2) ? 720 : -1, 0, 0}});
+      } else {
+        cursor.SelectedTextAttr().ToggleStyle(StyleBit(afsBold));
+      }
       cursor.HideSelection();
-      return "toggle bold";
+      return "formatting";
     }
     if (op < 77) {
       // A new table after the cursor's top-level paragraph, recorded as inserted.
@@ -113,10 +127,19 @@ class TRandomEditor {
       if (IWPUndoRecorder* recorder = UndoRecorderFor(m_doc.Body())) recorder->ParagraphInserted(*table);
       return "insert table";
     }
-    if (op < 78) {
-      cursor.ApplyCommands({{Pick(2) ? 21 : 22, Pick(2) ? 720 : -1, 0, 0}});
-      return "indent";
+    if (op < 79) {
+      // An object, single or as an opening and closing pair around a piece of text.
+      TParagraph* p = cursor.ActiveParagraph();
+      const int at = cursor.ActivePos();
+      if (Pick(2)) {
+        p->CreateObjectAt(at, wpobjTextObject, false, false);
+      } else {
+        p->CreateObjectAt(std::min(at + Pick(3), p->CharCount()), wpobjHyperlink, true, true);
+        p->CreateObjectAt(at, wpobjHyperlink, true, false);
+      }
+      return "insert object";
     }
+
     if (op < 80) {
       if (cursor.ActiveParagraph()->Cell() != nullptr) {
         Pick(2) ? cursor.SelectCell(false) : cursor.SelectRow(false);
@@ -138,6 +161,14 @@ class TRandomEditor {
     }
     m_stack.Redo();
     return "redo";
+  }
+
+  int CountObjects() {
+    int n = 0;
+    for (TParagraph* p : TextParagraphs()) {
+      for (const auto& object : p->ObjectList()) n += object != nullptr;
+    }
+    return n;
   }
 
   int Tables() {
@@ -162,6 +193,7 @@ class TRandomEditor {
 TEST(RandomEditing, InvariantsHoldAndUndoingEverythingRestoresTheDocument) {
   constexpr int kSteps = 100000;
   constexpr int kRounds = 10;
+  int objectsSeen = 0;
   for (int round = 0; round < kRounds; ++round) {
     TRandomEditor editor(static_cast<uint32_t>(round * 7919 + 17));
     const std::string before = editor.Original();
@@ -169,6 +201,7 @@ TEST(RandomEditing, InvariantsHoldAndUndoingEverythingRestoresTheDocument) {
       const std::string what = editor.Step();
       const std::string problems = CheckInvariants(editor.Doc());
       ASSERT_TRUE(problems.empty()) << "round " << round << " step " << step << " (" << what << "):\n" << problems;
+      if (step % 100 == 0) objectsSeen += editor.CountObjects();
     }
     const std::string edited = DumpModel(editor.Doc());
     int undone = 0;
@@ -186,6 +219,8 @@ TEST(RandomEditing, InvariantsHoldAndUndoingEverythingRestoresTheDocument) {
     }
     ASSERT_EQ(DumpModel(editor.Doc()), edited) << "round " << round;
   }
+  // The edits really ran on a document with objects.
+  EXPECT_GT(objectsSeen, kSteps / 100) << "fewer than one object on average";
 }
 
 }  // namespace
