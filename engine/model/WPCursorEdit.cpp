@@ -444,9 +444,9 @@ bool TWPRTFDataCursor::DeleteCharWithPartner(TParagraph* p, int index) {
   if (partner == nullptr || partnerParagraph == nullptr || partnerPosition < 0) return p->DeleteCharAt(index);
   if (partnerParagraph == p && partnerPosition < index) {
     // The partner stands before: deleting it first moves this character one to the left.
+    // The cursor index follows the deletion in front of it (saved positions do the same).
     p->DeleteCharAt(partnerPosition);
     p->DeleteCharAt(index - 1);
-    if (m_paragraph == p && m_index > partnerPosition) m_index = std::max(m_index - 1, 0);
     return true;
   }
   p->DeleteCharAt(index);

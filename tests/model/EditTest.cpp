@@ -3,6 +3,7 @@
 
 #include "EditSupport.h"
 #include "WPAttrInterfaces.h"
+#include "WPTextObj.h"
 #include "WPUndo.h"
 
 namespace zant {
@@ -533,6 +534,68 @@ TEST(EditCommands, TypingReplacesTheSelection) {
   cursor.GotoPosition(TextPar(doc, 1), 3);
   EXPECT_TRUE(cursor.TypeText(u"X"));
   EXPECT_EQ(BodyText(doc), "heXld");
+}
+
+}  // namespace
+}  // namespace zant
+
+namespace zant {
+namespace {
+
+TEST(ObjectEdit, SplitJoinAndCopiesKeepObjectsWithTheirCharacters) {
+  TWPRTFDataCollection doc;
+  testing::SetBody(doc, "abcdef|gh");
+  TParagraph* p = testing::TextPar(doc, 0);
+  p->CreateObjectAt(4, wpobjHyperlink, true, true);
+  p->CreateObjectAt(1, wpobjHyperlink, true, false)->SetSource("http://x/");
+  p->CreateObjectAt(0, wpobjMergeField, false, false)->SetName("first");
+  ASSERT_EQ(p->CharCount(), 9);
+  TParagraph* tail = p->SplitParagraph(3);
+  EXPECT_EQ(p->CharCount(), 3);
+  ASSERT_NE(tail->ObjectAt(3), nullptr);
+  EXPECT_TRUE(tail->ObjectAt(3)->IsClosing());
+  EXPECT_EQ(tail->ObjectAt(3)->Paragraph(), tail);
+  EXPECT_EQ(p->ObjectAt(2)->Source(), "http://x/");
+  EXPECT_EQ(testing::CheckInvariants(doc), "");
+  ASSERT_TRUE(p->JoinWithNext());
+  EXPECT_EQ(p->ObjectAt(0)->Name(), "first");
+  EXPECT_TRUE(p->ObjectAt(6)->IsClosing());
+  EXPECT_EQ(p->ObjectAt(2)->Partner(), p->ObjectAt(6));
+  std::unique_ptr<TParagraph> copy(p->CreateCopy(false));
+  EXPECT_EQ(copy->ObjectAt(0)->Name(), "first");
+  EXPECT_EQ(copy->ObjectRef(6), p->ObjectRef(6));
+  EXPECT_EQ(copy->ObjectAt(0)->Paragraph(), copy.get());
+  // Deleting characters frees their objects.
+  p->DeleteChars(0, 1);
+  EXPECT_EQ(p->ObjectList()[0], nullptr);
+  EXPECT_EQ(testing::CheckInvariants(doc), "");
+}
+
+TEST(ObjectEdit, DeletingOneMarkerOfAPairDeletesBoth) {
+  TWPRTFDataCollection doc;
+  testing::SetBody(doc, "abcd");
+  TParagraph* p = testing::TextPar(doc, 0);
+  p->CreateObjectAt(3, wpobjBookmark, true, true);
+  p->CreateObjectAt(1, wpobjBookmark, true, false);
+  ASSERT_EQ(p->CharCount(), 6);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.GotoPosition(p, 4);  // the closing marker
+  ASSERT_TRUE(cursor.DeleteKey());
+  EXPECT_EQ(testing::A(p->Text()), "abcd");
+  EXPECT_EQ(cursor.ActivePos(), 3);
+  // Selecting exactly the opening marker and deleting takes the closing one too.
+  p->CreateObjectAt(2, wpobjHyperlink, true, true);
+  p->CreateObjectAt(0, wpobjHyperlink, true, false);
+  cursor.SetSelection(p, 0, 1, p);
+  ASSERT_TRUE(cursor.DeleteSelection());
+  EXPECT_EQ(testing::A(p->Text()), "abcd");
+  EXPECT_EQ(testing::CheckInvariants(doc), "");
+  // Objects of the given kinds are protected.
+  p->CreateObjectAt(1, wpobjImage, false, false);
+  cursor.ProtectProps() = ProtectBit(ppIsImageObject);
+  EXPECT_EQ(cursor.ProtectionAt(p, 1), 17);
+  cursor.GotoPosition(p, 1);
+  EXPECT_FALSE(cursor.DeleteKey());
 }
 
 }  // namespace
