@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "WPEditRecorder.h"
+#include "WPStyleSheet.h"
 #include "WPTextFinder.h"
 
 namespace zant {
@@ -608,9 +609,16 @@ bool TWPSelectedTextAttrInterface::GetParValue(int code, int& value) {
 
 bool TWPSelectedTextAttrInterface::GetParValueWithStyle(int code, int& value) {
   if (GetParValue(code, value)) return true;
-  // Without a style sheet the effective value is the cursor paragraph's own or 0.
+  // The common style's value, else the effective value at the cursor's paragraph.
+  int id = 0;
+  if (GetStyleId(id) && id > 0 && Props() != nullptr) {
+    if (TWPRTFStyleElement* style = Props()->ParStyles().StyleElementById(id)) {
+      if (style->TextStyle().HasAttr(code, value)) return false;
+    }
+  }
   TParagraph* p = m_cursor.ActiveParagraph();
-  value = p != nullptr ? p->GetAttr(code, 0) : 0;
+  value = 0;
+  if (p != nullptr && !p->GetAttrFromStyle(code, value)) value = 0;
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "WPAttrInterfaces.h"
 #include "WPCursor.h"
 #include "WPEditRecorder.h"
+#include "WPStyleSheet.h"
 #include "WPTextObj.h"
 #include "WPUndo.h"
 
@@ -161,7 +162,13 @@ int TWPRTFDataCursor::ProtectionAt(TParagraph* paragraph, int index, bool forDel
   if (HasProtect(ppParProtected)) {
     for (TParagraph* p = paragraph; p != nullptr; p = p->ParentPar()) {
       int value = 0;
-      if (p->HasAttr(kParProtected, value)) {
+      bool has = p->HasAttr(kParProtected, value);
+      if (!has && p->StyleID() > 0 && p->Props() != nullptr) {
+        if (TWPRTFStyleElement* style = p->Props()->ParStyles().StyleElementById(p->StyleID())) {
+          has = style->TextStyle().HasAttr(kParProtected, value);
+        }
+      }
+      if (has) {
         if (value != 0) return OnCheckProtection ? OnCheckProtection(paragraph, index, forDeletion, kProtAll) : kProtAll;
         break;
       }

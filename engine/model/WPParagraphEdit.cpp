@@ -5,6 +5,7 @@
 #include "WPEditRecorder.h"
 #include "WPParagraph.h"
 #include "WPRTFProps.h"
+#include "WPStyleSheet.h"
 #include "WPTextObj.h"
 
 namespace zant {
@@ -191,9 +192,19 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
     }
     InsertAfter(created);
   }
-  // A split inside the text keeps the style; a new paragraph after the end keeps it too while no style
-  // sheet names a next style.
-  created->SetStyleID(StyleID());
+  // A split inside the text keeps the style; after the end the style's next style follows, else the
+  // sheet's default style.
+  int styleId = StyleID();
+  if (Props() != nullptr && index >= m_charCount) {
+    TWPRTFStyleCollection& styles = Props()->ParStyles();
+    styleId = 0;
+    if (TWPRTFStyleElement* element = StyleID() > 0 ? styles.StyleElementById(StyleID()) : nullptr) {
+      const std::string next = element->NextStyleName();
+      if (!next.empty()) styleId = std::max(styles.StyleIdByName(next), 0);
+    }
+  }
+  if (styleId <= 0 && Props() != nullptr) styleId = std::max(Props()->ParStyles().DefaultStyleID(), 0);
+  created->SetStyleID(styleId);
 
   created->m_defaultCharAttr = m_defaultCharAttr;
   if (m_charCount > 0 && index >= m_charCount - 1) {

@@ -3,6 +3,7 @@
 
 #include "EditSupport.h"
 #include "WPAttrInterfaces.h"
+#include "WPStyleSheet.h"
 #include "WPTextObj.h"
 #include "WPUndo.h"
 
@@ -246,6 +247,17 @@ TEST(Protection, ParagraphProtectionClimbsThroughTablesAndIsFinal) {
   EXPECT_EQ(cursor.ProtectionAt(TextPar(doc, 1), 0), 31);
   EXPECT_EQ(cursor.ProtectionAt(TextPar(doc, 2), -1), 31);
   EXPECT_EQ(cursor.ProtectionAt(TextPar(doc, 0), 0), 0);
+  // The paragraph's style can protect it too.
+  TWPRTFStyleElement* locked = doc.Props()->ParStyles().AddStyle("locked", kAllDocuments);
+  locked->TextStyle().SetAttr(92, 1);
+  locked->TextStyle().SetAttr(29, 2);
+  TextPar(doc, 0)->SetStyleID(locked->ID());
+  EXPECT_EQ(cursor.ProtectionAt(TextPar(doc, 0), 0), 31);
+  int value = 0;
+  cursor.SetSelection(TextPar(doc, 0), 0, 2, TextPar(doc, 0));
+  EXPECT_FALSE(cursor.SelectedTextAttr().GetParValueWithStyle(29, value));
+  EXPECT_EQ(value, 2);
+  cursor.HideSelection();
   // Typing, Enter and Delete refuse protected places.
   cursor.GotoPosition(TextPar(doc, 1), 1);
   EXPECT_FALSE(cursor.TypeText(u"x"));
@@ -472,6 +484,24 @@ TEST(EditCommands, EnterAndPageBreak) {
   EXPECT_FALSE(numbered->HasAttr(32));
   EXPECT_EQ(numbered->GetAttr(17, 0), 360);
   EXPECT_FALSE(numbered->HasAttr(19));
+}
+
+TEST(EditCommands, EnterAtTheEndGivesTheNextStyle) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "Heading|body");
+  TWPRTFStyleCollection& styles = doc.Props()->ParStyles();
+  TWPRTFStyleElement* heading = styles.AddStyle("h1", kAllDocuments);
+  TWPRTFStyleElement* normal = styles.AddStyle("p", kAllDocuments);
+  heading->SetNextStyleName("p");
+  TParagraph* p = TextPar(doc, 0);
+  p->SetStyleID(heading->ID());
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.GotoPosition(p, 7);
+  ASSERT_TRUE(cursor.Enter());
+  EXPECT_EQ(TextPar(doc, 1)->StyleID(), normal->ID());
+  cursor.GotoPosition(p, 3);
+  ASSERT_TRUE(cursor.Enter());
+  EXPECT_EQ(TextPar(doc, 1)->StyleID(), heading->ID());  // a split inside the text keeps the style
 }
 
 TEST(EditCommands, EnterAtATableEdgeAddsAParagraphOutsideIt) {
