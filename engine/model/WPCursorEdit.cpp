@@ -152,6 +152,35 @@ void ClearTableText(TParagraph* table, TParagraph* from, int fromIndex, TParagra
   }
 }
 
+bool IsFieldType(TWPTextObjType type) { return type == wpobjMergeField; }
+
+bool IsProtectablePairType(TWPTextObjType type) {
+  return type == wpobjCustom || type == wpobjHyperlink || type == wpobjBookmark || type == wpobjTextProtection ||
+         type == wpobjSPANStyle || type == wpobjCode;
+}
+
+// The nearest unmatched opening object of an accepted type before the position, walking back through
+// the previous paragraphs and skipping nested pairs of that type.
+TWPTextObj* EnclosingOpening(TParagraph* paragraph, int index, bool (*accepts)(TWPTextObjType)) {
+  std::vector<int> depth(32, 0);
+  for (TParagraph* p = paragraph; p != nullptr; p = PrevText(p)) {
+    if (p->HasObjectRefs()) {
+      for (int i = (p == paragraph ? std::min(index, p->CharCount()) : p->CharCount()) - 1; i >= 0; --i) {
+        TWPTextObj* object = p->ObjectAt(i);
+        if (object == nullptr || !object->IsPaired() || !accepts(object->ObjType())) continue;
+        int& nested = depth[static_cast<size_t>(object->ObjType()) % depth.size()];
+        if (object->IsClosing()) {
+          ++nested;
+        } else if (object->IsOpening()) {
+          if (nested == 0) return object;
+          --nested;
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- protection
@@ -191,7 +220,34 @@ int TWPRTFDataCursor::ProtectionAt(TParagraph* paragraph, int index, bool forDel
       if (isProtected(index - 1)) result |= kProtNoParBreak | kProtNoInsert;
     }
   }
-  if (index < paragraph->CharCount()) {
+  bool fieldFinal = false;
+  const bool editFieldsOnly = HasProtect(ppAllExceptForEditFields);
+  if (editFieldsOnly || HasProtect(ppNoNewParagraphsInEditFields) || HasProtect(ppIsMergedText)) {
+    TWPTextObj* field = EnclosingOpening(paragraph, index, IsFieldType);
+    if (editFieldsOnly) {
+      if (field == nullptr || !field->HasFlag(wpobjfEditField)) {
+        result = kProtAll;
+      } else if (TWPTextObj* here = index < paragraph->CharCount() ? paragraph->ObjectAt(index) : nullptr;
+                 here != nullptr && here->ObjType() == wpobjMergeField && here->HasFlag(wpobjfEditField) &&
+                 here->IsClosing()) {
+        result |= kProtNoOverwrite | kProtNoJoin | kProtNoDelete;
+      }
+    }
+    if (field != nullptr && HasProtect(ppNoNewParagraphsInEditFields)) result |= kProtNoParBreak | kProtNoJoin;
+    if (field != nullptr && !editFieldsOnly && !HasProtect(ppNoNewParagraphsInEditFields) &&
+        HasProtect(ppIsMergedText)) {
+      result = kProtAll;
+    }
+    fieldFinal = result == (kProtNoOverwrite | kProtNoJoin | kProtNoDelete) || result == kProtAll;
+  }
+  if (!fieldFinal && HasProtect(ppProtectionTextObjects)) {
+    TWPTextObj* pair = EnclosingOpening(paragraph, index, IsProtectablePairType);
+    if (pair != nullptr && pair->HasFlag(wpobjfProtect)) {
+      result = kProtAll;
+      fieldFinal = true;
+    }
+  }
+  if (!fieldFinal && index < paragraph->CharCount()) {
     if (TWPTextObj* object = paragraph->ObjectAt(index)) {
       const TWPTextObjType type = object->ObjType();
       const bool protects = (HasProtect(ppProtectionTextObjects) && object->HasFlag(wpobjfProtect)) ||

@@ -275,6 +275,36 @@ TEST(Protection, ParagraphProtectionClimbsThroughTablesAndIsFinal) {
   EXPECT_EQ(cursor.ProtectionAt(last, 4), 6);
 }
 
+TEST(Protection, FieldsAndProtectedPairs) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "ab cd ef gh");
+  TParagraph* p = TextPar(doc, 0);
+  // "ab [field cd] ef {link gh}": an editable merge field and a protected hyperlink.
+  p->CreateObjectAt(11, wpobjHyperlink, true, true);
+  p->CreateObjectAt(9, wpobjHyperlink, true, false)->SetFlag(wpobjfProtect, true);
+  p->CreateObjectAt(5, wpobjMergeField, true, true)->SetFlag(wpobjfEditField, true);
+  p->CreateObjectAt(3, wpobjMergeField, true, false)->SetFlag(wpobjfEditField, true);
+  ASSERT_EQ(p->CharCount(), 15);
+  const TProtectionCase cases[] = {
+      {"outside the field is protected", ProtectBit(ppAllExceptForEditFields), 1, 31},
+      {"the opening marker is outside", ProtectBit(ppAllExceptForEditFields), 3, 31},
+      {"inside the field is free", ProtectBit(ppAllExceptForEditFields), 5, 0},
+      {"the closing marker is protected", ProtectBit(ppAllExceptForEditFields), 6, 25},
+      {"no paragraphs in fields", ProtectBit(ppNoNewParagraphsInEditFields), 5, 10},
+      {"merged text", ProtectBit(ppIsMergedText), 4, 31},
+      {"text after the field", ProtectBit(ppIsMergedText), 8, 0},
+      {"inside a protected pair", ProtectBit(ppProtectionTextObjects), 12, 31},
+      {"the opening marker of a protected pair", ProtectBit(ppProtectionTextObjects), 11, 17},
+      {"a merge field object", ProtectBit(ppIsInsertpoint), 3, 17},
+  };
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  for (const TProtectionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cursor.ProtectProps() = c.options;
+    EXPECT_EQ(cursor.ProtectionAt(p, c.index), c.expected);
+  }
+}
+
 TEST(Formatting, ToggleStyleSwitchesAllOrNothing) {
   struct TCase {
     const char* name;
