@@ -5,6 +5,7 @@
 
 #include "WPAttrInterfaces.h"
 #include "WPTextFinder.h"
+#include "WPTextObj.h"
 
 namespace zant {
 
@@ -213,6 +214,38 @@ void TWPRTFDataCursor::SetActiveBlock(TWPRTFDataBlock* block) {
     m_rowPosition = false;
     m_document.SetActiveParagraph(m_paragraph);
   }
+}
+
+TWPTextObj* TWPRTFDataCursor::ObjectAtCursor() const {
+  return m_paragraph != nullptr ? m_paragraph->ObjectAt(m_index) : nullptr;
+}
+
+TWPTextObj* TWPRTFDataCursor::ObjectBeforeCursor() const {
+  return m_paragraph != nullptr && m_index > 0 ? m_paragraph->ObjectAt(m_index - 1) : nullptr;
+}
+
+TWPTextObj* TWPRTFDataCursor::ActiveObject() const {
+  // Compared by identity only: an object that went is never touched.
+  if (m_activeObject == nullptr || m_paragraph == nullptr) return nullptr;
+  return m_paragraph->ObjectAt(m_index) == m_activeObject ? m_activeObject : nullptr;
+}
+
+bool TWPRTFDataCursor::SelectObject(TWPTextObj* object) {
+  if (TWPTextObj* previous = ActiveObject(); previous != nullptr && previous != object) {
+    previous->SetFlag(wpobjfActive, false);
+    m_activeObject = nullptr;
+    m_document.Notify(wpnObjectDeselected);
+  }
+  if (object == nullptr || object->Paragraph() == nullptr) return false;
+  const int position = object->Position();
+  if (position < 0) return false;
+  TParagraph* p = object->Paragraph();
+  HideSelection();
+  GotoPosition(p, position, false, true);
+  SetSelection(p, position, position + 1, p);
+  object->SetFlag(wpobjfActive, true);
+  m_activeObject = object;
+  return true;
 }
 
 int TWPRTFDataCursor::AbsolutePos() const {
@@ -915,6 +948,7 @@ void TWPRTFDataCursor::BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst
     m_cellCount = 0;
     m_selecting = 0;
   }
+  m_activeObject = nullptr;
   if (m_finder) m_finder->BlockCleared(block);
 }
 
@@ -927,6 +961,7 @@ void TWPRTFDataCursor::DocumentClearing() {
   m_selecting = 0;
   m_paragraph = nullptr;
   m_index = 0;
+  m_activeObject = nullptr;
   if (m_finder) m_finder->ToStart();
 }
 

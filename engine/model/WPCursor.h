@@ -15,6 +15,7 @@
 namespace zant {
 
 class TWPTextFinder;
+class TWPTextObj;
 class TWPCursorCharAttrInterface;
 class TWPSelectedTextAttrInterface;
 class TWPCurrentWritingmodeAttrInterface;
@@ -136,6 +137,13 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   // Position.
   bool GotoPosition(TParagraph* paragraph, int index, bool keepSelecting = false, bool notify = true);
   void SetActiveBlock(TWPRTFDataBlock* block);
+  // The text object at the insertion point, or on the character before it.
+  TWPTextObj* ObjectAtCursor() const;
+  TWPTextObj* ObjectBeforeCursor() const;
+  // Makes the object the active one and selects exactly its character; the earlier one loses its mark.
+  bool SelectObject(TWPTextObj* object);
+  // The active object while it still stands where it was selected (the cursor is on its character).
+  TWPTextObj* ActiveObject() const;
   int AbsolutePos() const;
   bool GotoAbsolutePos(int position);
   // Clamps every position the cursor holds to its paragraph and fixes an empty insertion point.
@@ -274,6 +282,7 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   bool m_alternateNotify = false;
   TParagraph* m_paragraph = nullptr;
   int m_index = 0;
+  TWPTextObj* m_activeObject = nullptr;
   TWPPosition m_anchor;
   TWPPosition m_selEnd;
   bool m_reversed = false;

@@ -650,6 +650,17 @@ TEST(ObjectEdit, DeletingOneMarkerOfAPairDeletesBoth) {
   ASSERT_TRUE(cursor.DeleteSelection());
   EXPECT_EQ(testing::A(p->Text()), "abcd");
   EXPECT_EQ(testing::CheckInvariants(doc), "");
+  // Selecting an object makes it active and selects its one character.
+  TWPTextObj* field = p->CreateObjectAt(2, wpobjTextObject, false, false);
+  ASSERT_TRUE(cursor.SelectObject(field));
+  EXPECT_EQ(cursor.ActiveObject(), field);
+  EXPECT_TRUE(field->HasFlag(wpobjfActive));
+  EXPECT_EQ(cursor.SelLength(), 1);
+  EXPECT_EQ(cursor.ObjectAtCursor(), field);
+  cursor.GotoPosition(p, 3);
+  EXPECT_EQ(cursor.ObjectBeforeCursor(), field);
+  EXPECT_EQ(cursor.ActiveObject(), nullptr);
+  p->DeleteCharAt(2);
   // Objects of the given kinds are protected.
   p->CreateObjectAt(1, wpobjImage, false, false);
   cursor.ProtectProps() = ProtectBit(ppIsImageObject);

@@ -221,6 +221,27 @@ TEST(Undo, AnActionWhoseParagraphIsGoneIsDropped) {
   EXPECT_FALSE(stack.CanRedo());
 }
 
+TEST(Undo, MovingDownAndDuplicatingRowsAreUndone) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "one|two|three");
+  testing::AddTable(doc, TextPar(doc, 2), 1, 2);
+  TWPUndoStack stack;
+  stack.LinkDocument(doc);
+  ASSERT_TRUE(TextPar(doc, 0)->MoveDown());
+  EXPECT_EQ(BodyText(doc), "two|one|three|{([r0c0][r0c1])}");
+  TParagraph* row = TextPar(doc, 3)->Row();
+  TParagraph* copy = row->DuplicateParagraph(false, false);
+  EXPECT_EQ(BodyText(doc), "two|one|three|{([r0c0][r0c1])|([][])}");
+  EXPECT_EQ(copy->CellCount(), 2);
+  EXPECT_TRUE(copy->FirstCell()->IsCell());
+  stack.Undo();
+  EXPECT_EQ(BodyText(doc), "two|one|three|{([r0c0][r0c1])}");
+  stack.Undo();
+  EXPECT_EQ(BodyText(doc), "one|two|three|{([r0c0][r0c1])}");
+  stack.Redo();
+  EXPECT_EQ(BodyText(doc), "two|one|three|{([r0c0][r0c1])}");
+}
+
 TEST(Undo, LockedDocumentsRecordNothing) {
   TWPRTFDataCollection doc;
   SetBody(doc, "a");
