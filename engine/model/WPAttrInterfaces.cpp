@@ -26,6 +26,11 @@ int Get(const CharAttrRecord& r, int k) { return r.Has(k) ? r.Value(k) : 0; }
 
 bool IsTextPar(const TParagraph* p) { return p != nullptr && !p->IsTable() && !p->IsRow(); }
 
+const TWPRTFStyleElement* StyleOf(const TParagraph& p) {
+  if (p.StyleID() <= 0 || p.Props() == nullptr) return nullptr;
+  return p.Props()->ParStyles().StyleElementById(p.StyleID());
+}
+
 TParagraph* NextText(TParagraph* p) {
   for (p = p->NextInDocument(); p != nullptr && !IsTextPar(p);) p = p->NextInDocument();
   return p;
@@ -118,9 +123,24 @@ int PrevIndentStop(const TWPTextStyle& style, int x, int step) {
 
 bool IsCharCommand(int op) { return (op >= 7 && op <= 13) || op == 26 || op == kOpResetStyleBit; }
 
+bool ApplyCharCommand(CharAttrRecord& r, const TWPAttrCommand& c, const TWPTextStyle* paragraphStyle) {
+  if (c.Op != 26) return ApplyCharCommand(r, c);
+  if (paragraphStyle == nullptr) return false;
+  // Back to the style: values 1..15 the style defines are removed (the character style sheet stays).
+  for (int k = 1; k <= 15; ++k) {
+    if (paragraphStyle->HasAttr(k)) r.Set(k, -1);
+  }
+  return true;
+}
+
+const TWPTextStyle* ParagraphStyleOf(const TParagraph& paragraph) {
+  const TWPRTFStyleElement* style = StyleOf(paragraph);
+  return style != nullptr ? &style->TextStyle() : nullptr;
+}
+
 bool ApplyCharCommand(CharAttrRecord& r, const TWPAttrCommand& c) {
   if (!IsCharCommand(c.Op)) return false;
-  if (c.Op == 26) return false;  // resetting to the paragraph style needs the style sheet's values
+  if (c.Op == 26) return false;  // resetting to the paragraph style needs the paragraph's style
   if (c.Op != 7 && c.Op != 12 && (c.Code < 1 || c.Code > kCharAttrValueCount)) return false;
   if (c.Op != 13 && c.Op != 12 && (c.Value > 0xFFFF)) return false;
   switch (c.Op) {
@@ -226,8 +246,22 @@ void ApplyParCommand(TParagraph& p, const TWPAttrCommand& c, const TWPRTFDataCur
                  tabs.end());
       break;
     }
-    case 18:
+    case 18: {
       p.SetStyleID(c.Value > 0 ? c.Value : 0);
+      // Own slots that the new style defines as well give way to it.
+      const TWPRTFStyleElement* style = StyleOf(p);
+      if (style != nullptr && (c.Second & 3) != 0) {
+        for (uint32_t slot : style->TextStyle().AttrSlots()) {
+          const int code = AttrSlotCode(slot);
+          if (((c.Second & 1) && code >= 16) || ((c.Second & 2) && code >= 1 && code <= 15)) p.DeleteAttr(code);
+        }
+      }
+      break;
+    }
+    case 25:
+      if (const TWPRTFStyleElement* style = StyleOf(p)) {
+        for (uint32_t slot : style->TextStyle().AttrSlots()) p.SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+      }
       break;
     case 21:
     case 22:

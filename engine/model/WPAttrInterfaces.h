@@ -26,6 +26,9 @@ struct TWPAttrCommand {
 
 // Applies a character-level command to a record; false when the command is skipped or not a character one.
 bool ApplyCharCommand(CharAttrRecord& record, const TWPAttrCommand& command);
+// The same with the paragraph's style, which the reset-to-style command needs.
+bool ApplyCharCommand(CharAttrRecord& record, const TWPAttrCommand& command, const TWPTextStyle* paragraphStyle);
+const TWPTextStyle* ParagraphStyleOf(const TParagraph& paragraph);
 bool IsCharCommand(int op);
 // Applies a paragraph-level command; the cursor supplies the default tab width and the text width.
 void ApplyParCommand(TParagraph& paragraph, const TWPAttrCommand& command, const TWPRTFDataCursor* cursor);

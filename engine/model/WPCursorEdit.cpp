@@ -830,10 +830,11 @@ bool TWPRTFDataCursor::ApplyCommands(const std::vector<TWPAttrCommand>& commands
 
   uint32_t lastIn = ~0u;
   uint32_t lastOut = 0;
+  const TWPTextStyle* style = nullptr;
   auto convert = [&](uint32_t index) {
     if (index == lastIn) return lastOut;
     CharAttrRecord record = props->AttrCache().GetCharAttr(index);
-    for (const TWPAttrCommand& c : commands) ApplyCharCommand(record, c);
+    for (const TWPAttrCommand& c : commands) ApplyCharCommand(record, c, style);
     lastIn = index;
     lastOut = props->AttrCache().FindOrAddCharAttr(record);
     return lastOut;
@@ -846,6 +847,10 @@ bool TWPRTFDataCursor::ApplyCommands(const std::vector<TWPAttrCommand>& commands
       }
     }
     if (hasChar && props != nullptr) {
+      // The reset-to-style command depends on the paragraph's style, so the remembered result cannot cross.
+      const TWPTextStyle* paragraphStyle = ParagraphStyleOf(*p);
+      if (paragraphStyle != style) lastIn = ~0u;
+      style = paragraphStyle;
       if (to > from) RecordUndoFor(p, wpuParChanged);
       for (int i = from; i < to; ++i) p->SetCharAttrIndex(i, convert(p->CharAttr(i) & kCharAttrIndexMask));
       if (from == 0 && to >= p->CharCount()) {

@@ -452,6 +452,39 @@ TEST(Formatting, ParagraphCommandsOnTheSelection) {
   EXPECT_FALSE(selected.GetStyleId(id));
 }
 
+TEST(Formatting, StyleCommandsUseTheStyleSheet) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "abc");
+  TParagraph* p = TextPar(doc, 0);
+  TWPRTFStyleElement* style = doc.Props()->ParStyles().AddStyle("quote", kAllDocuments);
+  style->TextStyle().SetAttr(17, 500);                 // IndentLeft
+  style->TextStyle().SetAttr(WPAT_CharFontSize, 1400);
+  p->SetAttr(17, 100);
+  p->SetAttr(18, 200);
+  p->SetAttr(WPAT_CharFontSize, 900);
+  CharAttrRecord big;
+  big.Set(WPAT_CharFontSize, 2000);
+  big.Set(WPAT_CharColor, 3);
+  p->SetCharAttrIndex(1, doc.Props()->AttrCache().FindOrAddCharAttr(big));
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.SetSelection(p, 0, 3, p);
+  // Op 18 with both bits: the own slots the style defines give way.
+  cursor.ApplyCommands({{18, style->ID(), 3, 0}});
+  EXPECT_EQ(p->StyleID(), style->ID());
+  EXPECT_FALSE(p->HasAttr(17));
+  EXPECT_FALSE(p->HasAttr(WPAT_CharFontSize));
+  EXPECT_EQ(p->GetAttr(18, 0), 200);
+  // Op 26: character values the style defines are reset, others stay.
+  cursor.ApplyCommands({{26, 0, 0, 0}});
+  const CharAttrRecord& after = doc.Props()->AttrCache().GetCharAttr(p->CharAttr(1));
+  EXPECT_FALSE(after.Has(WPAT_CharFontSize));
+  EXPECT_TRUE(after.Has(WPAT_CharColor));
+  // Op 25 copies the style's slots onto the paragraph.
+  cursor.ApplyCommands({{25, 0, 0, 0}});
+  EXPECT_EQ(p->GetAttr(17, 0), 500);
+  EXPECT_EQ(p->GetAttr(WPAT_CharFontSize, 0), 1400);
+}
+
 TEST(EditCommands, BackspaceAtAPageBreakRemovesItAndJoins) {
   TWPRTFDataCollection doc;
   SetBody(doc, "ab|cd");
