@@ -165,6 +165,7 @@ bool TWPRTFDataCursor::GotoPosition(TParagraph* paragraph, int index, bool keepS
     }
     if (paragraph == nullptr) return false;
     index = std::clamp(index, 0, paragraph->CharCount());
+    if (m_options.CaretOnlyInEditFields && !NearestEditFieldPosition(paragraph, index)) return false;
     const bool wasBand = IsBand(m_paragraph);
     m_paragraph = paragraph;
     m_index = index;

@@ -95,6 +95,7 @@ struct TWPEditOptions {
   bool KeepSelectionMarks = false;
   bool JoinOnlySameStyle = false;
   bool FullReformatOnTyping = false;
+  bool CaretOnlyInEditFields = false;   // the caret stays inside editable merge fields
   bool ReformatWholeParagraph = false;
 };
 
@@ -254,6 +255,9 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   void UpdateMarkers(TParagraph* paragraph);
   bool EnterOrPageBreak(bool pageBreak);
   bool DeleteRange(TWPPosition start, TWPPosition end);
+  // Whether a position lies inside an editable merge field; the nearest such position otherwise.
+  bool InEditField(TParagraph* paragraph, int index) const;
+  bool NearestEditFieldPosition(TParagraph*& paragraph, int& index) const;
   // Deletes one character; an object of a pair takes its partner along. False when refused.
   bool DeleteCharWithPartner(TParagraph* paragraph, int index);
   bool DeleteCellSelection(bool ignoreProtection);

@@ -183,6 +183,41 @@ TWPTextObj* EnclosingOpening(TParagraph* paragraph, int index, bool (*accepts)(T
 
 }  // namespace
 
+// ---------------------------------------------------------------- edit fields
+
+bool TWPRTFDataCursor::InEditField(TParagraph* paragraph, int index) const {
+  TWPTextObj* field = EnclosingOpening(paragraph, index, IsFieldType);
+  return field != nullptr && field->HasFlag(wpobjfEditField);
+}
+
+bool TWPRTFDataCursor::NearestEditFieldPosition(TParagraph*& paragraph, int& index) const {
+  if (InEditField(paragraph, index)) return true;
+  auto isEditMarker = [](TWPTextObj* object, bool opening) {
+    return object != nullptr && object->ObjType() == wpobjMergeField && object->HasFlag(wpobjfEditField) &&
+           (opening ? object->IsOpening() : object->IsClosing());
+  };
+  // Forward to the first field start, else back to the last field end (its closing marker is inside).
+  for (TParagraph* p = paragraph; p != nullptr; p = NextText(p)) {
+    for (int i = p == paragraph ? index : 0; i < p->CharCount(); ++i) {
+      if (isEditMarker(p->ObjectAt(i), true)) {
+        paragraph = p;
+        index = i + 1;
+        return true;
+      }
+    }
+  }
+  for (TParagraph* p = paragraph; p != nullptr; p = PrevText(p)) {
+    for (int i = (p == paragraph ? std::min(index, p->CharCount()) : p->CharCount()) - 1; i >= 0; --i) {
+      if (isEditMarker(p->ObjectAt(i), false)) {
+        paragraph = p;
+        index = i;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- protection
 
 int TWPRTFDataCursor::ProtectionAt(TParagraph* paragraph, int index, bool forDeletion) {

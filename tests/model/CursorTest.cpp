@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EditSupport.h"
+#include "WPTextObj.h"
 #include "WPUndo.h"
 
 namespace zant {
@@ -199,6 +200,27 @@ TEST(Cursor, ErrorsOfFormsLockAndForeignBlocks) {
   EXPECT_EQ(cursor.Position(), (TWPPosition{header->FirstPar(), 0}));
   cursor.SetLocked(true);
   EXPECT_FALSE(cursor.GotoPosition(header->FirstPar(), 2));
+}
+
+TEST(Cursor, CaretRestrictedToEditFields) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "ab cd ef|gh");
+  TParagraph* p = TextPar(doc, 0);
+  p->CreateObjectAt(5, wpobjMergeField, true, true)->SetFlag(wpobjfEditField, true);
+  p->CreateObjectAt(3, wpobjMergeField, true, false)->SetFlag(wpobjfEditField, true);
+  // "ab [cd] ef": the field text is at 4 and 5, its closing marker at 6.
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.Options().CaretOnlyInEditFields = true;
+  ASSERT_TRUE(cursor.GotoPosition(p, 1));
+  EXPECT_EQ(cursor.Position(), (TWPPosition{p, 4}));
+  ASSERT_TRUE(cursor.GotoPosition(TextPar(doc, 1), 1));
+  EXPECT_EQ(cursor.Position(), (TWPPosition{p, 6}));
+  ASSERT_TRUE(cursor.GotoPosition(p, 5));
+  EXPECT_EQ(cursor.Position(), (TWPPosition{p, 5}));
+  TWPRTFDataCollection plain;
+  SetBody(plain, "no fields|here");
+  plain.Cursor().Options().CaretOnlyInEditFields = true;
+  EXPECT_FALSE(plain.Cursor().GotoPosition(TextPar(plain, 1), 2));
 }
 
 TEST(Cursor, AbsolutePositionsRoundTrip) {
