@@ -808,6 +808,26 @@ bool TWPRTFDataCursor::EnterOrPageBreak(bool pageBreak) {
   TParagraph* created = nullptr;
   TParagraph* cell = p->Cell();
   TParagraph* table = cell != nullptr ? cell->Table() : nullptr;
+  if (m_rowPosition && p->IsRow() && m_options.BreakTableOnReturnInRow && p->NextPar() != nullptr) {
+    // The rows after this one move into a new table right after this table.
+    TParagraph* table = p->ParentPar();
+    if (TWPUndoManagerLink* link = dynamic_cast<TWPUndoManagerLink*>(UndoRecorderFor(table->Block()))) {
+      link->SaveBlockState();
+    }
+    TWPUndoSuspender suspend(&m_document);
+    TParagraph* newTable = TParagraph::CreateParagraph(table->Props(), table->Block());
+    newTable->SetParagraphType(wpPtTable);
+    newTable->AssignAttrRange(*table, 1, 255);
+    TParagraph* rest = p->NextPar();
+    rest->DetachRest();
+    newTable->InsertFirstChild(rest);
+    table->InsertAfter(newTable);
+    if (pageBreak) newTable->Include(psNewPage);
+    m_rowPosition = false;
+    GotoPosition(newTable->FirstCell(), 0, false, false);
+    RequestWindowReformat(m_paragraph, true);
+    return true;
+  }
   if (m_rowPosition && p->IsRow()) {
     created = p->DuplicateParagraph(false, false);
     if (pageBreak) created->Include(psNewPage);

@@ -589,6 +589,39 @@ TEST(EditCommands, EnterAtATableEdgeAddsAParagraphOutsideIt) {
   EXPECT_TRUE(table->ChildPar()->Has(psNewPage));
 }
 
+TEST(EditCommands, EnterOnARowPosition) {
+  struct TCase {
+    const char* name;
+    bool breakTable;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      {"a new empty row", false, "x|{([r0c0][r0c1])|([][])|([r1c0][r1c1])}"},
+      {"the table breaks in two", true, "x|{([r0c0][r0c1])}|{([r1c0][r1c1])}"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWPRTFDataCollection doc;
+    TWPUndoStack stack;
+    SetBody(doc, "x");
+    AddTable(doc, nullptr, 2, 2);
+    const std::string before = BodyText(doc);
+    stack.LinkDocument(doc);
+    TWPRTFDataCursor& cursor = doc.Cursor();
+    cursor.Options().AllowCursorInRow = true;
+    cursor.Options().BreakTableOnReturnInRow = c.breakTable;
+    TParagraph* lastOfRow = TextPar(doc, 2);
+    cursor.GotoPosition(lastOfRow, lastOfRow->CharCount());
+    ASSERT_TRUE(cursor.MoveRight());
+    ASSERT_TRUE(cursor.RowPosition());
+    EXPECT_TRUE(cursor.Enter());
+    EXPECT_EQ(BodyText(doc), c.expected);
+    EXPECT_EQ(CheckInvariants(doc), "");
+    stack.Undo();
+    EXPECT_EQ(BodyText(doc), before);
+  }
+}
+
 TEST(EditCommands, TypingAsksForAWindowOfReLayout) {
   TWPRTFDataCollection doc;
   SetBody(doc, "p0|p1|p2|p3|p4|p5|p6|p7|p8|p9|p10|p11|p12|p13|p14|p15|p16|p17|p18|p19");
