@@ -172,6 +172,8 @@ bool TWPRTFDataCursor::GotoPosition(TParagraph* paragraph, int index, bool keepS
     m_rowPosition = rowPosition;
     m_document.SetActiveParagraph(paragraph);
     m_moved = true;
+    // Typing attributes belong to the place where they were chosen.
+    m_usePendingAttr = false;
     if (m_selecting != 0 && !m_suppressSelecting && (keepSelecting || m_selecting != 0)) {
       ExtendSelection(paragraph, index);
     }

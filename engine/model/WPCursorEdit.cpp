@@ -405,9 +405,14 @@ bool TWPRTFDataCursor::TypeText(std::u16string_view text, bool reformat) {
   bool changed = false;
   bool fullReformat = false;
   size_t runStart = 0;
+  // The typing attributes hold for all of this text, across the breaks and deletions it contains.
+  const bool usePending = m_usePendingAttr;
+  const CharAttrRecord pending = m_pendingAttr;
   auto typeRun = [&](std::u16string_view run) {
     if (run.empty()) return;
     if (SelectionExists(true)) changed |= DeleteSelection(false, true);
+    m_usePendingAttr = usePending;
+    m_pendingAttr = pending;
     if (m_paragraph == nullptr || !IsTextPar(m_paragraph) || m_rowPosition) return;
     if (m_index >= m_paragraph->CharCount()) m_atLineEnd = true;
     const int protection = TypeProtection();

@@ -362,6 +362,12 @@ TEST(Formatting, UnderlineOffRemovesModeAndColourAndInterfacesAgree) {
   EXPECT_TRUE(HasBits(doc, p, 4, StyleBit(afsItalic)));
   EXPECT_TRUE(HasBits(doc, p, 5, StyleBit(afsItalic)));
   EXPECT_FALSE(HasBits(doc, p, 3, StyleBit(afsItalic)));
+  cursor.TypeText(u"\rg");  // across a paragraph break
+  EXPECT_TRUE(HasBits(doc, TextPar(doc, 1), 0, StyleBit(afsItalic)));
+  // Moving away drops them: text typed elsewhere takes its neighbour's attributes.
+  cursor.GotoPosition(p, 1);
+  cursor.TypeText(u"z");
+  EXPECT_FALSE(HasBits(doc, p, 1, StyleBit(afsItalic)));
 
   // A free-standing record builds indices.
   TWPStoredCharAttrInterface stored(doc.Props());
