@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "WPCursor.h"
 #include "WPNumberStyles.h"
 
 namespace zant {
@@ -122,9 +123,11 @@ TWPRTFDataCollection::TWPRTFDataCollection(TWPRTFProps* props) {
         [this](int, bool metricsChanged) { Notify(metricsChanged ? wpnReformat : wpnRepaint); });
   }
   CheckHasBody();
+  m_cursor = std::make_unique<TWPRTFDataCursor>(*this);
 }
 
 TWPRTFDataCollection::~TWPRTFDataCollection() {
+  m_cursor.reset();
   m_listeners.clear();
   m_refHolders.clear();
   m_recorder = nullptr;
@@ -315,6 +318,20 @@ void TWPRTFDataCollection::ParagraphLeaving(TParagraph& root, TWPLeaveReason rea
                                             int moveToPos) {
   for (IWPParagraphRefHolder* holder : std::vector<IWPParagraphRefHolder*>(m_refHolders)) {
     holder->ParagraphLeaving(root, reason, moveTo, moveToPos);
+  }
+}
+
+void TWPRTFDataCollection::CharsInserted(TParagraph& paragraph, int index, int count) {
+  for (IWPParagraphRefHolder* holder : m_refHolders) holder->CharsInserted(paragraph, index, count);
+}
+
+void TWPRTFDataCollection::CharsDeleted(TParagraph& paragraph, int start, int count) {
+  for (IWPParagraphRefHolder* holder : m_refHolders) holder->CharsDeleted(paragraph, start, count);
+}
+
+void TWPRTFDataCollection::TextMoved(TParagraph& from, int fromIndex, TParagraph& to, int delta) {
+  for (IWPParagraphRefHolder* holder : std::vector<IWPParagraphRefHolder*>(m_refHolders)) {
+    holder->TextMoved(from, fromIndex, to, delta);
   }
 }
 

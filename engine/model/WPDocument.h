@@ -19,6 +19,7 @@
 namespace zant {
 
 class TWPRTFDataCollection;
+class TWPRTFDataCursor;
 
 // Extra data that comes with a notification; most carry none.
 struct TWPNotifyArgs {
@@ -55,6 +56,11 @@ class IWPParagraphRefHolder {
   virtual void BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst) = 0;
   // The whole document is being emptied: saved positions, search state and history go.
   virtual void DocumentClearing() {}
+  // Text was inserted into or deleted from a paragraph; saved positions follow the text.
+  virtual void CharsInserted(TParagraph& /*paragraph*/, int /*index*/, int /*count*/) {}
+  virtual void CharsDeleted(TParagraph& /*paragraph*/, int /*start*/, int /*count*/) {}
+  // The text of `from` from fromIndex on now lives in `to`, shifted by delta (split and join).
+  virtual void TextMoved(TParagraph& /*from*/, int /*fromIndex*/, TParagraph& /*to*/, int /*delta*/) {}
 };
 
 // Records edits for undo, when a recorder is active.
@@ -157,6 +163,11 @@ class TWPRTFDataCollection {
   void AddRefHolder(IWPParagraphRefHolder* holder);
   void RemoveRefHolder(IWPParagraphRefHolder* holder);
   void ParagraphLeaving(TParagraph& root, TWPLeaveReason reason, TParagraph* moveTo, int moveToPos);
+  void CharsInserted(TParagraph& paragraph, int index, int count);
+  void CharsDeleted(TParagraph& paragraph, int start, int count);
+  void TextMoved(TParagraph& from, int fromIndex, TParagraph& to, int delta);
+  // The one cursor of the document (created with it).
+  TWPRTFDataCursor& Cursor() const { return *m_cursor; }
   IWPEditRecorder* EditRecorder() const { return m_recorder; }
   void SetEditRecorder(IWPEditRecorder* recorder) { m_recorder = recorder; }
 
@@ -216,6 +227,7 @@ class TWPRTFDataCollection {
   std::unique_ptr<TTextHeader> m_header = std::make_unique<TTextHeader>(this);
   TWPRTFExtraDataCollection m_variables;
   bool m_dontInheritCellAttr = false;
+  std::unique_ptr<TWPRTFDataCursor> m_cursor;
 };
 
 }  // namespace zant

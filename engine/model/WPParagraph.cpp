@@ -63,6 +63,7 @@ void TParagraph::FreeChildren() {
 }
 
 void TParagraph::FreeChainQuietly(TParagraph* child) {
+  ++s_treeGeneration;
   if (child != nullptr && child->m_prev != nullptr) child->m_prev->m_next = nullptr;
   while (child != nullptr) {
     TParagraph* next = child->m_next;
@@ -79,6 +80,7 @@ void TParagraph::FreeChainQuietly(TParagraph* child) {
 }
 
 void TParagraph::UnlinkAlone() {
+  ++s_treeGeneration;
   if (m_prev != nullptr) {
     m_prev->m_next = m_next;
   } else if (m_parent != nullptr) {
@@ -98,6 +100,7 @@ void TParagraph::SetBlockRecursive(TWPRTFDataBlock* block) {
 }
 
 void TParagraph::AttachChain(TParagraph* parent, TWPRTFDataBlock* block) {
+  ++s_treeGeneration;
   for (TParagraph* p = this; p != nullptr; p = p->m_next) {
     p->m_parent = parent;
     if (p->m_block != block) p->SetBlockRecursive(block);
@@ -204,6 +207,7 @@ void TParagraph::Unlink() {
 }
 
 void TParagraph::DetachRest() {
+  ++s_treeGeneration;
   if (m_prev != nullptr) {
     m_prev->m_next = nullptr;
   } else if (m_parent != nullptr) {

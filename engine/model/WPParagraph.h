@@ -19,6 +19,7 @@ namespace zant {
 class TWPRTFDataBlock;
 class TWPRTFDataCollection;
 class TWPTableRowStyle;
+struct CharAttrRecord;
 
 // Base of the layout data a paragraph carries for the layout engine; owned and freed with the paragraph.
 class TWPParagraphLayoutData {
@@ -134,6 +135,24 @@ class TParagraph : public TWPTextStyle {
   int SplitTag() const { return m_splitTag; }
   void SetSplitTag(int tag) { m_splitTag = tag; }
 
+  // Editing primitives; each records undo when the block records it and marks the paragraph for layout.
+  int InsertTextAt(int index, std::u16string_view text, uint32_t attrValue);
+  int InsertTextWithIndex(int index, std::u16string_view text, uint32_t attrIndex);
+  int InsertTextWithAttrs(int index, std::u16string_view text, const CharAttrRecord& record);
+  bool DeleteCharAt(int index);
+  bool DeleteChars(int start, int count);
+  TParagraph* SplitParagraph(int index, bool forceUndo = false);
+  bool JoinWithNext();
+  // Copies type, states, slots, tabs, style, section, text and attributes of source (children with withChildren).
+  void Assign(const TParagraph& source, bool withChildren);
+  // A detached deep copy (with children); it belongs to no block.
+  TParagraph* CreateCopy(bool withChildren) const;
+  TParagraph* DuplicateParagraph(bool withText, bool withChildren);
+  bool MoveDown();
+  // The own tab stop list for editing commands (empty and untouched while it is shared).
+  std::vector<uint32_t>& EditTabs() { return MutableTabs(); }
+  // Changes on every link or unlink anywhere; lets callers cache tree positions.
+  static uint64_t TreeGeneration() { return s_treeGeneration; }
   // Own slot, style chain, then the parents' (with the inheritance exceptions of cells, tables and groups).
   bool GetAttrFromStyle(int code, int& value) const override;
   // The number counted for this paragraph (0 when unnumbered), as shown by its numbering style.
@@ -204,6 +223,7 @@ class TParagraph : public TWPTextStyle {
   std::unique_ptr<uint32_t[]> m_charAttrs;
   int m_charCount = 0;
   int m_capacity = 0;
+  static inline uint64_t s_treeGeneration = 0;
   std::vector<std::unique_ptr<TWPTextObj>> m_objectList;
   std::unique_ptr<uint16_t[]> m_objectRefs;  // m_capacity entries when present
 };

@@ -1,0 +1,596 @@
+// Undo stack, actions and the text engine's snapshots with their structural addresses.
+#include "WPUndo.h"
+
+#include <algorithm>
+
+#include "WPCursor.h"
+
+namespace zant {
+
+namespace {
+
+constexpr const char* kOperationNames[] = {"Change", "Checkpoint", "Change", "Deletion",
+                                           "Input",  "Text Change", "Data Change", "Data Change"};
+
+TParagraph* TopAncestor(const TParagraph& p) {
+  const TParagraph* q = &p;
+  while (q->ParentPar() != nullptr) q = q->ParentPar();
+  return const_cast<TParagraph*>(q);
+}
+
+bool InSubtree(const TParagraph& root, const TParagraph* p) {
+  return p != nullptr && (p == &root || root.IsDescendant(p));
+}
+
+void DestroyDetached(TParagraph* p) { TParagraph::Destroy(p); }
+
+// Whether p is root or one of its descendants, comparing identities only (p may be freed already).
+bool SubtreeHolds(const TParagraph& root, const TParagraph* p) {
+  if (p == nullptr) return false;
+  const TParagraph* last = const_cast<TParagraph&>(root).LastDescendant();
+  for (const TParagraph* q = &root; q != nullptr; q = q->NextInDocument()) {
+    if (q == p) return true;
+    if (q == last) break;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* UndoOperationName(int operation) {
+  return (operation >= 0 && operation <= 7) ? kOperationNames[operation] : "";
+}
+
+// ---------------------------------------------------------------- addresses
+
+TWPStructAddress StructAddressOf(const TParagraph& paragraph) {
+  TWPStructAddress address;
+  TParagraph* top = TopAncestor(paragraph);
+  address.Top = top->IndexInSiblings() + 1;
+  if (top == &paragraph) return address;
+  const TParagraph* second = &paragraph;
+  while (second->ParentPar() != top) second = second->ParentPar();
+  address.Second = second->IndexInSiblings() + 1;
+  int steps = 0;
+  for (const TParagraph* p = second; p != &paragraph; p = p->NextInDocument()) ++steps;
+  address.Steps = steps;
+  return address;
+}
+
+TParagraph* ResolveStructAddress(const TWPRTFDataBlock& block, const TWPStructAddress& address) {
+  if (address.Top < 1) return nullptr;
+  TParagraph* p = block.FirstPar();
+  for (int i = 1; p != nullptr && i < address.Top; ++i) p = p->NextPar();
+  if (p == nullptr || address.Second == 0) return address.Steps == 0 ? p : nullptr;
+  TParagraph* second = p->ChildAt(address.Second - 1);
+  if (second == nullptr) return nullptr;
+  TParagraph* q = second;
+  for (int i = 0; q != nullptr && i < address.Steps; ++i) {
+    q = q->NextInDocument();
+    if (!InSubtree(*second, q)) return nullptr;
+  }
+  return q;
+}
+
+// ---------------------------------------------------------------- TWPUndoObject
+
+void TWPUndoObject::Apply() {
+  if (m_owner != nullptr) {
+    if (m_operation == wpuopTextChange && m_owner->OnUndoStringAction) m_owner->OnUndoStringAction(*this, m_text);
+    if (m_operation == wpuopDataChange && m_owner->OnUndoIntegerAction) m_owner->OnUndoIntegerAction(*this, m_value);
+    if (m_operation == wpuopStreamChange && m_owner->OnUndoStreamAction) m_owner->OnUndoStreamAction(*this, m_stream);
+  }
+  if (m_apply) m_apply(*this);
+}
+
+bool TWPUndoObject::Covers(const TWPUndoObject& other) const {
+  return typeid(*this) == typeid(other) && m_operation == other.m_operation && m_element == other.m_element &&
+         m_document == other.m_document && m_value == other.m_value;
+}
+
+// ---------------------------------------------------------------- TWPTextUndoObject
+
+TWPTextUndoObject::TWPTextUndoObject(TWPRTFDataCollection* document, TWPRTFDataBlock* block, int kind)
+    : m_textDocument(document), m_block(block), m_blockSerial(block ? block->SerialNumber() : 0), m_kind(kind) {
+  SetSourceDocument(document);
+  SetElement(kind);
+  SetOperation(kind == wpuParRemoved ? wpuopDeletion : (kind == wpuParChanged ? wpuopInput : wpuopChange));
+}
+
+TWPTextUndoObject::~TWPTextUndoObject() {
+  if (m_copy) DestroyDetached(m_copy.release());
+  for (auto& p : m_chain) DestroyDetached(p.release());
+}
+
+void TWPTextUndoObject::Capture(TParagraph* paragraph) {
+  m_paragraph = paragraph;
+  TWPRTFDataCursor& cursor = m_textDocument->Cursor();
+  switch (m_kind) {
+    case wpuCursor:
+      if (cursor.ActiveParagraph() != nullptr) {
+        m_address = StructAddressOf(*cursor.ActiveParagraph());
+        m_cursorIndex = cursor.ActivePos();
+      }
+      m_paragraph = cursor.ActiveParagraph();
+      return;
+    case wpuBlock:
+      for (TParagraph* p = m_block->FirstPar(); p != nullptr; p = p->NextPar()) {
+        m_chain.emplace_back(p->CreateCopy(true));
+      }
+      m_paragraph = nullptr;
+      return;
+    case wpuParRemoved:
+      m_copy.reset(paragraph->CreateCopy(true));
+      if (TParagraph* prev = paragraph->PrevPar()) {
+        m_address = StructAddressOf(*prev);
+        m_reinsert = TReinsert::AfterSibling;
+      } else if (TParagraph* parent = paragraph->ParentPar()) {
+        m_address = StructAddressOf(*parent);
+        m_reinsert = TReinsert::FirstChild;
+      } else {
+        m_reinsert = TReinsert::BlockStart;
+      }
+      return;
+    default:
+      break;
+  }
+  m_address = StructAddressOf(*paragraph);
+  m_styleId = paragraph->StyleID();
+  m_sectionId = paragraph->SectionID();
+  m_states = paragraph->ParStates();
+  if (m_kind == wpuParChanged || m_kind == wpuParWithChildren || m_kind == wpuParAttrs) {
+    m_copy.reset(paragraph->CreateCopy(m_kind == wpuParWithChildren));
+  }
+  if (cursor.ActiveParagraph() == paragraph) m_cursorIndex = cursor.ActivePos();
+}
+
+TParagraph* TWPTextUndoObject::Target() const { return ResolveStructAddress(*m_block, m_address); }
+
+bool TWPTextUndoObject::Covers(const TWPUndoObject& other) const {
+  const auto* text = dynamic_cast<const TWPTextUndoObject*>(&other);
+  return text != nullptr && text->m_kind == m_kind && text->m_paragraph == m_paragraph && m_paragraph != nullptr &&
+         text->m_textDocument == m_textDocument;
+}
+
+void TWPTextUndoObject::Apply() {
+  TWPUndoObject::Apply();
+  TWPRTFDataCollection* document = m_textDocument;
+  if (document == nullptr || m_block == nullptr) return;
+  if (document->IndexOfBlock(m_block) < 0 || m_block->SerialNumber() != m_blockSerial) return;
+  TWPUndoManagerLink* link = Owner() ? Owner()->LinkOf(document) : nullptr;
+  if (link == nullptr) return;
+  const bool toRedo = !InRedo();
+  TWPRTFDataCursor& cursor = document->Cursor();
+  const uint64_t kKeep = ParStateBit(psSelected) | ParStateBit(psFullySelected) | ParStateBit(psHasMarkers);
+
+  link->m_applying = true;
+  struct TReset {
+    TWPUndoManagerLink* link;
+    ~TReset() { link->m_applying = false; }
+  } reset{link};
+
+  switch (m_kind) {
+    case wpuCursor: {
+      if (TParagraph* p = Target()) {
+        if (cursor.ActiveBlock() != m_block) cursor.SetActiveBlock(m_block);
+        cursor.HideSelection();
+        cursor.GotoPosition(p, m_cursorIndex, false, true);
+      }
+      break;
+    }
+    case wpuBlock: {
+      link->RecordAction(nullptr, wpuBlock, toRedo);
+      cursor.HideSelection();
+      document->ClearBlock(m_block, true);
+      for (auto& copy : m_chain) m_block->AppendParagraph(copy.release());
+      m_chain.clear();
+      if (m_block->IsEmpty()) m_block->AppendParagraph();
+      if (cursor.ActiveBlock() == m_block || cursor.ActiveParagraph() == nullptr) {
+        cursor.GotoPosition(m_block->FirstPar(), 0, false, false);
+      }
+      break;
+    }
+    case wpuParChanged:
+    case wpuParWithChildren:
+    case wpuParAttrs: {
+      TParagraph* p = Target();
+      if (p == nullptr || !m_copy) break;
+      link->RecordAction(p, m_kind, toRedo);
+      if (m_kind == wpuParAttrs) {
+        p->AssignAttrRange(*m_copy, 1, 255);
+        p->CopyTabsFrom(*m_copy);
+        p->SetParStates((m_states & ~kKeep) | (p->ParStates() & kKeep));
+        p->SetStyleID(m_styleId);
+      } else {
+        p->Assign(*m_copy, m_kind == wpuParWithChildren);
+        p->SetStyleID(m_styleId);
+        p->SetSectionID(m_sectionId);
+      }
+      p->Include(psMustReformat);
+      if (m_cursorIndex >= 0) cursor.GotoPosition(p, m_cursorIndex, false, true);
+      break;
+    }
+    case wpuParStates: {
+      TParagraph* p = Target();
+      if (p == nullptr) break;
+      link->RecordAction(p, m_kind, toRedo);
+      p->SetParStates((m_states & ~kKeep) | (p->ParStates() & kKeep));
+      p->Include(psMustReformat);
+      break;
+    }
+    case wpuStyleId: {
+      TParagraph* p = Target();
+      if (p == nullptr) break;
+      link->RecordAction(p, m_kind, toRedo);
+      p->SetStyleID(m_styleId);
+      p->Include(psMustReformat);
+      break;
+    }
+    case wpuParInserted: {
+      TParagraph* p = Target();
+      if (p == nullptr) break;
+      link->RecordAction(p, wpuParRemoved, toRedo);
+      TParagraph* previous = p->PrevInDocument();
+      const bool cursorInside = cursor.ActiveParagraph() == p || p->IsDescendant(cursor.ActiveParagraph());
+      TParagraph::Destroy(p);
+      if (m_block->IsEmpty()) m_block->AppendParagraph();
+      if (cursorInside || cursor.ActiveParagraph() == nullptr) {
+        while (previous != nullptr && (previous->IsTable() || previous->IsRow())) previous = previous->PrevInDocument();
+        if (previous != nullptr) {
+          cursor.GotoPosition(previous, previous->CharCount(), false, false);
+        } else {
+          cursor.GotoPosition(m_block->FirstPar(), 0, false, false);
+        }
+      }
+      break;
+    }
+    case wpuParRemoved: {
+      if (!m_copy) break;
+      TParagraph* copy = m_copy.release();
+      if (m_reinsert == TReinsert::BlockStart) {
+        if (TParagraph* first = m_block->FirstPar()) {
+          first->InsertBefore(copy);
+        } else {
+          m_block->AppendParagraph(copy);
+        }
+      } else {
+        TParagraph* anchor = Target();
+        if (anchor == nullptr) {
+          DestroyDetached(copy);
+          break;
+        }
+        if (m_reinsert == TReinsert::AfterSibling) {
+          anchor->InsertAfter(copy);
+        } else {
+          anchor->InsertFirstChild(copy);
+        }
+      }
+      copy->Include(psMustReformat);
+      link->RecordAction(copy, wpuParInserted, toRedo);
+      break;
+    }
+    case wpuParMovedDown: {
+      TParagraph* p = Target();
+      if (p == nullptr || p->NextPar() == nullptr) break;
+      link->RecordAction(p, wpuParMovedDown, toRedo);
+      {
+        TWPUndoSuspender suspend(document);
+        p->MoveDown();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  m_block->SetMustReformat(true);
+  cursor.ValidatePositions();
+}
+
+// ---------------------------------------------------------------- TWPUndoManagerLink
+
+TWPUndoManagerLink::TWPUndoManagerLink(TWPUndoStack& stack, TWPRTFDataCollection& document)
+    : m_stack(stack), m_document(document) {
+  m_document.SetEditRecorder(this);
+  m_document.AddRefHolder(this);
+}
+
+TWPUndoManagerLink::~TWPUndoManagerLink() {
+  if (m_document.EditRecorder() == this) m_document.SetEditRecorder(nullptr);
+  m_document.RemoveRefHolder(this);
+}
+
+bool TWPUndoManagerLink::RecordsBlock(const TWPRTFDataBlock& block) const {
+  return m_enabled && m_suspended <= 0 && !m_applying && block.Owner() == &m_document &&
+         !m_stack.IsLocked(&m_document);
+}
+
+void TWPUndoManagerLink::RecordUndo(TParagraph* paragraph, int kind) {
+  if (!m_enabled || m_suspended > 0 || m_applying || m_stack.IsLocked(&m_document)) return;
+  if (kind == wpuStyleSheet) return;
+  if (kind != wpuCursor && kind != wpuBlock && (paragraph == nullptr || paragraph->Block() == nullptr)) return;
+  if (paragraph != nullptr && paragraph->Document() != &m_document) return;
+  RecordAction(paragraph, kind, m_stack.m_undoInProgress);
+}
+
+void TWPUndoManagerLink::RecordAction(TParagraph* paragraph, int kind, bool toRedo) {
+  if (kind == wpuParRemoved && paragraph != nullptr && paragraph->IsRow()) {
+    TParagraph* table = paragraph->ParentPar();
+    if (table != nullptr && table->IsTable() && table->RowCount() == 1) paragraph = table;
+  }
+  TWPRTFDataBlock* block = nullptr;
+  if (paragraph != nullptr) {
+    block = paragraph->Block();
+  } else if (m_document.HasActiveText()) {
+    block = m_document.ActiveText();
+  }
+  if (block == nullptr) return;
+  if (!toRedo && !m_applying && !m_stack.m_break && !m_stack.m_undo.empty()) {
+    const auto* last = dynamic_cast<const TWPTextUndoObject*>(m_stack.m_undo.back().get());
+    if (kind == wpuCursor) {
+      if (last != nullptr && last->Paragraph() != nullptr &&
+          last->Paragraph() == m_document.Cursor().ActiveParagraph()) {
+        return;
+      }
+    } else if (last != nullptr && last->Kind() == kind && last->Paragraph() == paragraph && paragraph != nullptr &&
+               (kind == wpuParChanged || (kind >= wpuParWithChildren && kind <= wpuStyleId) ||
+                kind == wpuParInserted || kind == wpuParRemoved)) {
+      const bool cellAttr = (kind == wpuParAttrs || kind == wpuParStates) && paragraph->Cell() != nullptr;
+      if (!cellAttr) {
+        // The change is covered by the older snapshot, but it is a new change all the same.
+        m_stack.m_redo.clear();
+        return;
+      }
+    }
+  }
+  auto action = std::make_unique<TWPTextUndoObject>(&m_document, block, kind);
+  action->Capture(paragraph);
+  m_stack.AddAction(std::move(action), toRedo);
+}
+
+void TWPUndoManagerLink::BeginUndoGroup() { m_stack.BeginGroup(); }
+void TWPUndoManagerLink::EndUndoGroup() { m_stack.EndGroup(); }
+void TWPUndoManagerLink::UndoBreak() { m_stack.SetBreak(); }
+
+void TWPUndoManagerLink::SaveBlockState() {
+  if (!m_enabled || m_suspended > 0 || m_applying || m_stack.IsLocked(&m_document)) return;
+  m_stack.SetBreak();
+  RecordAction(nullptr, wpuBlock, m_stack.m_undoInProgress);
+}
+
+// Merging compares paragraphs by identity, and only with the newest action (older ones are never
+// compared: an undo step sets the break flag), so a freed paragraph must not stay in the newest one.
+void TWPUndoManagerLink::ParagraphLeaving(TParagraph& root, TWPLeaveReason, TParagraph*, int) {
+  if (m_stack.m_undo.empty()) return;
+  auto* text = dynamic_cast<TWPTextUndoObject*>(m_stack.m_undo.back().get());
+  if (text != nullptr && SubtreeHolds(root, text->Paragraph())) text->ForgetParagraph();
+}
+
+void TWPUndoManagerLink::BlockCleared(TWPRTFDataBlock&, TParagraph*) {
+  if (m_stack.m_undo.empty()) return;
+  auto* text = dynamic_cast<TWPTextUndoObject*>(m_stack.m_undo.back().get());
+  if (text != nullptr) text->ForgetParagraph();
+}
+
+void TWPUndoManagerLink::DocumentClearing() { m_stack.ClearDocument(&m_document); }
+
+// ---------------------------------------------------------------- TWPUndoStack
+
+TWPUndoStack::TWPUndoStack() = default;
+
+TWPUndoStack::~TWPUndoStack() {
+  m_undo.clear();
+  m_redo.clear();
+  m_links.clear();
+}
+
+TWPUndoManagerLink& TWPUndoStack::LinkDocument(TWPRTFDataCollection& document) {
+  UnlinkDocument(document);
+  m_links.push_back(std::make_unique<TWPUndoManagerLink>(*this, document));
+  return *m_links.back();
+}
+
+void TWPUndoStack::UnlinkDocument(TWPRTFDataCollection& document) {
+  ClearDocument(&document);
+  m_links.erase(std::remove_if(m_links.begin(), m_links.end(),
+                               [&](const auto& link) { return &link->Document() == &document; }),
+                m_links.end());
+}
+
+TWPUndoManagerLink* TWPUndoStack::LinkOf(const TWPRTFDataCollection* document) const {
+  for (const auto& link : m_links) {
+    if (&link->Document() == document) return link.get();
+  }
+  return nullptr;
+}
+
+bool TWPUndoStack::AddAction(std::unique_ptr<TWPUndoObject> action, bool toRedo) {
+  if (!action) return false;
+  if (action->IsCheckpoint()) ++m_checkpoints;
+  action->m_owner = this;
+  if (m_undoInProgress || m_redoInProgress || m_grouping) action->m_group = m_groupNumber;
+  if (toRedo) {
+    action->m_redo = true;
+    m_redo.push_back(std::move(action));
+  } else {
+    // Only an action that starts a new step makes room; an action joining the open group never cuts
+    // that group in half.
+    const int group = action->m_group;
+    const bool newStep = m_undo.empty() || (group == 0 && !action->IsCheckpoint()) || group != m_undo.back()->m_group;
+    if (m_maxCount > 0 && newStep) {
+      while (!m_undo.empty() && StepCount() >= m_maxCount) RemoveOldestStep();
+    }
+    if (!m_redoInProgress) m_redo.clear();
+    action->m_redo = false;
+    m_undo.push_back(std::move(action));
+    m_break = false;
+  }
+  Changed();
+  return true;
+}
+
+bool TWPUndoStack::AddOrMerge(std::unique_ptr<TWPUndoObject> action) {
+  if (!action) return false;
+  auto& list = m_redoInProgress ? m_redo : m_undo;
+  if (!m_break && !list.empty() && list.back()->Covers(*action)) return false;
+  return AddAction(std::move(action), false);
+}
+
+void TWPUndoStack::RemoveOldestStep() {
+  if (m_undo.empty()) return;
+  // Checkpoints in front do not count as steps and go with the step after them.
+  while (!m_undo.empty() && m_undo.front()->IsCheckpoint()) {
+    --m_checkpoints;
+    m_undo.erase(m_undo.begin());
+  }
+  if (m_undo.empty()) return;
+  const int group = m_undo.front()->m_group;
+  if (m_undo.front()->IsCheckpoint()) --m_checkpoints;
+  m_undo.erase(m_undo.begin());
+  if (group != 0) {
+    while (!m_undo.empty() && m_undo.front()->m_group == group) {
+      if (m_undo.front()->IsCheckpoint()) --m_checkpoints;
+      m_undo.erase(m_undo.begin());
+    }
+  }
+}
+
+int TWPUndoStack::StepCount() const {
+  int steps = 0;
+  int previousGroup = 0;
+  for (const auto& action : m_undo) {
+    const int group = action->m_group;
+    if ((group == 0 && !action->IsCheckpoint()) || group != previousGroup) {
+      if (!(group == 0 && action->IsCheckpoint())) ++steps;
+    }
+    previousGroup = group;
+  }
+  return steps;
+}
+
+void TWPUndoStack::SetMaxCount(int n) {
+  m_maxCount = n;
+  if (n > 0) {
+    while (!m_undo.empty() && StepCount() >= n + 1) RemoveOldestStep();
+  }
+}
+
+bool TWPUndoStack::HasUndoableAction() const {
+  return std::any_of(m_undo.begin(), m_undo.end(), [](const auto& a) { return !a->IsCheckpoint(); });
+}
+
+void TWPUndoStack::FreeAction(TWPUndoObject* action) {
+  auto& list = action->m_redo ? m_redo : m_undo;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& a) { return a.get() == action; });
+  if (it == list.end()) throw EWPEngineError(action->m_redo ? "Error - Redostack" : "Error - Undostack");
+  if (action->IsCheckpoint()) --m_checkpoints;
+  list.erase(it);
+}
+
+bool TWPUndoStack::Step(bool redo) {
+  auto& list = redo ? m_redo : m_undo;
+  if (list.empty()) return false;
+  bool& inProgress = redo ? m_redoInProgress : m_undoInProgress;
+  const bool nested = m_undoInProgress || m_redoInProgress;
+  if (!nested) {
+    for (auto& link : m_links) link->m_involved = false;
+    ++m_groupNumber;
+    m_grouping = false;
+  }
+  const bool wasInProgress = inProgress;
+  inProgress = true;
+  struct TRestore {
+    bool& flag;
+    bool value;
+    ~TRestore() { flag = value; }
+  } restore{inProgress, wasInProgress};
+
+  const int group = list.back()->m_group;
+  auto applyLast = [&]() {
+    std::unique_ptr<TWPUndoObject> action = std::move(list.back());
+    list.pop_back();
+    // The action now at the end of the undo list is never merged into; its paragraph may be gone.
+    if (!m_undo.empty()) {
+      if (auto* text = dynamic_cast<TWPTextUndoObject*>(m_undo.back().get())) text->ForgetParagraph();
+    }
+    if (action->IsCheckpoint()) {
+      --m_checkpoints;
+      return false;
+    }
+    if (TWPUndoManagerLink* link = LinkOf(action->m_document)) {
+      if (!link->m_involved && link->BeforeApply) link->BeforeApply(*link);
+      link->m_involved = true;
+    }
+    if (OnApplyUndoAction) OnApplyUndoAction(*action);
+    action->Apply();
+    return true;
+  };
+  if (group != 0) {
+    while (!list.empty() && list.back()->m_group == group) applyLast();
+  } else {
+    while (!list.empty()) {
+      if (applyLast()) break;
+    }
+  }
+  // The action now at the end may name a paragraph freed since; it is never merged into.
+  m_break = true;
+  if (!nested) {
+    for (auto& link : m_links) {
+      if (link->m_involved && link->AfterApply) link->AfterApply(*link);
+    }
+    Changed();
+  }
+  return !list.empty();
+}
+
+bool TWPUndoStack::Undo() { return Step(false); }
+bool TWPUndoStack::Redo() { return Step(true); }
+
+void TWPUndoStack::Clear() {
+  m_undo.clear();
+  m_redo.clear();
+  m_locked.clear();
+  m_lockCount = 0;
+  m_groupNumber = 1;
+  m_checkpoints = 0;
+  Changed();
+}
+
+void TWPUndoStack::ClearDocument(const TWPRTFDataCollection* document) {
+  auto fromDocument = [&](const auto& a) { return a->m_document == document; };
+  m_undo.erase(std::remove_if(m_undo.begin(), m_undo.end(), fromDocument), m_undo.end());
+  m_redo.erase(std::remove_if(m_redo.begin(), m_redo.end(), fromDocument), m_redo.end());
+  m_checkpoints = static_cast<int>(std::count_if(m_undo.begin(), m_undo.end(), [](const auto& a) {
+    return a->IsCheckpoint();
+  }));
+  m_locked.erase(std::remove(m_locked.begin(), m_locked.end(), document), m_locked.end());
+}
+
+void TWPUndoStack::Lock(TWPRTFDataCollection* document) {
+  if (std::find(m_locked.begin(), m_locked.end(), document) == m_locked.end()) m_locked.push_back(document);
+}
+
+void TWPUndoStack::Unlock(TWPRTFDataCollection* document) {
+  m_locked.erase(std::remove(m_locked.begin(), m_locked.end(), document), m_locked.end());
+}
+
+bool TWPUndoStack::IsLocked(const TWPRTFDataCollection* document) const {
+  return m_lockCount > 0 || std::find(m_locked.begin(), m_locked.end(), document) != m_locked.end();
+}
+
+void TWPUndoStack::BeginGroup() {
+  if (m_groupNesting++ == 0) {
+    ++m_groupNumber;
+    m_grouping = true;
+    Changed();
+  }
+}
+
+void TWPUndoStack::EndGroup() {
+  if (m_groupNesting == 0) return;
+  if (--m_groupNesting == 0) {
+    m_grouping = false;
+    Changed();
+  }
+}
+
+}  // namespace zant

@@ -1,0 +1,238 @@
+// Search and replace: wildcards, whole words, Unicode case folding, backward search, attribute filter.
+#include <gtest/gtest.h>
+
+#include "EditSupport.h"
+#include "WPAttrInterfaces.h"
+#include "WPCaseFold.h"
+#include "WPTextFinder.h"
+
+namespace zant {
+namespace {
+
+using testing::A;
+using testing::BodyText;
+using testing::SetBody;
+using testing::TextPar;
+
+uint32_t BoldIndex(TWPRTFDataCollection& doc) {
+  CharAttrRecord record;
+  record.Set(WPAT_CharStyleMask, StyleBit(afsBold));
+  record.Set(WPAT_CharStyleON, StyleBit(afsBold));
+  return doc.Props()->AttrCache().FindOrAddCharAttr(record);
+}
+
+TEST(Finder, FindsForwardAndReportsTheRange) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "xaby|ab");
+  TWPTextFinder& finder = doc.Cursor().Finder();
+  finder.ToStart();
+  ASSERT_TRUE(finder.Next(u"ab"));
+  EXPECT_EQ(finder.FoundStart(), (TWPPosition{TextPar(doc, 0), 1}));
+  EXPECT_EQ(finder.FoundEnd(), (TWPPosition{TextPar(doc, 0), 3}));
+  EXPECT_EQ(finder.FoundPos(), 1);
+  EXPECT_EQ(finder.FoundLength(), 2);
+  EXPECT_EQ(finder.FoundText(), "ab");
+  ASSERT_TRUE(finder.Next());
+  EXPECT_EQ(finder.FoundPos(), 5);
+  EXPECT_FALSE(finder.Next());
+  EXPECT_FALSE(finder.Found());
+  finder.ToStart();
+  finder.Next(u"ab");
+  finder.SelectFound();
+  EXPECT_EQ(doc.Cursor().SelectionAsText(), "ab");
+  EXPECT_EQ(doc.Cursor().ActivePos(), 1);
+}
+
+TEST(Finder, MatchesNeverSpanParagraphsAndEmptyTextFindsNothing) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "xa|by");
+  TWPTextFinder& finder = doc.Cursor().Finder();
+  finder.ToStart();
+  EXPECT_FALSE(finder.Next(u"ab"));
+  finder.ToStart();
+  finder.SetSearchText(u"");
+  EXPECT_FALSE(finder.Next());
+  EXPECT_EQ(finder.ReplaceAll(u"", u"zz"), 0);
+  EXPECT_EQ(BodyText(doc), "xa|by");
+}
+
+struct TWildcardCase {
+  const char* name;
+  const char* text;
+  const char* pattern;
+  bool stopsAtWordEnd;
+  bool stopsAtAttrChange;
+  const char* expected;  // nullptr: not found
+};
+
+TEST(Finder, Wildcards) {
+  const TWildcardCase cases[] = {
+      {"trailing wildcard stops at the word end", "abc def", "a*", true, false, "abc"},
+      {"trailing wildcard runs to the paragraph end", "abc def", "a*", false, false, "abc def"},
+      {"wildcard inside", "xabxxcd", "ab*cd", false, false, "abxxcd"},
+      {"wildcard may absorb nothing", "abcd", "ab*cd", false, false, "abcd"},
+      {"wildcard may not cross a word end", "abc def", "a*f", true, false, nullptr},
+      {"wildcard crosses blanks otherwise", "abc def", "a*f", false, false, "abc def"},
+      {"the search goes on after a refused start", "a b acf", "a*f", true, false, "acf"},
+      {"trailing wildcard stops at an attribute change", "abcd", "a*", false, true, "ab"},
+      {"two wildcards", "one two three", "o*t*e", false, false, "one two thre"},
+  };
+  for (const TWildcardCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWPRTFDataCollection doc;
+    SetBody(doc, c.text);
+    TextPar(doc, 0)->SetCharAttrIndex(2, BoldIndex(doc));
+    TextPar(doc, 0)->SetCharAttrIndex(3, BoldIndex(doc));
+    TWPTextFinder& finder = doc.Cursor().Finder();
+    finder.ToStart();
+    finder.WildcardStopsAtWordEnd = c.stopsAtWordEnd;
+    finder.WildcardStopsAtAttrChange = c.stopsAtAttrChange;
+    const bool found = finder.Next(testing::U(c.pattern));
+    EXPECT_EQ(found, c.expected != nullptr);
+    if (found && c.expected != nullptr) {
+      EXPECT_EQ(finder.FoundText(), c.expected);
+    }
+  }
+}
+
+TEST(Finder, WholeWords) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "abc|x ab c");
+  TWPTextFinder& finder = doc.Cursor().Finder();
+  finder.ToStart();
+  finder.WholeWord = true;
+  ASSERT_TRUE(finder.Next(u"ab"));
+  EXPECT_EQ(finder.FoundStart(), (TWPPosition{TextPar(doc, 1), 2}));
+  // Punctuation separates words too.
+  SetBody(doc, "(ab), ab_c");
+  finder.ToStart();
+  finder.WholeWord = true;
+  ASSERT_TRUE(finder.Next(u"ab"));
+  EXPECT_EQ(finder.FoundPos(), 1);
+  EXPECT_FALSE(finder.Next());
+}
+
+TEST(Finder, CaseFoldingIsUnicode) {
+  struct TCase {
+    std::u16string text;
+    std::u16string pattern;
+  };
+  const TCase cases[] = {
+      {u"ŽLUŤOUČKÝ KŮŇ", u"žluťoučký kůň"},
+      {u"\u010C", u"\u010D"},                    // C and c with caron
+      {u"ΣΟΦΊΑ", u"σοφία"},                      // Greek with tonos
+      {u"МОСКВА", u"москва"},                    // Cyrillic
+      {u"ŁÓDŹ", u"łódź"},
+      {u"ǄEMAL", u"ǆemal"},
+      {u"ＡＢＣ", u"ａｂｃ"},                    // full width
+  };
+  for (const TCase& c : cases) {
+    TWPRTFDataCollection doc;
+    SetBody(doc, "x");
+    TextPar(doc, 0)->SetText(c.text, 0);
+    TWPTextFinder& finder = doc.Cursor().Finder();
+    finder.ToStart();
+    EXPECT_TRUE(finder.Next(c.pattern)) << A(c.pattern);
+    finder.ToStart();
+    finder.CaseSensitive = true;
+    EXPECT_FALSE(finder.Next(c.pattern));
+  }
+  EXPECT_EQ(FoldCase(u'ß'), u'ß');
+  EXPECT_EQ(FoldCase(u'\u0178'), u'\u00FF');
+  EXPECT_EQ(FoldCase(u'\u03C2'), FoldCase(u'\u03A3'));
+}
+
+TEST(Finder, BackwardSearch) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "ab x ab|y ab");
+  TWPTextFinder& finder = doc.Cursor().Finder();
+  finder.ToEnd();
+  ASSERT_TRUE(finder.Prev(u"AB"));
+  EXPECT_EQ(finder.FoundStart(), (TWPPosition{TextPar(doc, 1), 2}));
+  ASSERT_TRUE(finder.Prev());
+  EXPECT_EQ(finder.FoundStart(), (TWPPosition{TextPar(doc, 0), 5}));
+  ASSERT_TRUE(finder.Prev());
+  EXPECT_EQ(finder.FoundPos(), 0);
+  EXPECT_FALSE(finder.Prev());
+  EXPECT_TRUE(finder.Backward());
+}
+
+TEST(Finder, AttributeFilter) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "ab ab ab");
+  TParagraph* p = TextPar(doc, 0);
+  p->SetCharAttrIndex(3, BoldIndex(doc));
+  p->SetCharAttrIndex(4, BoldIndex(doc));
+  TWPTextFinder& finder = doc.Cursor().Finder();
+  finder.ToStart();
+  finder.AttrFilter().Set(WPAT_CharStyleON, StyleBit(afsBold));
+  ASSERT_TRUE(finder.Next(u"ab"));
+  EXPECT_EQ(finder.FoundPos(), 3);
+  EXPECT_FALSE(finder.Next());
+  EXPECT_TRUE(finder.FoundAttr().FoundRecord().Has(WPAT_CharStyleON));
+  finder.ToStart();  // clears the filter
+  ASSERT_TRUE(finder.Next(u"ab"));
+  EXPECT_EQ(finder.FoundPos(), 0);
+}
+
+TEST(Finder, ReplaceKeepsTheFormattingAndContinuesAfterTheInsertedText) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "aaa|xa");
+  TextPar(doc, 1)->SetCharAttrIndex(1, BoldIndex(doc));
+  TWPTextFinder& finder = doc.Cursor().Finder();
+  finder.ToStart();
+  EXPECT_EQ(finder.ReplaceAll(u"a", u"bb"), 4);
+  EXPECT_EQ(BodyText(doc), "bbbbbb|xbb");
+  EXPECT_EQ(TextPar(doc, 1)->CharAttr(2), BoldIndex(doc));
+  EXPECT_EQ(TextPar(doc, 1)->CharAttr(0), 0u);
+  EXPECT_FALSE(finder.Found());
+}
+
+TEST(Finder, ReplaceAllCountsOnlyUnprotectedMatches) {
+  struct TCase {
+    const char* name;
+    std::vector<int> protectedChars;
+    int expectedCount;
+    const char* expectedText;
+  };
+  const TCase cases[] = {
+      {"nothing protected", {}, 3, "X-X-X"},
+      {"middle match protected", {3}, 2, "X-ab-X"},
+      {"one character of a match protected", {7}, 2, "X-X-ab"},
+      {"all protected", {0, 3, 6}, 0, "ab-ab-ab"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWPRTFDataCollection doc;
+    SetBody(doc, "ab-ab-ab");
+    CharAttrRecord record;
+    record.Set(WPAT_CharStyleMask, StyleBit(afsProtected));
+    record.Set(WPAT_CharStyleON, StyleBit(afsProtected));
+    const uint32_t index = doc.Props()->AttrCache().FindOrAddCharAttr(record);
+    for (int i : c.protectedChars) TextPar(doc, 0)->SetCharAttrIndex(i, index);
+    doc.Cursor().ProtectProps() = ProtectBit(ppProtected);
+    TWPTextFinder& finder = doc.Cursor().Finder();
+    finder.ToStart();
+    EXPECT_EQ(finder.ReplaceAll(u"ab", u"X"), c.expectedCount);
+    EXPECT_EQ(BodyText(doc), c.expectedText);
+  }
+}
+
+TEST(Finder, ReplacingAMultiParagraphRange) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "one two|three four");
+  TWPTextFinder& finder = doc.Cursor().Finder();
+  finder.SetFoundPos(4);
+  finder.SetEndLimit(nullptr, 0);
+  finder.SetFoundRange(4);
+  ASSERT_TRUE(finder.Next(u"two"));
+  EXPECT_TRUE(finder.Replace(u"2"));
+  EXPECT_EQ(BodyText(doc), "one 2|three four");
+  // An end limit stops a forward search.
+  finder.ToStart();
+  finder.SetEndLimit(TextPar(doc, 1), 3);
+  EXPECT_FALSE(finder.Next(u"four"));
+}
+
+}  // namespace
+}  // namespace zant

@@ -1,0 +1,261 @@
+// Undo stack: snapshots of typing, merging, groups, checkpoints, MaxCount, redo and dropped actions.
+#include <gtest/gtest.h>
+
+#include "EditSupport.h"
+#include "WPTextFinder.h"
+#include "WPUndo.h"
+
+namespace zant {
+namespace {
+
+using testing::BodyText;
+using testing::SetBody;
+using testing::TextPar;
+
+// A plain action that remembers its number; applying it appends the number to a log.
+std::unique_ptr<TWPUndoObject> Numbered(int value, std::vector<int>& log, int operation = wpuopChange) {
+  auto action = std::make_unique<TWPUndoObject>();
+  action->SetValue(value);
+  action->SetOperation(operation);
+  action->SetApplyCallback([&log](TWPUndoObject& a) { log.push_back(a.Value()); });
+  return action;
+}
+
+std::vector<int> UndoValues(const TWPUndoStack& stack) {
+  std::vector<int> values;
+  for (int i = 0; i < stack.UndoCount(); ++i) values.push_back(stack.UndoAt(i)->Value());
+  return values;
+}
+
+TEST(Undo, TypingInOneParagraphIsOneSnapshot) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "start|next");
+  TWPUndoStack stack;
+  stack.LinkDocument(doc);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.GotoPosition(TextPar(doc, 0), 5);
+  for (char16_t c : std::u16string(u"abcde")) cursor.TypeText(std::u16string(1, c));
+  EXPECT_EQ(BodyText(doc), "startabcde|next");
+  EXPECT_EQ(stack.StepCount(), 1);
+  EXPECT_FALSE(stack.Undo());
+  EXPECT_EQ(BodyText(doc), "start|next");
+  EXPECT_EQ(cursor.Position(), (TWPPosition{TextPar(doc, 0), 5}));
+  ASSERT_TRUE(stack.CanRedo());
+  stack.Redo();
+  EXPECT_EQ(BodyText(doc), "startabcde|next");
+  // A break starts a new snapshot in the same paragraph.
+  UndoRecorderOf(&doc)->UndoBreak();
+  cursor.TypeText(u"X");
+  EXPECT_TRUE(stack.Undo());
+  EXPECT_EQ(BodyText(doc), "startabcde|next");
+}
+
+TEST(Undo, EnterBackspaceAndDeletionsUndoStepByStep) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "one|two|three");
+  TWPUndoStack stack;
+  stack.LinkDocument(doc);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  const std::vector<std::string> states = {"one|two|three", "onex|two|three", "on|ex|two|three",
+                                           "on|extwo|three", "on|exree"};
+  cursor.GotoPosition(TextPar(doc, 0), 3);
+  cursor.TypeText(u"x");
+  cursor.GotoPosition(TextPar(doc, 0), 2);
+  cursor.Enter();
+  cursor.GotoPosition(TextPar(doc, 2), 0);
+  cursor.Backspace();
+  cursor.SetSelection(TextPar(doc, 1), 2, 2, TextPar(doc, 2));
+  cursor.DeleteSelection();
+  EXPECT_EQ(BodyText(doc), states.back());
+  for (int i = static_cast<int>(states.size()) - 2; i >= 0; --i) {
+    stack.Undo();
+    EXPECT_EQ(BodyText(doc), states[static_cast<size_t>(i)]) << i;
+  }
+  EXPECT_FALSE(stack.CanUndo());
+  for (size_t i = 1; i < states.size(); ++i) {
+    stack.Redo();
+    EXPECT_EQ(BodyText(doc), states[i]) << i;
+  }
+}
+
+TEST(Undo, GroupsAreUndoneTogether) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "aa|bb");
+  TWPUndoStack stack;
+  stack.LinkDocument(doc);
+  IWPUndoRecorder* recorder = UndoRecorderOf(&doc);
+  recorder->BeginUndoGroup();
+  TextPar(doc, 0)->InsertTextAt(0, u"1", 0);
+  recorder->BeginUndoGroup();  // nested
+  TextPar(doc, 1)->InsertTextAt(0, u"2", 0);
+  recorder->EndUndoGroup();
+  recorder->EndUndoGroup();
+  TextPar(doc, 0)->InsertTextAt(0, u"3", 0);
+  EXPECT_EQ(stack.StepCount(), 2);
+  stack.Undo();
+  EXPECT_EQ(BodyText(doc), "1aa|2bb");  // the change after the group was a step of its own
+  stack.Undo();
+  EXPECT_EQ(BodyText(doc), "aa|bb");
+}
+
+TEST(Undo, ReplaceAllIsOneStep) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "a b|a|c a");
+  TWPUndoStack stack;
+  stack.LinkDocument(doc);
+  EXPECT_EQ(doc.Cursor().Finder().ReplaceAll(u"a", u"xyz"), 3);
+  EXPECT_EQ(BodyText(doc), "xyz b|xyz|c xyz");
+  stack.Undo();
+  EXPECT_EQ(BodyText(doc), "a b|a|c a");
+}
+
+TEST(Undo, UndoingAJoinAloneDoesNotBringTextBackTwice) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "ab|cd");
+  TWPUndoStack stack;
+  stack.LinkDocument(doc);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.GotoPosition(TextPar(doc, 0), 2);
+  cursor.TypeText(u"x");
+  cursor.GotoPosition(TextPar(doc, 1), 0);
+  cursor.Backspace();
+  EXPECT_EQ(BodyText(doc), "abxcd");
+  stack.Undo();
+  EXPECT_EQ(BodyText(doc), "abx|cd");
+  stack.Undo();
+  EXPECT_EQ(BodyText(doc), "ab|cd");
+}
+
+struct TMaxCountCase {
+  const char* name;
+  int maxCount;
+  // Values of actions; equal positive group keys go into one group, 0 is ungrouped.
+  std::vector<std::pair<int, int>> actions;
+  std::vector<int> expected;
+};
+
+TEST(Undo, MaxCountDropsWholeOldestSteps) {
+  const TMaxCountCase cases[] = {
+      {"a fourth step drops the oldest", 3, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, {2, 3, 4}},
+      {"a group goes together", 2, {{1, 7}, {2, 7}, {3, 0}, {4, 0}, {5, 0}}, {4, 5}},
+      {"unlimited", -1, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, {1, 2, 3, 4}},
+      {"one step", 1, {{1, 0}, {2, 5}, {3, 5}}, {2, 3}},
+  };
+  for (const TMaxCountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWPUndoStack stack;
+    stack.SetMaxCount(c.maxCount);
+    std::vector<int> log;
+    int openGroup = 0;
+    for (const auto& [value, group] : c.actions) {
+      if (group != openGroup) {
+        if (openGroup != 0) stack.EndGroup();
+        if (group != 0) stack.BeginGroup();
+        openGroup = group;
+      }
+      stack.AddAction(Numbered(value, log), false);
+    }
+    if (openGroup != 0) stack.EndGroup();
+    EXPECT_EQ(UndoValues(stack), c.expected);
+  }
+  // Lowering MaxCount trims at once.
+  TWPUndoStack stack;
+  std::vector<int> log;
+  for (int i = 1; i <= 5; ++i) stack.AddAction(Numbered(i, log), false);
+  stack.SetMaxCount(2);
+  EXPECT_EQ(UndoValues(stack), (std::vector<int>{4, 5}));
+}
+
+TEST(Undo, CheckpointsRedoAndErrors) {
+  TWPUndoStack stack;
+  std::vector<int> log;
+  stack.AddAction(Numbered(1, log), false);
+  stack.AddAction(Numbered(2, log, wpuopCheckpoint), false);
+  EXPECT_TRUE(stack.HasUndoableAction());
+  EXPECT_EQ(stack.StepCount(), 1);
+  EXPECT_FALSE(stack.Undo());
+  EXPECT_EQ(log, std::vector<int>{1});  // the checkpoint was freed without being applied
+  EXPECT_EQ(stack.UndoCount(), 0);
+
+  // New actions empty the redo list.
+  stack.AddAction(Numbered(3, log), true);
+  EXPECT_TRUE(stack.CanRedo());
+  stack.AddAction(Numbered(4, log), false);
+  EXPECT_FALSE(stack.CanRedo());
+  // Merging: an action covered by the last one is not kept.
+  EXPECT_FALSE(stack.AddOrMerge(Numbered(4, log)));
+  EXPECT_TRUE(stack.AddOrMerge(Numbered(5, log)));
+  EXPECT_EQ(stack.UndoCount(), 2);
+
+  TWPUndoObject stray;
+  try {
+    stack.FreeAction(&stray);
+    FAIL();
+  } catch (const EWPEngineError& e) {
+    EXPECT_STREQ(e.what(), "Error - Undostack");
+  }
+  EXPECT_STREQ(UndoOperationName(wpuopDeletion), "Deletion");
+  EXPECT_STREQ(UndoOperationName(wpuopCheckpoint), "Checkpoint");
+
+  std::string seen;
+  stack.OnUndoStringAction = [&](TWPUndoObject&, const std::string& text) { seen = text; };
+  auto textAction = Numbered(6, log, wpuopTextChange);
+  textAction->SetText("old text");
+  stack.AddAction(std::move(textAction), false);
+  stack.Undo();
+  EXPECT_EQ(seen, "old text");
+}
+
+TEST(Undo, AnActionWhoseParagraphIsGoneIsDropped) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "a|b|c");
+  TWPUndoStack stack;
+  TWPUndoManagerLink& link = stack.LinkDocument(doc);
+  TextPar(doc, 2)->InsertTextAt(1, u"x", 0);
+  link.SetEnabled(false);
+  TParagraph::Destroy(TextPar(doc, 2));
+  TParagraph::Destroy(TextPar(doc, 1));
+  link.SetEnabled(true);
+  EXPECT_FALSE(stack.Undo());
+  EXPECT_EQ(BodyText(doc), "a");
+  EXPECT_FALSE(stack.CanRedo());
+}
+
+TEST(Undo, MovingDownAndDuplicatingRowsAreUndone) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "one|two|three");
+  testing::AddTable(doc, TextPar(doc, 2), 1, 2);
+  TWPUndoStack stack;
+  stack.LinkDocument(doc);
+  ASSERT_TRUE(TextPar(doc, 0)->MoveDown());
+  EXPECT_EQ(BodyText(doc), "two|one|three|{([r0c0][r0c1])}");
+  TParagraph* row = TextPar(doc, 3)->Row();
+  TParagraph* copy = row->DuplicateParagraph(false, false);
+  EXPECT_EQ(BodyText(doc), "two|one|three|{([r0c0][r0c1])|([][])}");
+  EXPECT_EQ(copy->CellCount(), 2);
+  EXPECT_TRUE(copy->FirstCell()->IsCell());
+  stack.Undo();
+  EXPECT_EQ(BodyText(doc), "two|one|three|{([r0c0][r0c1])}");
+  stack.Undo();
+  EXPECT_EQ(BodyText(doc), "one|two|three|{([r0c0][r0c1])}");
+  stack.Redo();
+  EXPECT_EQ(BodyText(doc), "two|one|three|{([r0c0][r0c1])}");
+}
+
+TEST(Undo, LockedDocumentsRecordNothing) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "a");
+  TWPUndoStack stack;
+  stack.LinkDocument(doc);
+  stack.Lock(&doc);
+  TextPar(doc, 0)->InsertTextAt(0, u"x", 0);
+  EXPECT_FALSE(stack.CanUndo());
+  stack.Unlock(&doc);
+  TextPar(doc, 0)->InsertTextAt(0, u"y", 0);
+  EXPECT_TRUE(stack.CanUndo());
+  doc.ClearDocument(false, false, false);
+  EXPECT_FALSE(stack.CanUndo());
+}
+
+}  // namespace
+}  // namespace zant
