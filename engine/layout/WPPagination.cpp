@@ -426,7 +426,10 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
       NewPage(flow, &paragraph, k);
       if (breakLine < 0) breakLine = k;
       base = flow.Y - line.Top;
-      top = flow.Y;
+      if (k == 0 && m_engine.HasOption(wpDontIgnoreSpacebeforeOnTopOfPage)) {
+        base += std::min(layout->Frame.SpaceBefore, line.Top);
+      }
+      top = base + line.Top;
     }
     TWPVirtLine record;
     record.Paragraph = &paragraph;
