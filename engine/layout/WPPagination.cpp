@@ -83,10 +83,17 @@ void TWPPaginator::DocumentClearing() {
 
 TWPVirtPageList& TWPPaginator::Pages(const TWPRTFDataBlock& block) { return m_pages[&block]; }
 
-TWPRTFSectionProps& TWPPaginator::SectionProps(int sectionId) {
-  TWPRTFSectionProps* props = m_document.GetSectionProps(sectionId);
-  return props != nullptr ? *props : m_document.Header();
+TWPRTFSectionProps& FindSectionProps(TWPRTFDataCollection& document, int sectionId) {
+  if (sectionId > 0) {
+    for (int i = 0; i < document.SectionCount(); ++i) {
+      TWPRTFSectionProps* section = document.GetSectionProperty(i);
+      if (section->SectionID() == sectionId) return *section;
+    }
+  }
+  return document.Header();
 }
+
+TWPRTFSectionProps& TWPPaginator::SectionProps(int sectionId) { return FindSectionProps(m_document, sectionId); }
 
 TWPVirtPage& TWPPaginator::GetPage(TWPRTFDataBlock& block, int index) {
   TWPVirtPageList& list = Pages(block);

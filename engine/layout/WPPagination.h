@@ -170,6 +170,9 @@ class TWPPaginator : public IWPParagraphRefHolder {
   int m_pagesLaidOut = 0;
 };
 
+// The section of that id, or the page setup when the id is 0 or names no section; never creates one.
+TWPRTFSectionProps& FindSectionProps(TWPRTFDataCollection& document, int sectionId);
+
 // Text dump of a block's pages: geometry, header and footer, and every placed line, for golden tests.
 std::string DumpPages(TWPPaginator& paginator, TWPRTFDataBlock& block);
 
