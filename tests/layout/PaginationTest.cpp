@@ -88,6 +88,61 @@ TEST_F(Pagination, HeaderChoiceByRange) {
   EXPECT_EQ(list.Page(1).HeaderBlock->Name(), "all");
 }
 
+TEST_F(Pagination, SectionBringsItsPageSetupAndHeadersFromTheNextPage) {
+  TWPRTFSectionProps* section = doc.NewSection();
+  section->SetSelect(wpsoPageSize | wpsoMargins);
+  section->SetPageWidth(5000);
+  section->SetPageHeight(4000);
+  section->SetTopMargin(500);
+  section->SetBottomMargin(500);
+  AddHeaderFooter(wpIsHeader, wpraOnAllPages, "document");
+  AddHeaderFooter(wpIsHeader, wpraOnFirstPage, "section first")->SetUsedForSectionID(section->SectionID());
+  AddLines(1);
+  AddLines(1);
+  TParagraph* start = AddLines(1);
+  start->Include(psNewSection);
+  start->SetSectionID(section->SectionID());
+  for (int i = 0; i < 3; ++i) AddLines(1);
+  ExpectPages("pages_section_headers");
+  TWPVirtPageList& list = paginator.Pages(*body);
+  ASSERT_GE(list.Count(), 3);
+  EXPECT_EQ(PageOf(start), 1) << "the section starts on a page that already has lines";
+  EXPECT_EQ(list.Page(0).HeaderBlock->Name(), "document");
+  EXPECT_EQ(list.Page(1).WidthTwips, 5000);
+  EXPECT_EQ(list.Page(1).PageInSection, 0);
+  EXPECT_EQ(list.Page(1).HeaderBlock->Name(), "section first");
+  EXPECT_EQ(list.Page(2).HeaderBlock->Name(), "document") << "other pages of the section fall back to section 0";
+}
+
+TEST_F(Pagination, SectionAtTheTopOfAPageAppliesToIt) {
+  TWPRTFSectionProps* section = doc.NewSection();
+  section->SetSelect(wpsoPageSize);
+  section->SetPageWidth(5000);
+  AddLines(1);
+  TParagraph* start = AddLines(1);
+  start->Include(psNewPage);
+  start->Include(psNewSection);
+  start->SetSectionID(section->SectionID());
+  Paginate();
+  TWPVirtPageList& list = paginator.Pages(*body);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Page(0).WidthTwips, 4000);
+  EXPECT_EQ(list.Page(1).WidthTwips, 5000);
+  EXPECT_EQ(list.Page(1).SectionID, section->SectionID());
+}
+
+TEST_F(Pagination, OutlineParagraphStaysWithTheNextOne) {
+  for (int i = 0; i < 3; ++i) AddLines(1);
+  TParagraph* heading = AddLines(1);
+  heading->SetAttr(WPAT_ParIsOutline, 1);
+  AddLines(3);
+  Paginate();
+  EXPECT_EQ(PageOf(heading), 1) << "without the option";
+  paginator.SetOption(wpfKeepOutlineWithNext, true);
+  Paginate();
+  EXPECT_EQ(PageOf(heading), 2);
+}
+
 TEST_F(Pagination, HeaderChoiceFollowsThePrintSetting) {
   // Header and footer that take no more room than the margins, so that every mode gives three pages.
   doc.Header().SetMarginHeader(0);
