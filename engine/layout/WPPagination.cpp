@@ -286,7 +286,7 @@ TWPVirtPage& TWPPaginator::StartPage(TFlow& flow, int index) {
   return *flow.Page;
 }
 
-void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub) {
+void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub, int offset) {
   TWPVirtPage& finished = *flow.Page;
   if (finished.PageNumber + 1 > 3000 && finished.Lines.empty()) {
     if (flow.EmptyHighPages > 5) throw EWPEngineError("Page too small");
@@ -299,9 +299,9 @@ void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub) {
     TWPVirtPage& old = *(*flow.OldPages)[static_cast<size_t>(next)];
     const TWPParLayout* layout = ParLayout(*unit);
     const int section = flow.PendingSection >= 0 ? flow.PendingSection : flow.SectionId;
-    if (old.FirstParagraph == unit && old.FirstSub == sub && old.SectionID == section && layout != nullptr &&
+    if (old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section && layout != nullptr &&
         unit != flow.ChangedRoot && !flow.ChangedRoot->IsDescendant(unit) && layout->Top >= flow.ChangedEnd &&
-        (sub == 0 || !RulesMayMove(*unit))) {
+        ((sub == 0 && offset == 0) || !RulesMayMove(*unit))) {
       // From here on the pages are those of the previous pass.
       flow.Matched = true;
       throw TStopFlow{};
@@ -310,6 +310,7 @@ void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub) {
   TWPVirtPage& page = StartPage(flow, next);
   page.FirstParagraph = unit;
   page.FirstSub = sub;
+  page.FirstOffset = offset;
   if (unit != nullptr && ParLayout(*unit) != nullptr) page.FirstTop = ParLayout(*unit)->Top;
 }
 
@@ -359,8 +360,8 @@ bool TWPPaginator::RulesMayMove(TParagraph& unit) const {
          (!HasOption(wpfIgnoreKeep) && m_engine.ParAttrDef(unit, WPAT_ParKeep, 0) != 0);
 }
 
-void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, bool atLayoutStart) {
-  if (sub == 0) {
+void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset, bool atLayoutStart) {
+  if (sub == 0 && offset == 0) {
     if (unit.Has(psNewSection) && unit.SectionID() != 0 && unit.SectionID() != flow.SectionId) {
       if (flow.Page->Lines.empty()) {
         // Nothing on the page yet: the new section's page setup applies to it.
@@ -391,7 +392,7 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, bool atLayo
     }
   }
   if (unit.IsTable()) {
-    PlaceTable(flow, unit, sub, false);
+    PlaceTable(flow, unit, sub, offset, false);
   } else {
     PlaceParagraph(flow, unit, sub, -1, false);
   }
@@ -477,10 +478,11 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   }
 }
 
-void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags) {
+void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset) {
   const TWPParLayout* rowLayout = ParLayout(row);
   if (rowLayout == nullptr) return;
-  const int delta = flow.Y - rowLayout->Top;
+  // Lines whose top lies in [fromOffset, toOffset) below the row's top go here, moved up by fromOffset.
+  const int delta = flow.Y - rowLayout->Top - fromOffset;
   const int left = flow.Page->Columns[0].Left;
   for (TParagraph* p = &row; p != nullptr && (p == &row || row.IsDescendant(p)); p = p->NextInDocument()) {
     const TWPParLayout* layout = ParLayout(*p);
@@ -488,6 +490,8 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags) {
     const int xOrigin = left + layout->Frame.Left + layout->Frame.Insets.Left;
     for (size_t k = 0; k < layout->Lines.size(); ++k) {
       const TWPLine& line = layout->Lines[k];
+      const int relative = layout->Top + line.Top + layout->VertOffset - rowLayout->Top;
+      if (relative < fromOffset || relative >= toOffset) continue;
       TWPVirtLine record;
       record.Paragraph = p;
       record.Line = static_cast<int>(k);
@@ -500,10 +504,34 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags) {
       flow.Page->AddLine(record);
     }
   }
-  flow.Y += row.IsRow() ? rowLayout->Height : rowLayout->Height;
+  const int end = std::min(toOffset, rowLayout->Height);
+  flow.Y += std::max(0, end - fromOffset);
 }
 
-void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, bool replaced) {
+int TWPPaginator::RowCut(TParagraph& row, int fromOffset, int available, bool force) const {
+  const TWPParLayout* rowLayout = ParLayout(row);
+  int cut = std::numeric_limits<int>::max();
+  int firstTop = std::numeric_limits<int>::max();
+  int firstBottom = 0;
+  for (TParagraph* p = &row; p != nullptr && (p == &row || row.IsDescendant(p)); p = p->NextInDocument()) {
+    const TWPParLayout* layout = ParLayout(*p);
+    if (layout == nullptr) continue;
+    for (const TWPLine& line : layout->Lines) {
+      const int relative = layout->Top + line.Top + layout->VertOffset - rowLayout->Top;
+      if (relative < fromOffset) continue;
+      if (relative + line.Height - fromOffset > available) cut = std::min(cut, relative);
+      if (relative < firstTop) {
+        firstTop = relative;
+        firstBottom = relative + line.Height;
+      }
+    }
+  }
+  // On an empty page the first remaining line goes there even when it is too tall.
+  if (force && cut <= fromOffset) cut = std::max(firstBottom, fromOffset + 1);
+  return cut;
+}
+
+void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int fromOffset, bool replaced) {
   std::vector<TParagraph*> items;
   for (TParagraph* child = table.ChildPar(); child != nullptr; child = child->NextPar()) items.push_back(child);
   if (items.empty()) {
@@ -547,26 +575,51 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, bool 
   const int startY = flow.Y;
   const bool startedWithLines = !flow.Page->Lines.empty();
   auto placeRepeated = [&](const std::vector<TParagraph*>& rows) {
-    for (TParagraph* row : rows) PlaceRow(flow, *row, wpvRepeatedRow);
+    for (TParagraph* row : rows) PlaceRow(flow, *row, wpvRepeatedRow, 0, std::numeric_limits<int>::max());
   };
 
-  int rowsOnPage = 0;
+  // Lines on the page before the table's own rows: content placed there counts as a reason to break.
+  size_t freshMark = 0;
   if (fromRow > 0 && flow.Page->Lines.empty()) {
     if (!items[static_cast<size_t>(fromRow)]->Has(psHeaderRow)) placeRepeated(headerRows);
+    freshMark = flow.Page->Lines.size();
   }
+  auto breakPage = [&](int row, int offset, bool beforeFooter) {
+    if (!beforeFooter) placeRepeated(footerRows);
+    NewPage(flow, &table, row, offset);
+    const TParagraph* item = items[static_cast<size_t>(row)];
+    if (!(item->IsRow() && item->Has(psHeaderRow) && repeatHeader)) placeRepeated(headerRows);
+    freshMark = flow.Page->Lines.size();
+  };
   for (int i = fromRow; i < static_cast<int>(items.size()); ++i) {
     TParagraph* item = items[static_cast<size_t>(i)];
     const bool isFooter = item->IsRow() && item->Has(psFooterRow) && repeatFooter;
     const bool isHeader = item->IsRow() && item->Has(psHeaderRow) && repeatHeader;
     const int reserve = isFooter ? 0 : footerHeight;
-    if (flow.Y + height(item) + reserve > flow.Page->BodyBottom && rowsOnPage > 0) {
-      if (!isFooter) placeRepeated(footerRows);
-      NewPage(flow, &table, i);
-      rowsOnPage = 0;
-      if (!isHeader) placeRepeated(headerRows);
+    const int rowHeight = height(item);
+    const bool splittable = item->IsRow() && !isHeader && !isFooter && !HasOption(wpfDontBreakTableRows);
+    int offset = i == fromRow ? std::clamp(fromOffset, 0, rowHeight) : 0;
+    for (;;) {
+      const bool hasContent = flow.Page->Lines.size() > freshMark || flow.Y > flow.Page->BodyTop;
+      const int available = flow.Page->BodyBottom - flow.Y - reserve;
+      if (rowHeight - offset <= available) break;
+      if (!splittable) {
+        if (hasContent) breakPage(i, 0, isFooter);
+        break;
+      }
+      const int cut = RowCut(*item, offset, available, !hasContent);
+      if (cut == std::numeric_limits<int>::max()) break;  // only padding runs over
+      if (cut > offset) {
+        PlaceRow(flow, *item, offset > 0 ? (wpvCellSplit | wpvContinued) : 0, offset, cut);
+        offset = cut;
+      } else if (!hasContent) {
+        break;
+      }
+      breakPage(i, offset, false);
     }
-    PlaceRow(flow, *item, (rowsOnPage == 0 && i > 0 && flow.Page->PageNumber > startPage) ? wpvContinued : 0);
-    ++rowsOnPage;
+    const bool continued = flow.Page->Lines.size() == freshMark && i > 0 && flow.Page->PageNumber > startPage;
+    PlaceRow(flow, *item, offset > 0 ? (wpvCellSplit | wpvContinued) : (continued ? wpvContinued : 0), offset,
+             std::numeric_limits<int>::max());
   }
 
   if (replaced || fromRow != 0 || table.Has(psNewPage) || !startedWithLines) return;
@@ -576,7 +629,7 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, bool 
   flow.Page->Lines.resize(startRecords);
   flow.Y = startY;
   NewPage(flow, &table, 0);
-  PlaceTable(flow, table, 0, true);
+  PlaceTable(flow, table, 0, 0, true);
 }
 
 void TWPPaginator::CenterVertically(TWPVirtPage& page) {
@@ -594,10 +647,10 @@ void TWPPaginator::CenterVertically(TWPVirtPage& page) {
   page.MaxBottom += shift;
 }
 
-void TWPPaginator::RunFlow(TFlow& flow, TParagraph* start, int startSub) {
+void TWPPaginator::RunFlow(TFlow& flow, TParagraph* start, int startSub, int startOffset) {
   bool first = true;
   for (TParagraph* unit = start; unit != nullptr; unit = NextUnit(unit)) {
-    PlaceUnit(flow, *unit, first ? startSub : 0, first && startSub == 0);
+    PlaceUnit(flow, *unit, first ? startSub : 0, first ? startOffset : 0, first && startSub == 0 && startOffset == 0);
     first = false;
   }
 }
@@ -621,12 +674,14 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
   std::vector<std::unique_ptr<TWPVirtPage>> old;
   TParagraph* start = block.FirstPar();
   int startSub = 0;
+  int startOffset = 0;
   if (changedRoot != nullptr && firstPage < list.Count() && list.Page(firstPage).FirstParagraph != nullptr) {
     old = std::move(list.Items());
     list.Items().clear();
     const TWPVirtPage& restart = *old[static_cast<size_t>(firstPage)];
     start = restart.FirstParagraph;
     startSub = restart.FirstSub;
+    startOffset = restart.FirstOffset;
     flow.SectionId = restart.SectionID;
     for (int i = 0; i < firstPage; ++i) flow.Pages.push_back(std::move(old[static_cast<size_t>(i)]));
     StartPage(flow, firstPage);
@@ -647,9 +702,10 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
   if (start != nullptr) {
     flow.Page->FirstParagraph = start;
     flow.Page->FirstSub = startSub;
+    flow.Page->FirstOffset = startOffset;
     if (ParLayout(*start) != nullptr) flow.Page->FirstTop = ParLayout(*start)->Top;
     try {
-      RunFlow(flow, start, startSub);
+      RunFlow(flow, start, startSub, startOffset);
       made = flow.Pages.size();
     } catch (const TStopFlow&) {
       made = flow.Pages.size();
@@ -751,6 +807,7 @@ std::string DumpPages(TWPPaginator& paginator, TWPRTFDataBlock& block) {
              std::to_string(line.Line) + " x=" + std::to_string(line.X) + " y=" + std::to_string(line.Y) +
              " w=" + std::to_string(line.Width) + " h=" + std::to_string(line.Height);
       if (line.Flags & wpvContinued) out += " cont";
+      if (line.Flags & wpvCellSplit) out += " split";
       if (line.Flags & wpvRepeatedRow) out += " repeated";
       out += "\n";
     }

@@ -81,6 +81,7 @@ class TWPVirtPage {
   // Where the page starts: the top-level paragraph or table and its first line or row there.
   TParagraph* FirstParagraph = nullptr;
   int FirstSub = 0;
+  int FirstOffset = 0;  // tables: how far into that row a row split across pages continues
   int FirstTop = 0;  // block position of that paragraph when the page was made
   int MaxRight = 0;
   int MaxBottom = 0;
@@ -145,14 +146,16 @@ class TWPPaginator : public IWPParagraphRefHolder {
   struct TFlow;
   struct TStopFlow {};
 
-  void RunFlow(TFlow& flow, TParagraph* start, int startSub);
+  void RunFlow(TFlow& flow, TParagraph* start, int startSub, int startOffset);
   void PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagraph* changedRoot);
-  void NewPage(TFlow& flow, TParagraph* unit, int sub);
+  void NewPage(TFlow& flow, TParagraph* unit, int sub, int offset = 0);
   TWPVirtPage& StartPage(TFlow& flow, int index);
-  void PlaceUnit(TFlow& flow, TParagraph& unit, int sub, bool atLayoutStart);
+  void PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset, bool atLayoutStart);
   void PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLine, int forceBreakBefore, bool replaced);
-  void PlaceTable(TFlow& flow, TParagraph& table, int fromRow, bool replaced);
-  void PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags);
+  void PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int fromOffset, bool replaced);
+  void PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset);
+  // Where a row that does not fit in the available height is cut: the top of its first line that does not fit.
+  int RowCut(TParagraph& row, int fromOffset, int available, bool force) const;
   int UnitHeight(TParagraph& unit) const;
   int KeepGroupHeight(TParagraph& unit, int limit) const;
   bool RulesMayMove(TParagraph& unit) const;

@@ -392,6 +392,26 @@ TEST_F(Pagination, SplitTableRepeatsItsHeaderRows) {
   EXPECT_EQ(paginator.Pages(*body).Page(1).Lines[0].Paragraph, table->RowAt(3)->FirstCell());
 }
 
+TEST_F(Pagination, RowsSplitAcrossPagesUnlessRowsAreKept) {
+  AddLines(1);
+  std::u16string three;
+  for (int i = 0; i < 3; ++i) three += u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaa ";
+  TParagraph* table = AddTable({{u"head"}, {u"r1"}, {three}, {u"after"}});
+  table->RowAt(0)->Include(psHeaderRow);
+  TParagraph* cell = table->RowAt(2)->FirstCell();
+  ExpectPages("pages_table_row_split");
+  EXPECT_EQ(PageOf(cell, 0), 1);
+  EXPECT_EQ(PageOf(cell, 1), 2);
+  EXPECT_EQ(PageOf(cell, 2), 2);
+  const TWPVirtPage& second = paginator.Pages(*body).Page(1);
+  EXPECT_TRUE(second.Lines[0].Flags & wpvRepeatedRow) << "the header row is repeated above the rest of the row";
+  EXPECT_TRUE(second.Lines[1].Flags & wpvCellSplit);
+
+  paginator.SetOption(wpfDontBreakTableRows, true);
+  Paginate();
+  EXPECT_EQ(PageOf(cell, 0), 2);
+}
+
 TEST_F(Pagination, VerticalCentring) {
   AddLines(2);
   paginator.SetOption(wpfCenterOnPageVert, true);
