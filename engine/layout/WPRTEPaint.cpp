@@ -9,6 +9,7 @@
 #include "WPLayoutAttrs.h"
 #include "WPNumberStyles.h"
 #include "WPRTFSection.h"
+#include "WPStyleSheet.h"
 
 namespace zant {
 
@@ -169,11 +170,17 @@ TWPRTFEngineBasis::TFontEntry* TWPRTFEngineBasis::FontEntry(const TWPFontRequest
 TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& paragraph, uint32_t attrIndex) {
   TWPRTFProps* props = m_document.Props();
   const CharAttrRecord& record = props->AttrCache().GetCharAttr(attrIndex);
+  // A character style named by the attribute supplies what the attribute leaves open.
+  const TWPTextStyle* charStyle = nullptr;
+  if (record.Has(WPAT_CharStyleSheet) && record.Value(WPAT_CharStyleSheet) != 0) {
+    charStyle = props->ParStyles().StyleById(record.Value(WPAT_CharStyleSheet));
+  }
   auto value = [&](int k, int& out) {
     if (record.Has(k)) {
       out = record.Value(k);
       return true;
     }
+    if (charStyle != nullptr && charStyle->GetAttrFromStyleChain(k, out)) return true;
     return ParAttr(paragraph, k, out);
   };
 
@@ -691,7 +698,8 @@ void TWPRTFEngineBasis::FinishLine(const TParagraph& paragraph, TWPParLayout& la
   line.Base = base;
 }
 
-void TWPRTFEngineBasis::AlignLine(TWPParLayout& layout, TWPLine& line, int alignment, int usable) {
+void TWPRTFEngineBasis::AlignLine(const TParagraph& paragraph, TWPParLayout& layout, TWPLine& line, int alignment,
+                                  int usable) {
   const int free = usable - line.TextWidth;
   if (free <= 0 || line.Count == 0) return;
   TWPCharMetric* chars = layout.Chars.data();
@@ -700,6 +708,27 @@ void TWPRTFEngineBasis::AlignLine(TWPParLayout& layout, TWPLine& line, int align
     chars[line.First].Lead = Clamp16(chars[line.First].Lead + offset);
     return;
   }
+  if (alignment != 3) return;
+  // Justified: the blanks after the line's last tab share the free width, the first ones one unit more.
+  const char16_t* text = paragraph.CharItems();
+  int lastVisible = -1;
+  int lastTab = line.First - 1;
+  for (int k = line.First; k < line.First + line.Count; ++k) {
+    if (text[k] > 32) lastVisible = k;
+    if (text[k] == 9) lastTab = k;
+  }
+  int spaces = 0;
+  for (int k = lastTab + 1; k < lastVisible; ++k) spaces += text[k] == u' ' ? 1 : 0;
+  if (spaces == 0) return;
+  const int each = free / spaces;
+  int extra = free % spaces;
+  for (int k = lastTab + 1; k < lastVisible; ++k) {
+    if (text[k] != u' ') continue;
+    chars[k].Lead = Clamp16(chars[k].Lead + each + (extra > 0 ? 1 : 0));
+    if (extra > 0) --extra;
+  }
+  line.Flags |= wplJustified;
+  line.TextWidth = usable;
 }
 
 void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame& frame) {
@@ -900,30 +929,7 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
       if ((line.Flags & wplSoftBreak) != 0 && !HasOption(wpJustifySoftLinebreaks)) alignment = 0;
       if (last && !HasOption(wpJustifyHardLinebreaks)) alignment = 0;
     }
-    if (alignment == 3) {
-      int lastVisible = -1;
-      int lastTab = line.First - 1;
-      for (int k = line.First; k < line.First + line.Count; ++k) {
-        if (text[k] > 32) lastVisible = k;
-        if (text[k] == 9) lastTab = k;
-      }
-      int spaces = 0;
-      for (int k = lastTab + 1; k < lastVisible; ++k) spaces += text[k] == u' ' ? 1 : 0;
-      const int free = usable - line.TextWidth;
-      if (spaces > 0 && free > 0) {
-        const int each = free / spaces;
-        int extra = free % spaces;
-        for (int k = lastTab + 1; k < lastVisible; ++k) {
-          if (text[k] != u' ') continue;
-          chars[k].Lead = Clamp16(chars[k].Lead + each + (extra > 0 ? 1 : 0));
-          if (extra > 0) --extra;
-        }
-        line.Flags |= wplJustified;
-        line.TextWidth = usable;
-      }
-    } else {
-      AlignLine(layout, line, alignment, usable);
-    }
+    AlignLine(paragraph, layout, line, alignment, usable);
     line.Top = y;
     y += line.Height;
   }
@@ -987,31 +993,35 @@ void TWPRTFEngineBasis::LayoutChain(TParagraph* first, int frameLeft, int frameW
 }
 
 void TWPRTFEngineBasis::ReformatParagraph(TParagraph& changed) {
-  TParagraph* unit = &changed;
-  while (unit->ParentPar() != nullptr) unit = unit->ParentPar();
-  TWPParLayout* layout = ParLayout(*unit);
-  TWPRTFDataBlock* block = unit->Block();
+  TParagraph* top = &changed;
+  while (top->ParentPar() != nullptr) top = top->ParentPar();
+  TWPRTFDataBlock* block = top->Block();
   if (block == nullptr) return;
-  int y = 0;
-  if (layout != nullptr) {
-    y = layout->Top;
-  } else if (TParagraph* previous = unit->PrevPar()) {
-    // A new paragraph starts where the one before it ends.
-    const TWPParLayout* previousLayout = ParLayout(*previous);
-    if (previousLayout == nullptr || (previous->HasChildren() && !previous->IsTable())) {
-      ReformatBlock(*block);
-      return;
-    }
-    y = previousLayout->Top + (previous->IsTable() ? previousLayout->ContentHeight : previousLayout->Height);
+  // The window an edit can touch: one top-level unit before the changed one and three after it, widened
+  // over neighbours that were never laid out (new paragraphs).
+  TParagraph* first = top->PrevPar() != nullptr ? top->PrevPar() : top;
+  while (ParLayout(*first) == nullptr && first->PrevPar() != nullptr) first = first->PrevPar();
+  TParagraph* last = top;
+  for (int k = 0; k < 3 && last->NextPar() != nullptr; ++k) last = last->NextPar();
+  while (last->NextPar() != nullptr && ParLayout(*last->NextPar()) == nullptr) last = last->NextPar();
+  const TWPParLayout* firstLayout = ParLayout(*first);
+  if (firstLayout == nullptr && first != block->FirstPar()) {
+    ReformatBlock(*block);
+    return;
   }
   m_formattedCount = 0;
   m_key = ComputeMeasureKey();
-  TParagraph* next = unit->NextPar();
+  TParagraph* next = last->NextPar();
   const TWPParLayout* nextLayout = next != nullptr ? ParLayout(*next) : nullptr;
+  const int nextTop = nextLayout != nullptr ? nextLayout->Top : 0;
+  int y = firstLayout != nullptr ? firstLayout->Top : 0;
   bool any = false;
-  LayoutUnit(*unit, 0, ColumnWidth(), y, any);
+  for (TParagraph* p = first;; p = p->NextPar()) {
+    LayoutUnit(*p, 0, ColumnWidth(), y, any);
+    if (p == last) break;
+  }
   if (nextLayout == nullptr) return;
-  const int delta = y - nextLayout->Top;
+  const int delta = y - nextTop;
   if (delta == 0) return;
   for (TParagraph* p = next; p != nullptr; p = p->NextPar()) ShiftLayoutTops(*p, delta);
 }
@@ -1087,14 +1097,17 @@ void TWPRTFEnginePaint::DocumentNotification(TWPRTFDataCollection& document, int
         m_pending = true;
         break;
       }
-      // A window of layout positions: the paragraphs at those positions in document order are redone.
+      // A window of top-level positions (open-ended when the last is negative): those units are redone.
       TWPRTFDataBlock* block = args.Block != nullptr ? args.Block : (document.HasActiveText() ? document.ActiveText() : document.Body());
       if (block == nullptr) break;
       int position = 0;
       const int first = std::max(args.First, 0);
-      const int last = args.Last <= 0 ? std::numeric_limits<int>::max() : args.Last;
-      for (TParagraph* p = block->FirstPar(); p != nullptr && position <= last; p = p->NextInDocument(), ++position) {
-        if (position >= first) p->Include(psMustReformat);
+      const int last = args.Last < 0 ? std::numeric_limits<int>::max() : args.Last;
+      for (TParagraph* p = block->FirstPar(); p != nullptr && position <= last; p = p->NextPar(), ++position) {
+        if (position < first) continue;
+        for (TParagraph* q = p; q != nullptr && (q == p || p->IsDescendant(q)); q = q->NextInDocument()) {
+          q->Include(psMustReformat);
+        }
       }
       block->SetMustReformat(true);
       m_fullPending = true;

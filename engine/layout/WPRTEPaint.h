@@ -100,8 +100,9 @@ class TWPRTFEngineBasis {
                    TWPTabStop& stop) const;
   // Lays out a block from the first paragraph that changed; -1, -1 = everything.
   void ReformatBlock(TWPRTFDataBlock& block, int firstPage = -1, int lastPage = -1);
-  // Re-lays out the top-level paragraph or table that holds the changed paragraph, in place, and moves
-  // what follows when its height changed. The cost does not depend on the length of the document.
+  // Re-lays out, in place, the top-level paragraph or table that holds the changed paragraph together with
+  // one unit before and three after it (what an edit can touch), and moves what follows when their height
+  // changed. The cost does not depend on the length of the document.
   void ReformatParagraph(TParagraph& changed);
   // Marks every paragraph of the block for re-measuring (fonts or resolution changed).
   void InvalidateBlock(TWPRTFDataBlock& block);
@@ -153,7 +154,7 @@ class TWPRTFEngineBasis {
   uint64_t MeasureKey() const { return m_key; }
   TWPParLayout& EnsureLayout(TParagraph& paragraph);
   void FinishLine(const TParagraph& paragraph, TWPParLayout& layout, const TWPParFrame& frame, TWPLine& line);
-  void AlignLine(TWPParLayout& layout, TWPLine& line, int alignment, int usable);
+  void AlignLine(const TParagraph& paragraph, TWPParLayout& layout, TWPLine& line, int alignment, int usable);
   int TabGap(TParagraph& paragraph, TWPParLayout& layout, const TWPParFrame& frame, int index, int x, int right,
              bool& breakOpportunity);
   int SegmentWidth(const TParagraph& paragraph, const TWPParLayout& layout, int from, char16_t stopAt,

@@ -71,7 +71,7 @@ TEST_F(IncrementalLayout, EditInsideATableRedoesTheTableOnly) {
   table->FirstCell()->AppendChar(u'x', 0);
   Layout();
   EXPECT_GE(engine.ParagraphsFormatted(), 1);
-  EXPECT_LE(engine.ParagraphsFormatted(), 3);
+  EXPECT_LE(engine.ParagraphsFormatted(), 4);
 }
 
 }  // namespace
@@ -106,6 +106,12 @@ TEST_F(TargetedLayout, NamedParagraphIsLaidOutInPlaceAndTheRestMoves) {
          return inserted;
        }},
       {"inside a table", [&] { return table->FirstCell(); }},
+      {"the paragraph before changed too",
+       [&] {
+         // A split leaves the cursor in the second half; the first half changed as well.
+         paragraphs[5]->AppendChar(u'y', 0);
+         return paragraphs[6];
+       }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -116,7 +122,7 @@ TEST_F(TargetedLayout, NamedParagraphIsLaidOutInPlaceAndTheRestMoves) {
     args.Paragraph = changed;
     doc.Notify(wpnReformatWindow, args);
     engine.ReformatAll();
-    EXPECT_LE(engine.ParagraphsFormatted(), 3);
+    EXPECT_LE(engine.ParagraphsFormatted(), 4);
     const std::string targeted = DumpBlockLayout(*body);
     engine.InvalidateBlock(*body);
     EXPECT_EQ(Layout(), targeted) << "the same as a full re-layout";

@@ -174,7 +174,7 @@ TEST_F(LineLayout, LetterSpacingDoesNotAccumulateRounding) {
   for (int i = 0; i < 4; ++i) p->SetCharAttrIndex(i, spaced);
   const uint32_t condensed = Attr({{WPAT_CharSpacing, 32768 + 15}});
   p->SetCharAttrIndex(5, condensed);
-  Layout();
+  ExpectDump("letter_spacing");
   std::vector<int> widths;
   for (const TWPCharMetric& metric : ParLayout(*p)->Chars) widths.push_back(metric.Width);
   // 7 units a character at 96 dpi; 10 twips of spacing gives 1, 0, 1, 1 units; -15 twips gives -1.
@@ -487,6 +487,30 @@ TEST_F(LayoutTest, HiddenParagraphTakesNoRoom) {
   engine.SetOption(wpShowInvisibleText, true);
   engine.ReformatBlock(*body);
   EXPECT_EQ(ParLayout(*third)->Top, 2000);
+}
+
+}  // namespace
+}  // namespace zant
+
+namespace zant {
+namespace {
+
+using testing_support::LayoutTest;
+
+TEST_F(LayoutTest, CharacterStyleSuppliesWhatTheAttributeLeavesOpen) {
+  TWPRTFStyleElement* style = doc.Props()->ParStyles().FindOrAddStyle("span Big", doc.DocumentBit());
+  style->TextStyle().SetAttr(WPAT_CharFontSize, 2200);
+  CharAttrRecord record;
+  record.Set(WPAT_CharStyleSheet, style->ID());
+  const uint32_t styled = doc.Props()->AttrCache().FindOrAddCharAttr(record);
+  record.Set(WPAT_CharFontSize, 1100);
+  const uint32_t overridden = doc.Props()->AttrCache().FindOrAddCharAttr(record);
+  TParagraph* p = Add(u"ab");
+  p->SetCharAttrIndex(0, styled);
+  p->SetCharAttrIndex(1, overridden);
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(ParLayout(*p)->Chars[0].Width, 200);
+  EXPECT_EQ(ParLayout(*p)->Chars[1].Width, 100) << "the attribute's own size wins";
 }
 
 }  // namespace
