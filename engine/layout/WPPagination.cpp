@@ -410,6 +410,7 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   // What is undone when a rule places the paragraph again.
   const int startPage = flow.Page->PageNumber;
   const size_t startRecords = flow.Page->Lines.size();
+  const size_t startImages = flow.Page->Images.size();
   const int startY = flow.Y;
   const int startSection = flow.SectionId;
   const int startPending = flow.PendingSection;
@@ -426,6 +427,12 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   }
   const int xOrigin = layout->Frame.Left + layout->Frame.Insets.Left;
   int breakLine = -1;  // first line on the second page
+  std::vector<std::pair<int, TWPTextObj*>> floating;
+  if (!paragraph.ObjectList().empty()) {
+    for (const auto& entry : paragraph.ObjectsInOrder()) {
+      if ((entry.second->ObjFlags() & wpobjfPositionMask) != 0) floating.push_back(entry);
+    }
+  }
   for (int k = fromLine; k < static_cast<int>(lines.size()); ++k) {
     const TWPLine& line = lines[static_cast<size_t>(k)];
     int top = base + line.Top;
@@ -450,6 +457,12 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
     record.Base = line.Base;
     flow.Page->AddLine(record);
     flow.Y = top + line.Height;
+    for (const auto& [index, object] : floating) {
+      if (index < line.First || index >= line.First + line.Count) continue;
+      const int below = PlaceFloating(flow, paragraph, *object, index, top);
+      base += below;
+      flow.Y += below;
+    }
   }
   flow.Y = std::max(flow.Y, base + layout->Height);
 
@@ -464,6 +477,7 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   flow.Pages.resize(static_cast<size_t>(startPage) + 1);
   flow.Page = flow.Pages.back().get();
   flow.Page->Lines.resize(startRecords);
+  flow.Page->Images.resize(startImages);
   flow.Y = startY;
   flow.SectionId = startSection;
   flow.PendingSection = startPending;
@@ -506,6 +520,51 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
   }
   const int end = std::min(toOffset, rowLayout->Height);
   flow.Y += std::max(0, end - fromOffset);
+}
+
+int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex,
+                                int lineTop) {
+  TWPVirtPage& page = *flow.Page;
+  TWPPageImage image;
+  image.Object = &object;
+  image.Paragraph = &paragraph;
+  image.CharIndex = charIndex;
+  image.Width = m_engine.TwipsToX(object.Width());
+  image.Height = m_engine.TwipsToY(object.Height());
+  image.X = m_engine.TwipsToX(object.RelX());
+  const bool pageRelative = (object.ObjFlags() & wpobjfRelativeToPage) != 0;
+  image.Y = pageRelative ? m_engine.TwipsToY(object.RelY()) : lineTop + m_engine.TwipsToY(object.RelY());
+  if (!pageRelative && !HasOption(wpDontAdjustFloatingImagePosition)) {
+    // Back inside the page.
+    if (image.X + image.Width > page.Width) image.X = page.Width - image.Width;
+    if (image.X < 0) image.X = 0;
+    if (image.Y + image.Height > page.Height) image.Y = page.Height - image.Height;
+  }
+  switch (object.Wrap()) {
+    case 1: image.WrapFlags = 2; break;
+    case 2: image.WrapFlags = 4; break;
+    case 3: image.WrapFlags = 0; break;
+    case 4: image.WrapFlags = 6; break;
+    case 6: image.WrapFlags = 16; break;
+    default: {
+      // The side with more room takes the text; none when both sides are narrow.
+      const int roomLeft = image.X - page.Left;
+      const int roomRight = page.Width - page.Right - (image.X + image.Width);
+      const int threshold = ((page.Width - page.Left - page.Right) / 6) / 2;
+      if (roomLeft < threshold && roomRight < threshold) {
+        image.WrapFlags = 16;
+      } else {
+        image.WrapFlags = roomRight < roomLeft ? 2 : 4;
+      }
+      break;
+    }
+  }
+  if ((object.ObjFlags() & wpobjfBehindText) != 0) image.WrapFlags |= 1;
+  page.Images.push_back(image);
+  page.MaxRight = std::max(page.MaxRight, image.X + image.Width);
+  page.MaxBottom = std::max(page.MaxBottom, image.Y + image.Height);
+  if (!pageRelative && object.Wrap() == 6) return image.Height + m_engine.TwipsToY(object.RelY());
+  return 0;
 }
 
 int TWPPaginator::RowCut(TParagraph& row, int fromOffset, int available, bool force) const {
@@ -572,6 +631,7 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
   }
   const int startPage = flow.Page->PageNumber;
   const size_t startRecords = flow.Page->Lines.size();
+  const size_t startImages = flow.Page->Images.size();
   const int startY = flow.Y;
   const bool startedWithLines = !flow.Page->Lines.empty();
   auto placeRepeated = [&](const std::vector<TParagraph*>& rows) {
@@ -627,6 +687,7 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
   flow.Pages.resize(static_cast<size_t>(startPage) + 1);
   flow.Page = flow.Pages.back().get();
   flow.Page->Lines.resize(startRecords);
+  flow.Page->Images.resize(startImages);
   flow.Y = startY;
   NewPage(flow, &table, 0);
   PlaceTable(flow, table, 0, 0, true);
@@ -810,6 +871,13 @@ std::string DumpPages(TWPPaginator& paginator, TWPRTFDataBlock& block) {
       if (line.Flags & wpvCellSplit) out += " split";
       if (line.Flags & wpvRepeatedRow) out += " repeated";
       out += "\n";
+    }
+    for (const TWPPageImage& image : page.Images) {
+      const auto found = index.find(image.Paragraph);
+      out += "  image par " + (found != index.end() ? std::to_string(found->second) : std::string("?")) + " char " +
+             std::to_string(image.CharIndex) + " x=" + std::to_string(image.X) + " y=" + std::to_string(image.Y) +
+             " w=" + std::to_string(image.Width) + " h=" + std::to_string(image.Height) +
+             " wrap=" + std::to_string(image.WrapFlags) + "\n";
     }
   }
   return out;

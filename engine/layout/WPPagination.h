@@ -64,6 +64,10 @@ struct TWPPageImage {
   int Width = 0;
   int Height = 0;
   TWPTextObj* Object = nullptr;
+  TParagraph* Paragraph = nullptr;  // where the object stands, and its character index there
+  int CharIndex = 0;
+  // Bit 0 behind text, bit 1 text may stand on the left, bit 2 on the right, bit 4 no text beside it.
+  uint8_t WrapFlags = 0;
 };
 
 // One laid-out page of a block.
@@ -154,6 +158,8 @@ class TWPPaginator : public IWPParagraphRefHolder {
   void PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLine, int forceBreakBefore, bool replaced);
   void PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int fromOffset, bool replaced);
   void PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset);
+  // Places a floating object of a line standing at lineTop; returns how far the text below moves down.
+  int PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex, int lineTop);
   // Where a row that does not fit in the available height is cut: the top of its first line that does not fit.
   int RowCut(TParagraph& row, int fromOffset, int available, bool force) const;
   int UnitHeight(TParagraph& unit) const;

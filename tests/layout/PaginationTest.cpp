@@ -412,6 +412,60 @@ TEST_F(Pagination, RowsSplitAcrossPagesUnlessRowsAreKept) {
   EXPECT_EQ(PageOf(cell, 0), 2);
 }
 
+TEST_F(Pagination, FloatingPicturesArePlacedOnTheirPage) {
+  struct Case {
+    const char* Name;
+    uint32_t Flags;
+    int RelX, RelY, Width, Height, Wrap;
+    TWPRect Expected;  // x, y, right, bottom on the page
+    int WrapFlags;
+  };
+  const std::vector<Case> cases = {
+      {"page relative", wpobjfRelativeToPage, 200, 300, 500, 400, 3, {200, 300, 700, 700}, 0},
+      {"paragraph relative below its line", wpobjfRelativeToParagraph, 600, 100, 500, 400, 1, {600, 2100, 1100, 2500}, 2},
+      {"moved back inside the page", wpobjfRelativeToParagraph, 3800, 4500, 500, 400, 2, {3500, 5600, 4000, 6000}, 4},
+      {"more room on the left takes text on the left", wpobjfRelativeToParagraph, 2500, 0, 800, 400, 0,
+       {2500, 2000, 3300, 2400}, 2},
+      {"narrow on both sides", wpobjfRelativeToParagraph, 600, 0, 2800, 400, 0, {600, 2000, 3400, 2400}, 16},
+      {"behind text", wpobjfRelativeToPage | wpobjfBehindText, 0, 0, 100, 100, 4, {0, 0, 100, 100}, 7},
+  };
+  AddLines(1);
+  TParagraph* holder = Add(u"x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    holder->SetText(u"x", 0);
+    TWPTextObj* object = holder->AppendNewObject(wpobjImage, false, false);
+    object->SetObjFlags(c.Flags);
+    object->SetRelX(c.RelX);
+    object->SetRelY(c.RelY);
+    object->SetWidth(c.Width);
+    object->SetHeight(c.Height);
+    object->SetWrap(c.Wrap);
+    holder->Include(psMustReformat);
+    Paginate();
+    const TWPVirtPage& page = paginator.Pages(*body).Page(0);
+    ASSERT_EQ(page.Images.size(), 1u);
+    const TWPPageImage& image = page.Images[0];
+    EXPECT_EQ((TWPRect{image.X, image.Y, image.X + image.Width, image.Y + image.Height}), c.Expected);
+    EXPECT_EQ(image.WrapFlags, c.WrapFlags);
+    EXPECT_EQ(image.Object, object);
+  }
+}
+
+TEST_F(Pagination, PictureWithoutTextBesideItPushesTheTextDown) {
+  TParagraph* holder = Add(u"x");
+  TWPTextObj* object = holder->AppendNewObject(wpobjImage, false, false);
+  object->SetObjFlags(wpobjfRelativeToParagraph);
+  object->SetRelY(200);
+  object->SetWidth(1000);
+  object->SetHeight(1500);
+  object->SetWrap(6);
+  TParagraph* after = AddLines(1);
+  ExpectPages("pages_floating_wrap_below");
+  EXPECT_EQ(paginator.Pages(*body).Page(0).Lines.back().Y, 1000 + 1000 + 1700);
+  EXPECT_EQ(PageOf(after), 1);
+}
+
 TEST_F(Pagination, VerticalCentring) {
   AddLines(2);
   paginator.SetOption(wpfCenterOnPageVert, true);
