@@ -660,7 +660,7 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
     const bool splittable = item->IsRow() && !isHeader && !isFooter && !HasOption(wpfDontBreakTableRows);
     int offset = i == fromRow ? std::clamp(fromOffset, 0, rowHeight) : 0;
     for (;;) {
-      const bool hasContent = flow.Page->Lines.size() > freshMark || flow.Y > flow.Page->BodyTop;
+      const bool hasContent = flow.Page->Lines.size() > freshMark;
       const int available = flow.Page->BodyBottom - flow.Y - reserve;
       if (rowHeight - offset <= available) break;
       if (!splittable) {
