@@ -86,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.SetOption(wpfDontBreakTables, in.Byte() & 1);
   engine.SetOption(wpDontIgnoreSpacebeforeOnTopOfPage, in.Byte() & 1);
   doc.PrintParameter().PrintHeaderFooter = static_cast<TWPPrintHeaderFooter>(in.Byte() % 7);
+  bool dependsOnLastPage = doc.PrintParameter().PrintHeaderFooter == wprNotOnFirstAndLastPages ||
+                           doc.PrintParameter().PrintHeaderFooter == wprNotOnLastPage;
   TWPPaginator paginator(engine);
   const int options = in.Byte() | (in.Byte() << 8);
   for (int option = 0; option < 12; ++option) {
@@ -93,8 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const int blocks = in.Byte() % 4;
   for (int b = 0; b < blocks; ++b) {
-    TWPRTFDataBlock* block = doc.AddBlock(in.Byte() & 1 ? wpIsHeader : wpIsFooter,
-                                          static_cast<TWPPagePropertyRange>(in.Byte() % 10), "hf");
+    const TWPPagePropertyKind kind = in.Byte() & 1 ? wpIsHeader : wpIsFooter;
+    const auto range = static_cast<TWPPagePropertyRange>(in.Byte() % 10);
+    // Blocks chosen by which page is the last make the result depend on the previous pass.
+    if (range == wpraOnLastPage || range == wpraNotOnFirstAndLastPages || range == wpraNotOnLastPage) {
+      dependsOnLastPage = true;
+    }
+    TWPRTFDataBlock* block = doc.AddBlock(kind, range, "hf");
     TParagraph* p = block->FirstPar() != nullptr ? block->FirstPar() : block->AppendParagraph();
     ShapeParagraph(in, p);
   }
@@ -160,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fresh.Paginate(*body);
     const std::string incremental = DumpPages(paginator, *body);
     const std::string full = DumpPages(fresh, *body);
-    if (incremental != full) {
+    if (incremental != full && !dependsOnLastPage) {
       if (std::getenv("ZANT_FUZZ_DEBUG") != nullptr) {
         std::fputs(incremental.c_str(), stderr);
         std::fputs("=====\n", stderr);

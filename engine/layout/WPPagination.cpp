@@ -677,7 +677,8 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
       }
       breakPage(i, offset, false);
     }
-    const bool continued = flow.Page->Lines.size() == freshMark && i > 0 && flow.Page->PageNumber > startPage;
+    // A row that opens a page below nothing but repeated rows continues the table.
+    const bool continued = i > 0 && flow.Page->Lines.size() == freshMark && (freshMark > 0 || flow.Page->Lines.empty());
     PlaceRow(flow, *item, offset > 0 ? (wpvCellSplit | wpvContinued) : (continued ? wpvContinued : 0), offset,
              std::numeric_limits<int>::max());
   }
