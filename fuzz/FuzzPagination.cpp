@@ -23,7 +23,10 @@ class TReader {
   TReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
   bool More() const { return m_pos < m_size; }
   int Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  int Signed16() { return static_cast<int16_t>(Byte() | (Byte() << 8)); }
+  int Signed16() {
+    const int low = Byte();
+    return static_cast<int16_t>(low | (Byte() << 8));
+  }
 
  private:
   const uint8_t* m_data;
@@ -89,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool dependsOnLastPage = doc.PrintParameter().PrintHeaderFooter == wprNotOnFirstAndLastPages ||
                            doc.PrintParameter().PrintHeaderFooter == wprNotOnLastPage;
   TWPPaginator paginator(engine);
-  const int options = in.Byte() | (in.Byte() << 8);
+  const int optionsLow = in.Byte();
+  const int options = optionsLow | (in.Byte() << 8);
   for (int option = 0; option < 12; ++option) {
     paginator.SetOption(static_cast<TWPPageFormatOptions>(option), (options >> option) & 1);
   }

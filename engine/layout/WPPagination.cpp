@@ -603,26 +603,32 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
     const TWPParLayout* layout = ParLayout(*item);
     return layout != nullptr ? layout->Height : 0;
   };
+  // Header rows are the rows marked so at the table's start, footer rows those at its end.
   std::vector<TParagraph*> headerRows;
   std::vector<TParagraph*> footerRows;
   int headerHeight = 0;
   int footerHeight = 0;
-  int firstNormal = 0;
-  bool firstNormalSeen = false;
-  for (TParagraph* item : items) {
-    if (item->IsRow() && item->Has(psHeaderRow) && repeatHeader) {
-      headerRows.push_back(item);
-      headerHeight += height(item);
-    } else if (item->IsRow() && item->Has(psFooterRow) && repeatFooter) {
-      footerRows.push_back(item);
-      footerHeight += height(item);
-    } else if (!firstNormalSeen) {
-      firstNormal = height(item);
-      firstNormalSeen = true;
+  int lastHeader = -1;
+  int firstFooter = static_cast<int>(items.size());
+  if (repeatHeader) {
+    while (lastHeader + 1 < static_cast<int>(items.size()) && items[static_cast<size_t>(lastHeader + 1)]->IsRow() &&
+           items[static_cast<size_t>(lastHeader + 1)]->Has(psHeaderRow)) {
+      ++lastHeader;
+      headerRows.push_back(items[static_cast<size_t>(lastHeader)]);
+      headerHeight += height(items[static_cast<size_t>(lastHeader)]);
     }
   }
+  if (repeatFooter) {
+    while (firstFooter - 1 > lastHeader && items[static_cast<size_t>(firstFooter - 1)]->IsRow() &&
+           items[static_cast<size_t>(firstFooter - 1)]->Has(psFooterRow)) {
+      --firstFooter;
+      footerHeight += height(items[static_cast<size_t>(firstFooter)]);
+    }
+    for (int i = firstFooter; i < static_cast<int>(items.size()); ++i) footerRows.push_back(items[static_cast<size_t>(i)]);
+  }
+  const int firstNormal = lastHeader + 1 < firstFooter ? height(items[static_cast<size_t>(lastHeader + 1)]) : 0;
   fromRow = std::clamp(fromRow, 0, static_cast<int>(items.size()) - 1);
-  if (fromRow == 0) {
+  if (fromRow == 0 && fromOffset == 0) {
     const int sum = footerHeight + headerHeight + firstNormal;
     if (sum > 0 && !flow.Page->Lines.empty() &&
         flow.Y + sum + m_engine.ResolutionY() / 10 > flow.Page->BodyBottom) {
@@ -640,21 +646,20 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
 
   // Lines on the page before the table's own rows: content placed there counts as a reason to break.
   size_t freshMark = 0;
-  if (fromRow > 0 && flow.Page->Lines.empty()) {
-    if (!items[static_cast<size_t>(fromRow)]->Has(psHeaderRow)) placeRepeated(headerRows);
+  if ((fromRow > 0 || fromOffset > 0) && flow.Page->Lines.empty()) {
+    if (fromRow > lastHeader) placeRepeated(headerRows);
     freshMark = flow.Page->Lines.size();
   }
-  auto breakPage = [&](int row, int offset, bool beforeFooter) {
-    if (!beforeFooter) placeRepeated(footerRows);
+  auto breakPage = [&](int row, int offset) {
+    if (row < firstFooter) placeRepeated(footerRows);
     NewPage(flow, &table, row, offset);
-    const TParagraph* item = items[static_cast<size_t>(row)];
-    if (!(item->IsRow() && item->Has(psHeaderRow) && repeatHeader)) placeRepeated(headerRows);
+    if (row > lastHeader) placeRepeated(headerRows);
     freshMark = flow.Page->Lines.size();
   };
   for (int i = fromRow; i < static_cast<int>(items.size()); ++i) {
     TParagraph* item = items[static_cast<size_t>(i)];
-    const bool isFooter = item->IsRow() && item->Has(psFooterRow) && repeatFooter;
-    const bool isHeader = item->IsRow() && item->Has(psHeaderRow) && repeatHeader;
+    const bool isFooter = i >= firstFooter;
+    const bool isHeader = i <= lastHeader;
     const int reserve = isFooter ? 0 : footerHeight;
     const int rowHeight = height(item);
     const bool splittable = item->IsRow() && !isHeader && !isFooter && !HasOption(wpfDontBreakTableRows);
@@ -664,7 +669,7 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
       const int available = flow.Page->BodyBottom - flow.Y - reserve;
       if (rowHeight - offset <= available) break;
       if (!splittable) {
-        if (hasContent) breakPage(i, 0, isFooter);
+        if (hasContent) breakPage(i, 0);
         break;
       }
       const int cut = RowCut(*item, offset, available, !hasContent);
@@ -675,7 +680,7 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
       } else if (!hasContent) {
         break;
       }
-      breakPage(i, offset, false);
+      breakPage(i, offset);
     }
     // A row that opens a page below nothing but repeated rows continues the table.
     const bool continued = i > 0 && flow.Page->Lines.size() == freshMark && (freshMark > 0 || flow.Page->Lines.empty());
