@@ -392,6 +392,23 @@ TEST_F(Pagination, SplitTableRepeatsItsHeaderRows) {
   EXPECT_EQ(paginator.Pages(*body).Page(1).Lines[0].Paragraph, table->RowAt(3)->FirstCell());
 }
 
+TEST_F(Pagination, FooterRowsRepeatAtTheFootOfEveryPageOfTheTable) {
+  TParagraph* table = AddTable({{u"r1"}, {u"r2"}, {u"r3"}, {u"r4"}, {u"r5"}, {u"foot"}});
+  table->RowAt(5)->Include(psFooterRow);
+  table->RowAt(2)->Include(psHeaderRow);  // not at the start: an ordinary row
+  Paginate();
+  TWPVirtPageList& list = paginator.Pages(*body);
+  ASSERT_EQ(list.Count(), 2);
+  const TWPVirtPage& first = list.Page(0);
+  ASSERT_EQ(first.Lines.size(), 4u) << "the empty paragraph, two rows and the repeated footer";
+  EXPECT_EQ(first.Lines[3].Paragraph, table->RowAt(5)->FirstCell());
+  EXPECT_TRUE(first.Lines[3].Flags & wpvRepeatedRow);
+  const TWPVirtPage& second = list.Page(1);
+  EXPECT_EQ(second.Lines[0].Paragraph, table->RowAt(2)->FirstCell()) << "the marked middle row is not repeated";
+  EXPECT_EQ(second.Lines.back().Paragraph, table->RowAt(5)->FirstCell());
+  EXPECT_FALSE(second.Lines.back().Flags & wpvRepeatedRow) << "the footer row in its own place";
+}
+
 TEST_F(Pagination, RowsSplitAcrossPagesUnlessRowsAreKept) {
   AddLines(1);
   std::u16string three;
