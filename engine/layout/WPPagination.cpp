@@ -12,7 +12,6 @@ namespace zant {
 namespace {
 
 constexpr int kMaxNewPages = 1000000;
-constexpr int kUnboundedPageTwips = 14400000;
 
 // The next paragraph or table that pagination places after unit: a table is placed as a whole.
 TParagraph* NextUnit(TParagraph* unit) {
@@ -44,7 +43,6 @@ struct TWPPaginator::TFlow {
   int SectionId = 0;
   int PendingSection = -1;
   int EmptyHighPages = 0;
-  int PreviousCount = 0;
   // Incremental passes: the old pages and the extent of the changed unit.
   std::vector<std::unique_ptr<TWPVirtPage>>* OldPages = nullptr;
   TParagraph* ChangedRoot = nullptr;
@@ -228,7 +226,7 @@ void TWPPaginator::SetupPage(TWPRTFDataBlock& block, TWPVirtPage& page, int page
   }
   if (page.HeaderBlock != nullptr && page.HeaderBlock->IsEmpty()) page.HeaderBlock = nullptr;
   if (page.FooterBlock != nullptr && page.FooterBlock->IsEmpty()) page.FooterBlock = nullptr;
-  if (page.HeightTwips >= kUnboundedPageTwips) page.FooterBlock = nullptr;
+  if (page.HeightTwips >= kMaxPageLength) page.FooterBlock = nullptr;
 
   int bodyTop = page.Top;
   int bodyBottom = page.Height - page.Bottom;
@@ -737,7 +735,6 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
   TWPVirtPageList& list = Pages(block);
   TFlow flow;
   flow.Block = &block;
-  flow.PreviousCount = m_previousCount[&block];
   std::vector<std::unique_ptr<TWPVirtPage>> old;
   TParagraph* start = block.FirstPar();
   int startSub = 0;
