@@ -837,6 +837,27 @@ void TWPPaginator::Repaginate(TWPRTFDataBlock& block, TParagraph& changed) {
   m_previousCount[&block] = count;
 }
 
+std::map<std::string, int> TWPPaginator::BookmarkPages(const TWPRTFDataBlock& block) {
+  std::map<std::string, int> pages;
+  TWPVirtPageList& list = Pages(block);
+  for (int i = 0; i < list.Count(); ++i) {
+    for (const TWPVirtLine& record : list.Page(i).Lines) {
+      if ((record.Flags & wpvRepeatedRow) != 0 || record.Paragraph->ObjectList().empty()) continue;
+      const TWPParLayout* layout = ParLayout(*record.Paragraph);
+      if (layout == nullptr || record.Line >= static_cast<int>(layout->Lines.size())) continue;
+      const TWPLine& line = layout->Lines[static_cast<size_t>(record.Line)];
+      for (int k = line.First; k < line.First + line.Count; ++k) {
+        const TWPTextObj* object = record.Paragraph->ObjectAt(k);
+        if (object == nullptr || object->ObjType() != wpobjBookmark || (object->ObjFlags() & wpobjfClosing) != 0) {
+          continue;
+        }
+        pages.emplace(object->Name(), i + 1);
+      }
+    }
+  }
+  return pages;
+}
+
 // ------------------------------------------------------------------ dumps
 
 std::string DumpPages(TWPPaginator& paginator, TWPRTFDataBlock& block) {

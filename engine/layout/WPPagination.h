@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -139,6 +140,8 @@ class TWPPaginator : public IWPParagraphRefHolder {
   // After the engine re-laid out the unit holding changed: paginates from the page where it starts and stops
   // once page starts match the previous result again.
   void Repaginate(TWPRTFDataBlock& block, TParagraph& changed);
+  // The page number (1-based) on which each bookmark of the block starts, by bookmark name.
+  std::map<std::string, int> BookmarkPages(const TWPRTFDataBlock& block);
   // Pages made by the last Paginate or Repaginate call.
   int PagesLaidOut() const { return m_pagesLaidOut; }
 

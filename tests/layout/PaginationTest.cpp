@@ -540,6 +540,20 @@ TEST_F(Pagination, LastPageFooterFollowsAnEdit) {
   EXPECT_EQ(list.Page(2).FooterBlock->Name(), "last");
 }
 
+TEST_F(Pagination, BookmarksKnowTheirPage) {
+  for (int i = 0; i < 5; ++i) AddLines(1);
+  TParagraph* marked = Add(u"mark");
+  TWPTextObj* opening = marked->CreateObjectAt(0, wpobjBookmark, true, false);
+  opening->SetName("chapter");
+  TWPTextObj* closing = marked->AppendNewObject(wpobjBookmark, true, true);
+  closing->SetName("chapter");
+  TParagraph* first = body->FirstPar();
+  first->CreateObjectAt(0, wpobjBookmark, false, false)->SetName("start");
+  Paginate();
+  const std::map<std::string, int> pages = paginator.BookmarkPages(*body);
+  EXPECT_EQ(pages, (std::map<std::string, int>{{"chapter", 2}, {"start", 1}}));
+}
+
 TEST_F(Pagination, GetPageCreatesMissingPages) {
   AddLines(1);
   Paginate();
