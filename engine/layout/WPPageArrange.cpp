@@ -96,6 +96,7 @@ int TWPPageArrangement::BuildDisplayList(TWPPaginator& paginator, TWPRTFDataBloc
     const int used = page.Lines.empty() ? 0 : std::max(0, page.MaxBottom - page.BodyTop);
     entry.TextHeight = Px(TWPRTFEngineBasis::MulDivRound(used, 1440, resY));
     entry.PaperColor = PageColor;
+    entry.Source = &page;
     m_pages.push_back(entry);
   }
   return static_cast<int>(m_pages.size());

@@ -14,6 +14,7 @@
 namespace zant {
 
 class TWPPaginator;
+class TWPVirtPage;
 
 enum TWPLayoutMode : uint8_t {
   wplayNormal,
@@ -57,6 +58,8 @@ struct TWPDisplayPage {
   TWPRect Rect;
   int TextOffsetX = 0;  // desktop position of the page's top left corner before hidden margins
   int TextOffsetY = 0;
+  // The laid-out page shown, with its lines, pictures, header and footer; null for entries given directly.
+  const TWPVirtPage* Source = nullptr;
 };
 
 class TWPPageArrangement {

@@ -229,6 +229,7 @@ TEST(PageArrangement, DisplayListFromPagination) {
   EXPECT_EQ(page.Height, 1056);
   EXPECT_EQ(page.Left, 125) << "1880 twips";
   EXPECT_EQ(page.TextHeight, 67) << "one line of the fake font, 1000 twips";
+  EXPECT_EQ(page.Source, &paginator.Pages(*doc.Body()).Page(0));
 }
 
 TEST(PageNumberText, FormsOfPageNumbers) {
