@@ -554,6 +554,26 @@ TEST_F(Pagination, BookmarksKnowTheirPage) {
   EXPECT_EQ(pages, (std::map<std::string, int>{{"chapter", 2}, {"start", 1}}));
 }
 
+TEST_F(Pagination, TheEditorsEngineRepaginatesAfterEachRelayout) {
+  std::vector<TParagraph*> pars;
+  for (int i = 0; i < 6; ++i) pars.push_back(AddLines(1));
+  engine.SetPaginator(&paginator);
+  engine.ReformatAll();
+  EXPECT_EQ(paginator.PageCount(*body), 2);
+
+  // The editor names the paragraph it changed.
+  std::u16string four;
+  for (int i = 0; i < 4; ++i) four += u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaa ";
+  pars[0]->SetText(four, 0);
+  TWPNotifyArgs args;
+  args.Block = body;
+  args.Paragraph = pars[0];
+  doc.Notify(wpnReformatWindow, args);
+  engine.ReformatAll();
+  EXPECT_EQ(paginator.PageCount(*body), 3);
+  engine.SetPaginator(nullptr);
+}
+
 TEST_F(Pagination, GetPageCreatesMissingPages) {
   AddLines(1);
   Paginate();
