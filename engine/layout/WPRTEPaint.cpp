@@ -8,6 +8,7 @@
 
 #include "WPLayoutAttrs.h"
 #include "WPNumberStyles.h"
+#include "WPPagination.h"
 #include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 
@@ -1132,6 +1133,7 @@ void TWPRTFEnginePaint::ReformatAll() {
     const std::vector<TParagraph*> targets = std::move(m_targets);
     m_targets.clear();
     for (TParagraph* target : targets) ReformatParagraph(*target);
+    if (m_paginator != nullptr) PaginateAfter(targets);
     m_pending = false;
     return;
   }
@@ -1141,7 +1143,21 @@ void TWPRTFEnginePaint::ReformatAll() {
     TWPRTFDataBlock* block = Document().BlockAt(b);
     if (block != nullptr && !block->IsEmpty()) ReformatBlock(*block);
   }
+  if (m_paginator != nullptr && Document().Body() != nullptr) m_paginator->Paginate(*Document().Body());
   m_pending = false;
+}
+
+void TWPRTFEnginePaint::PaginateAfter(const std::vector<TParagraph*>& targets) {
+  TWPRTFDataBlock* body = Document().Body();
+  if (body == nullptr) return;
+  for (TParagraph* target : targets) {
+    if (target->Block() != body) {
+      // A header or footer changed: its height may move every page.
+      m_paginator->Paginate(*body);
+      return;
+    }
+  }
+  for (TParagraph* target : targets) m_paginator->Repaginate(*body, *target);
 }
 
 }  // namespace zant

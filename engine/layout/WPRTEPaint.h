@@ -19,6 +19,8 @@
 
 namespace zant {
 
+class TWPPaginator;
+
 // What a text object shows, as the object display hook reports it (layout units).
 struct TWPObjectMetrics {
   int Width = 0;
@@ -205,11 +207,16 @@ class TWPRTFEnginePaint : public TWPRTFEngineBasis, public IWPDocumentListener, 
   // Does the layout work the notifications asked for.
   void ReformatAll();
   bool ReformatPending() const { return m_pending; }
+  // Pagination run after every re-layout (none by default); not owned.
+  void SetPaginator(TWPPaginator* paginator) { m_paginator = paginator; }
 
  private:
   bool m_pending = true;
   bool m_fullPending = true;
   std::vector<TParagraph*> m_targets;  // changed paragraphs named by the editor
+  TWPPaginator* m_paginator = nullptr;
+
+  void PaginateAfter(const std::vector<TParagraph*>& targets);
 };
 
 // Unicode character shown for a code of a symbol font that is not installed (the code itself when unknown).

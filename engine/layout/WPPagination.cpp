@@ -1,0 +1,910 @@
+// Pagination over the line results of the layout engine.
+#include "WPPagination.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "WPAttrCodes.h"
+#include "WPLayoutTypes.h"
+
+namespace zant {
+
+namespace {
+
+constexpr int kMaxNewPages = 1000000;
+
+// The next paragraph or table that pagination places after unit: a table is placed as a whole.
+TParagraph* NextUnit(TParagraph* unit) {
+  if (unit->IsTable()) return unit->LastDescendant()->NextInDocument();
+  return unit->NextInDocument();
+}
+
+TParagraph* Root(TParagraph* paragraph) {
+  while (paragraph->ParentPar() != nullptr) paragraph = paragraph->ParentPar();
+  return paragraph;
+}
+
+}  // namespace
+
+void TWPVirtPage::AddLine(const TWPVirtLine& line) {
+  // The record array grows by 100 records at a time.
+  if (Lines.size() == Lines.capacity()) Lines.reserve(Lines.size() + 100);
+  Lines.push_back(line);
+  MaxRight = std::max(MaxRight, line.X + line.Width);
+  MaxBottom = std::max(MaxBottom, line.Y + line.Height);
+}
+
+// The state of one pagination pass.
+struct TWPPaginator::TFlow {
+  TWPRTFDataBlock* Block = nullptr;
+  std::vector<std::unique_ptr<TWPVirtPage>> Pages;
+  TWPVirtPage* Page = nullptr;
+  int Y = 0;
+  int SectionId = 0;
+  int PendingSection = -1;
+  int EmptyHighPages = 0;
+  // Incremental passes: the old pages and the extent of the changed unit.
+  std::vector<std::unique_ptr<TWPVirtPage>>* OldPages = nullptr;
+  TParagraph* ChangedRoot = nullptr;
+  int ChangedEnd = 0;
+  bool Matched = false;
+};
+
+TWPPaginator::TWPPaginator(TWPRTFEngineBasis& engine) : m_engine(engine), m_document(engine.Document()) {
+  m_document.AddRefHolder(this);
+}
+
+TWPPaginator::~TWPPaginator() { m_document.RemoveRefHolder(this); }
+
+void TWPPaginator::SetOption(TWPPageFormatOptions option, bool on) {
+  const uint32_t bit = 1u << option;
+  m_options = on ? (m_options | bit) : (m_options & ~bit);
+}
+
+void TWPPaginator::ParagraphLeaving(TParagraph&, TWPLeaveReason, TParagraph*, int) {
+  // Pages refer to paragraphs: the next pagination starts over.
+  m_fullNeeded = true;
+}
+
+void TWPPaginator::BlockCleared(TWPRTFDataBlock& block, TParagraph*) {
+  m_pages[&block].Clear();
+  m_heights.erase(&block);
+  m_fullNeeded = true;
+}
+
+void TWPPaginator::DocumentClearing() {
+  m_pages.clear();
+  m_heights.clear();
+  m_previousCount.clear();
+  m_fullNeeded = true;
+}
+
+TWPVirtPageList& TWPPaginator::Pages(const TWPRTFDataBlock& block) { return m_pages[&block]; }
+
+TWPRTFSectionProps& FindSectionProps(TWPRTFDataCollection& document, int sectionId) {
+  if (sectionId > 0) {
+    for (int i = 0; i < document.SectionCount(); ++i) {
+      TWPRTFSectionProps* section = document.GetSectionProperty(i);
+      if (section->SectionID() == sectionId) return *section;
+    }
+  }
+  return document.Header();
+}
+
+TWPRTFSectionProps& TWPPaginator::SectionProps(int sectionId) { return FindSectionProps(m_document, sectionId); }
+
+TWPVirtPage& TWPPaginator::GetPage(TWPRTFDataBlock& block, int index) {
+  TWPVirtPageList& list = Pages(block);
+  if (block.Kind() != wpIsBody) index = 0;
+  index = std::max(index, 0);
+  index = std::min(index, list.Count() + kMaxNewPages - 1);
+  while (list.Count() <= index) {
+    auto page = std::make_unique<TWPVirtPage>();
+    page->Owner = &block;
+    page->PageNumber = list.Count();
+    if (list.Count() > 0) {
+      const TWPVirtPage& previous = list.Page(list.Count() - 1);
+      page->SectionID = previous.SectionID;
+      page->PageInSection = previous.PageInSection + 1;
+    }
+    SetupPage(block, *page, page->PageNumber + 1);
+    list.Items().push_back(std::move(page));
+  }
+  return list.Page(index);
+}
+
+int TWPPaginator::BlockHeight(TWPRTFDataBlock& block, bool isFooter) {
+  const bool trailingRule = isFooter && HasOption(wpfIgnoreTrailingEmptyParAtFooter);
+  auto cached = m_heights.find(&block);
+  if (cached != m_heights.end() && cached->second.first == trailingRule) return cached->second.second;
+  m_engine.ReformatBlock(block);
+  int bottom = 0;
+  int textBottom = 0;
+  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    const TWPParLayout* layout = ParLayout(*p);
+    if (layout == nullptr) continue;
+    if (p->IsTable()) bottom = std::max(bottom, layout->Top + layout->ContentHeight);
+    for (const TWPLine& line : layout->Lines) {
+      const int lineBottom = layout->Top + line.Top + line.Height;
+      bottom = std::max(bottom, lineBottom);
+      if ((line.Flags & wplEmpty) == 0 && line.Count > 0) textBottom = std::max(textBottom, lineBottom);
+    }
+  }
+  const int height = trailingRule ? textBottom : bottom;
+  m_heights[&block] = {trailingRule, height};
+  return height;
+}
+
+TWPRTFDataBlock* TWPPaginator::FindHeaderFooter(TWPPagePropertyKind kind, int sectionId, int pageInSection,
+                                                bool isLastPage) {
+  const int p = pageInSection;
+  auto find = [&](TWPPagePropertyRange range, int sid) -> TWPRTFDataBlock* {
+    for (int b = 0; b < m_document.BlockCount(); ++b) {
+      TWPRTFDataBlock* block = m_document.BlockAt(b);
+      if (block->Kind() == kind && block->Range() == range && block->UsedForSectionID() == sid) return block;
+    }
+    return nullptr;
+  };
+  auto accepts = [&](TWPPagePropertyRange range) {
+    switch (range) {
+      case wpraOnAllPages: return true;
+      case wpraOnOddPages: return p % 2 == 0;
+      case wpraOnEvenPages: return p % 2 == 1;
+      case wpraOnFirstPage: return p == 0;
+      case wpraNotOnLastPage: return !isLastPage;
+      case wpraNotOnFirstPage: return p > 0;
+      default: return false;
+    }
+  };
+  auto search = [&](int sid) -> TWPRTFDataBlock* {
+    TWPRTFDataBlock* found = nullptr;
+    if (p > 0) {
+      found = find(isLastPage ? wpraOnLastPage : wpraNotOnFirstAndLastPages, sid);
+    } else {
+      found = find(wpraOnFirstPage, sid);
+      if (found == nullptr) found = find(isLastPage ? wpraOnLastPage : wpraOnOddPages, sid);
+    }
+    if (found == nullptr) found = find(p % 2 == 1 ? wpraOnEvenPages : wpraOnOddPages, sid);
+    if (found != nullptr) return found;
+    for (int b = 0; b < m_document.BlockCount(); ++b) {
+      TWPRTFDataBlock* block = m_document.BlockAt(b);
+      if (block->Kind() == kind && block->UsedForSectionID() == sid && accepts(block->Range()) &&
+          !block->IsEmpty()) {
+        return block;
+      }
+    }
+    return nullptr;
+  };
+  TWPRTFDataBlock* found = search(sectionId);
+  if (found == nullptr && sectionId != 0) found = search(0);
+  return found;
+}
+
+void TWPPaginator::SetupPage(TWPRTFDataBlock& block, TWPVirtPage& page, int pageNumber) {
+  const TWPRTFSectionProps& section = SectionProps(page.SectionID);
+  page.WidthTwips = section.PageWidth();
+  page.HeightTwips = section.PageHeight();
+  page.LeftTwips = section.LeftMargin();
+  page.RightTwips = section.RightMargin();
+  page.TopTwips = section.TopMargin();
+  page.BottomTwips = section.BottomMargin();
+  if (section.MarginMirror() && pageNumber % 2 == 1) std::swap(page.LeftTwips, page.RightTwips);
+  page.ResolutionX = m_engine.ResolutionX();
+  page.ResolutionY = m_engine.ResolutionY();
+  page.Width = m_engine.TwipsToX(page.WidthTwips);
+  page.Height = m_engine.TwipsToY(page.HeightTwips);
+  page.Left = m_engine.TwipsToX(page.LeftTwips);
+  page.Right = m_engine.TwipsToX(page.RightTwips);
+  page.Top = m_engine.TwipsToY(page.TopTwips);
+  page.Bottom = m_engine.TwipsToY(page.BottomTwips);
+
+  page.HeaderBlock = nullptr;
+  page.FooterBlock = nullptr;
+  page.HeaderTop = page.HeaderHeight = page.FooterTop = page.FooterHeight = 0;
+  if (block.Kind() == wpIsBody) {
+    const int count = m_previousCount[&block];
+    const bool isLast = pageNumber == count;
+    bool show = true;
+    switch (m_document.PrintParameter().PrintHeaderFooter) {
+      case wprNever: show = false; break;
+      case wprNotOnFirstPage: show = pageNumber != 1; break;
+      case wprOnlyOnFirstPage: show = pageNumber == 1; break;
+      case wprNotOnFirstAndLastPages: show = pageNumber != 1 && !isLast; break;
+      case wprNotOnLastPage: show = !isLast; break;
+      default: break;
+    }
+    if (show && m_document.PrintParameter().PrintHeaderFooter == wprUseOnlyALLPAGEStext) {
+      for (int b = 0; b < m_document.BlockCount(); ++b) {
+        TWPRTFDataBlock* candidate = m_document.BlockAt(b);
+        if (candidate->Kind() == wpIsHeader && page.HeaderBlock == nullptr) page.HeaderBlock = candidate;
+        if (candidate->Kind() == wpIsFooter && page.FooterBlock == nullptr) page.FooterBlock = candidate;
+      }
+    } else if (show) {
+      page.HeaderBlock = FindHeaderFooter(wpIsHeader, page.SectionID, page.PageInSection, isLast);
+      page.FooterBlock = FindHeaderFooter(wpIsFooter, page.SectionID, page.PageInSection, isLast);
+    }
+  }
+  if (page.HeaderBlock != nullptr && page.HeaderBlock->IsEmpty()) page.HeaderBlock = nullptr;
+  if (page.FooterBlock != nullptr && page.FooterBlock->IsEmpty()) page.FooterBlock = nullptr;
+  if (page.HeightTwips >= kMaxPageLength) page.FooterBlock = nullptr;
+
+  int bodyTop = page.Top;
+  int bodyBottom = page.Height - page.Bottom;
+  if (page.HeaderBlock != nullptr) {
+    int h = BlockHeight(*page.HeaderBlock, false);
+    if (h > page.Height * 3 / 4) h = page.Height / 2;
+    const int distance = m_engine.TwipsToY(section.MarginHeader());
+    page.HeaderTop = distance;
+    page.HeaderHeight = h;
+    bodyTop = std::max(distance + h, page.Top);
+  }
+  if (page.FooterBlock != nullptr) {
+    const int h = BlockHeight(*page.FooterBlock, true);
+    int extent = h + m_engine.TwipsToY(section.MarginFooter());
+    if (extent > page.Height * 3 / 4) extent = page.Height / 2;
+    if (!HasOption(wpFooterMinimumDistanceToText)) {
+      extent = std::max(extent + m_engine.TwipsToY(57), page.Bottom);
+    }
+    page.FooterHeight = h;
+    page.FooterTop = page.Height - extent;
+    bodyBottom = page.Height - extent;
+  }
+  if (bodyBottom - bodyTop <= m_engine.TwipsToY(200)) {
+    // No room left for the body: header and footer give way and the body takes the whole page.
+    page.HeaderBlock = nullptr;
+    page.FooterBlock = nullptr;
+    page.HeaderTop = page.HeaderHeight = page.FooterTop = page.FooterHeight = 0;
+    bodyTop = 0;
+    bodyBottom = page.Height;
+  }
+  page.BodyTop = bodyTop;
+  page.BodyBottom = bodyBottom;
+  page.Columns.clear();
+  const int width = std::max(0, page.Width - page.Left - page.Right);
+  page.Columns.push_back(TWPColumnArea{page.Left, bodyTop, width, bodyBottom - bodyTop, bodyBottom - bodyTop});
+}
+
+TWPVirtPage& TWPPaginator::StartPage(TFlow& flow, int index) {
+  auto page = std::make_unique<TWPVirtPage>();
+  page->Owner = flow.Block;
+  page->PageNumber = index;
+  const int section = flow.PendingSection >= 0 ? flow.PendingSection : flow.SectionId;
+  const bool sectionChanged = section != flow.SectionId;
+  flow.SectionId = section;
+  flow.PendingSection = -1;
+  page->SectionID = section;
+  if (index > 0 && !flow.Pages.empty() && !sectionChanged) {
+    page->PageInSection = flow.Pages.back()->PageInSection + 1;
+  }
+  SetupPage(*flow.Block, *page, index + 1);
+  flow.Pages.push_back(std::move(page));
+  flow.Page = flow.Pages.back().get();
+  flow.Y = flow.Page->BodyTop;
+  ++m_pagesLaidOut;
+  return *flow.Page;
+}
+
+void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub, int offset) {
+  TWPVirtPage& finished = *flow.Page;
+  if (finished.PageNumber + 1 > 3000 && finished.Lines.empty()) {
+    if (flow.EmptyHighPages > 5) throw EWPEngineError("Page too small");
+    ++flow.EmptyHighPages;
+  } else {
+    flow.EmptyHighPages = 0;
+  }
+  const int next = finished.PageNumber + 1;
+  if (flow.OldPages != nullptr && unit != nullptr && next < static_cast<int>(flow.OldPages->size())) {
+    TWPVirtPage& old = *(*flow.OldPages)[static_cast<size_t>(next)];
+    const TWPParLayout* layout = ParLayout(*unit);
+    const int section = flow.PendingSection >= 0 ? flow.PendingSection : flow.SectionId;
+    if (old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section && layout != nullptr &&
+        unit != flow.ChangedRoot && !flow.ChangedRoot->IsDescendant(unit) && layout->Top >= flow.ChangedEnd &&
+        ((sub == 0 && offset == 0) || !RulesMayMove(*unit))) {
+      // From here on the pages are those of the previous pass.
+      flow.Matched = true;
+      throw TStopFlow{};
+    }
+  }
+  TWPVirtPage& page = StartPage(flow, next);
+  page.FirstParagraph = unit;
+  page.FirstSub = sub;
+  page.FirstOffset = offset;
+  if (unit != nullptr && ParLayout(*unit) != nullptr) page.FirstTop = ParLayout(*unit)->Top;
+}
+
+int TWPPaginator::UnitHeight(TParagraph& unit) const {
+  const TWPParLayout* layout = ParLayout(unit);
+  if (layout == nullptr) return 0;
+  return unit.IsTable() ? layout->ContentHeight : layout->Height;
+}
+
+int TWPPaginator::KeepGroupHeight(TParagraph& unit, int limit) const {
+  int sum = 0;
+  for (TParagraph* p = &unit; p != nullptr; p = NextUnit(p)) {
+    const bool keepNext = !HasOption(wpfIgnoreKeepN) && m_engine.ParAttrDef(*p, WPAT_ParKeepN, 0) != 0;
+    const bool outline = HasOption(wpfKeepOutlineWithNext) && m_engine.ParAttrDef(*p, WPAT_ParIsOutline, 0) != 0;
+    if (p != &unit && !keepNext && !outline && p->IsTable() && p->RowCount() > 0) {
+      // The group ends with the first row of a table.
+      const TWPParLayout* row = ParLayout(*p->RowAt(0));
+      sum += row != nullptr ? row->Height : 0;
+      break;
+    }
+    if (p != &unit && !keepNext && !outline && !p->IsTable()) {
+      // The group ends with the first lines of the last paragraph (all of it for keep with next).
+      const TWPParLayout* layout = ParLayout(*p);
+      const TParagraph* previous = p->PrevInDocument();
+      const bool previousKeeps = previous != nullptr && !HasOption(wpfIgnoreKeepN) &&
+                                 m_engine.ParAttrDef(*previous, WPAT_ParKeepN, 0) != 0;
+      if (layout != nullptr && !previousKeeps && layout->Lines.size() > 2) {
+        const TWPLine& second = layout->Lines[1];
+        sum += second.Top + second.Height;
+      } else {
+        sum += UnitHeight(*p);
+      }
+      break;
+    }
+    sum += UnitHeight(*p);
+    if (sum > limit || (p != &unit && !keepNext && !outline)) break;
+  }
+  return sum;
+}
+
+bool TWPPaginator::RulesMayMove(TParagraph& unit) const {
+  if (unit.IsTable()) {
+    return m_engine.HasOption(wpfDontBreakTables) ||
+           (!HasOption(wpfIgnoreKeep) && m_engine.ParAttrDef(unit, WPAT_ParKeep, 0) != 0);
+  }
+  return HasOption(wpfAvoidWidows) || HasOption(wpfAvoidOrphans) ||
+         (!HasOption(wpfIgnoreKeep) && m_engine.ParAttrDef(unit, WPAT_ParKeep, 0) != 0);
+}
+
+void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset, bool atLayoutStart) {
+  if (sub == 0 && offset == 0) {
+    if (unit.Has(psNewSection) && unit.SectionID() != 0 && unit.SectionID() != flow.SectionId) {
+      if (flow.Page->Lines.empty()) {
+        // Nothing on the page yet: the new section's page setup applies to it.
+        flow.SectionId = unit.SectionID();
+        flow.Page->SectionID = flow.SectionId;
+        flow.Page->PageInSection = 0;
+        SetupPage(*flow.Block, *flow.Page, flow.Page->PageNumber + 1);
+        flow.Y = flow.Page->BodyTop;
+      } else {
+        flow.PendingSection = unit.SectionID();
+      }
+    }
+    if (unit.Has(psNewPage) && !atLayoutStart) NewPage(flow, &unit, 0);
+    if (flow.PendingSection >= 0 && flow.Page->Lines.empty() && !atLayoutStart) {
+      flow.SectionId = flow.PendingSection;
+      flow.PendingSection = -1;
+      flow.Page->SectionID = flow.SectionId;
+      flow.Page->PageInSection = 0;
+      SetupPage(*flow.Block, *flow.Page, flow.Page->PageNumber + 1);
+      flow.Y = flow.Page->BodyTop;
+    }
+    const bool keepNext = !HasOption(wpfIgnoreKeepN) && m_engine.ParAttrDef(unit, WPAT_ParKeepN, 0) != 0;
+    const bool outline = HasOption(wpfKeepOutlineWithNext) && m_engine.ParAttrDef(unit, WPAT_ParIsOutline, 0) != 0;
+    if ((keepNext || outline) && !flow.Page->Lines.empty()) {
+      const int bodyHeight = flow.Page->BodyBottom - flow.Page->BodyTop;
+      const int group = KeepGroupHeight(unit, bodyHeight);
+      if (flow.Y + group > flow.Page->BodyBottom && group <= bodyHeight) NewPage(flow, &unit, 0);
+    }
+  }
+  if (unit.IsTable()) {
+    PlaceTable(flow, unit, sub, offset, false);
+  } else {
+    PlaceParagraph(flow, unit, sub, -1, false);
+  }
+}
+
+void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLine, int forceBreakBefore,
+                                  bool replaced) {
+  const TWPParLayout* layout = ParLayout(paragraph);
+  if (layout == nullptr || layout->Lines.empty()) {
+    if (layout != nullptr) flow.Y += layout->Height;
+    return;
+  }
+  const std::vector<TWPLine>& lines = layout->Lines;
+  fromLine = std::clamp(fromLine, 0, static_cast<int>(lines.size()) - 1);
+  // What is undone when a rule places the paragraph again.
+  const int startPage = flow.Page->PageNumber;
+  const size_t startRecords = flow.Page->Lines.size();
+  const size_t startImages = flow.Page->Images.size();
+  const int startY = flow.Y;
+  const int startSection = flow.SectionId;
+  const int startPending = flow.PendingSection;
+  const bool startedWithLines = !flow.Page->Lines.empty();
+
+  int base = 0;
+  if (fromLine == 0) {
+    base = flow.Y;
+    if (flow.Page->Lines.empty() && !m_engine.HasOption(wpDontIgnoreSpacebeforeOnTopOfPage)) {
+      base -= std::min(layout->Frame.SpaceBefore, lines[0].Top);
+    }
+  } else {
+    base = flow.Y - lines[static_cast<size_t>(fromLine)].Top;
+  }
+  const int xOrigin = layout->Frame.Left + layout->Frame.Insets.Left;
+  int breakLine = -1;  // first line on the second page
+  std::vector<std::pair<int, TWPTextObj*>> floating;
+  if (!paragraph.ObjectList().empty()) {
+    for (const auto& entry : paragraph.ObjectsInOrder()) {
+      if ((entry.second->ObjFlags() & wpobjfPositionMask) != 0) floating.push_back(entry);
+    }
+  }
+  for (int k = fromLine; k < static_cast<int>(lines.size()); ++k) {
+    const TWPLine& line = lines[static_cast<size_t>(k)];
+    int top = base + line.Top;
+    const bool forced = k == forceBreakBefore && k > fromLine;
+    if (forced || (top + line.Height > flow.Page->BodyBottom && !flow.Page->Lines.empty())) {
+      NewPage(flow, &paragraph, k);
+      if (breakLine < 0) breakLine = k;
+      base = flow.Y - line.Top;
+      if (k == 0 && m_engine.HasOption(wpDontIgnoreSpacebeforeOnTopOfPage)) {
+        base += std::min(layout->Frame.SpaceBefore, line.Top);
+      }
+      top = base + line.Top;
+    }
+    TWPVirtLine record;
+    record.Paragraph = &paragraph;
+    record.Line = k;
+    record.Flags = (k > 0 && flow.Page->Lines.empty()) ? wpvContinued : 0;
+    record.X = flow.Page->Columns[0].Left + xOrigin + line.X;
+    record.Y = top;
+    record.Width = line.Width;
+    record.Height = line.Height;
+    record.Base = line.Base;
+    flow.Page->AddLine(record);
+    flow.Y = top + line.Height;
+    for (const auto& [index, object] : floating) {
+      if (index < line.First || index >= line.First + line.Count) continue;
+      const int below = PlaceFloating(flow, paragraph, *object, index, top);
+      base += below;
+      flow.Y += below;
+    }
+  }
+  flow.Y = std::max(flow.Y, base + layout->Height);
+
+  if (replaced || fromLine != 0 || flow.Page->PageNumber != startPage + 1 || !startedWithLines) return;
+  const int total = static_cast<int>(lines.size());
+  const int onFirst = breakLine;
+  const bool keep = !HasOption(wpfIgnoreKeep) && m_engine.ParAttrDef(paragraph, WPAT_ParKeep, 0) != 0;
+  const bool widow = HasOption(wpfAvoidWidows) && onFirst == 1 && total > 1;
+  const bool orphan = HasOption(wpfAvoidOrphans) && total - onFirst == 1 && total > 1;
+  if (!keep && !widow && !orphan) return;
+  // Undo the placement and place the paragraph again.
+  flow.Pages.resize(static_cast<size_t>(startPage) + 1);
+  flow.Page = flow.Pages.back().get();
+  flow.Page->Lines.resize(startRecords);
+  flow.Page->Images.resize(startImages);
+  flow.Y = startY;
+  flow.SectionId = startSection;
+  flow.PendingSection = startPending;
+  if (keep || widow) {
+    NewPage(flow, &paragraph, 0);
+    PlaceParagraph(flow, paragraph, 0, -1, true);
+  } else if (total - 2 == 0) {
+    NewPage(flow, &paragraph, 0);
+    PlaceParagraph(flow, paragraph, 0, -1, true);
+  } else {
+    PlaceParagraph(flow, paragraph, 0, total - 2, true);
+  }
+}
+
+void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset) {
+  const TWPParLayout* rowLayout = ParLayout(row);
+  if (rowLayout == nullptr) return;
+  // Lines whose top lies in [fromOffset, toOffset) below the row's top go here, moved up by fromOffset.
+  const int delta = flow.Y - rowLayout->Top - fromOffset;
+  const int left = flow.Page->Columns[0].Left;
+  for (TParagraph* p = &row; p != nullptr && (p == &row || row.IsDescendant(p)); p = p->NextInDocument()) {
+    const TWPParLayout* layout = ParLayout(*p);
+    if (layout == nullptr) continue;
+    const int xOrigin = left + layout->Frame.Left + layout->Frame.Insets.Left;
+    for (size_t k = 0; k < layout->Lines.size(); ++k) {
+      const TWPLine& line = layout->Lines[k];
+      const int relative = layout->Top + line.Top + layout->VertOffset - rowLayout->Top;
+      if (relative < fromOffset || relative >= toOffset) continue;
+      TWPVirtLine record;
+      record.Paragraph = p;
+      record.Line = static_cast<int>(k);
+      record.Flags = flags;
+      record.X = xOrigin + line.X;
+      record.Y = layout->Top + line.Top + layout->VertOffset + delta;
+      record.Width = line.Width;
+      record.Height = line.Height;
+      record.Base = line.Base;
+      flow.Page->AddLine(record);
+    }
+  }
+  const int end = std::min(toOffset, rowLayout->Height);
+  flow.Y += std::max(0, end - fromOffset);
+}
+
+int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex,
+                                int lineTop) {
+  TWPVirtPage& page = *flow.Page;
+  TWPPageImage image;
+  image.Object = &object;
+  image.Paragraph = &paragraph;
+  image.CharIndex = charIndex;
+  image.Width = m_engine.TwipsToX(object.Width());
+  image.Height = m_engine.TwipsToY(object.Height());
+  image.X = m_engine.TwipsToX(object.RelX());
+  const bool pageRelative = (object.ObjFlags() & wpobjfRelativeToPage) != 0;
+  image.Y = pageRelative ? m_engine.TwipsToY(object.RelY()) : lineTop + m_engine.TwipsToY(object.RelY());
+  if (!pageRelative && !HasOption(wpDontAdjustFloatingImagePosition)) {
+    // Back inside the page.
+    if (image.X + image.Width > page.Width) image.X = page.Width - image.Width;
+    if (image.X < 0) image.X = 0;
+    if (image.Y + image.Height > page.Height) image.Y = page.Height - image.Height;
+  }
+  switch (object.Wrap()) {
+    case 1: image.WrapFlags = 2; break;
+    case 2: image.WrapFlags = 4; break;
+    case 3: image.WrapFlags = 0; break;
+    case 4: image.WrapFlags = 6; break;
+    case 6: image.WrapFlags = 16; break;
+    default: {
+      // The side with more room takes the text; none when both sides are narrow.
+      const int roomLeft = image.X - page.Left;
+      const int roomRight = page.Width - page.Right - (image.X + image.Width);
+      const int threshold = ((page.Width - page.Left - page.Right) / 6) / 2;
+      if (roomLeft < threshold && roomRight < threshold) {
+        image.WrapFlags = 16;
+      } else {
+        image.WrapFlags = roomRight < roomLeft ? 2 : 4;
+      }
+      break;
+    }
+  }
+  if ((object.ObjFlags() & wpobjfBehindText) != 0) image.WrapFlags |= 1;
+  page.Images.push_back(image);
+  page.MaxRight = std::max(page.MaxRight, image.X + image.Width);
+  page.MaxBottom = std::max(page.MaxBottom, image.Y + image.Height);
+  if (!pageRelative && object.Wrap() == 6) return image.Height + m_engine.TwipsToY(object.RelY());
+  return 0;
+}
+
+int TWPPaginator::RowCut(TParagraph& row, int fromOffset, int available, bool force) const {
+  const TWPParLayout* rowLayout = ParLayout(row);
+  int cut = std::numeric_limits<int>::max();
+  int firstTop = std::numeric_limits<int>::max();
+  int firstBottom = 0;
+  for (TParagraph* p = &row; p != nullptr && (p == &row || row.IsDescendant(p)); p = p->NextInDocument()) {
+    const TWPParLayout* layout = ParLayout(*p);
+    if (layout == nullptr) continue;
+    for (const TWPLine& line : layout->Lines) {
+      const int relative = layout->Top + line.Top + layout->VertOffset - rowLayout->Top;
+      if (relative < fromOffset) continue;
+      if (relative + line.Height - fromOffset > available) cut = std::min(cut, relative);
+      if (relative < firstTop) {
+        firstTop = relative;
+        firstBottom = relative + line.Height;
+      }
+    }
+  }
+  // On an empty page the first remaining line goes there even when it is too tall.
+  if (force && cut <= fromOffset) cut = std::max(firstBottom, fromOffset + 1);
+  return cut;
+}
+
+void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int fromOffset, bool replaced) {
+  std::vector<TParagraph*> items;
+  for (TParagraph* child = table.ChildPar(); child != nullptr; child = child->NextPar()) items.push_back(child);
+  if (items.empty()) {
+    flow.Y += UnitHeight(table);
+    return;
+  }
+  const bool repeatHeader = !HasOption(wpfNoTableHeaderRows);
+  const bool repeatFooter = !HasOption(wpfNoTableFooterRows);
+  auto height = [](TParagraph* item) {
+    const TWPParLayout* layout = ParLayout(*item);
+    return layout != nullptr ? layout->Height : 0;
+  };
+  // Header rows are the rows marked so at the table's start, footer rows those at its end.
+  std::vector<TParagraph*> headerRows;
+  std::vector<TParagraph*> footerRows;
+  int headerHeight = 0;
+  int footerHeight = 0;
+  int lastHeader = -1;
+  int firstFooter = static_cast<int>(items.size());
+  if (repeatHeader) {
+    while (lastHeader + 1 < static_cast<int>(items.size()) && items[static_cast<size_t>(lastHeader + 1)]->IsRow() &&
+           items[static_cast<size_t>(lastHeader + 1)]->Has(psHeaderRow)) {
+      ++lastHeader;
+      headerRows.push_back(items[static_cast<size_t>(lastHeader)]);
+      headerHeight += height(items[static_cast<size_t>(lastHeader)]);
+    }
+  }
+  if (repeatFooter) {
+    while (firstFooter - 1 > lastHeader && items[static_cast<size_t>(firstFooter - 1)]->IsRow() &&
+           items[static_cast<size_t>(firstFooter - 1)]->Has(psFooterRow)) {
+      --firstFooter;
+      footerHeight += height(items[static_cast<size_t>(firstFooter)]);
+    }
+    for (int i = firstFooter; i < static_cast<int>(items.size()); ++i) footerRows.push_back(items[static_cast<size_t>(i)]);
+  }
+  const int firstNormal = lastHeader + 1 < firstFooter ? height(items[static_cast<size_t>(lastHeader + 1)]) : 0;
+  fromRow = std::clamp(fromRow, 0, static_cast<int>(items.size()) - 1);
+  if (fromRow == 0 && fromOffset == 0) {
+    const int sum = footerHeight + headerHeight + firstNormal;
+    if (sum > 0 && !flow.Page->Lines.empty() &&
+        flow.Y + sum + m_engine.ResolutionY() / 10 > flow.Page->BodyBottom) {
+      NewPage(flow, &table, 0);
+    }
+  }
+  const int startPage = flow.Page->PageNumber;
+  const size_t startRecords = flow.Page->Lines.size();
+  const size_t startImages = flow.Page->Images.size();
+  const int startY = flow.Y;
+  const bool startedWithLines = !flow.Page->Lines.empty();
+  auto placeRepeated = [&](const std::vector<TParagraph*>& rows) {
+    for (TParagraph* row : rows) PlaceRow(flow, *row, wpvRepeatedRow, 0, std::numeric_limits<int>::max());
+  };
+
+  // Lines on the page before the table's own rows: content placed there counts as a reason to break.
+  size_t freshMark = 0;
+  if ((fromRow > 0 || fromOffset > 0) && flow.Page->Lines.empty()) {
+    if (fromRow > lastHeader) placeRepeated(headerRows);
+    freshMark = flow.Page->Lines.size();
+  }
+  auto breakPage = [&](int row, int offset) {
+    if (row < firstFooter) placeRepeated(footerRows);
+    NewPage(flow, &table, row, offset);
+    if (row > lastHeader) placeRepeated(headerRows);
+    freshMark = flow.Page->Lines.size();
+  };
+  for (int i = fromRow; i < static_cast<int>(items.size()); ++i) {
+    TParagraph* item = items[static_cast<size_t>(i)];
+    const bool isFooter = i >= firstFooter;
+    const bool isHeader = i <= lastHeader;
+    const int reserve = isFooter ? 0 : footerHeight;
+    const int rowHeight = height(item);
+    const bool splittable = item->IsRow() && !isHeader && !isFooter && !HasOption(wpfDontBreakTableRows);
+    int offset = i == fromRow ? std::clamp(fromOffset, 0, rowHeight) : 0;
+    for (;;) {
+      const bool hasContent = flow.Page->Lines.size() > freshMark;
+      const int available = flow.Page->BodyBottom - flow.Y - reserve;
+      if (rowHeight - offset <= available) break;
+      if (!splittable) {
+        if (hasContent) breakPage(i, 0);
+        break;
+      }
+      const int cut = RowCut(*item, offset, available, !hasContent);
+      if (cut == std::numeric_limits<int>::max()) break;  // only padding runs over
+      if (cut > offset) {
+        PlaceRow(flow, *item, offset > 0 ? (wpvCellSplit | wpvContinued) : 0, offset, cut);
+        offset = cut;
+      } else if (!hasContent) {
+        break;
+      }
+      breakPage(i, offset);
+    }
+    // A row that opens a page below nothing but repeated rows continues the table.
+    const bool continued = i > 0 && flow.Page->Lines.size() == freshMark && (freshMark > 0 || flow.Page->Lines.empty());
+    PlaceRow(flow, *item, offset > 0 ? (wpvCellSplit | wpvContinued) : (continued ? wpvContinued : 0), offset,
+             std::numeric_limits<int>::max());
+  }
+
+  if (replaced || fromRow != 0 || table.Has(psNewPage) || !startedWithLines) return;
+  if (flow.Page->PageNumber != startPage + 1 || !RulesMayMove(table)) return;
+  flow.Pages.resize(static_cast<size_t>(startPage) + 1);
+  flow.Page = flow.Pages.back().get();
+  flow.Page->Lines.resize(startRecords);
+  flow.Page->Images.resize(startImages);
+  flow.Y = startY;
+  NewPage(flow, &table, 0);
+  PlaceTable(flow, table, 0, 0, true);
+}
+
+void TWPPaginator::CenterVertically(TWPVirtPage& page) {
+  if (page.Lines.empty()) return;
+  int top = std::numeric_limits<int>::max();
+  int bottom = std::numeric_limits<int>::min();
+  for (const TWPVirtLine& line : page.Lines) {
+    top = std::min(top, line.Y);
+    bottom = std::max(bottom, line.Y + line.Height);
+  }
+  const int shift = (page.BodyBottom - page.BodyTop - (bottom - top)) / 2;
+  if (shift <= 0) return;
+  for (TWPVirtLine& line : page.Lines) line.Y += shift;
+  for (TWPPageImage& image : page.Images) image.Y += shift;
+  page.MaxBottom += shift;
+}
+
+void TWPPaginator::RunFlow(TFlow& flow, TParagraph* start, int startSub, int startOffset) {
+  bool first = true;
+  for (TParagraph* unit = start; unit != nullptr; unit = NextUnit(unit)) {
+    PlaceUnit(flow, *unit, first ? startSub : 0, first ? startOffset : 0, first && startSub == 0 && startOffset == 0);
+    first = false;
+  }
+}
+
+bool TWPPaginator::HasLastPageDependentBlocks() const {
+  for (int b = 0; b < m_document.BlockCount(); ++b) {
+    const TWPRTFDataBlock* block = m_document.BlockAt(b);
+    if (block->Kind() != wpIsHeader && block->Kind() != wpIsFooter) continue;
+    const TWPPagePropertyRange range = block->Range();
+    if (range == wpraOnLastPage || range == wpraNotOnFirstAndLastPages || range == wpraNotOnLastPage) return true;
+  }
+  const TWPPrintHeaderFooter mode = m_document.PrintParameter().PrintHeaderFooter;
+  return mode == wprNotOnFirstAndLastPages || mode == wprNotOnLastPage;
+}
+
+void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagraph* changedRoot) {
+  TWPVirtPageList& list = Pages(block);
+  TFlow flow;
+  flow.Block = &block;
+  std::vector<std::unique_ptr<TWPVirtPage>> old;
+  TParagraph* start = block.FirstPar();
+  int startSub = 0;
+  int startOffset = 0;
+  if (changedRoot != nullptr && firstPage < list.Count() && list.Page(firstPage).FirstParagraph != nullptr) {
+    old = std::move(list.Items());
+    list.Items().clear();
+    const TWPVirtPage& restart = *old[static_cast<size_t>(firstPage)];
+    start = restart.FirstParagraph;
+    startSub = restart.FirstSub;
+    startOffset = restart.FirstOffset;
+    flow.SectionId = restart.SectionID;
+    for (int i = 0; i < firstPage; ++i) flow.Pages.push_back(std::move(old[static_cast<size_t>(i)]));
+    StartPage(flow, firstPage);
+    flow.Page->PageInSection = restart.PageInSection;
+    SetupPage(block, *flow.Page, firstPage + 1);
+    flow.Y = flow.Page->BodyTop;
+    flow.OldPages = &old;
+    flow.ChangedRoot = changedRoot;
+    const TParagraph* after = changedRoot->NextPar();
+    flow.ChangedEnd = after != nullptr && ParLayout(*after) != nullptr ? ParLayout(*after)->Top
+                                                                       : std::numeric_limits<int>::max();
+  } else {
+    list.Clear();
+    if (start != nullptr && start->Has(psNewSection) && start->SectionID() != 0) flow.SectionId = start->SectionID();
+    StartPage(flow, 0);
+  }
+  size_t made = flow.Pages.size();
+  if (start != nullptr) {
+    flow.Page->FirstParagraph = start;
+    flow.Page->FirstSub = startSub;
+    flow.Page->FirstOffset = startOffset;
+    if (ParLayout(*start) != nullptr) flow.Page->FirstTop = ParLayout(*start)->Top;
+    try {
+      RunFlow(flow, start, startSub, startOffset);
+      made = flow.Pages.size();
+    } catch (const TStopFlow&) {
+      made = flow.Pages.size();
+      // Take the rest of the previous pass; their paragraphs may have moved in the block.
+      for (size_t i = flow.Pages.size(); i < old.size(); ++i) {
+        TWPVirtPage& page = *old[i];
+        if (page.FirstParagraph != nullptr && ParLayout(*page.FirstParagraph) != nullptr) {
+          page.FirstTop = ParLayout(*page.FirstParagraph)->Top;
+        }
+        flow.Pages.push_back(std::move(old[i]));
+      }
+    }
+  }
+  if (HasOption(wpfCenterOnPageVert)) {
+    for (size_t i = static_cast<size_t>(firstPage); i < made && i < flow.Pages.size(); ++i) {
+      CenterVertically(*flow.Pages[i]);
+    }
+  }
+  list.Items() = std::move(flow.Pages);
+}
+
+void TWPPaginator::Paginate(TWPRTFDataBlock& block) {
+  m_pagesLaidOut = 0;
+  m_heights.clear();
+  m_engine.ReformatBlock(block);
+  const int before = m_previousCount[&block];
+  PaginateFrom(block, 0, nullptr);
+  const int count = Pages(block).Count();
+  m_previousCount[&block] = count;
+  if (count != before && HasLastPageDependentBlocks()) {
+    // Which header a page gets depends on which page is the last.
+    PaginateFrom(block, 0, nullptr);
+    m_previousCount[&block] = Pages(block).Count();
+  }
+  m_fullNeeded = false;
+}
+
+void TWPPaginator::Repaginate(TWPRTFDataBlock& block, TParagraph& changed) {
+  TWPVirtPageList& list = Pages(block);
+  if (m_fullNeeded || list.Count() == 0 || changed.Block() != &block) {
+    Paginate(block);
+    return;
+  }
+  m_pagesLaidOut = 0;
+  TParagraph* root = Root(&changed);
+  const TWPParLayout* layout = ParLayout(*root);
+  if (layout == nullptr) {
+    Paginate(block);
+    return;
+  }
+  // The page on which the changed unit starts: the last one whose first paragraph lies above it.
+  const auto& items = list.Items();
+  const auto after = std::lower_bound(items.begin(), items.end(), layout->Top,
+                                      [](const std::unique_ptr<TWPVirtPage>& page, int top) {
+                                        return page->FirstTop < top;
+                                      });
+  const int firstPage = std::max(0, static_cast<int>(after - items.begin()) - 1);
+  const int before = list.Count();
+  PaginateFrom(block, firstPage, root);
+  const int count = list.Count();
+  if (count > before || count == before - 1) {
+    Paginate(block);
+    return;
+  }
+  m_previousCount[&block] = count;
+}
+
+std::map<std::string, int> TWPPaginator::BookmarkPages(const TWPRTFDataBlock& block) {
+  std::map<std::string, int> pages;
+  TWPVirtPageList& list = Pages(block);
+  for (int i = 0; i < list.Count(); ++i) {
+    for (const TWPVirtLine& record : list.Page(i).Lines) {
+      if ((record.Flags & wpvRepeatedRow) != 0 || record.Paragraph->ObjectList().empty()) continue;
+      const TWPParLayout* layout = ParLayout(*record.Paragraph);
+      if (layout == nullptr || record.Line >= static_cast<int>(layout->Lines.size())) continue;
+      const TWPLine& line = layout->Lines[static_cast<size_t>(record.Line)];
+      for (int k = line.First; k < line.First + line.Count; ++k) {
+        const TWPTextObj* object = record.Paragraph->ObjectAt(k);
+        if (object == nullptr || object->ObjType() != wpobjBookmark || (object->ObjFlags() & wpobjfClosing) != 0) {
+          continue;
+        }
+        pages.emplace(object->Name(), i + 1);
+      }
+    }
+  }
+  return pages;
+}
+
+// ------------------------------------------------------------------ dumps
+
+std::string DumpPages(TWPPaginator& paginator, TWPRTFDataBlock& block) {
+  std::unordered_map<const TParagraph*, int> index;
+  int n = 0;
+  for (const TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) index[p] = n++;
+  auto blockName = [](const TWPRTFDataBlock* b) {
+    return b == nullptr ? std::string("-") : "\"" + b->Name() + "\"";
+  };
+  std::string out;
+  TWPVirtPageList& list = paginator.Pages(block);
+  for (int i = 0; i < list.Count(); ++i) {
+    const TWPVirtPage& page = list.Page(i);
+    out += "page " + std::to_string(i + 1) + " size=" + std::to_string(page.WidthTwips) + "x" +
+           std::to_string(page.HeightTwips) + " margins=" + std::to_string(page.LeftTwips) + "," +
+           std::to_string(page.RightTwips) + "," + std::to_string(page.TopTwips) + "," +
+           std::to_string(page.BottomTwips) + " section=" + std::to_string(page.SectionID) + "/" +
+           std::to_string(page.PageInSection) + " body=" + std::to_string(page.BodyTop) + ".." +
+           std::to_string(page.BodyBottom) + "\n";
+    out += "  header " + blockName(page.HeaderBlock);
+    if (page.HeaderBlock != nullptr) {
+      out += " top=" + std::to_string(page.HeaderTop) + " height=" + std::to_string(page.HeaderHeight);
+    }
+    out += " footer " + blockName(page.FooterBlock);
+    if (page.FooterBlock != nullptr) {
+      out += " top=" + std::to_string(page.FooterTop) + " height=" + std::to_string(page.FooterHeight);
+    }
+    out += "\n";
+    for (const TWPVirtLine& line : page.Lines) {
+      const auto found = index.find(line.Paragraph);
+      out += "  par " + (found != index.end() ? std::to_string(found->second) : std::string("?")) + " line " +
+             std::to_string(line.Line) + " x=" + std::to_string(line.X) + " y=" + std::to_string(line.Y) +
+             " w=" + std::to_string(line.Width) + " h=" + std::to_string(line.Height);
+      if (line.Flags & wpvContinued) out += " cont";
+      if (line.Flags & wpvCellSplit) out += " split";
+      if (line.Flags & wpvRepeatedRow) out += " repeated";
+      out += "\n";
+    }
+    for (const TWPPageImage& image : page.Images) {
+      const auto found = index.find(image.Paragraph);
+      out += "  image par " + (found != index.end() ? std::to_string(found->second) : std::string("?")) + " char " +
+             std::to_string(image.CharIndex) + " x=" + std::to_string(image.X) + " y=" + std::to_string(image.Y) +
+             " w=" + std::to_string(image.Width) + " h=" + std::to_string(image.Height) +
+             " wrap=" + std::to_string(image.WrapFlags) + "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace zant

@@ -1,0 +1,191 @@
+// Pagination: distributes the laid-out lines of a block over pages, chooses each page's header and footer,
+// and re-paginates forward from the first page an edit touched.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "WPDocument.h"
+#include "WPRTEPaint.h"
+#include "WPRTFSection.h"
+
+namespace zant {
+
+// Layout options that only pagination reads (bit n is member n).
+enum TWPPageFormatOptions : uint8_t {
+  wpfDontBreakTableRows = 0,
+  wpfIgnoreKeep = 1,
+  wpfIgnoreKeepN = 2,
+  wpfKeepOutlineWithNext = 3,
+  wpfAvoidWidows = 4,
+  wpfAvoidOrphans = 5,
+  wpfCenterOnPageVert = 6,
+  wpFooterMinimumDistanceToText = 7,
+  wpfNoTableHeaderRows = 8,
+  wpfNoTableFooterRows = 9,
+  wpDontAdjustFloatingImagePosition = 10,
+  wpfIgnoreTrailingEmptyParAtFooter = 11,
+};
+
+enum TWPVirtLineFlag : uint16_t {
+  wpvContinued = 1,    // continues a paragraph or table from the previous page
+  wpvCellSplit = 2,    // part of a cell that was split across pages
+  wpvRepaint = 4,      // must be repainted
+  wpvRepeatedRow = 8,  // a table header or footer row repeated on this page
+};
+
+// One placed line (or line of a cell) on a page, in layout units relative to the page's top left corner.
+struct TWPVirtLine {
+  TParagraph* Paragraph = nullptr;
+  int Line = 0;
+  uint16_t Flags = 0;
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  int Base = 0;
+};
+
+struct TWPColumnArea {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  int SetupHeight = 0;  // the height the column had when the page was set up
+};
+
+// A floating object or image placed at a page position.
+struct TWPPageImage {
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  TWPTextObj* Object = nullptr;
+  TParagraph* Paragraph = nullptr;  // where the object stands, and its character index there
+  int CharIndex = 0;
+  // Bit 0 behind text, bit 1 text may stand on the left, bit 2 on the right, bit 4 no text beside it.
+  uint8_t WrapFlags = 0;
+};
+
+// One laid-out page of a block.
+class TWPVirtPage {
+ public:
+  TWPRTFDataBlock* Owner = nullptr;
+  int PageNumber = 0;  // index in the block's list
+  // Page size and margins in twips, then in layout units.
+  int WidthTwips = 0, HeightTwips = 0, LeftTwips = 0, RightTwips = 0, TopTwips = 0, BottomTwips = 0;
+  int Width = 0, Height = 0, Left = 0, Right = 0, Top = 0, Bottom = 0;
+  int ResolutionX = 0, ResolutionY = 0;
+  std::vector<TWPColumnArea> Columns;
+  std::vector<TWPVirtLine> Lines;
+  std::vector<TWPPageImage> Images;
+  // Where the page starts: the top-level paragraph or table and its first line or row there.
+  TParagraph* FirstParagraph = nullptr;
+  int FirstSub = 0;
+  int FirstOffset = 0;  // tables: how far into that row a row split across pages continues
+  int FirstTop = 0;  // block position of that paragraph when the page was made
+  int MaxRight = 0;
+  int MaxBottom = 0;
+  int SectionID = 0;
+  int PageInSection = 0;  // 0-based
+  // Header and footer chosen for the page, with their places in layout units.
+  TWPRTFDataBlock* HeaderBlock = nullptr;
+  TWPRTFDataBlock* FooterBlock = nullptr;
+  int HeaderTop = 0, HeaderHeight = 0, FooterTop = 0, FooterHeight = 0;
+  int BodyTop = 0, BodyBottom = 0;
+
+  void AddLine(const TWPVirtLine& line);
+};
+
+class TWPVirtPageList {
+ public:
+  int Count() const { return static_cast<int>(m_pages.size()); }
+  TWPVirtPage& Page(int index) { return *m_pages.at(static_cast<size_t>(index)); }
+  const TWPVirtPage& Page(int index) const { return *m_pages.at(static_cast<size_t>(index)); }
+  std::vector<std::unique_ptr<TWPVirtPage>>& Items() { return m_pages; }
+  void Clear() { m_pages.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TWPVirtPage>> m_pages;
+};
+
+// Paginates the blocks of one document over the line results of its layout engine. Keeps one page list per
+// block; header and footer blocks get a single page.
+class TWPPaginator : public IWPParagraphRefHolder {
+ public:
+  explicit TWPPaginator(TWPRTFEngineBasis& engine);
+  ~TWPPaginator() override;
+  TWPPaginator(const TWPPaginator&) = delete;
+  TWPPaginator& operator=(const TWPPaginator&) = delete;
+
+  bool HasOption(TWPPageFormatOptions option) const { return (m_options >> option) & 1u; }
+  void SetOption(TWPPageFormatOptions option, bool on);
+
+  TWPVirtPageList& Pages(const TWPRTFDataBlock& block);
+  int PageCount(const TWPRTFDataBlock& block) { return Pages(block).Count(); }
+  // Page index (0-based), creating missing pages up to it (at most 1 000 000 at a time).
+  TWPVirtPage& GetPage(TWPRTFDataBlock& block, int index);
+  // Geometry, header and footer choice and body area for page number n (1-based) of the given section.
+  void SetupPage(TWPRTFDataBlock& block, TWPVirtPage& page, int pageNumber);
+  TWPRTFDataBlock* FindHeaderFooter(TWPPagePropertyKind kind, int sectionId, int pageInSection, bool isLastPage);
+  // Height of a header or footer block laid out on one page of the page's width, in layout units.
+  int BlockHeight(TWPRTFDataBlock& block, bool isFooter);
+
+  // Lays the block out and paginates it from the start (once more when last-page headers depend on it).
+  void Paginate(TWPRTFDataBlock& block);
+  // After the engine re-laid out the unit holding changed: paginates from the page where it starts and stops
+  // once page starts match the previous result again.
+  void Repaginate(TWPRTFDataBlock& block, TParagraph& changed);
+  // The page number (1-based) on which each bookmark of the block starts, by bookmark name.
+  std::map<std::string, int> BookmarkPages(const TWPRTFDataBlock& block);
+  // Pages made by the last Paginate or Repaginate call.
+  int PagesLaidOut() const { return m_pagesLaidOut; }
+
+  void ParagraphLeaving(TParagraph& root, TWPLeaveReason reason, TParagraph* moveTo, int moveToPos) override;
+  void BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst) override;
+  void DocumentClearing() override;
+
+ private:
+  struct TFlow;
+  struct TStopFlow {};
+
+  void RunFlow(TFlow& flow, TParagraph* start, int startSub, int startOffset);
+  void PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagraph* changedRoot);
+  void NewPage(TFlow& flow, TParagraph* unit, int sub, int offset = 0);
+  TWPVirtPage& StartPage(TFlow& flow, int index);
+  void PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset, bool atLayoutStart);
+  void PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLine, int forceBreakBefore, bool replaced);
+  void PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int fromOffset, bool replaced);
+  void PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset);
+  // Places a floating object of a line standing at lineTop; returns how far the text below moves down.
+  int PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex, int lineTop);
+  // Where a row that does not fit in the available height is cut: the top of its first line that does not fit.
+  int RowCut(TParagraph& row, int fromOffset, int available, bool force) const;
+  int UnitHeight(TParagraph& unit) const;
+  int KeepGroupHeight(TParagraph& unit, int limit) const;
+  bool RulesMayMove(TParagraph& unit) const;
+  void CenterVertically(TWPVirtPage& page);
+  bool HasLastPageDependentBlocks() const;
+  TWPRTFSectionProps& SectionProps(int sectionId);
+
+  TWPRTFEngineBasis& m_engine;
+  TWPRTFDataCollection& m_document;
+  uint32_t m_options = 0;
+  std::unordered_map<const TWPRTFDataBlock*, TWPVirtPageList> m_pages;
+  std::unordered_map<const TWPRTFDataBlock*, std::pair<bool, int>> m_heights;  // per block: (footer rule, height)
+  std::unordered_map<const TWPRTFDataBlock*, int> m_previousCount;
+  bool m_fullNeeded = true;
+  int m_pagesLaidOut = 0;
+};
+
+// The section of that id, or the page setup when the id is 0 or names no section; never creates one.
+TWPRTFSectionProps& FindSectionProps(TWPRTFDataCollection& document, int sectionId);
+
+// Text dump of a block's pages: geometry, header and footer, and every placed line, for golden tests.
+std::string DumpPages(TWPPaginator& paginator, TWPRTFDataBlock& block);
+
+}  // namespace zant
