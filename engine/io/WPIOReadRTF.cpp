@@ -330,6 +330,7 @@ class TWPRTFReader::TImpl {
   void AppendByte(uint8_t byte, bool escaped);
   void AppendUnicode(char16_t ch);
   void AppendTextChar(char16_t ch);
+  void AppendAsciiRun();
   void AppendToBuffer(uint32_t cp);
   uint32_t CurrentAttr();
 
@@ -346,6 +347,7 @@ class TWPRTFReader::TImpl {
 
   // Paragraphs and tables.
   TParagraph* PrepareParagraph();
+  void AppendTop(TParagraph* p);
   void EndParagraph(bool isCellEnd);
   void ApplyParAttrs(TParagraph* par);
   TParagraph* EnsureCell(int level);
@@ -387,6 +389,17 @@ class TWPRTFReader::TImpl {
   std::vector<TTableLevel> m_savedLevels;
 
   // Character attribute index of the current record, when known.
+  struct TAttrMemo {
+    CharAttrRecord Record;
+    uint32_t Index = 0;
+    bool Valid = false;
+  };
+  static constexpr int kAttrMemoSize = 8;
+  TAttrMemo m_attrMemo[kAttrMemoSize];
+  int m_attrMemoNext = 0;
+  int m_lastCharCount = 0;  // length of the last finished paragraph: the room a new one starts with
+  int64_t m_totalChars = 0;
+  int64_t m_parCount = 0;
   uint32_t m_attrIndex = 0;
   bool m_attrValid = false;
   bool m_hyphenNext = false;
@@ -508,6 +521,10 @@ void TWPRTFReader::TImpl::Run(std::string_view input) {
         break;
       }
       default:
+        if (c >= 32 && c < 128 && m_skip == 0 && m_leadByte < 0 && !m_hyphenNext && IsTextDest(dest)) {
+          AppendAsciiRun();
+          break;
+        }
         ++m_pos;
         if (c < 32) break;
         if (m_skip > 0) {
@@ -733,7 +750,24 @@ void TWPRTFReader::TImpl::PopGroup() {
 
 uint32_t TWPRTFReader::TImpl::CurrentAttr() {
   if (!m_attrValid) {
-    m_attrIndex = m_cache.FindOrAddCharAttr(State().Char);
+    // Documents switch between a few formattings all the time; a small memo of recent ones saves the lookups.
+    const CharAttrRecord& record = State().Char;
+    bool found = false;
+    for (TAttrMemo& memo : m_attrMemo) {
+      if (memo.Valid && memo.Record.SameValues(record)) {
+        m_attrIndex = memo.Index;
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      m_attrIndex = m_cache.FindOrAddCharAttr(record);
+      TAttrMemo& slot = m_attrMemo[m_attrMemoNext];
+      m_attrMemoNext = (m_attrMemoNext + 1) % kAttrMemoSize;
+      slot.Record = record;
+      slot.Index = m_attrIndex;
+      slot.Valid = true;
+    }
     m_attrValid = true;
   }
   return m_attrIndex;
@@ -802,6 +836,25 @@ void TWPRTFReader::TImpl::AppendUnicode(char16_t ch) {
 }
 
 void TWPRTFReader::TImpl::AppendToBuffer(uint32_t cp) { AppendUtf8(m_buffer, cp); }
+
+// Plain ASCII text is most of a document: a run of it goes into the paragraph in one step.
+void TWPRTFReader::TImpl::AppendAsciiRun() {
+  char16_t run[256];
+  int count = 0;
+  size_t pos = m_pos;
+  while (pos < m_size && count < 256) {
+    const uint8_t c = m_data[pos];
+    if (c >= 128 || c == '\\' || c == '{' || c == '}') break;
+    ++pos;
+    if (c >= 32) run[count++] = c;  // line ends and tabs in the input are not text
+  }
+  m_pos = pos;
+  if (count == 0) return;
+  TParagraph* par = PrepareParagraph();
+  if (par == nullptr) return;
+  if (!m_fields.empty() && m_fields.back().HideResult) return;
+  par->AppendChars(run, count, CurrentAttr());
+}
 
 void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
   TParagraph* par = PrepareParagraph();
@@ -1772,6 +1825,17 @@ void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
   for (uint32_t slot : state.ParAttrs) par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
 }
 
+// Appends a top-level paragraph to the block; linking after the last one keeps long documents linear.
+void TWPRTFReader::TImpl::AppendTop(TParagraph* p) {
+  if (m_lastTop != nullptr && m_lastTop->Block() == m_block && m_lastTop->ParentPar() == nullptr &&
+      m_lastTop->NextPar() == nullptr && m_lastTop->IsLinked()) {
+    m_lastTop->InsertAfter(p);
+  } else {
+    m_block->AppendParagraph(p);
+  }
+  m_lastTop = p;
+}
+
 TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
   const TGroupState& state = State();
   const bool inTable = state.InTable && state.Dest != dFootnote;
@@ -1799,7 +1863,10 @@ TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
   if (m_levels[0].Table != nullptr) CloseTablesFrom(0);
   if (m_par != nullptr) return m_par;
   TParagraph* p = TParagraph::CreateParagraph(m_block->Props(), m_block);
-  m_block->AppendParagraph(p);
+  // Room for a paragraph somewhat longer than usual, so that few paragraphs grow while they fill.
+  const int average = m_parCount > 0 ? static_cast<int>(m_totalChars / m_parCount) : 0;
+  p->EnsureCapacity(std::clamp(std::max(m_lastCharCount, average * 2) + 16, 16, 4096));
+  AppendTop(p);
   m_par = p;
   m_lastTop = p;
   m_lastWasTable = false;
@@ -1829,7 +1896,7 @@ TParagraph* TWPRTFReader::TImpl::EnsureCell(int level) {
       } else {
         table = TParagraph::CreateParagraph(m_block->Props(), m_block);
         table->SetParagraphType(wpPtTable);
-        m_block->AppendParagraph(table);
+        AppendTop(table);
       }
       m_lastTop = table;
       m_lastWasTable = true;
@@ -1875,6 +1942,9 @@ void TWPRTFReader::TImpl::EndParagraph(bool isCellEnd) {
   if (par == nullptr) return;
   ApplyParAttrs(par);
   par->SetDefaultCharAttr(CurrentAttr());
+  m_lastCharCount = par->CharCount();
+  m_totalChars += par->CharCount();
+  ++m_parCount;
   const TGroupState& state = State();
   if (state.InTable && state.Dest != dFootnote) {
     TTableLevel& tl = Level(state.TableLevel);
