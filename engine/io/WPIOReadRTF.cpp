@@ -1160,12 +1160,14 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
   if (closing.SavesBlock) {
     --m_blockSaves;
     // Leave the header, footer or footnote: drop the empty paragraph a final "par" left, return to the body.
-    if (m_par != nullptr && m_par->IsEmpty() && m_par->PrevPar() != nullptr && m_par->ParentPar() == nullptr) {
+    CloseTablesFrom(0);
+    if (m_par != nullptr && m_par->IsEmpty() && m_par->PrevPar() != nullptr && m_par->ParentPar() == nullptr &&
+        m_par->ParagraphType() != wpPtTable) {
       TParagraph::Destroy(m_par);
     } else if (m_par != nullptr) {
       ApplyParAttrs(m_par);
     }
-    CloseTablesFrom(0);
+    m_par = nullptr;
     m_levels = std::move(m_savedLevels);
     if (m_levels.empty()) m_levels.resize(1);
     if (m_block->FirstPar() == nullptr) m_block->AppendParagraph();
