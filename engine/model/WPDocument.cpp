@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "WPNumberStyles.h"
+
 namespace zant {
 
 namespace {
@@ -261,6 +263,9 @@ void TWPRTFDataCollection::ClearDocument(bool clearTables, bool resetPageSetup, 
   m_nextSectionId = 0;
   if (clearTables && m_props != nullptr && !m_props->Locked()) {
     const std::string defaultFont = m_defaultFont.Name();
+    m_variables.ClearForDocument();
+    m_props->ParStyles().DeleteStyles(kAllDocuments);
+    m_props->NumberStyles().ClearNumberStyles();
     if (newTables) {
       auto fresh = std::make_unique<TWPRTFProps>(defaultFont);
       m_props->UnregisterDocument(this);
@@ -271,6 +276,8 @@ void TWPRTFDataCollection::ClearDocument(bool clearTables, bool resetPageSetup, 
       m_props->InitTables(defaultFont);
     }
   }
+  if (resetPageSetup) m_header->ResetToDefaults(false);
+  m_sections.clear();
   Notify(wpnAfterClear);
 }
 
@@ -309,6 +316,35 @@ void TWPRTFDataCollection::ParagraphLeaving(TParagraph& root, TWPLeaveReason rea
   for (IWPParagraphRefHolder* holder : std::vector<IWPParagraphRefHolder*>(m_refHolders)) {
     holder->ParagraphLeaving(root, reason, moveTo, moveToPos);
   }
+}
+
+// ---------------------------------------------------------------- sections
+
+TWPRTFSectionProps* TWPRTFDataCollection::GetSectionProps(int id) {
+  if (id <= 0) return m_header.get();
+  for (const auto& section : m_sections) {
+    if (section->SectionID() == id) return section.get();
+  }
+  auto section = std::make_unique<TWPRTFSectionProps>(this, m_header.get(), id);
+  section->InitFromPageSetup();
+  m_sections.push_back(std::move(section));
+  return m_sections.back().get();
+}
+
+TWPRTFSectionProps* TWPRTFDataCollection::NewSection() { return GetSectionProps(NewSectionID()); }
+
+TWPRTFSectionProps* TWPRTFDataCollection::GetSectionProperty(int index) {
+  if (index < 0 || index >= SectionCount()) {
+    throw EWPEngineError("Wrong index in GetSectionProperty!\r(Hint: Use GetSectionProps() with par.SectionID)");
+  }
+  return m_sections[static_cast<size_t>(index)].get();
+}
+
+TWPRTFSectionProps* TWPRTFDataCollection::ParagraphSection(const TParagraph* paragraph) {
+  for (const TParagraph* p = paragraph; p != nullptr; p = p->PrevInDocument()) {
+    if (p->Has(psNewSection) && p->SectionID() != 0) return GetSectionProps(p->SectionID());
+  }
+  return m_header.get();
 }
 
 }  // namespace zant

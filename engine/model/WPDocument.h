@@ -12,6 +12,9 @@
 #include "WPParagraph.h"
 #include "WPRTEDefs.h"
 #include "WPRTFProps.h"
+#include "WPRTFSection.h"
+#include "WPTextObj.h"
+#include "WPVariables.h"
 
 namespace zant {
 
@@ -23,6 +26,7 @@ struct TWPNotifyArgs {
   TParagraph* Paragraph = nullptr;
   int First = 0;  // window of layout positions for a partial re-layout
   int Last = 0;
+  TWPTextObj* Object = nullptr;  // the text object concerned (deselected object)
 };
 
 // Receives the document's numbered notifications, synchronously.
@@ -170,6 +174,25 @@ class TWPRTFDataCollection {
   TCharacterAttr& FieldObjectTextAttr() { return DisplayAttr(wpdaFieldObject); }
   TWPFont& DefaultFont() { return m_defaultFont; }
 
+  // Page setup, sections, print parameters and the object environment.
+  TTextHeader& Header() { return *m_header; }
+  const TTextHeader& Header() const { return *m_header; }
+  TWPPrintParameter& PrintParameter() { return m_printParameter; }
+  TWPObjectEnv& ObjectEnv() { return *m_objectEnv; }
+  // The page setup for an id <= 0, else the section of that id (created from the page setup when missing).
+  TWPRTFSectionProps* GetSectionProps(int id);
+  TWPRTFSectionProps* NewSection();
+  TWPRTFSectionProps* GetSectionProperty(int index);
+  int SectionCount() const { return static_cast<int>(m_sections.size()); }
+  // The section in force at the paragraph.
+  TWPRTFSectionProps* ParagraphSection(const TParagraph* paragraph);
+  // The document variables.
+  TWPRTFExtraDataCollection& RTFVariables() { return m_variables; }
+  const TWPRTFExtraDataCollection& RTFVariables() const { return m_variables; }
+  // Layout option: cells take no attributes from their rows.
+  bool DontInheritCellAttr() const { return m_dontInheritCellAttr; }
+  void SetDontInheritCellAttr(bool on) { m_dontInheritCellAttr = on; }
+
   // Called by a table set that is freed while this document still refers to it.
   void TablesDestroyed(TWPRTFProps* props);
 
@@ -187,6 +210,12 @@ class TWPRTFDataCollection {
   int m_nextSectionId = 0;
   TWPFont m_defaultFont;
   std::array<std::unique_ptr<TCharacterAttr>, kDisplayAttrCount> m_displayAttrs;
+  TWPPrintParameter m_printParameter;
+  std::vector<std::unique_ptr<TWPRTFSectionProps>> m_sections;
+  std::unique_ptr<TWPObjectEnv> m_objectEnv = std::make_unique<TWPObjectEnv>(this);
+  std::unique_ptr<TTextHeader> m_header = std::make_unique<TTextHeader>(this);
+  TWPRTFExtraDataCollection m_variables;
+  bool m_dontInheritCellAttr = false;
 };
 
 }  // namespace zant

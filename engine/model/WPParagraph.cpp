@@ -32,6 +32,7 @@ TParagraph::~TParagraph() {
     if (active != nullptr && (active == this || IsDescendant(active))) document->SetActiveParagraph(nullptr);
   }
   if (IsLinked()) UnlinkAlone();
+  FreeObjects();
   FreeChildren();
 }
 
@@ -493,6 +494,11 @@ void TParagraph::Reallocate(int capacity) {
   }
   m_charItems = std::move(items);
   m_charAttrs = std::move(attrs);
+  if (m_objectRefs) {
+    auto refs = std::make_unique<uint16_t[]>(static_cast<size_t>(capacity));
+    if (keep > 0) std::memcpy(refs.get(), m_objectRefs.get(), sizeof(uint16_t) * static_cast<size_t>(keep));
+    m_objectRefs = std::move(refs);
+  }
   m_capacity = capacity;
 }
 
@@ -587,6 +593,101 @@ void TParagraph::ClearCharAttrs(bool alsoParagraph) {
 
 bool TParagraph::IsDigitAt(int pos) const {
   return pos >= 0 && pos < m_charCount && m_charItems[pos] >= u'0' && m_charItems[pos] <= u'9';
+}
+
+// ---------------------------------------------------------------- text objects
+
+void TParagraph::EnsureObjectRefs() {
+  if (!m_objectRefs) m_objectRefs = std::make_unique<uint16_t[]>(static_cast<size_t>(m_capacity));
+}
+
+uint16_t TParagraph::ObjectRef(int index) const {
+  if (!m_objectRefs || index < 0 || index >= m_capacity) return 0;
+  return m_objectRefs[index];
+}
+
+void TParagraph::SetObjectRef(int index, uint16_t k) {
+  if (index < 0 || index >= m_capacity) return;
+  EnsureObjectRefs();
+  m_objectRefs[index] = k;
+  Include(psMustReformat);
+}
+
+TWPTextObj* TParagraph::ObjectAt(int index) const {
+  const uint16_t k = ObjectRef(index);
+  if (k == 0 || k > m_objectList.size()) return nullptr;
+  return m_objectList[k - 1u].get();
+}
+
+int TParagraph::AttachObject(std::unique_ptr<TWPTextObj> object) {
+  if (!object) return 0;
+  return object.release()->Attach(this);
+}
+
+void TParagraph::InsertCharAt(int index, char16_t ch, uint32_t attrValue) {
+  RecordChanged();
+  index = std::clamp(index, 0, m_charCount);
+  if (m_capacity < m_charCount + 2) Reallocate(std::max(m_charCount + kCharGrowSpare + 1, m_capacity + m_capacity / 2));
+  const size_t tail = static_cast<size_t>(m_charCount - index);
+  std::memmove(m_charItems.get() + index + 1, m_charItems.get() + index, sizeof(char16_t) * tail);
+  std::memmove(m_charAttrs.get() + index + 1, m_charAttrs.get() + index, sizeof(uint32_t) * tail);
+  if (m_objectRefs) std::memmove(m_objectRefs.get() + index + 1, m_objectRefs.get() + index, sizeof(uint16_t) * tail);
+  m_charItems[index] = ch;
+  m_charAttrs[index] = attrValue;
+  if (m_objectRefs) m_objectRefs[index] = 0;
+  ++m_charCount;
+  Include(psMustReformat);
+  Include(psModified);
+}
+
+TWPTextObj* TParagraph::InsertObjectAt(int index, std::unique_ptr<TWPTextObj> object, char16_t code,
+                                       uint32_t attrValue) {
+  if (!object) return nullptr;
+  if (m_objectList.size() >= 0xFFFF) return nullptr;  // the reference array holds 16-bit indices
+  index = std::clamp(index, 0, m_charCount);
+  InsertCharAt(index, code, attrValue);
+  TWPTextObj* result = object.get();
+  const int k = AttachObject(std::move(object));
+  SetObjectRef(index, static_cast<uint16_t>(k));
+  return result;
+}
+
+TWPTextObj* TParagraph::AppendObject(std::unique_ptr<TWPTextObj> object, char16_t code, uint32_t attrValue) {
+  return InsertObjectAt(m_charCount, std::move(object), code, attrValue);
+}
+
+TWPTextObj* TParagraph::CreateObjectAt(int index, TWPTextObjType type, bool paired, bool closing) {
+  auto object = TWPTextObj::Create(type);
+  char16_t code = kObjCharSingle;
+  if (paired) {
+    object->SetObjFlags(wpobjfPaired | (closing ? wpobjfClosing : wpobjfOpening));
+    code = closing ? kObjCharClosing : kObjCharOpening;
+  }
+  return InsertObjectAt(index, std::move(object), code, CharAttrIndexForInput(index));
+}
+
+TWPTextObj* TParagraph::AppendNewObject(TWPTextObjType type, bool paired, bool closing) {
+  return CreateObjectAt(m_charCount, type, paired, closing);
+}
+
+std::vector<std::pair<int, TWPTextObj*>> TParagraph::ObjectsInOrder() const {
+  std::vector<std::pair<int, TWPTextObj*>> out;
+  if (!m_objectRefs) return out;
+  for (int i = 0; i < m_charCount; ++i) {
+    if (TWPTextObj* object = ObjectAt(i)) out.emplace_back(i, object);
+  }
+  return out;
+}
+
+void TParagraph::FreeObjects() {
+  std::vector<std::unique_ptr<TWPTextObj>> objects = std::move(m_objectList);
+  m_objectList.clear();
+  for (auto& object : objects) {
+    if (!object) continue;
+    object->m_paragraph = nullptr;
+    object.reset();
+  }
+  if (m_objectRefs) std::memset(m_objectRefs.get(), 0, sizeof(uint16_t) * static_cast<size_t>(m_capacity));
 }
 
 }  // namespace zant

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "WPRTEDefs.h"
+#include "WPTextObj.h"
 #include "WPTextStyle.h"
 
 namespace zant {
@@ -132,15 +134,44 @@ class TParagraph : public TWPTextStyle {
   int SplitTag() const { return m_splitTag; }
   void SetSplitTag(int tag) { m_splitTag = tag; }
 
+  // Own slot, style chain, then the parents' (with the inheritance exceptions of cells, tables and groups).
+  bool GetAttrFromStyle(int code, int& value) const override;
+  // The number counted for this paragraph (0 when unnumbered), as shown by its numbering style.
+  int NumberValue() const { return m_numberValue; }
+  void SetNumberValue(int number) { m_numberValue = number; }
+
   TWPParagraphLayoutData* LayoutData() const { return m_layout.get(); }
   void SetLayoutData(std::unique_ptr<TWPParagraphLayoutData> data) { m_layout = std::move(data); }
 
+  // Text objects. ObjectList slots may be empty; ObjectRefs holds per character the 1-based list index of
+  // the object it carries (0 = none) and, once created, is as long as the character arrays.
+  const std::vector<std::unique_ptr<TWPTextObj>>& ObjectList() const { return m_objectList; }
+  bool HasObjectRefs() const { return m_objectRefs != nullptr; }
+  const uint16_t* ObjectRefs() const { return m_objectRefs.get(); }
+  uint16_t ObjectRef(int index) const;
+  void SetObjectRef(int index, uint16_t k);
+  TWPTextObj* ObjectAt(int index) const;
+  bool HasObjectAt(int index) const { return ObjectAt(index) != nullptr; }
+  // Takes the object into the first empty slot of the list (or appends it); the 1-based index.
+  int AttachObject(std::unique_ptr<TWPTextObj> object);
+  // Inserts the placeholder character with the attribute value, attaches the object and refers to it.
+  TWPTextObj* InsertObjectAt(int index, std::unique_ptr<TWPTextObj> object, char16_t code, uint32_t attrValue);
+  TWPTextObj* AppendObject(std::unique_ptr<TWPTextObj> object, char16_t code, uint32_t attrValue);
+  TWPTextObj* CreateObjectAt(int index, TWPTextObjType type, bool paired, bool closing);
+  TWPTextObj* AppendNewObject(TWPTextObjType type, bool paired, bool closing);
+  // Objects in text order, with their positions.
+  std::vector<std::pair<int, TWPTextObj*>> ObjectsInOrder() const;
+  // Frees every text object of the paragraph (their paragraph links are cleared first).
+  void FreeObjects();
+
  protected:
   void AttrsChanged() override { Include(psMustReformat); }
+  bool InTableCell() const override;
 
  private:
   friend class TWPRTFDataBlock;
   friend class TWPRTFDataCollection;
+  friend class TWPTextObj;
 
   void Reallocate(int capacity);
   void AttachChain(TParagraph* parent, TWPRTFDataBlock* block);
@@ -151,6 +182,8 @@ class TParagraph : public TWPTextStyle {
   void FreeChildren();
   bool IsFirstOfBlock() const;
   void RecordChanged();
+  void InsertCharAt(int index, char16_t ch, uint32_t attrValue);
+  void EnsureObjectRefs();
 
   TWPParagraphType m_type = wpPtDiv;
   TParagraph* m_next = nullptr;
@@ -164,10 +197,13 @@ class TParagraph : public TWPTextStyle {
   uint64_t m_parStates = ParStateBit(psMustReformat) | ParStateBit(psModified);
   int m_sectionId = 0;
   int m_splitTag = 0;
+  int m_numberValue = 0;
   std::unique_ptr<char16_t[]> m_charItems;
   std::unique_ptr<uint32_t[]> m_charAttrs;
   int m_charCount = 0;
   int m_capacity = 0;
+  std::vector<std::unique_ptr<TWPTextObj>> m_objectList;
+  std::unique_ptr<uint16_t[]> m_objectRefs;  // m_capacity entries when present
 };
 
 // Temporary builder of one table row: holds the row and, as a text style, the attributes its cells receive.

@@ -5,6 +5,8 @@
 #include <atomic>
 
 #include "WPDocument.h"
+#include "WPNumberStyles.h"
+#include "WPStyleSheet.h"
 
 namespace zant {
 
@@ -179,7 +181,11 @@ void TWPAttrCache::IntersectCharAttr(CharAttrRecord& accumulator, uint32_t index
 
 // ---------------------------------------------------------------- TWPRTFProps
 
-TWPRTFProps::TWPRTFProps(std::string_view defaultFontName) { InitTables(defaultFontName); }
+TWPRTFProps::TWPRTFProps(std::string_view defaultFontName)
+    : m_parStyles(std::make_unique<TWPRTFStyleCollection>(this)),
+      m_numberStyles(std::make_unique<TWPRTFNumberStyleCollection>(this)) {
+  InitTables(defaultFontName);
+}
 
 TWPRTFProps::~TWPRTFProps() {
   // Documents still registered lose their link to these tables.
@@ -204,11 +210,30 @@ void TWPRTFProps::ResetColors() {
 }
 
 void TWPRTFProps::InitTables(std::string_view defaultFontName) {
+  // Styles that survive (locked ones) refer to fonts, colours and strings by index: keep them by value.
+  struct TKept {
+    TWPTextStyle* Style;
+    std::string Attrs, Next, BaseName;
+  };
+  std::vector<TKept> kept;
+  for (TWPRTFStyleCollection* sheet : {m_parStyles.get(), static_cast<TWPRTFStyleCollection*>(m_numberStyles.get())}) {
+    for (int i = 0; i < sheet->Count(); ++i) {
+      TWPTextStyle& style = sheet->Items(i)->TextStyle();
+      kept.push_back({&style, style.AttrsToText(false, true, false, true), style.NextStyleName(),
+                      style.GetStringAttr(WPAT_BasedOnStyleName)});
+    }
+  }
   m_serial = g_nextPropsSerial++;
   ResetFonts(defaultFontName);
   ResetColors();
   m_strings.assign(1, std::string());
   m_cache.ClearCache();
+  for (const TKept& k : kept) {
+    k.Style->AttrsFromText(k.Attrs, false, false);
+    k.Style->SetNextStyleName(k.Next);
+    if (!k.BaseName.empty()) k.Style->SetAttr(WPAT_BasedOnStyleName, AddString(k.BaseName));
+  }
+  m_numberStyles->CreateDefaultNumberStyles(false);
 }
 
 void TWPRTFProps::SetResolutions(int screen, int printer) {
@@ -229,6 +254,9 @@ void TWPRTFProps::Assign(const TWPRTFProps& other) {
     m_colorInUse[i] = other.m_colorInUse[i];
   }
   m_strings = other.m_strings;
+  // Fonts, colours and strings now index alike, so styles copy slot for slot.
+  m_numberStyles->AssignFrom(*other.m_numberStyles);
+  m_parStyles->AssignFrom(*other.m_parStyles);
   m_cache.ClearCache();
   m_serial = g_nextPropsSerial++;
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,8 @@
 namespace zant {
 
 class TWPRTFDataCollection;
+class TWPRTFStyleCollection;
+class TWPRTFNumberStyleCollection;
 
 // Character attribute value numbers 1..16, in code order.
 enum TWPCharAttrValue : uint8_t {
@@ -158,6 +161,12 @@ class TWPRTFProps {
   int PrinterResolution() const { return m_printerRes; }
   void SetResolutions(int screen, int printer);
 
+  // The paragraph style sheet and the numbering style sheet.
+  TWPRTFStyleCollection& ParStyles() { return *m_parStyles; }
+  const TWPRTFStyleCollection& ParStyles() const { return *m_parStyles; }
+  TWPRTFNumberStyleCollection& NumberStyles() { return *m_numberStyles; }
+  const TWPRTFNumberStyleCollection& NumberStyles() const { return *m_numberStyles; }
+
   void InitTables(std::string_view defaultFontName = {});
   void Assign(const TWPRTFProps& other);
 
@@ -190,6 +199,8 @@ class TWPRTFProps {
   int m_colorCount = kInitialColorCount;
   std::vector<uint32_t> m_colors;
   std::vector<uint8_t> m_colorInUse;
+  std::unique_ptr<TWPRTFStyleCollection> m_parStyles;
+  std::unique_ptr<TWPRTFNumberStyleCollection> m_numberStyles;
 };
 
 // Text helpers shared by the model.

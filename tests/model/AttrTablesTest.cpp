@@ -131,8 +131,9 @@ TEST(AttrCache, IntersectKeepsOnlyCommonValuesAndAgreeingStyleBits) {
 TEST(Fonts, LookupByNormalisedNameAndReuseOfEmptyEntries) {
   TWPRTFProps props;
   EXPECT_EQ(props.FontName(0), "Arial");
+  const int fontsBefore = props.FontCount();
   const int times = props.FindOrAddFont("Times New Roman,Bold");
-  EXPECT_EQ(times, 1);
+  EXPECT_EQ(times, fontsBefore);
   EXPECT_EQ(props.FontName(times), "Times New Roman");
   EXPECT_EQ(props.FindOrAddFont("  times new roman "), times);
   EXPECT_EQ(props.FindOrAddFont("ARIAL"), 0);
@@ -185,8 +186,9 @@ TEST(Colors, DefaultTableAndGrowth) {
 TEST(Strings, ExactComparisonAndWideStrings) {
   TWPRTFProps props;
   EXPECT_EQ(props.AddString(""), 0);
+  const int stringsBefore = props.StringCount();
   const int lower = props.AddString("a)");
-  EXPECT_EQ(lower, 1);
+  EXPECT_EQ(lower, stringsBefore);
   EXPECT_EQ(props.AddString("a)"), lower);
   // Letter case is kept: "A)" is another entry.
   const int upper = props.AddString("A)");
@@ -215,7 +217,7 @@ TEST(Registration, ThirtyOneSlotsAndReuse) {
 
 TEST(Tables, InitAndAssign) {
   TWPRTFProps source;
-  source.FindOrAddFont("Courier New");
+  const int courier = source.FindOrAddFont("Courier New");
   source.FindOrAddColor(0x123456);
   source.AddString("x");
   source.AttrCache().FindOrAddCharAttr(Record({{WPAT_CharFont, 1}}));
@@ -224,12 +226,14 @@ TEST(Tables, InitAndAssign) {
   const uint32_t serial = target.SerialNumber();
   target.Assign(source);
   EXPECT_NE(target.SerialNumber(), serial);
-  EXPECT_EQ(target.FontName(1), "Courier New");
+  EXPECT_EQ(target.FontName(courier), "Courier New");
   EXPECT_EQ(target.ColorAt(16), 0x123456u);
-  EXPECT_EQ(target.StringAt(1), "x");
+  EXPECT_EQ(target.StringAt(source.AddString("x")), "x");
   EXPECT_EQ(target.AttrCache().Count(), 1);
   target.InitTables();
   EXPECT_EQ(target.FontName(0), "Arial");
-  EXPECT_EQ(target.FontCount(), 1);
+  // The default font and the bullet font of the default numbering styles.
+  EXPECT_EQ(target.FontCount(), 2);
+  EXPECT_EQ(target.FontName(1), "Wingdings");
   EXPECT_EQ(target.ColorAt(16), kNoColor);
 }

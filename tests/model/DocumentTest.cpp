@@ -139,8 +139,9 @@ TEST(Document, ClearDocumentOrderAndTables) {
   EXPECT_EQ(listener.codes, (std::vector<int>{wpnBeforeClear, wpnBlockRemoved, wpnBlockRemoved, wpnAfterClear}));
   EXPECT_EQ(doc.BlockCount(), 0);
   EXPECT_EQ(doc.NextSectionID(), 0);
-  EXPECT_EQ(doc.Props()->FontCount(), 1);
+  EXPECT_EQ(doc.Props()->FontCount(), 2);  // the default font and the default bullet font
   EXPECT_EQ(doc.Props()->FontName(0), "Times New Roman");
+  EXPECT_EQ(doc.Props()->FontName(1), "Wingdings");
   EXPECT_EQ(doc.Props()->ColorAt(16), kNoColor);
   EXPECT_FALSE(doc.HasActiveText());
   try {
@@ -160,7 +161,7 @@ TEST(Document, ClearDocumentKeepsLockedTablesAndChecksNewTables) {
   props.FindOrAddFont("Courier New");
   props.SetLocked(true);
   doc.ClearDocument(true, false, false);
-  EXPECT_EQ(props.FontCount(), 2);
+  EXPECT_EQ(props.FontName(props.FontCount() - 1), "Courier New");
   for (auto [clearTables, resetPageSetup] : {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
     try {
       doc.ClearDocument(clearTables, resetPageSetup, true);
