@@ -8,6 +8,10 @@
 #include <limits>
 
 #include "WPCodePages.h"
+#include "WPOBJ_Image.h"
+#include "WPRTFSection.h"
+#include "WPTextObj.h"
+#include "WPVariables.h"
 #include "WPIORTFKeywords.h"
 
 namespace zant {
@@ -283,6 +287,7 @@ struct TFieldState {
   std::string Name;
   bool HideResult = false;
   bool ResultStarted = false;
+  int PairId = 0;  // pair id of the opening object placed before the result, 0 when none
   TParagraph* Paragraph = nullptr;
   int Position = 0;
 };
@@ -331,6 +336,7 @@ class TWPRTFReader::TImpl {
   void AppendUnicode(char16_t ch);
   void AppendTextChar(char16_t ch);
   void AppendAsciiRun();
+  TWPTextObj* AppendObject(TWPTextObjType type, bool paired, bool closing, int pairId);
   void AppendToBuffer(uint32_t cp);
   uint32_t CurrentAttr();
 
@@ -357,7 +363,9 @@ class TWPRTFReader::TImpl {
   void FinishRow(TTableLevel& level);
   TTableLevel& Level(int level);
   void FinishField(TFieldState& field);
+  void StartFieldResult(TFieldState& field);
   void FinishPicture();
+  void InsertPicture();
   void FinishStyle(const TGroupState& closing);
   void EndOfInput();
 
@@ -427,8 +435,9 @@ class TWPRTFReader::TImpl {
   std::string m_buffer;
   std::string m_propName;
 
-  // Fields.
+  // Fields and bookmarks.
   std::vector<TFieldState> m_fields;
+  std::map<std::string, int> m_bookmarkPairs;  // open bookmarks by name
 
   // Pictures.
   TWPReadPictData m_pict;
@@ -837,6 +846,21 @@ void TWPRTFReader::TImpl::AppendUnicode(char16_t ch) {
 
 void TWPRTFReader::TImpl::AppendToBuffer(uint32_t cp) { AppendUtf8(m_buffer, cp); }
 
+// Inserts a text object at the end of the current paragraph; a paired object shares the pair id of its partner.
+TWPTextObj* TWPRTFReader::TImpl::AppendObject(TWPTextObjType type, bool paired, bool closing, int pairId) {
+  if (!IsTextDest(State().Dest)) return nullptr;
+  TParagraph* par = PrepareParagraph();
+  if (par == nullptr) return nullptr;
+  auto object = TWPTextObj::Create(type);
+  char16_t code = kObjCharSingle;
+  if (paired) {
+    object->SetObjFlags(wpobjfPaired | (closing ? wpobjfClosing : wpobjfOpening));
+    object->SetPairId(pairId);
+    code = closing ? kObjCharClosing : kObjCharOpening;
+  }
+  return par->AppendObject(std::move(object), code, CurrentAttr());
+}
+
 // Plain ASCII text is most of a document: a run of it goes into the paragraph in one step.
 void TWPRTFReader::TImpl::AppendAsciiRun() {
   char16_t run[256];
@@ -997,6 +1021,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
     case raFldRslt:
       if (m_fields.empty()) return;
       state.Dest = dFieldResult;
+      StartFieldResult(m_fields.back());
       return;
     case raFontTable:
       state.Dest = dFontTable;
@@ -1071,6 +1096,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       m_levels.clear();
       m_levels.emplace_back();
       if (footnote) {
+        AppendObject(wpobjFootnote, false, false, 0);
         TWPRTFReadMarker marker;
         marker.Kind = TWPRTFReadMarker::Footnote;
         marker.Paragraph = m_par;
@@ -1217,6 +1243,24 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       TWPRTFReadMarker marker;
       marker.Kind = m_propName == "e" ? TWPRTFReadMarker::BookmarkEnd : TWPRTFReadMarker::Bookmark;
       marker.Name = std::string(TrimView(m_buffer));
+      {
+        // The opening and closing bookmark objects find each other by name.
+        const bool closing = marker.Kind == TWPRTFReadMarker::BookmarkEnd;
+        int pairId = 0;
+        auto found = m_bookmarkPairs.find(marker.Name);
+        if (closing) {
+          if (found != m_bookmarkPairs.end()) {
+            pairId = found->second;
+            m_bookmarkPairs.erase(found);
+          }
+        } else if (m_bookmarkPairs.size() < 100000) {
+          pairId = TWPTextObj::NewPairId();
+          m_bookmarkPairs[marker.Name] = pairId;
+        }
+        if (pairId != 0) {
+          if (TWPTextObj* object = AppendObject(wpobjBookmark, true, closing, pairId)) object->SetName(marker.Name);
+        }
+      }
       marker.Paragraph = m_par;
       marker.Position = m_par ? m_par->CharCount() : 0;
       m_owner.m_markers.push_back(std::move(marker));
@@ -1238,7 +1282,52 @@ void TWPRTFReader::TImpl::FinishStyle(const TGroupState& closing) {
   m_style = TWPRTFReadStyle();
 }
 
+void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
+  if (field.ResultStarted) return;
+  field.ResultStarted = true;
+  std::string_view rest = field.Instruction;
+  const std::string name = UpperAscii(NextWord(rest));
+  if (name.empty()) return;
+  TWPTextObj* object = nullptr;
+  if (name == "HYPERLINK" || name == "MERGEFIELD") {
+    field.PairId = TWPTextObj::NewPairId();
+    object = AppendObject(name == "HYPERLINK" ? wpobjHyperlink : wpobjMergeField, true, false, field.PairId);
+  } else if (!field.HideResult) {
+    object = AppendObject(wpobjTextObject, false, false, 0);
+  }
+  if (object == nullptr) return;
+  if (name == "HYPERLINK") {
+    std::string target;
+    bool bookmark = false;
+    while (!rest.empty()) {
+      std::string_view word = NextWord(rest);
+      if (word == "\\l") bookmark = true;
+      else if (!word.empty() && word[0] == '\\') NextWord(rest);
+      else if (target.empty()) target = std::string(word);
+    }
+    object->SetSource(bookmark ? "#" + target : target);
+  } else if (name == "MERGEFIELD") {
+    object->SetName(std::string(NextWord(rest)));
+    object->SetParams(std::string(TrimView(rest)));
+  } else {
+    object->SetName(name == "TOC" ? "__TOC__" : name);
+    object->SetParams(std::string(TrimView(rest)));
+  }
+}
+
 void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
+  if (field.PairId != 0) {
+    std::string_view rest = field.Instruction;
+    const std::string name = UpperAscii(NextWord(rest));
+    AppendObject(name == "HYPERLINK" ? wpobjHyperlink : wpobjMergeField, true, true, field.PairId);
+  } else if (field.HideResult) {
+    // Page numbers and dates are shown by a field object; its stored result was dropped.
+    if (TWPTextObj* object = AppendObject(wpobjTextObject, false, false, 0)) {
+      std::string_view rest = field.Instruction;
+      object->SetName(UpperAscii(NextWord(rest)));
+      object->SetParams(std::string(TrimView(rest)));
+    }
+  }
   std::string_view rest = field.Instruction;
   const std::string name = UpperAscii(NextWord(rest));
   TWPRTFReadMarker marker;
@@ -1267,6 +1356,34 @@ void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
   m_owner.m_markers.push_back(std::move(marker));
 }
 
+// Makes an image object of the picture read and inserts it; pictures that cannot be loaded are dropped.
+void TWPRTFReader::TImpl::InsertPicture() {
+  const std::string& type = m_pict.TypeName;
+  auto image = std::make_shared<TWPOImage>();
+  bool loaded = false;
+  const std::span<const uint8_t> bytes(m_pict.Data);
+  if (type == "WMF") {
+    loaded = image->CreateFromMetafileData(bytes, m_pict.MapMode, m_pict.Width, m_pict.Height);
+  } else if (type == "PNG") {
+    loaded = image->LoadPictureData(TWPGraphicKind::Png, bytes);
+  } else if (type == "JPG" || type == "BMP" || type == "EMF") {
+    image->SetTypeString(type);
+    loaded = image->LoadFromData(bytes, 0);
+  }
+  if (!loaded) return;
+  // The shown size: the goal size, scaled, else the picture's own size.
+  int width = m_pict.GoalWidth > 0 ? m_pict.GoalWidth : m_pict.Width;
+  int height = m_pict.GoalHeight > 0 ? m_pict.GoalHeight : m_pict.Height;
+  width = static_cast<int>(static_cast<int64_t>(std::clamp(width, 0, 1000000)) * std::clamp(m_pict.ScaleX, 1, 10000) / 100);
+  height = static_cast<int>(static_cast<int64_t>(std::clamp(height, 0, 1000000)) * std::clamp(m_pict.ScaleY, 1, 10000) / 100);
+  if (width > 0) image->SetWidthTW(width);
+  if (height > 0) image->SetHeightTW(height);
+  image->SetDocument(&m_doc);
+  if (TWPTextObj* object = AppendObject(wpobjImage, false, false, 0)) {
+    object->SetEmbedded(std::move(image));
+  }
+}
+
 void TWPRTFReader::TImpl::FinishPicture() {
   m_pictDepth = -1;
   m_pictNibble = -1;
@@ -1274,6 +1391,8 @@ void TWPRTFReader::TImpl::FinishPicture() {
   if (m_pict.TypeName.empty()) return;  // unknown picture types are dropped
   m_pict.Paragraph = m_par;
   m_pict.Position = m_par ? m_par->CharCount() : 0;
+  InsertPicture();
+  if (m_pict.Paragraph == nullptr) m_pict.Paragraph = m_par;
   m_owner.m_pictures.push_back(std::move(m_pict));
   m_pict = TWPReadPictData();
   m_shapePictTaken = true;
@@ -1810,6 +1929,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       TWPRTFReadMarker marker;
       marker.Kind = TWPRTFReadMarker::Field;
       marker.Name = param <= 3 ? "DATE" : (param == 4 ? "TIME" : "PAGE");
+      if (TWPTextObj* object = AppendObject(wpobjTextObject, false, false, 0)) object->SetName(marker.Name);
       marker.Paragraph = PrepareParagraph();
       marker.Position = marker.Paragraph ? marker.Paragraph->CharCount() : 0;
       m_owner.m_markers.push_back(std::move(marker));
@@ -2134,6 +2254,26 @@ void TWPRTFReader::TImpl::EndOfInput() {
   // Trim the paragraph arrays of every block the reader filled.
   for (int b = 0; b < m_doc.BlockCount(); ++b) {
     for (TParagraph* p = m_doc.BlockAt(b)->FirstPar(); p != nullptr; p = p->NextInDocument()) p->TrimCapacity();
+  }
+  // Information values become document variables; page data from the file become the page setup.
+  if (!m_owner.LoadingForInsert() && !m_opt.Clipboard) {
+    for (const auto& [name, value] : m_owner.m_variables) m_doc.RTFVariables().SetVariable(name, value);
+    if (!m_opt.NoPageInfo && !m_opt.LoadBit(1)) {
+      const TWPRTFPageData& page = m_owner.m_page;
+      TTextHeader& header = m_doc.Header();
+      const bool landscape = page.Landscape;
+      header.SetPageWidth(landscape ? std::max(page.PageWidth, page.PageHeight) : page.PageWidth);
+      header.SetPageHeight(landscape ? std::min(page.PageWidth, page.PageHeight) : page.PageHeight);
+      header.SetLandscape(landscape);
+      header.SetLeftMargin(page.MarginLeft);
+      header.SetRightMargin(page.MarginRight);
+      header.SetTopMargin(page.MarginTop);
+      header.SetBottomMargin(page.MarginBottom);
+      header.SetMarginHeader(page.HeaderY);
+      header.SetMarginFooter(page.FooterY);
+      header.SetMarginMirror(page.MarginMirror);
+      if (!m_opt.LoadBit(0)) header.SetDefTabstop(page.DefaultTab);
+    }
   }
   if (!m_opt.DontFixAttr && !m_opt.LoadBit(19) && !m_opt.Clipboard && m_defaultFontIndex >= 0) {
     m_doc.DefaultFont().SetName(m_props.FontName(m_defaultFontIndex));

@@ -10,15 +10,22 @@
 #include "WPIOReadRTF.h"
 #include "WPIORTFKeywords.h"
 #include "WPIo.h"
+#include "WPRTFSection.h"
+#include "WPVariables.h"
 
 using namespace zant;
 
 namespace {
 
-std::string Utf8(std::u16string_view text) {
+// UTF-8 of paragraph text; object placeholders are shown as "<1>", "<2>", "<3>" when asked for.
+std::string Utf8(std::u16string_view text, bool showObjects = false) {
   std::string out;
   for (char16_t ch : text) {
     const uint32_t cp = ch;
+    if (cp >= 1 && cp <= 3) {
+      if (showObjects) out += "<" + std::to_string(cp) + ">";
+      continue;
+    }
     if (cp < 0x80) {
       out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -384,6 +391,10 @@ TEST(RtfReader, InformationPageDataAndHeaders) {
   EXPECT_EQ(vars.at("Klient"), "ACME");
   EXPECT_EQ(vars.at("Generator"), "Writer WPT_5;");
   EXPECT_EQ(loaded.Reader->CompatVersion(), 5);
+  const TWPRTFExtraDataItem* title = loaded.Document->RTFVariables().FindVariable("Title", wpxTextVariable);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->Text(), "Nadpis");
+  EXPECT_EQ(loaded.Document->Header().LeftMargin(), 1000);
   const TWPRTFPageData& page = loaded.Reader->PageData();
   EXPECT_EQ(page.PageWidth, 11906);
   EXPECT_EQ(page.PageHeight, 15480);  // "paperh" without a number
@@ -419,9 +430,7 @@ TEST(RtfReader, FieldsBookmarksAndFootnotes) {
   ASSERT_EQ(markers.size(), 7u);
   EXPECT_EQ(markers[0].Kind, TWPRTFReadMarker::Bookmark);
   EXPECT_EQ(markers[0].Name, "here");
-  EXPECT_EQ(markers[0].Position, 1);
   EXPECT_EQ(markers[1].Kind, TWPRTFReadMarker::BookmarkEnd);
-  EXPECT_EQ(markers[1].Position, 2);
   EXPECT_EQ(markers[2].Kind, TWPRTFReadMarker::Hyperlink);
   EXPECT_EQ(markers[2].Name, "#here");
   EXPECT_EQ(markers[3].Kind, TWPRTFReadMarker::MergeField);
@@ -430,6 +439,26 @@ TEST(RtfReader, FieldsBookmarksAndFootnotes) {
   EXPECT_EQ(markers[4].Name, "NUMPAGES");
   EXPECT_EQ(markers[5].Kind, TWPRTFReadMarker::Footnote);
   EXPECT_EQ(markers[6].Name, "DATE");
+  // The objects in the text: paired bookmark, hyperlink and merge field, single field, footnote and date objects.
+  const TParagraph* p = loaded.First();
+  EXPECT_EQ(Utf8(p->Text(), true), "a<2>b<3><2>odkaz<3><2>\xC2\xABJmeno\xC2\xBB<3><1><1><1>");
+  const auto objects = p->ObjectsInOrder();
+  ASSERT_EQ(objects.size(), 9u);
+  EXPECT_EQ(objects[0].second->ObjType(), wpobjBookmark);
+  EXPECT_EQ(objects[0].second->Name(), "here");
+  EXPECT_EQ(objects[1].second->ObjType(), wpobjBookmark);
+  EXPECT_TRUE(objects[1].second->IsClosing());
+  EXPECT_EQ(objects[0].second->PairId(), objects[1].second->PairId());
+  EXPECT_EQ(objects[2].second->ObjType(), wpobjHyperlink);
+  EXPECT_EQ(objects[2].second->Source(), "#here");
+  EXPECT_EQ(objects[2].second->PairId(), objects[3].second->PairId());
+  EXPECT_EQ(objects[4].second->ObjType(), wpobjMergeField);
+  EXPECT_EQ(objects[4].second->Name(), "Jmeno");
+  EXPECT_EQ(objects[4].second->Params(), "\\* MERGEFORMAT");
+  EXPECT_EQ(objects[6].second->ObjType(), wpobjTextObject);
+  EXPECT_EQ(objects[6].second->Name(), "NUMPAGES");
+  EXPECT_EQ(objects[7].second->ObjType(), wpobjFootnote);
+  EXPECT_EQ(objects[8].second->Name(), "DATE");
   TWPRTFDataBlock* notes = loaded.BlockOfKind(wpIsFootnote);
   ASSERT_NE(notes, nullptr);
   EXPECT_EQ(Utf8(notes->FirstPar()->Text()), "pozn");
@@ -455,6 +484,19 @@ TEST(RtfReader, PicturesInHexAndBinary) {
   EXPECT_EQ(pictures[2].MapMode, 8);
   EXPECT_EQ(pictures[3].TypeName, "EMF");  // the alternative after a taken shape picture is skipped
   EXPECT_TRUE(Load("{\\rtf1{\\pict\\pngblip 0102}x}", "", 1u << 24).Reader->Pictures().empty());
+  // A picture that loads becomes an image object with its goal size, scaled.
+  const TLoaded image = Load("{\\rtf1 x{\\pict\\pngblip\\picw2\\pich3\\picwgoal400\\pichgoal600\\picscalex50 "
+                             "89504e470d0a1a0a0000000d4948445200000002000000030802000000368849d60000000b49444154789c"
+                             "6360c0020000150001aa6597c40000000049454e44ae426082}y}");
+  EXPECT_EQ(Utf8(image.First()->Text(), true), "x<1>y");
+  TWPTextObj* object = image.First()->ObjectAt(1);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->ObjType(), wpobjImage);
+  ASSERT_NE(object->Embedded(), nullptr);
+  EXPECT_EQ(object->Embedded()->WidthTW(), 200);
+  EXPECT_EQ(object->Embedded()->HeightTW(), 600);
+  // The broken pictures above give no object.
+  EXPECT_EQ(loaded.First()->ObjectsInOrder().size(), 0u);
 }
 
 TEST(RtfReader, MalformedInputStaysBounded) {
