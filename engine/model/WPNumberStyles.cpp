@@ -219,30 +219,25 @@ TWPRTFNumberingStyle* TWPRTFNumberStyleCollection::GroupLevelStyle(int group, in
 }
 
 int TWPRTFNumberStyleCollection::LoadGroup(int group) {
-  m_groupCache.fill(nullptr);
+  m_groupCache.fill(0);
   int count = 0;
   for (int i = 0; i < Count(); ++i) {
     TWPRTFNumberingStyle* s = NumberStyleAt(i);
     const int level = s->Level();
-    if (s->Group() != group || level < 1 || level > kMaxOutlineLevel || m_groupCache[level] != nullptr) continue;
-    m_groupCache[level] = s;
+    if (s->Group() != group || level < 1 || level > kMaxOutlineLevel || m_groupCache[level] != 0) continue;
+    m_groupCache[level] = s->ID();
     ++count;
   }
   return count;
 }
 
-TWPRTFNumberingStyle* TWPRTFNumberStyleCollection::GroupCache(int level) const {
-  if (level < 1 || level > kMaxOutlineLevel) return nullptr;
-  // The cache may be older than a deletion: only styles still in the sheet are handed out.
-  TWPRTFNumberingStyle* cached = m_groupCache[level];
-  for (int i = 0; i < Count(); ++i) {
-    if (NumberStyleAt(i) == cached) return cached;
-  }
-  return nullptr;
+TWPRTFNumberingStyle* TWPRTFNumberStyleCollection::GroupCache(int level) {
+  if (level < 1 || level > kMaxOutlineLevel || m_groupCache[level] == 0) return nullptr;
+  return NumberStyleById(m_groupCache[level]);
 }
 
 void TWPRTFNumberStyleCollection::ClearNumberStyles() {
-  m_groupCache.fill(nullptr);
+  m_groupCache.fill(0);
   int highest = kFirstIdCounter;
   for (int i = Count() - 1; i >= 0; --i) {
     if (NumberStyleAt(i)->Locked() & wpClearDoesNotDelete) {

@@ -93,7 +93,7 @@ class TWPRTFNumberStyleCollection : public TWPRTFStyleCollection {
                            int size, int indent, std::string_view font, std::string_view textAfter);
   TWPRTFNumberingStyle* GroupLevelStyle(int group, int level);
   int LoadGroup(int group);
-  TWPRTFNumberingStyle* GroupCache(int level) const;
+  TWPRTFNumberingStyle* GroupCache(int level);
   void ClearNumberStyles();
   void CreateDefaultNumberStyles(bool keepExisting);
 
@@ -109,7 +109,8 @@ class TWPRTFNumberStyleCollection : public TWPRTFStyleCollection {
                                        std::string_view font, int indent, int fixedId);
   std::string PlainNumberText(const TParagraph& paragraph, TWPRTFNumberingStyle& style);
 
-  std::array<TWPRTFNumberingStyle*, kMaxOutlineLevel + 1> m_groupCache{};
+  // Ids of the styles of the loaded group by level; ids stay meaningful when styles are freed.
+  std::array<int, kMaxOutlineLevel + 1> m_groupCache{};
 };
 
 // Layout options that change counting.

@@ -167,6 +167,8 @@ class TParagraph : public TWPTextStyle {
  protected:
   void AttrsChanged() override { Include(psMustReformat); }
   bool InTableCell() const override;
+  // Slot and tab changes are recorded for undo while the tables have an undo-recording document.
+  void AttrsChanging() override;
 
  private:
   friend class TWPRTFDataBlock;

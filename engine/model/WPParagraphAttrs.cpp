@@ -38,6 +38,10 @@ bool TParagraph::GetAttrFromStyle(int code, int& value) const {
   return false;
 }
 
+void TParagraph::AttrsChanging() {
+  if (Props() != nullptr && Props()->UndoDocument() != nullptr) RecordChanged();
+}
+
 bool TParagraph::InTableCell() const {
   for (const TParagraph* p = this; p != nullptr; p = p->m_parent) {
     if (p->IsCell()) return true;

@@ -275,13 +275,13 @@ void TWPRTFStyleCollection::Clear() {
 }
 
 int TWPRTFStyleCollection::ImportStyle(const TWPRTFStyleElement& element, uint32_t usedBy) {
-  // Guards against a cycle in the other sheet: a chain is at most as long as that sheet.
+  // The chain up to its root; an element met twice (a cycle in the other sheet) ends it.
   std::vector<const TWPRTFStyleElement*> chain;
-  for (const TWPRTFStyleElement* e = &element; e != nullptr && chain.size() <= static_cast<size_t>(e->Collection()->Count());) {
-    if (std::find(chain.begin(), chain.end(), e) != chain.end()) break;
+  const TWPRTFStyleElement* e = &element;
+  while (e != nullptr && std::find(chain.begin(), chain.end(), e) == chain.end()) {
     chain.push_back(e);
     const int baseId = e->BasedOn();
-    e = baseId != 0 && baseId != e->ID() ? e->Collection()->StyleElementById(baseId) : nullptr;
+    e = (baseId != 0 && baseId != e->ID()) ? e->Collection()->StyleElementById(baseId) : nullptr;
   }
   // Import from the root of the chain down, so each base exists before its users.
   int baseId = 0;

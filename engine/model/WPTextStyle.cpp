@@ -505,6 +505,8 @@ std::string TWPTextStyle::AttrsToText(bool withNames, bool withCharAttrs, bool s
     if (m_props == nullptr) return std::to_string(index);
     if (IsIndexPlusOneColor(code)) {
       if (index == 0) return ColorToText(kDefaultColorValue);
+      // Index 0 explicitly (value 1) has no colour text of its own: the number reads back exactly.
+      if (index == 1) return std::string("1");
       --index;
     }
     if (index == 0) return ColorToText(kDefaultColorValue);

@@ -47,6 +47,9 @@ uint32_t ColorFromText(std::string_view text);
 // Colour value to text: platform colour names where one exists, else "$00BBGGRR".
 std::string ColorToText(uint32_t color);
 
+// Attribute slots (each code at most once, in the order codes were first set) and tab stops of a paragraph,
+// style element or numbering style. A code that is absent is taken from the style chain; a slot holding 0
+// is a value of its own.
 class TWPTextStyle {
  public:
   explicit TWPTextStyle(TWPRTFProps* props) : m_props(props) {}

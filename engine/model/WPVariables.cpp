@@ -127,6 +127,40 @@ void TWPRTFExtraDataCollection::Assign(const TWPRTFExtraDataCollection& other) {
   for (const auto& source : other.m_items) Add()->Assign(*source);
 }
 
+TWPRTFExtraDataItem* TWPRTFExtraDataCollection::LoadTextVariable(std::string_view name, std::string_view text,
+                                                                 int propertyType, bool mayAdd) {
+  TWPRTFExtraDataItem* item = FindVariable(name, wpxTextVariable);
+  if (item != nullptr) {
+    // Variables the application set keep their value unless they allow loading.
+    if (!item->HasOption(wpxLoadFromRTF)) return nullptr;
+  } else {
+    if (!mayAdd) return nullptr;
+    item = Add();
+    item->SetName(std::string(name));
+  }
+  item->SetText(std::string(text));
+  item->SetMode(wpxTextVariable);
+  item->SetOptions(item->Options() | wpxSaveToRTF);
+  switch (propertyType) {
+    case 3: item->SetSubType(wpxNumber); break;
+    case 11: item->SetSubType(wpxBoolean); break;
+    case 30: item->SetSubType(wpxString); break;
+    case 64: item->SetSubType(wpxDate); break;
+    default: item->SetSubType(wpxDefault); break;
+  }
+  return item;
+}
+
+TWPRTFExtraDataItem* TWPRTFExtraDataCollection::LoadDataVariable(std::string_view name, const void* data, size_t size) {
+  TWPRTFExtraDataItem* item = FindVariable(name, wpxBinaryVariable);
+  if (item != nullptr && !item->HasOption(wpxLoadFromRTF)) return nullptr;
+  if (item == nullptr) item = DataVariable(name);
+  item->Data().Clear();
+  item->Data().Write(data, size);
+  item->Data().SetPosition(0);
+  return item;
+}
+
 void TWPRTFExtraDataCollection::ClearForDocument() {
   if (m_locked) return;
   for (int i = Count() - 1; i >= 0; --i) {

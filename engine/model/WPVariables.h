@@ -106,6 +106,14 @@ class TWPRTFExtraDataCollection {
   TWPRTFExtraDataItem* DataVariable(std::string_view name);
   void Assign(const TWPRTFExtraDataCollection& other);
 
+  // Reading a text variable from a file: an existing text variable is replaced only when it allows loading;
+  // a missing one is added unless mayAdd is false. The item gets mode text and wpxSaveToRTF; its sub-type
+  // follows the file's property type (3 number, 11 boolean, 30 string, 64 date). Returns the item or null.
+  TWPRTFExtraDataItem* LoadTextVariable(std::string_view name, std::string_view text, int propertyType, bool mayAdd);
+  // Reading a binary variable: the bytes replace those of the binary variable of that name (when it allows
+  // loading, else nothing changes), the stream position returns to 0. Returns the item or null.
+  TWPRTFExtraDataItem* LoadDataVariable(std::string_view name, const void* data, size_t size);
+
   // What clearing a document with its tables does: from the last item to the first, items marked
   // "do not clear" stay, items marked "do not remove" are emptied, all others go. Nothing while locked.
   void ClearForDocument();

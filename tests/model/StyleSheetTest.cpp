@@ -102,8 +102,9 @@ TEST(StyleSheet, LookupsByIdNameAndTextStyle) {
   EXPECT_EQ(sheet.StyleName(b->ID()), "Code");
   EXPECT_EQ(sheet.StyleIdByName("CODE"), b->ID());
   EXPECT_EQ(sheet.StyleIdOf(&a->TextStyle()), a->ID());
-  sheet.DeleteStyle(a->ID());
-  EXPECT_EQ(sheet.StyleById(a->ID()), nullptr);
+  const int deleted = a->ID();
+  sheet.DeleteStyle(deleted);
+  EXPECT_EQ(sheet.StyleById(deleted), nullptr);
   EXPECT_EQ(sheet.StyleById(b->ID()), &b->TextStyle());
 }
 
@@ -153,6 +154,14 @@ TEST(StyleSheet, ImportBringsTheBasedOnChainAndReusesNames) {
   TWPRTFProps fresh;
   const int rootId = fresh.ParStyles().ImportStyle(*root);
   EXPECT_EQ(fresh.ParStyles().StyleById(rootId)->FontName(), "Courier New");
+
+  // A cycle forced into the other sheet imports each style once, without a cycle here.
+  root->TextStyle().SetStyleID(child->ID());
+  TWPRTFProps cyclic;
+  const int childId = cyclic.ParStyles().ImportStyle(*child);
+  EXPECT_EQ(cyclic.ParStyles().Count(), 2);
+  int value = 0;
+  EXPECT_FALSE(cyclic.ParStyles().StyleById(childId)->GetAttrFromStyle(WPAT_SpaceAfter, value));
 }
 
 TEST(StyleSheet, SheetTextRoundTrip) {
@@ -256,4 +265,26 @@ TEST(StyleSheet, ClearingADocumentKeepsLockedStylesIntact) {
   EXPECT_EQ(sheet.Items(0)->TextStyle().GetColorAttr(WPAT_CharColor), 0x123456u);
   EXPECT_EQ(doc.RTFVariables().Count(), 0);
   EXPECT_EQ(doc.Props()->NumberStyles().Count(), 25);
+}
+
+TEST(StyleSheet, AssigningTablesCopiesBothSheets) {
+  TWPRTFProps source, target;
+  TWPRTFStyleElement* base = source.ParStyles().AddStyle("Base", 1);
+  TWPRTFStyleElement* quote = source.ParStyles().AddStyle("Quote", 1);
+  source.ParStyles().SetBasedOn(*quote, base->ID());
+  quote->TextStyle().SetFontName("Courier New");
+  quote->SetIsDefault(true);
+  source.NumberStyles().NumberStyleById(3)->SetTextA(":");
+  target.Assign(source);
+  ASSERT_EQ(target.ParStyles().Count(), 2);
+  TWPRTFStyleElement* copied = target.ParStyles().StyleElementById(quote->ID());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, quote);
+  EXPECT_EQ(copied->Name(), "Quote");
+  EXPECT_EQ(copied->BasedOn(), base->ID());
+  EXPECT_EQ(copied->TextStyle().FontName(), "Courier New");
+  EXPECT_EQ(copied->TextStyle().Props(), &target);
+  EXPECT_EQ(target.ParStyles().DefaultStyleID(), quote->ID());
+  EXPECT_EQ(target.NumberStyles().NumberStyleById(3)->TextA(), ":");
+  EXPECT_EQ(target.ParStyles().AddStyle("Next", 1)->ID(), source.ParStyles().AddStyle("Next", 1)->ID());
 }

@@ -435,6 +435,9 @@ TEST(AttrText, RoundTripsEveryKindOfSlot) {
   style.SetColorAttr(WPAT_CharBGColor, 0x000000);    // explicit black
   style.SetColorAttr(WPAT_BGColor, 0xABCDEF);        // an added colour
   style.SetColorAttr(WPAT_UnderlineColor, 0x0000FF);
+  style.SetAttr(WPAT_CharHighlight, 2);
+  style.SetAttr(WPAT_BorderColorL, 1);
+  style.SetAttr(WPAT_BorderColorR, 4711);            // an index without colour
   style.SetAttr(WPAT_IndentFirst, -360);
   style.SetAttr(WPAT_CharStyleON, 3);
   style.SetStringAttr(WPAT_NumberTEXTB, "it's");
@@ -484,4 +487,46 @@ TEST(AttrText, AssignAcrossTableSetsReindexes) {
   EXPECT_EQ(to.GetColorAttr(WPAT_CharColor), 0x222222u);
   EXPECT_EQ(to.GetStringAttr(WPAT_NumberTEXTA), "after");
   EXPECT_EQ(to.TabCount(), 1);
+}
+
+TEST(AttrText, ColourSlotValuesRoundTrip) {
+  TWPRTFProps props;
+  const int added = props.FindOrAddColor(0x345678);
+  struct Case {
+    int code, value;
+  };
+  const Case cases[] = {
+      {WPAT_CharColor, 0},      {WPAT_CharColor, 1},       {WPAT_CharColor, 15},     {WPAT_CharColor, added},
+      {WPAT_CharColor, 999},    {WPAT_UnderlineColor, 0},  {WPAT_UnderlineColor, 1}, {WPAT_UnderlineColor, 2},
+      {WPAT_UnderlineColor, 16}, {WPAT_UnderlineColor, added + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + ":" + std::to_string(c.value));
+    TWPTextStyle style(&props), copy(&props);
+    style.SetAttr(c.code, c.value);
+    copy.AttrsFromText(style.AttrsToText(false, true, false, false), false);
+    EXPECT_EQ(copy.GetAttr(c.code, -1), c.value);
+  }
+}
+
+TEST(ParagraphAttrs, ChangesAreRecordedWhileTheTablesHaveAnUndoDocument) {
+  struct Recorder : IWPEditRecorder {
+    int changed = 0;
+    bool RecordsBlock(const TWPRTFDataBlock&) const override { return true; }
+    void ParagraphChanged(TParagraph&) override { ++changed; }
+    void ParagraphRemoved(TParagraph&) override {}
+  } recorder;
+  TWPRTFDataCollection doc;
+  doc.SetEditRecorder(&recorder);
+  TParagraph* p = doc.Body()->FirstPar();
+  p->SetAttr(WPAT_IndentLeft, 1);
+  EXPECT_EQ(recorder.changed, 0);
+  doc.Props()->SetUndoDocument(&doc);
+  p->SetAttr(WPAT_IndentLeft, 2);
+  p->SetAttr(WPAT_IndentLeft, 2);  // no change, nothing recorded
+  p->DeleteAttr(WPAT_IndentLeft);
+  p->DeleteAttr(WPAT_IndentLeft);
+  p->AddTab(720);
+  EXPECT_EQ(recorder.changed, 3);
+  doc.SetEditRecorder(nullptr);
 }

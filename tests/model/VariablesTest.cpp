@@ -135,3 +135,34 @@ TEST(Variables, ClearingTheDocumentFollowsTheItemOptionsAndLocks) {
     EXPECT_EQ(vars.Items(1)->Name(), "Empty");
   }
 }
+
+TEST(Variables, LoadingKeepsWhatTheApplicationProtects) {
+  TWPRTFExtraDataCollection vars;
+  vars.SetVariable("Title", "mine");
+  vars.Items(0)->SetOptions(wpxSaveToRTF);  // loading must not replace it
+  EXPECT_EQ(vars.LoadTextVariable("title", "file", 30, true), nullptr);
+  EXPECT_EQ(vars.GetVariable("Title"), "mine");
+  EXPECT_EQ(vars.LoadTextVariable("Pages", "3", 3, false), nullptr);  // adding forbidden
+  EXPECT_EQ(vars.Count(), 1);
+  struct Case {
+    int type;
+    TWPRTFExtraSubType expected;
+  };
+  for (Case c : {Case{3, wpxNumber}, Case{11, wpxBoolean}, Case{30, wpxString}, Case{64, wpxDate}, Case{5, wpxDefault}}) {
+    SCOPED_TRACE(c.type);
+    TWPRTFExtraDataItem* item = vars.LoadTextVariable("Prop", "v", c.type, true);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->SubType(), c.expected);
+    EXPECT_TRUE(item->HasOption(wpxSaveToRTF));
+  }
+  EXPECT_EQ(vars.Count(), 2);
+
+  TWPRTFExtraDataItem* blob = vars.LoadDataVariable("Blob", "abcd", 4);
+  ASSERT_NE(blob, nullptr);
+  EXPECT_EQ(vars.LoadDataVariable("BLOB", "xy", 2), blob);
+  EXPECT_EQ(blob->Data().Bytes(), std::vector<uint8_t>({'x', 'y'}));
+  EXPECT_EQ(blob->Data().Position(), 0u);
+  blob->SetOptions(0);
+  EXPECT_EQ(vars.LoadDataVariable("Blob", "zz", 2), nullptr);
+  EXPECT_EQ(blob->Data().Size(), 2u);
+}
