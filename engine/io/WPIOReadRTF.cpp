@@ -10,6 +10,7 @@
 #include "WPCodePages.h"
 #include "WPOBJ_Image.h"
 #include "WPRTFSection.h"
+#include "WPStyleSheet.h"
 #include "WPTextObj.h"
 #include "WPVariables.h"
 #include "WPIORTFKeywords.h"
@@ -448,6 +449,7 @@ class TWPRTFReader::TImpl {
 
   // Styles.
   TWPRTFReadStyle m_style;
+  std::map<int, int> m_styleIds;  // style numbers of the file to ids of the document's style sheet
 
   // Tab stop being defined.
   int m_tabKind = 0, m_tabLeader = 0;
@@ -1273,12 +1275,33 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
 }
 
 void TWPRTFReader::TImpl::FinishStyle(const TGroupState& closing) {
-  (void)closing;
   std::string name(TrimView(m_buffer));
   if (!name.empty() && name.back() == ';') name.pop_back();
   m_style.Name = std::string(TrimView(name));
   m_buffer.clear();
-  if (!m_style.Name.empty()) m_owner.m_styles.push_back(m_style);
+  if (!m_style.Name.empty()) {
+    m_owner.m_styles.push_back(m_style);
+    // Paragraph styles go into the document's style sheet under their name.
+    if (!m_style.CharacterStyle && !m_opt.OnlyUsedStyles && m_owner.m_styles.size() <= 10000) {
+      TWPRTFStyleCollection& sheet = m_props.ParStyles();
+      const uint32_t usedBy = m_doc.DocumentBit();
+      const int before = sheet.Count();
+      TWPRTFStyleElement* element = sheet.FindOrAddStyle(m_style.Name, usedBy);
+      const bool existed = sheet.Count() == before;
+      if (element != nullptr) {
+        if (!existed || !m_opt.DontOverwriteStyles) {
+          TWPTextStyle& style = element->TextStyle();
+          const CharAttrRecord& record = closing.Char;
+          for (int code = 1; code <= kCharAttrValueCount; ++code) {
+            if (record.Has(code)) style.SetAttr(code, record.Value(code));
+          }
+          for (uint32_t slot : closing.ParAttrs) style.SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+        }
+        if (m_style.Number >= 0 && m_style.Number < 100000) m_styleIds[m_style.Number] = element->ID();
+        if (m_style.Default) element->SetIsDefault(true);
+      }
+    }
+  }
   m_style = TWPRTFReadStyle();
 }
 
@@ -1945,6 +1968,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
 void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
   const TGroupState& state = State();
   for (uint32_t slot : state.ParAttrs) par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+  if (state.StyleNumber != 0 || !m_styleIds.empty()) {
+    auto found = m_styleIds.find(state.StyleNumber);
+    if (found != m_styleIds.end() && par->ParagraphType() != wpPtTable && !par->IsRow()) par->SetStyleID(found->second);
+  }
 }
 
 // Appends a top-level paragraph to the block; linking after the last one keeps long documents linear.

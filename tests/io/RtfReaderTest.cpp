@@ -11,6 +11,7 @@
 #include "WPIORTFKeywords.h"
 #include "WPIo.h"
 #include "WPRTFSection.h"
+#include "WPStyleSheet.h"
 #include "WPVariables.h"
 
 using namespace zant;
@@ -374,6 +375,22 @@ TEST(RtfReader, Tables) {
   EXPECT_FALSE(paddedRow->ChildPar()->HasAttr(27));
   const TLoaded ignored = Load("{\\rtf1 \\trowd\\trrh400\\cellx1000 \\intbl a\\cell\\row}", "-ignorerowheight,");
   EXPECT_FALSE(ignored.Body().FirstPar()->ChildPar()->HasAttr(107));
+}
+
+TEST(RtfReader, StyleSheetMapsToDocumentStyles) {
+  const TLoaded loaded = Load("{\\rtf1{\\stylesheet{\\s0\\fs24 Normal;}{\\s1\\qc\\b\\fs32\\sbasedon0 Nadpis;}"
+                              "{\\*\\cs10\\i Zvyrazneni;}}\\pard\\s1 a\\par\\pard b\\par}");
+  ASSERT_EQ(loaded.Reader->Styles().size(), 3u);
+  EXPECT_TRUE(loaded.Reader->Styles()[2].CharacterStyle);
+  EXPECT_EQ(loaded.Reader->Styles()[1].BasedOn, 0);
+  TWPRTFStyleCollection& sheet = loaded.Document->Props()->ParStyles();
+  TWPRTFStyleElement* heading = sheet.FindOrAddStyle("Nadpis", loaded.Document->DocumentBit());
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->TextStyle().GetAttr(29, -1), 1);
+  EXPECT_EQ(heading->TextStyle().GetAttr(WPAT_CharFontSize, -1), 1600);
+  EXPECT_EQ(loaded.First()->StyleID(), heading->ID());
+  EXPECT_NE(loaded.First()->NextPar()->StyleID(), heading->ID());
+  EXPECT_EQ(loaded.Text(), "a|b");
 }
 
 TEST(RtfReader, InformationPageDataAndHeaders) {
