@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "WPCodePages.h"
@@ -367,6 +369,7 @@ class TWPRTFReader::TImpl {
   void StartFieldResult(TFieldState& field);
   void FinishPicture();
   void InsertPicture();
+  std::shared_ptr<TWPOImage> LoadLinkedPicture(const std::string& name);
   void FinishStyle(const TGroupState& closing);
   void EndOfInput();
 
@@ -1216,6 +1219,22 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
         std::string_view rest = field.Instruction;
         field.Name = UpperAscii(NextWord(rest));
         field.HideResult = IsPageLikeField(field.Name);
+        if (field.Name == "INCLUDEPICTURE") {
+          // A picture file named by the document: when it loads, it stands for the stored result.
+          std::string file;
+          while (!rest.empty() && file.empty()) {
+            std::string_view word = NextWord(rest);
+            if (!word.empty() && word[0] == '\\') continue;
+            file = std::string(word);
+          }
+          if (auto image = LoadLinkedPicture(file)) {
+            if (TWPTextObj* object = AppendObject(wpobjImage, false, false, 0)) {
+              object->SetSource(file);
+              object->SetEmbedded(std::move(image));
+              field.HideResult = true;
+            }
+          }
+        }
       }
       m_buffer.clear();
       return;
@@ -1379,8 +1398,51 @@ void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
   m_owner.m_markers.push_back(std::move(marker));
 }
 
+// Opens a picture file named inside the document. Only relative names below the document's folder are
+// resolved, never addresses; the file must be a regular file below the image size cap. Documents without
+// a folder (downloads, the clipboard, strings) open no files at all.
+std::shared_ptr<TWPOImage> TWPRTFReader::TImpl::LoadLinkedPicture(const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::string folder = !m_owner.Path().empty() ? m_owner.Path() : (m_owner.FileName().empty() ? "" : ".");
+  if (name.empty() || folder.empty() || m_opt.Clipboard) return nullptr;
+  if (name.find("://") != std::string::npos || name.rfind("\\\\", 0) == 0) return nullptr;
+  std::string relative = name;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  const fs::path path(relative);
+  if (path.is_absolute() || path.has_root_name()) return nullptr;
+  for (const fs::path& part : path) {
+    if (part == "..") return nullptr;
+  }
+  const fs::path file = fs::path(folder) / path;
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return nullptr;
+  const uintmax_t size = fs::file_size(file, error);
+  if (error || size == 0 || size > kMaxPictureBytes) return nullptr;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) return nullptr;
+  auto image = std::make_shared<TWPOImage>();
+  std::string type = file.extension().string();
+  for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  bool loaded = false;
+  if (type == ".PNG") {
+    loaded = image->LoadPictureData(TWPGraphicKind::Png, data);
+  } else if (type == ".GIF") {
+    loaded = image->LoadPictureData(TWPGraphicKind::Gif, data);
+  } else {
+    image->SetTypeString(type);
+    loaded = image->LoadFromData(data, 0);
+  }
+  if (!loaded) return nullptr;
+  image->SetStreamName(file.string());
+  image->SetDocument(&m_doc);
+  return image;
+}
+
 // Makes an image object of the picture read and inserts it; pictures that cannot be loaded are dropped.
 void TWPRTFReader::TImpl::InsertPicture() {
+  // The stored result of a field whose picture was loaded from its file is not shown twice.
+  if (!m_fields.empty() && m_fields.back().HideResult) return;
   const std::string& type = m_pict.TypeName;
   auto image = std::make_shared<TWPOImage>();
   bool loaded = false;

@@ -516,6 +516,52 @@ TEST(RtfReader, PicturesInHexAndBinary) {
   EXPECT_EQ(loaded.First()->ObjectsInOrder().size(), 0u);
 }
 
+TEST(RtfReader, IncludePictureOpensOnlyFilesBelowTheDocumentFolder) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "rtf-includepicture";
+  std::filesystem::create_directories(folder / "obr");
+  static const char kPng[] =
+      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x03\x08\x02\0\0\0\x36\x88\x49\xd6"
+      "\0\0\0\x0bIDATx\x9c\x63\x60\xc0\x02\0\0\x15\0\x01\xaa\x65\x97\xc4\0\0\0\0IEND\xae\x42\x60\x82";
+  const std::string png(kPng, sizeof(kPng) - 1);
+  std::ofstream(folder / "obr" / "a.png", std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
+  std::ofstream(folder / "outside.png", std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
+  struct TCase {
+    const char* Name;
+    std::string Target;
+    bool Loads;
+  };
+  const TCase cases[] = {
+      {"relative file", "obr/a.png", true},
+      {"backslashes", "obr\\\\a.png", true},
+      {"parent folder", "../rtf-includepicture/outside.png", false},
+      {"absolute path", (folder / "outside.png").string(), false},
+      {"address", "http://example.com/a.png", false},
+      {"missing file", "obr/none.png", false},
+      {"folder", "obr", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWPRTFDataCollection document;
+    TWPRTFReader reader(&document);
+    TWPMemoryStream stream("{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"" + c.Target +
+                           "\" \\\\d}{\\fldrslt alt}}}");
+    TWPLoadParams params;
+    params.FormatString = "RTF";
+    params.Reader = &reader;
+    params.FileName = (folder / "doc.rtf").string();
+    ASSERT_TRUE(LoadFromStream(document, stream, params));
+    const TParagraph* p = document.Body()->FirstPar();
+    const auto objects = p->ObjectsInOrder();
+    const bool image = !objects.empty() && objects[0].second->ObjType() == wpobjImage;
+    EXPECT_EQ(image, c.Loads);
+    // Without the file the stored result stays.
+    EXPECT_EQ(Utf8(p->Text()), c.Loads ? "" : "alt");
+  }
+  // Text that comes from no file resolves no names at all.
+  const TLoaded unnamed = Load("{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"obr/a.png\"}{\\fldrslt alt}}}");
+  EXPECT_EQ(unnamed.Text(), "alt");
+}
+
 TEST(RtfReader, MalformedInputStaysBounded) {
   struct TCase {
     const char* Name;
