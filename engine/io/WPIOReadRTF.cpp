@@ -250,6 +250,7 @@ struct TTableLevel {
 struct TGroupState {
   CharAttrRecord Char;
   std::vector<uint32_t> ParAttrs;
+  std::vector<uint32_t> Tabs;  // tab stop entries for the next paragraph
   uint8_t Dest = dBody;
   uint8_t ParentDest = dBody;
   bool InTable = false;
@@ -455,7 +456,7 @@ class TWPRTFReader::TImpl {
   std::map<int, int> m_styleIds;  // style numbers of the file to ids of the document's style sheet
 
   // Tab stop being defined.
-  int m_tabKind = 0, m_tabLeader = 0;
+  int m_tabKind = 0, m_tabLeader = 0, m_tabColor = 0;
 };
 
 // ---------------------------------------------------------------- tokenizer
@@ -721,6 +722,7 @@ void TWPRTFReader::TImpl::PushGroup() {
   TGroupState& child = m_stack[m_depth + 1];
   child.Char = parent.Char;
   child.ParAttrs = parent.ParAttrs;
+  child.Tabs = parent.Tabs;
   child.Dest = parent.Dest;
   child.ParentDest = parent.Dest;
   child.InTable = parent.InTable;
@@ -1708,6 +1710,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
   switch (action) {
     case raPard: {
       state.ParAttrs.clear();
+      state.Tabs.clear();
       state.StyleNumber = 0;
       state.BorderSide = -1;
       if (dest == dBody || dest == dFieldResult || dest == dFootnote) {
@@ -1759,11 +1762,24 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raParProtect: SetParAttr(kAttrParProtected, param); return;
     case raTabKind: m_tabKind = param; return;
     case raTabLeader: m_tabLeader = param; return;
+    case raTabColor:
+      m_tabColor = param >= 0 && param < static_cast<int>(m_colors.size()) ? m_colors[param] : 0;
+      return;
     case raTabPos:
-    case raTabBar:
+    case raTabBar: {
+      // Kind, leader and colour keywords before "tx" or "tb" belong to that tab stop.
+      const int position = std::clamp(param, kTabMinPosition, kTabMaxPosition);
+      const TTabKind kind = action == raTabBar ? tkBarTab : static_cast<TTabKind>(std::clamp(m_tabKind, 0, 3));
+      std::vector<uint32_t>& tabs = state.Tabs;
+      tabs.erase(std::remove_if(tabs.begin(), tabs.end(),
+                                [position](uint32_t e) { return TabEntryToStop(e).Position == position; }),
+                 tabs.end());
+      if (tabs.size() < 256) tabs.push_back(MakeTabEntry(position, kind, std::clamp(m_tabLeader, 0, 7), std::clamp(m_tabColor, 0, 255)));
       m_tabKind = 0;
       m_tabLeader = 0;
+      m_tabColor = 0;
       return;
+    }
     case raCharObject: {
       static const char16_t kChars[] = {0, 0x2013, 0x2014, 0x2022};
       if (param >= 1 && param <= 3) AppendUnicode(kChars[param]);
@@ -2030,6 +2046,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
 void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
   const TGroupState& state = State();
   for (uint32_t slot : state.ParAttrs) par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+  for (uint32_t entry : state.Tabs) {
+    const TWPTabStop tab = TabEntryToStop(entry);
+    par->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
+  }
   if (state.StyleNumber != 0 || !m_styleIds.empty()) {
     auto found = m_styleIds.find(state.StyleNumber);
     if (found != m_styleIds.end() && par->ParagraphType() != wpPtTable && !par->IsRow()) par->SetStyleID(found->second);

@@ -284,6 +284,17 @@ TEST(RtfReader, ParagraphAttributes) {
       EXPECT_EQ(value, c.Expected);
     }
   }
+  const TLoaded tabs = Load("{\\rtf1{\\colortbl;\\red1\\green2\\blue3;}\\tqr\\tldot\\tx5000\\tx1000\\tbxcolor1\\tb3000 a\\par"
+                            "\\pard b\\par}");
+  const TParagraph* tabbed = tabs.First();
+  ASSERT_EQ(tabbed->TabCount(), 3);
+  EXPECT_EQ(tabbed->TabAt(0).Position, 5000);
+  EXPECT_EQ(tabbed->TabAt(0).Kind, tkRight);
+  EXPECT_EQ(tabbed->TabAt(0).Fill, 1);
+  EXPECT_EQ(tabbed->TabAt(1).Kind, tkLeft);
+  EXPECT_EQ(tabbed->TabAt(2).Kind, tkBarTab);
+  EXPECT_NE(tabbed->TabAt(2).Color, 0);
+  EXPECT_EQ(tabbed->NextPar()->TabCount(), 0);
   const TLoaded breaks = Load("{\\rtf1 a\\page b\\sect c\\par}");
   TParagraph* b = breaks.First()->NextPar();
   ASSERT_NE(b, nullptr);
