@@ -1957,7 +1957,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raSect:
       if (!IsTextDest(dest)) return;
       EndParagraph(false);
-      m_pendingSection = m_doc.NewSectionID();
+      // Each section gets its properties in the document; a flood of sections shares the last one.
+      if (m_doc.SectionCount() < 10000 && m_doc.NewSection() != nullptr) m_pendingSection = m_doc.NextSectionID();
       return;
     case raSectionBreak: case raSectionPage: case raRestartOutline: case raPageNumberFormat: case raPageStart:
       if (action == raPageStart && !m_opt.LoadBit(1)) m_owner.m_page.PageStart = param;

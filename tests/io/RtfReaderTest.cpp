@@ -303,6 +303,7 @@ TEST(RtfReader, ParagraphAttributes) {
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(c->Has(psNewSection));
   EXPECT_GT(c->SectionID(), 0);
+  EXPECT_NE(breaks.Document->GetSectionProps(c->SectionID()), nullptr);
 }
 
 TEST(RtfReader, Tables) {
