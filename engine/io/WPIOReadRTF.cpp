@@ -2,6 +2,7 @@
 #include "WPIOReadRTF.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <exception>
@@ -873,18 +874,31 @@ void TWPRTFReader::TImpl::AppendAsciiRun() {
   char16_t run[256];
   int count = 0;
   size_t pos = m_pos;
-  while (pos < m_size && count < 256) {
+  // Bytes that end a run: escapes, braces and 8-bit bytes (1); control bytes are dropped (2).
+  static const auto kClass = [] {
+    std::array<uint8_t, 256> table{};
+    for (int b = 0; b < 32; ++b) table[b] = 2;
+    for (int b = 128; b < 256; ++b) table[b] = 1;
+    table['\\'] = table['{'] = table['}'] = 1;
+    return table;
+  }();
+  const size_t end = std::min(m_size, m_pos + 256);
+  while (pos < end) {
     const uint8_t c = m_data[pos];
-    if (c >= 128 || c == '\\' || c == '{' || c == '}') break;
+    const uint8_t kind = kClass[c];
+    if (kind == 1) break;
     ++pos;
-    if (c >= 32) run[count++] = c;  // line ends and tabs in the input are not text
+    run[count] = c;
+    count += kind == 0;  // line ends and tabs in the input are not text
   }
   m_pos = pos;
   if (count == 0) return;
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
   if (!m_fields.empty() && m_fields.back().HideResult) return;
-  par->AppendChars(run, count, CurrentAttr());
+  // Room for a paragraph somewhat longer than usual, so that few paragraphs grow while they fill.
+  const int average = m_parCount > 0 ? static_cast<int>(m_totalChars / m_parCount) : 0;
+  par->AppendChars(run, count, CurrentAttr(), std::clamp(average + average / 4 + 16, 16, 4096));
 }
 
 void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
@@ -2095,9 +2109,6 @@ TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
   if (m_levels[0].Table != nullptr) CloseTablesFrom(0);
   if (m_par != nullptr) return m_par;
   TParagraph* p = TParagraph::CreateParagraph(m_block->Props(), m_block);
-  // Room for a paragraph somewhat longer than usual, so that few paragraphs grow while they fill.
-  const int average = m_parCount > 0 ? static_cast<int>(m_totalChars / m_parCount) : 0;
-  p->EnsureCapacity(std::clamp(std::max(m_lastCharCount, average * 2) + 16, 16, 4096));
   AppendTop(p);
   m_par = p;
   m_lastTop = p;

@@ -540,11 +540,11 @@ void TParagraph::AppendChar(char16_t ch, uint32_t attrValue) {
   Include(psModified);
 }
 
-void TParagraph::AppendChars(const char16_t* chars, int count, uint32_t attrValue) {
+void TParagraph::AppendChars(const char16_t* chars, int count, uint32_t attrValue, int reserve) {
   if (count <= 0) return;
   RecordChanged();
   if (m_capacity < m_charCount + count + kCharGrowSpare) {
-    Reallocate(std::max(m_charCount + count + kCharGrowSpare + 1, m_capacity + m_capacity / 2));
+    Reallocate(std::max({m_charCount + count + kCharGrowSpare + 1, m_capacity + m_capacity / 2, reserve + 1}));
   }
   std::memcpy(m_charItems.get() + m_charCount, chars, sizeof(char16_t) * static_cast<size_t>(count));
   std::fill_n(m_charAttrs.get() + m_charCount, count, attrValue);
