@@ -2487,7 +2487,13 @@ void TWPRTFReader::Run(std::string_view data, TWPRTFDataBlock* block) {
   m_pageDataRead = false;
   m_codePage = m_options.CodePage;
   TImpl impl(*this, block);
-  impl.Run(data);
+  try {
+    impl.Run(data);
+  } catch (...) {
+    // Only property handlers swallow their errors; anything else ends the read and goes to the caller.
+    SetAborted();
+    throw;
+  }
 }
 
 void TWPRTFReader::ParseBuffer(std::string_view data, TWPRTFDataBlock* block) { Run(data, block); }
