@@ -13,6 +13,7 @@
 #include "WPCodePages.h"
 #include "WPOBJ_Image.h"
 #include "WPRTFSection.h"
+#include "WPNumberStyles.h"
 #include "WPStyleSheet.h"
 #include "WPTextObj.h"
 #include "WPVariables.h"
@@ -63,6 +64,7 @@ enum TDest : uint8_t {
   dList = 21,
   dListName = 22,
   dListLevel = 23,
+  dListOverride = 24,
   dListOverrideTable = 25,
   dLevelText = 26,
   dPn = 28,
@@ -261,6 +263,8 @@ struct TGroupState {
   bool SymbolFont = false;
   int UnicodeSkip = 1;
   int StyleNumber = 0;
+  int ListOverride = 0;  // "ls" number of the paragraph; 0 none
+  int ListLevel = 0;     // "ilvl"
   int BorderSide = -1;     // 0..3 sides, 8 bar, 100+ row sides, 200+ cell sides; -1 none
   bool StyleDefinition = false;
   // For header, footer and footnote groups: where the reader returns when the group closes.
@@ -452,6 +456,26 @@ class TWPRTFReader::TImpl {
   int m_pictDepth = -1;
   bool m_shapePictTaken = false;
 
+  // Lists read from the list table, the override table, and the numbering styles made of them.
+  struct TReadLevel {
+    std::vector<uint32_t> Slots;
+    int Nfc = 0;
+    std::string Text;  // level text: length byte, text, placeholders 0..8
+  };
+  struct TReadList {
+    int Id = 0;
+    std::vector<TReadLevel> Levels;
+    std::array<int, 9> StyleIds{};
+  };
+  std::vector<TReadList> m_lists;
+  std::map<int, int> m_overrides;  // "ls" number to list id
+  int m_overrideId = 0, m_overrideNumber = 0;
+  int m_listGroup = 0;
+  TReadLevel* CurrentLevel() {
+    if (m_lists.empty() || m_lists.back().Levels.empty()) return nullptr;
+    return &m_lists.back().Levels.back();
+  }
+  int NumberStyleFor(int overrideNumber, int level);
   // Styles.
   TWPRTFReadStyle m_style;
   std::map<int, int> m_styleIds;  // style numbers of the file to ids of the document's style sheet
@@ -733,6 +757,8 @@ void TWPRTFReader::TImpl::PushGroup() {
   child.SymbolFont = parent.SymbolFont;
   child.UnicodeSkip = parent.UnicodeSkip;
   child.StyleNumber = parent.StyleNumber;
+  child.ListOverride = parent.ListOverride;
+  child.ListLevel = parent.ListLevel;
   child.BorderSide = parent.BorderSide;
   child.StyleDefinition = parent.Dest == dStyleSheet;
   child.SavesBlock = false;
@@ -1150,11 +1176,20 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       state.Dest = tag.Action == raListTable ? dListTable : dListOverrideTable;
       return;
     case raList:
-    case raListOverride:
-      if (current != dListTable && current != dListOverrideTable) return skip();
+      if (current != dListTable || m_lists.size() >= 1000) return skip();
       state.Dest = dList;
+      m_lists.emplace_back();
       return;
-    case raListLevel: state.Dest = dListLevel; return;
+    case raListOverride:
+      if (current != dListOverrideTable) return skip();
+      state.Dest = dListOverride;
+      m_overrideId = m_overrideNumber = 0;
+      return;
+    case raListLevel:
+      if (current != dList || m_lists.empty() || m_lists.back().Levels.size() >= 9) return skip();
+      state.Dest = dListLevel;
+      m_lists.back().Levels.emplace_back();
+      return;
     case raListName: case raListStyleName: return buffer(dListName);
     case raLevelText: return buffer(dLevelText);
     case raLevelNumbers: return skip();
@@ -1271,6 +1306,13 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       }
       m_buffer.clear();
       m_propName.clear();
+      return;
+    case dLevelText:
+      if (TReadLevel* level = CurrentLevel()) level->Text = m_buffer;
+      m_buffer.clear();
+      return;
+    case dListOverride:
+      if (m_overrideNumber > 0 && m_overrides.size() < 10000) m_overrides[m_overrideNumber] = m_overrideId;
       return;
     case dPropName:
       m_propName = std::string(TrimView(m_buffer));
@@ -1725,6 +1767,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raPard: {
       state.ParAttrs.clear();
       state.Tabs.clear();
+      state.ListOverride = 0;
+      state.ListLevel = 0;
       state.StyleNumber = 0;
       state.BorderSide = -1;
       if (dest == dBody || dest == dFieldResult || dest == dFootnote) {
@@ -2037,6 +2081,46 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
         state.StyleNumber = param;
       }
       return;
+    case raListID:
+      if (dest == dList && !m_lists.empty()) m_lists.back().Id = param;
+      else if (dest == dListOverride) m_overrideId = param;
+      return;
+    case raListOverrideRef:
+      if (dest == dListOverride) {
+        m_overrideNumber = param;
+      } else if (!m_opt.NoNumStyles && !m_opt.LoadBit(15)) {
+        state.ListOverride = std::max(param, 0);
+      }
+      return;
+    case raListLevelRef: state.ListLevel = std::clamp(param, 0, 8); return;
+    case raLevelStartAt: case raLevelNfc: case raLevelJc: case raLevelFlag: case raLevelIndent: case raLevelSpace:
+    case raLevelFollow: {
+      TReadLevel* level = dest == dListLevel ? CurrentLevel() : nullptr;
+      if (level == nullptr) return;
+      auto flags = [&]() {
+        for (uint32_t slot : level->Slots) {
+          if (AttrSlotCode(slot) == WPAT_NumberFLAGS) return AttrSlotValue(slot);
+        }
+        return 0;
+      };
+      switch (action) {
+        case raLevelStartAt: SetSlot(level->Slots, WPAT_Number_STARTAT, std::clamp(param, 0, 100000)); break;
+        case raLevelNfc: level->Nfc = std::clamp(param, 0, 255); SetSlot(level->Slots, WPAT_NumberMode, level->Nfc + 1); break;
+        case raLevelJc: SetSlot(level->Slots, 38, std::clamp(param, 0, 2)); break;
+        case raLevelIndent: SetSlot(level->Slots, WPAT_NumberINDENT, std::clamp(param, -31680, 31680)); break;
+        case raLevelSpace: SetSlot(level->Slots, 39, std::clamp(param, 0, 31680)); break;
+        case raLevelFlag: {
+          const int bit = static_cast<int>(extra);
+          SetSlot(level->Slots, WPAT_NumberFLAGS, param != 0 ? (flags() | bit) : (flags() & ~bit));
+          break;
+        }
+        default:
+          if (param == 1) SetSlot(level->Slots, WPAT_NumberFLAGS, flags() | 8);
+          else if (param == 2) SetSlot(level->Slots, WPAT_NumberFLAGS, flags() | 16);
+          break;
+      }
+      return;
+    }
     case raBasedOn: m_style.BasedOn = param; return;
     case raNextStyle: m_style.Next = param; return;
     case raDefaultStyle: m_style.Default = true; return;
@@ -2061,6 +2145,13 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
 void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
   const TGroupState& state = State();
   for (uint32_t slot : state.ParAttrs) par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+  if (state.ListOverride > 0) {
+    const int id = NumberStyleFor(state.ListOverride, state.ListLevel);
+    if (id > 0) {
+      par->SetAttr(WPAT_NumberStyle, id);
+      par->SetAttr(WPAT_NumberLevel, state.ListLevel + 1);
+    }
+  }
   for (uint32_t entry : state.Tabs) {
     const TWPTabStop tab = TabEntryToStop(entry);
     par->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
@@ -2069,6 +2160,68 @@ void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
     auto found = m_styleIds.find(state.StyleNumber);
     if (found != m_styleIds.end() && par->ParagraphType() != wpPtTable && !par->IsRow()) par->SetStyleID(found->second);
   }
+}
+
+// The numbering style of a list level, made on first use: simple lists are plain numbering styles, lists
+// with several levels get an outline group of their own.
+int TWPRTFReader::TImpl::NumberStyleFor(int overrideNumber, int level) {
+  auto override = m_overrides.find(overrideNumber);
+  if (override == m_overrides.end()) return 0;
+  TReadList* list = nullptr;
+  for (TReadList& candidate : m_lists) {
+    if (candidate.Id == override->second) list = &candidate;
+  }
+  if (list == nullptr || list->Levels.empty()) return 0;
+  level = std::clamp(level, 0, static_cast<int>(list->Levels.size()) - 1);
+  if (list->StyleIds[static_cast<size_t>(level)] != 0) return list->StyleIds[static_cast<size_t>(level)];
+  TWPRTFNumberStyleCollection& sheet = m_props.NumberStyles();
+  int group = 0;
+  if (list->Levels.size() > 1) {
+    if (m_listGroup == 0) {
+      for (int i = 0; i < sheet.Count(); ++i) m_listGroup = std::max(m_listGroup, sheet.Items(i)->Group());
+    }
+    // One group per list, numbered after every group the sheet already has.
+    int assigned = 0;
+    for (int id : list->StyleIds) {
+      if (id != 0) {
+        if (TWPRTFNumberingStyle* style = sheet.NumberStyleById(id)) assigned = style->Group();
+      }
+    }
+    group = assigned != 0 ? assigned : ++m_listGroup;
+  }
+  const TReadLevel& read = list->Levels[static_cast<size_t>(level)];
+  // The level text: a length byte, then text with the level placeholders 0..8 in it.
+  std::string before, after;
+  const std::string& text = read.Text;
+  size_t first = std::string::npos, last = std::string::npos;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) <= 8) {
+      if (first == std::string::npos) first = i;
+      last = i;
+    }
+  }
+  std::string body = text.size() > 1 ? text.substr(1) : std::string();
+  if (first == std::string::npos) {
+    before = body;  // a bullet or a fixed text
+  } else {
+    before = text.substr(1, first - 1);
+    after = text.substr(last + 1);
+  }
+  if (!after.empty() && after.back() == ';') after.pop_back();
+  if (!before.empty() && before.back() == ';' && first == std::string::npos) before.pop_back();
+  int indent = 0;
+  for (uint32_t slot : read.Slots) {
+    if (AttrSlotCode(slot) == WPAT_NumberINDENT) indent = AttrSlotValue(slot);
+  }
+  const TWPNumberStyle style = NumberStyleOfMode(read.Nfc + 1);
+  const int id = sheet.FindOrAddNumberStyle(style, before, group != 0 ? level + 1 : 0, group, false, 0, indent, "", after);
+  if (TWPRTFNumberingStyle* made = sheet.NumberStyleById(id)) {
+    for (uint32_t slot : read.Slots) {
+      if (AttrSlotCode(slot) != WPAT_NumberMode) made->TextStyle().SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+    }
+  }
+  list->StyleIds[static_cast<size_t>(level)] = id;
+  return id;
 }
 
 // Appends a top-level paragraph to the block; linking after the last one keeps long documents linear.

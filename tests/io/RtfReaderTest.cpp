@@ -10,6 +10,7 @@
 #include "WPIOReadRTF.h"
 #include "WPIORTFKeywords.h"
 #include "WPIo.h"
+#include "WPNumberStyles.h"
 #include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 #include "WPVariables.h"
@@ -403,6 +404,42 @@ TEST(RtfReader, StyleSheetMapsToDocumentStyles) {
   EXPECT_EQ(loaded.First()->StyleID(), heading->ID());
   EXPECT_NE(loaded.First()->NextPar()->StyleID(), heading->ID());
   EXPECT_EQ(loaded.Text(), "a|b");
+}
+
+TEST(RtfReader, ListsBecomeNumberingStyles) {
+  const std::string lists =
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat3\\levelindent360"
+      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid7}"
+      "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}}{\\listlevel\\levelnfc4"
+      "{\\leveltext\\'03(\\'01);}}\\listid8}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid8\\listoverridecount0\\ls2}}";
+  const TLoaded loaded = Load("{\\rtf1" + lists +
+                              "{\\listtext 3.\\tab}\\ls1 a\\par\\ls2\\ilvl1 b\\par\\pard\\ls2 c\\par\\pard d\\par}");
+  EXPECT_EQ(loaded.Text(), "a|b|c|d");
+  TWPRTFNumberStyleCollection& sheet = loaded.Document->Props()->NumberStyles();
+  const TParagraph* a = loaded.First();
+  TWPRTFNumberingStyle* simple = sheet.NumberStyleById(a->GetAttr(WPAT_NumberStyle, 0));
+  ASSERT_NE(simple, nullptr);
+  EXPECT_EQ(simple->Group(), 0);
+  EXPECT_EQ(simple->TextA(), ".");
+  EXPECT_EQ(simple->TextStyle().GetAttr(WPAT_Number_STARTAT, 0), 3);
+  EXPECT_EQ(simple->Indent(), 360);
+  const TParagraph* b = a->NextPar();
+  const TParagraph* c = b->NextPar();
+  TWPRTFNumberingStyle* letter = sheet.NumberStyleById(b->GetAttr(WPAT_NumberStyle, 0));
+  TWPRTFNumberingStyle* bullet = sheet.NumberStyleById(c->GetAttr(WPAT_NumberStyle, 0));
+  ASSERT_NE(letter, nullptr);
+  ASSERT_NE(bullet, nullptr);
+  EXPECT_NE(letter->Group(), 0);
+  EXPECT_EQ(letter->Group(), bullet->Group());
+  EXPECT_EQ(letter->TextB(), "(");
+  EXPECT_EQ(letter->TextA(), ")");
+  EXPECT_EQ(b->GetAttr(WPAT_NumberLevel, 0), 2);
+  EXPECT_EQ(bullet->TextB(), "\xEF\x82\xB7");
+  EXPECT_FALSE(c->NextPar()->HasAttr(WPAT_NumberStyle));
+  // Without number styles the list references have no effect.
+  EXPECT_FALSE(Load("{\\rtf1" + lists + "\\ls1 a\\par}", "-nonumstyles,").First()->HasAttr(WPAT_NumberStyle));
 }
 
 TEST(RtfReader, InformationPageDataAndHeaders) {
