@@ -86,6 +86,7 @@ enum TDest : uint8_t {
   dShapeName = 55,
   dShapeValue = 56,
   dBinInfo = 60,
+  dFormFieldData = 61,
   dBinData = 62,
   dFormFieldName = 63,
   dFormFieldDefault = 64,
@@ -297,6 +298,7 @@ struct TFieldState {
   bool HideResult = false;
   bool ResultStarted = false;
   int PairId = 0;  // pair id of the opening object placed before the result, 0 when none
+  std::string FormName, FormDefault, FormFormat;  // of a form field
   TParagraph* Paragraph = nullptr;
   int Position = 0;
 };
@@ -1054,6 +1056,14 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       m_shapePictTaken = false;
       return;
     case raField: {
+      // The form field data inside an instruction holds the field's name, default text and format.
+      if (param == 2 && current == dFieldInst && !m_fields.empty()) {
+        // The instruction read so far is kept before the data's own texts use the buffer.
+        m_fields.back().Instruction += m_buffer;
+        m_buffer.clear();
+        state.Dest = dFormFieldData;
+        return;
+      }
       if (!IsTextDest(current)) return skip();
       TFieldState field;
       field.Depth = m_depth;
@@ -1307,6 +1317,16 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       m_buffer.clear();
       m_propName.clear();
       return;
+    case dFormFieldName:
+    case dFormFieldDefault:
+    case dFormFieldFormat:
+      if (!m_fields.empty()) {
+        TFieldState& field = m_fields.back();
+        (oldDest == dFormFieldName ? field.FormName : (oldDest == dFormFieldDefault ? field.FormDefault : field.FormFormat)) =
+            std::string(TrimView(m_buffer));
+      }
+      m_buffer.clear();
+      return;
     case dLevelText:
       if (TReadLevel* level = CurrentLevel()) level->Text = m_buffer;
       m_buffer.clear();
@@ -1389,7 +1409,7 @@ void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
   const std::string name = UpperAscii(NextWord(rest));
   if (name.empty()) return;
   TWPTextObj* object = nullptr;
-  if (name == "HYPERLINK" || name == "MERGEFIELD") {
+  if (name == "HYPERLINK" || name == "MERGEFIELD" || name == "FORMTEXT") {
     field.PairId = TWPTextObj::NewPairId();
     object = AppendObject(name == "HYPERLINK" ? wpobjHyperlink : wpobjMergeField, true, false, field.PairId);
   } else if (!field.HideResult) {
@@ -1409,6 +1429,12 @@ void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
   } else if (name == "MERGEFIELD") {
     object->SetName(std::string(NextWord(rest)));
     object->SetParams(std::string(TrimView(rest)));
+  } else if (name == "FORMTEXT") {
+    // A form field is an edit field: its name, default text and format come from the form field data.
+    object->SetFlag(wpobjfEditField, true);
+    object->SetName(field.FormName);
+    object->SetSource(field.FormDefault);
+    object->SetParams(field.FormFormat);
   } else {
     object->SetName(name == "TOC" ? "__TOC__" : name);
     object->SetParams(std::string(TrimView(rest)));
@@ -1419,7 +1445,9 @@ void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
   if (field.PairId != 0) {
     std::string_view rest = field.Instruction;
     const std::string name = UpperAscii(NextWord(rest));
-    AppendObject(name == "HYPERLINK" ? wpobjHyperlink : wpobjMergeField, true, true, field.PairId);
+    if (TWPTextObj* closing = AppendObject(name == "HYPERLINK" ? wpobjHyperlink : wpobjMergeField, true, true, field.PairId)) {
+      if (name == "FORMTEXT") closing->SetFlag(wpobjfEditField, true);
+    }
   } else if (field.HideResult) {
     // Page numbers and dates are shown by a field object; its stored result was dropped.
     if (TWPTextObj* object = AppendObject(wpobjTextObject, false, false, 0)) {

@@ -530,6 +530,19 @@ TEST(RtfReader, FieldsBookmarksAndFootnotes) {
   EXPECT_EQ(Utf8(notes->FirstPar()->Text()), "pozn");
 }
 
+TEST(RtfReader, FormTextFieldIsAnEditField) {
+  const TLoaded loaded = Load("{\\rtf1 {\\field{\\*\\fldinst{ FORMTEXT {\\*\\formfield{\\fftype0{\\*\\ffname Jmeno}"
+                              "{\\*\\ffdeftext Nikdo}{\\*\\ffformat Upper}}}}}{\\fldrslt Jan}}}");
+  EXPECT_EQ(Utf8(loaded.First()->Text(), true), "<2>Jan<3>");
+  TWPTextObj* field = loaded.First()->ObjectAt(0);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->ObjType(), wpobjMergeField);
+  EXPECT_TRUE(field->HasFlag(wpobjfEditField));
+  EXPECT_EQ(field->Name(), "Jmeno");
+  EXPECT_EQ(field->Source(), "Nikdo");
+  EXPECT_EQ(field->Params(), "Upper");
+}
+
 TEST(RtfReader, PicturesInHexAndBinary) {
   const TLoaded loaded = Load(
       "{\\rtf1 a{\\pict\\pngblip\\picw10\\pich20\\picwgoal300\\pichgoal600 89504e47\r\n0d0a}"
