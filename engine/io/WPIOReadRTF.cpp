@@ -567,6 +567,12 @@ void TWPRTFReader::TImpl::Run(std::string_view input) {
           AppendAsciiRun();
           break;
         }
+        if (dest == dSkip) {
+          // Skipped groups (embedded data, themes) can be large: their plain bytes are passed over at once.
+          while (m_pos < m_size && m_data[m_pos] != '\\' && m_data[m_pos] != '{' && m_data[m_pos] != '}') ++m_pos;
+          m_skip = 0;
+          break;
+        }
         ++m_pos;
         if (c < 32) break;
         if (m_skip > 0) {
