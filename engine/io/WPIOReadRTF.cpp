@@ -14,6 +14,7 @@
 #include "WPOBJ_Image.h"
 #include "WPRTFSection.h"
 #include "WPNumberStyles.h"
+#include "WPObjectRecord.h"
 #include "WPStyleSheet.h"
 #include "WPTextObj.h"
 #include "WPVariables.h"
@@ -1536,6 +1537,18 @@ void TWPRTFReader::TImpl::InsertPicture() {
   // The stored result of a field whose picture was loaded from its file is not shown twice.
   if (!m_fields.empty() && m_fields.back().HideResult) return;
   const std::string& type = m_pict.TypeName;
+  if (type == "WPTOBJ") {
+    // The engine's own object record: any embedded object, with its properties.
+    std::shared_ptr<TWPObject> embedded = TWPObjectRecord::Load(m_pict.Data, &m_doc);
+    if (!embedded) return;
+    if (m_pict.GoalWidth > 0 && embedded->WidthTW() == 0) embedded->SetWidthTW(std::min(m_pict.GoalWidth, 1000000));
+    if (m_pict.GoalHeight > 0 && embedded->HeightTW() == 0) embedded->SetHeightTW(std::min(m_pict.GoalHeight, 1000000));
+    const bool image = dynamic_cast<TWPOImage*>(embedded.get()) != nullptr;
+    if (TWPTextObj* object = AppendObject(image ? wpobjImage : wpobjCustom, false, false, 0)) {
+      object->SetEmbedded(std::move(embedded));
+    }
+    return;
+  }
   auto image = std::make_shared<TWPOImage>();
   bool loaded = false;
   const std::span<const uint8_t> bytes(m_pict.Data);

@@ -11,6 +11,8 @@
 #include "WPIORTFKeywords.h"
 #include "WPIo.h"
 #include "WPNumberStyles.h"
+#include "WPOBJ_Image.h"
+#include "WPObjectRecord.h"
 #include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 #include "WPVariables.h"
@@ -622,6 +624,48 @@ TEST(RtfReader, IncludePictureOpensOnlyFilesBelowTheDocumentFolder) {
   // Text that comes from no file resolves no names at all.
   const TLoaded unnamed = Load("{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"obr/a.png\"}{\\fldrslt alt}}}");
   EXPECT_EQ(unnamed.Text(), "alt");
+}
+
+TEST(RtfReader, ObjectRecordsInWptobjGroups) {
+  // A record written by the engine comes back with its class, properties and data.
+  TWPOImage source;
+  static const char kPng[] =
+      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x03\x08\x02\0\0\0\x36\x88\x49\xd6"
+      "\0\0\0\x0bIDATx\x9c\x63\x60\xc0\x02\0\0\x15\0\x01\xaa\x65\x97\xc4\0\0\0\0IEND\xae\x42\x60\x82";
+  const std::vector<uint8_t> png(kPng, kPng + sizeof(kPng) - 1);
+  ASSERT_TRUE(source.LoadPictureData(TWPGraphicKind::Png, png));
+  source.SetWidthTW(1440);
+  source.SetHeightTW(720);
+  source.SetObjName("logo");
+  const std::vector<uint8_t> record = TWPObjectRecord::Save(source, false);
+  std::string hex;
+  for (uint8_t b : record) {
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  const TLoaded loaded = Load("{\\rtf1 a{\\*\\wptobj " + hex + "}b}");
+  EXPECT_EQ(Utf8(loaded.First()->Text(), true), "a<1>b");
+  TWPTextObj* object = loaded.First()->ObjectAt(1);
+  ASSERT_NE(object, nullptr);
+  ASSERT_NE(object->Embedded(), nullptr);
+  EXPECT_EQ(object->Embedded()->ClassName(), "TWPOImage");
+  EXPECT_EQ(object->Embedded()->WidthTW(), 1440);
+  EXPECT_EQ(object->Embedded()->ObjName(), "logo");
+  // Unknown properties are skipped; a record that breaks off or has the wrong marker gives nothing.
+  std::vector<uint8_t> extended = record;
+  const size_t countAt = 2 + 2 + source.ClassName().size() + 1 + 1;
+  extended[countAt] = static_cast<uint8_t>(extended[countAt] + 1);
+  const std::vector<uint8_t> extra = {5, 'F', 'u', 't', 'u', 'r', 1, 7, 0, 0, 0};
+  extended.insert(extended.end() - 4, extra.begin(), extra.end());
+  const auto withExtra = TWPObjectRecord::Load(extended, nullptr);
+  ASSERT_NE(withExtra, nullptr);
+  EXPECT_EQ(withExtra->ObjName(), "logo");
+  EXPECT_EQ(TWPObjectRecord::Load(std::span<const uint8_t>(record.data(), 10), nullptr), nullptr);
+  std::vector<uint8_t> wrong = record;
+  wrong[0] = 0;
+  EXPECT_EQ(TWPObjectRecord::Load(wrong, nullptr), nullptr);
+  EXPECT_TRUE(Load("{\\rtf1 a{\\*\\wptobj " + hex + "}b}", "", 1u << 25).First()->ObjectsInOrder().empty());
 }
 
 TEST(RtfReader, MalformedInputStaysBounded) {
