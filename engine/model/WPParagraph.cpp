@@ -544,16 +544,17 @@ void TParagraph::AppendChar(char16_t ch, uint32_t attrValue) {
   Include(psModified);
 }
 
-void TParagraph::AppendChars(const char16_t* chars, int count, uint32_t attrValue) {
+void TParagraph::AppendChars(const char16_t* chars, int count, uint32_t attrValue, int reserve) {
   if (count <= 0) return;
   RecordChanged();
   const int needed = m_charCount + count;
   if (m_capacity < needed + 1) {
-    // An empty paragraph gets exactly its run; a growing one grows geometrically.
-    Reallocate(m_charCount == 0 ? needed + 1 : std::max(needed + kCharGrowSpare + 1, m_capacity + m_capacity / 2));
+    // An empty paragraph gets exactly its run (or what the caller reserves); a growing one grows geometrically.
+    Reallocate(m_charCount == 0 ? std::max(needed, reserve) + 1
+                                : std::max({needed + kCharGrowSpare + 1, m_capacity + m_capacity / 2, reserve + 1}));
   }
   std::memcpy(m_charItems.get() + m_charCount, chars, sizeof(char16_t) * static_cast<size_t>(count));
-  std::fill(m_charAttrs.get() + m_charCount, m_charAttrs.get() + needed, attrValue);
+  std::fill_n(m_charAttrs.get() + m_charCount, count, attrValue);
   m_charCount = needed;
   Include(psMustReformat);
   Include(psModified);
