@@ -14,6 +14,8 @@
 
 #include "WPDocument.h"
 #include "WPLayoutAttrs.h"
+#include "BigRtf.h"
+#include "WPIo.h"
 #include "WPQtPlatform.h"
 #include "WPRTEPaint.h"
 
@@ -200,6 +202,55 @@ void BM_KeystrokeRelayout(benchmark::State& state) {
   state.counters["formatted"] = engine.ParagraphsFormatted();
 }
 BENCHMARK(BM_KeystrokeRelayout)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The generated 20 MB RTF document, read by the RTF reader: the whole body, then one keystroke in its middle.
+void BM_LayoutGeneratedRtf(benchmark::State& state) {
+  const std::string& data = BigRtfDocument();
+  if (data.empty()) {
+    state.SkipWithError("cannot generate big.rtf (python3 and the shared tools are needed)");
+    return;
+  }
+  static std::unique_ptr<TWPRTFDataCollection> doc = [&data] {
+    auto loaded = std::make_unique<TWPRTFDataCollection>();
+    TWPMemoryStream stream(data);
+    TWPLoadParams params;
+    params.FormatString = "RTF";
+    LoadFromStream(*loaded, stream, params);
+    return loaded;
+  }();
+  TWPQtPlatform platform;
+  TWPRTFEnginePaint engine(*doc, platform);
+  engine.SetResolution(96, 96);
+  engine.SetColumnWidthTwips(11906 - 2 * 1417);
+  TWPRTFDataBlock& body = *doc->Body();
+  const bool keystroke = state.range(0) != 0;
+  TParagraph* middle = nullptr;
+  if (keystroke) {
+    engine.InvalidateBlock(body);
+    engine.ReformatBlock(body);
+    std::vector<TParagraph*> top;
+    for (TParagraph* p = body.FirstPar(); p != nullptr; p = p->NextPar()) top.push_back(p);
+    middle = top[top.size() / 2];
+    while (middle->NextPar() != nullptr && (middle->IsTable() || middle->CharCount() == 0)) middle = middle->NextPar();
+  }
+  for (auto _ : state) {
+    if (keystroke) {
+      middle->AppendChar(u'x', middle->CharCount() > 0 ? middle->CharAttr(0) : 0);
+      TWPNotifyArgs args;
+      args.Block = &body;
+      args.Paragraph = middle;
+      doc->Notify(wpnReformatWindow, args);
+      engine.ReformatAll();
+    } else {
+      engine.InvalidateBlock(body);
+      engine.ReformatBlock(body);
+    }
+  }
+  state.counters["paragraphs"] = static_cast<double>(body.ParagraphCount());
+  state.counters["MB"] = static_cast<double>(data.size()) / 1e6;
+}
+BENCHMARK(BM_LayoutGeneratedRtf)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutGeneratedRtf)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

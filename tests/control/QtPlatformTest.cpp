@@ -6,14 +6,18 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "WPDocument.h"
+#include "WPIo.h"
 #include "WPLayoutAttrs.h"
 #include "WPQtPlatform.h"
 #include "WPRTEPaint.h"
@@ -122,9 +126,11 @@ TEST(QtPlatform, CanvasDrawsRunsLinesAndPictures) {
 }
 
 // Every reference text of the RTF corpus as one document, one paragraph per line.
+std::filesystem::path CorpusFolder() { return std::filesystem::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf"; }
+
 std::vector<std::u16string> CorpusParagraphs() {
   std::vector<std::u16string> paragraphs;
-  const std::filesystem::path folder = std::filesystem::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf";
+  const std::filesystem::path folder = CorpusFolder();
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().string().ends_with(".ref.txt")) files.push_back(entry.path());
@@ -142,6 +148,7 @@ std::vector<std::u16string> CorpusParagraphs() {
 }
 
 TEST(QtPlatform, CorpusTextLaysOutAtScreenAndPrinterResolution) {
+  if (!std::filesystem::is_directory(CorpusFolder())) GTEST_SKIP() << "no corpus beside the repository";
   const std::vector<std::u16string> paragraphs = CorpusParagraphs();
   ASSERT_GT(paragraphs.size(), 50u);
   TWPRTFDataCollection doc;
@@ -176,6 +183,61 @@ TEST(QtPlatform, CorpusTextLaysOutAtScreenAndPrinterResolution) {
     for (const auto& line : breaks[1][k]) {
       ++total;
       same += std::find(breaks[0][k].begin(), breaks[0][k].end(), line) != breaks[0][k].end() ? 1 : 0;
+    }
+  }
+  ASSERT_GT(total, 100);
+  RecordProperty("lines", total);
+  RecordProperty("agreeing", same);
+  EXPECT_GE(same * 100, total * 95) << same << " of " << total << " lines agree";
+}
+
+// Every line of every paragraph in the body, as (paragraph number, first character, count).
+std::vector<std::tuple<int, int, int>> LineBreaks(TWPRTFDataBlock& body) {
+  std::vector<std::tuple<int, int, int>> breaks;
+  int number = 0;
+  for (TParagraph* p = body.FirstPar(); p != nullptr; p = p->NextInDocument(), ++number) {
+    if (const TWPParLayout* layout = ParLayout(*p)) {
+      for (const TWPLine& line : layout->Lines) breaks.emplace_back(number, line.First, line.Count);
+    }
+  }
+  return breaks;
+}
+
+// Real documents, read by the RTF reader, lay out at both resolutions with the same line breaks.
+TEST(QtPlatform, CorpusDocumentsLayOutAtScreenAndPrinterResolution) {
+  if (!std::filesystem::is_directory(CorpusFolder())) GTEST_SKIP() << "no corpus beside the repository";
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusFolder())) {
+    if (entry.path().extension() == ".rtf") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 50u);
+  TWPQtPlatform platform;
+  int total = 0;
+  int same = 0;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TWPRTFDataCollection doc;
+    TWPMemoryStream stream(bytes);
+    TWPLoadParams params;
+    params.FileName = file.string();
+    ASSERT_TRUE(LoadFromStream(doc, stream, params));
+    TWPRTFDataBlock& body = *doc.Body();
+    TWPRTFEnginePaint engine(doc, platform);
+    engine.SetColumnWidthTwips(11906 - 2 * 1417);
+    std::vector<std::tuple<int, int, int>> breaks[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      const int resolution = pass == 0 ? 96 : 600;
+      engine.SetResolution(resolution, resolution);
+      engine.InvalidateBlock(body);
+      ASSERT_NO_THROW(engine.ReformatBlock(body));
+      breaks[pass] = LineBreaks(body);
+    }
+    for (const auto& line : breaks[1]) {
+      ++total;
+      if (std::find(breaks[0].begin(), breaks[0].end(), line) != breaks[0].end()) ++same;
     }
   }
   ASSERT_GT(total, 100);

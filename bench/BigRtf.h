@@ -1,0 +1,11 @@
+// The large generated RTF document shared by the benchmarks; made in the build folder on first use.
+#pragma once
+
+#include <string>
+
+namespace zant {
+
+// The bytes of the 9000-page generated document, or empty when it cannot be generated.
+const std::string& BigRtfDocument();
+
+}  // namespace zant
