@@ -420,7 +420,11 @@ bool TWPRTFDataCursor::MoveLineDown() {
     if (target == nullptr) return false;
     lines = LinesFor(m_layout, *target);
   }
-  const TWPLineSpan span = lines[static_cast<size_t>(targetLine)];
+  return GotoRememberedColumn(target, lines[static_cast<size_t>(targetLine)]);
+}
+
+// Goes to the remembered column (or x position) on a line, keeping what is remembered for the next move.
+bool TWPRTFDataCursor::GotoRememberedColumn(TParagraph* target, const TWPLineSpan& span) {
   int index = span.Start + std::min(m_rememberedColumn, span.Length);
   if (m_layout != nullptr && !m_options.NoXTracking) {
     int width = 0;
@@ -430,11 +434,11 @@ bool TWPRTFDataCursor::MoveLineDown() {
       ++index;
     }
   }
-  const int column_ = m_rememberedColumn;
-  const int x_ = m_rememberedX;
+  const int column = m_rememberedColumn;
+  const int x = m_rememberedX;
   const bool moved = GotoPosition(target, index, true, true);
-  m_rememberedColumn = column_;
-  m_rememberedX = x_;
+  m_rememberedColumn = column;
+  m_rememberedX = x;
   return moved;
 }
 
@@ -465,22 +469,7 @@ bool TWPRTFDataCursor::MoveLineUp() {
     lines = LinesFor(m_layout, *target);
     targetLine = static_cast<int>(lines.size()) - 1;
   }
-  const TWPLineSpan span = lines[static_cast<size_t>(targetLine)];
-  int index = span.Start + std::min(m_rememberedColumn, span.Length);
-  if (m_layout != nullptr && !m_options.NoXTracking) {
-    int width = 0;
-    index = span.Start;
-    while (index < span.Start + span.Length && width + m_layout->CharWidth(*target, index) <= m_rememberedX) {
-      width += m_layout->CharWidth(*target, index);
-      ++index;
-    }
-  }
-  const int column_ = m_rememberedColumn;
-  const int x_ = m_rememberedX;
-  const bool moved = GotoPosition(target, index, true, true);
-  m_rememberedColumn = column_;
-  m_rememberedX = x_;
-  return moved;
+  return GotoRememberedColumn(target, lines[static_cast<size_t>(targetLine)]);
 }
 
 bool TWPRTFDataCursor::StepForward(TWPPosition& position) {

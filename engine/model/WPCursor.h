@@ -249,6 +249,7 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   void TextMoved(TParagraph& from, int fromIndex, TParagraph& to, int delta) override;
 
  private:
+  bool GotoRememberedColumn(TParagraph* target, const TWPLineSpan& span);
   void NotifyMoved();
   void ClearSelectionMarks();
   void MarkSelection();
