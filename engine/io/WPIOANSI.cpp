@@ -8,9 +8,9 @@ namespace zant {
 
 bool TWPTextReader::UseForFormat(std::string_view name) { return SameTextIgnoreCase(name, "ANSI"); }
 
-TParagraph* TWPTextReader::StartParagraph() {
+TParagraph* TWPTextReader::StartParagraph(int capacity) {
   // No spare room: runs of text size the paragraph exactly, which saves a reallocation per line.
-  TParagraph* par = NewParagraph(0);
+  TParagraph* par = NewParagraph(capacity);
   if (par != nullptr && LoadingForInsert() && InsertTemplate() != nullptr) {
     par->AssignAttrRange(*InsertTemplate(), 0, 255);
     par->SetStyleID(InsertTemplate()->StyleID());
@@ -32,6 +32,15 @@ void TWPTextReader::ParseSingleByte(int codePage) {
   TParagraph* par = CurrentParagraph();
   const uint32_t attr = CurrentAttr();
   bool afterCarriageReturn = false;
+  // A line end only marks that a paragraph is due: it is made once its first run is known, at its size.
+  bool paragraphDue = false;
+  auto current = [&]() -> TParagraph* {
+    if (paragraphDue) {
+      par = StartParagraph(0);
+      paragraphDue = false;
+    }
+    return par;
+  };
   for (;;) {
     const uint8_t* data = nullptr;
     const size_t available = PeekBytes(data);
@@ -42,25 +51,34 @@ void TWPTextReader::ParseSingleByte(int codePage) {
       size_t k = 0;
       while (i < n && !special[data[i]]) run[k++] = table[data[i++]];
       if (k > 0) {
+        if (paragraphDue) {
+          par = StartParagraph(static_cast<int>(k));
+          paragraphDue = false;
+        }
         par->AppendChars(run.data(), static_cast<int>(k), attr);
         afterCarriageReturn = false;
       }
       if (i == n) break;
       switch (data[i++]) {
         case 13:
-          par = StartParagraph();
+          current();
+          paragraphDue = true;
           afterCarriageReturn = true;
           break;
         case 10:
-          if (!afterCarriageReturn) par = StartParagraph();
+          if (!afterCarriageReturn) {
+            current();
+            paragraphDue = true;
+          }
           break;
         case 12:
           if (formFeedBreaks) {
-            if (par->CharCount() > 0) par = StartParagraph();
+            if (current()->CharCount() > 0) par = StartParagraph(0);
             par->Include(psNewPage);
           }
           break;
         case 92:
+          current();
           AppendBackslash();
           par = CurrentParagraph();
           break;
@@ -71,13 +89,14 @@ void TWPTextReader::ParseSingleByte(int codePage) {
     }
     ConsumeBytes(n);
   }
+  current();
 }
 
 TWPRTFDataBlock* TWPTextReader::Parse(TWPStream& stream) {
   TWPRTFDataBlock* block = TWPCustomTextReader::Parse(stream);
   SelectBlock(wpIsBody, wpraIgnored, std::string());
   SetSuppressLookBack(true);
-  StartParagraph();
+  StartParagraph(0);
   int codePage = CodePage();
   if (codePage <= 0) codePage = kCodePageDefault;
   if (IsSingleByteCodePage(codePage)) {
@@ -90,15 +109,15 @@ TWPRTFDataBlock* TWPTextReader::Parse(TWPStream& stream) {
       if (b < 0) break;
       switch (b) {
         case 13:
-          StartParagraph();
+          StartParagraph(0);
           afterCarriageReturn = true;
           break;
         case 10:
-          if (!afterCarriageReturn) StartParagraph();
+          if (!afterCarriageReturn) StartParagraph(0);
           break;
         case 12:
           if (formFeedBreaks) {
-            if (CurrentParagraph()->CharCount() > 0) StartParagraph();
+            if (CurrentParagraph()->CharCount() > 0) StartParagraph(0);
             CurrentParagraph()->Include(psNewPage);
           }
           break;

@@ -20,7 +20,7 @@ class TWPTextReader : public TWPCustomTextReader {
   virtual void AppendBackslash();
 
  private:
-  TParagraph* StartParagraph();
+  TParagraph* StartParagraph(int capacity);
   void ParseSingleByte(int codePage);
 };
 

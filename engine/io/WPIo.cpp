@@ -313,7 +313,7 @@ void TWPCustomTextReader::ClearCharState() {
 TParagraph* TWPCustomTextReader::NewParagraph(int capacity) {
   if (m_block == nullptr) return nullptr;
   TParagraph* previous = m_par;
-  TParagraph* par = TParagraph::CreateParagraph(&Props(), m_block);
+  TParagraph* par = TParagraph::CreateParagraph(&Props(), m_block, capacity + 1);
   if (previous != nullptr) {
     previous->TrimCapacity();
     if (previous->IsCell()) {
@@ -324,7 +324,6 @@ TParagraph* TWPCustomTextReader::NewParagraph(int capacity) {
   } else {
     m_block->AppendParagraph(par);
   }
-  if (capacity > 0) par->EnsureCapacity(capacity);
   par->SetDefaultCharAttr(m_currentAttr);
   if (m_pendingPageBreak) {
     par->Include(psNewPage);
@@ -345,9 +344,8 @@ TParagraph* TWPCustomTextReader::NewChildParagraph(int capacity) {
   TParagraph* parent = CurrentParagraph();
   if (parent == nullptr) return nullptr;
   parent->TrimCapacity();
-  TParagraph* par = TParagraph::CreateParagraph(&Props(), m_block);
+  TParagraph* par = TParagraph::CreateParagraph(&Props(), m_block, capacity + 1);
   parent->AppendChild(par);
-  if (capacity > 0) par->EnsureCapacity(capacity);
   par->SetDefaultCharAttr(m_currentAttr);
   if (m_pendingPageBreak) {
     par->Include(psNewPage);

@@ -19,8 +19,9 @@ bool IsContainerType(TWPParagraphType type) {
 
 }  // namespace
 
-TParagraph::TParagraph(TWPRTFProps* props, TWPRTFDataBlock* block) : TWPTextStyle(props), m_block(block) {
-  Reallocate(1);
+TParagraph::TParagraph(TWPRTFProps* props, TWPRTFDataBlock* block, int capacity)
+    : TWPTextStyle(props), m_block(block) {
+  Reallocate(std::max(1, capacity));
 }
 
 TParagraph::~TParagraph() {
@@ -36,8 +37,8 @@ TParagraph::~TParagraph() {
   FreeChildren();
 }
 
-TParagraph* TParagraph::CreateParagraph(TWPRTFProps* props, TWPRTFDataBlock* block) {
-  return new TParagraph(props, block);
+TParagraph* TParagraph::CreateParagraph(TWPRTFProps* props, TWPRTFDataBlock* block, int capacity) {
+  return new TParagraph(props, block, capacity);
 }
 
 void TParagraph::Destroy(TParagraph* paragraph) { delete paragraph; }

@@ -29,11 +29,12 @@ class TWPParagraphLayoutData {
 
 class TParagraph : public TWPTextStyle {
  public:
-  TParagraph(TWPRTFProps* props, TWPRTFDataBlock* block);
+  // capacity: room for that many characters (at least one position).
+  TParagraph(TWPRTFProps* props, TWPRTFDataBlock* block, int capacity = 1);
   ~TParagraph() override;
 
   // A new detached empty paragraph of type "div"; linking it into a tree hands it to the tree.
-  static TParagraph* CreateParagraph(TWPRTFProps* props, TWPRTFDataBlock* block);
+  static TParagraph* CreateParagraph(TWPRTFProps* props, TWPRTFDataBlock* block, int capacity = 1);
   // Unlinks (when linked) and frees the paragraph with its children.
   static void Destroy(TParagraph* paragraph);
   // Frees a sibling chain whose document references were already dropped, without telling anyone.
