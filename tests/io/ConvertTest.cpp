@@ -268,3 +268,23 @@ TEST_F(ConvertTest, RejectsBadPageAndResolutionArguments) {
   EXPECT_EQ(text.ExitCode, 1);
   EXPECT_EQ(text.Err, "zant-convert: --page and --dpi apply to PNG output only\n");
 }
+
+// Every underline mode, border type and tab leader with cell shading and a header and footer, on one page.
+TEST_F(ConvertTest, RendersTheShowcaseOfUnderlinesBordersAndLeaders) {
+  const fs::path rtf = fs::path(__FILE__).parent_path().parent_path() / "data" / "rtf" / "paint-showcase.rtf";
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(PaperPixels(rtf, 96, width, height));
+  TRun run = Run({rtf.string(), Path("show.png").string(), "--page", "1"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const QImage page(QString::fromStdString(Path("show.png").string()), "PNG");
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.width(), width);
+  EXPECT_EQ(page.height(), height);
+  EXPECT_GT(InkPixels(page), 2000);
+  int yellow = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) yellow += page.pixel(x, y) == qRgb(255, 255, 0) ? 1 : 0;
+  }
+  EXPECT_GT(yellow, 500) << "highlighted text and the shaded cell";
+}
