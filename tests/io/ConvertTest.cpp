@@ -288,3 +288,22 @@ TEST_F(ConvertTest, RendersTheShowcaseOfUnderlinesBordersAndLeaders) {
   }
   EXPECT_GT(yellow, 500) << "highlighted text and the shaded cell";
 }
+
+// Every corpus document renders its pages (at a low resolution, to stay quick).
+TEST_F(ConvertTest, RendersEveryCorpusDocument) {
+  const fs::path folder = fs::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus beside the repository";
+  int rendered = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    TRun run = Run({entry.path().string(), Path("p.png").string(), "--dpi", "24"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(fs::exists(Path("p-1.png")));
+    for (const auto& file : fs::directory_iterator(m_dir)) {
+      if (file.path().extension() == ".png") fs::remove(file.path());
+    }
+    ++rendered;
+  }
+  EXPECT_GT(rendered, 10);
+}
