@@ -113,9 +113,10 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
     // Mode 16 underlines words only: blanks are left out, the line is solid.
     a.WordsOnly = mode == 16;
   }
-  value = -1;
-  a.UnderlineColor = m_engine.CharAttrValue(paragraph, attr, WPAT_UnderlineColor, value) ? ColorValue(value, a.Color)
-                                                                                         : a.Color;
+  // The underline colour is stored as colour index + 1; 0 is the text colour.
+  value = 0;
+  m_engine.CharAttrValue(paragraph, attr, WPAT_UnderlineColor, value);
+  a.UnderlineColor = value > 0 ? ColorValue(value - 1, a.Color) : a.Color;
   if (bit(afsDoubleStrikeOut)) a.Strike = 2;
   else if (bit(afsStrikeOut)) a.Strike = 1;
   // Raised wins when both are set.

@@ -125,7 +125,12 @@ TEST_F(PagePaint, UnderlineModesAndStrikeOuts) {
        {"line 500,1815-700,1815 color 0 width 15 style 0", "line 500,1845-700,1845 color 0 width 15 style 0"}},
       {"thick, twice as wide", [](PagePaint& t) { return t.Attr({{WPAT_UnderlineMode, 9}}); },
        {"line 500,1830-700,1830 color 0 width 30 style 0"}},
-      {"coloured", [](PagePaint& t) { return t.Attr({{WPAT_UnderlineMode, 1}, {WPAT_UnderlineColor, t.Color(kRed)}}); },
+      {"coloured", [](PagePaint& t) { return t.Attr({{WPAT_UnderlineMode, 1}, {WPAT_UnderlineColor, t.Color(kRed) + 1}}); },
+       {"line 500,1830-700,1830 color 255 width 15 style 0"}},
+      {"colour 0 is the text colour",
+       [](PagePaint& t) {
+         return t.Attr({{WPAT_UnderlineMode, 1}, {WPAT_UnderlineColor, 0}, {WPAT_CharColor, t.Color(kRed)}});
+       },
        {"line 500,1830-700,1830 color 255 width 15 style 0"}},
       {"strike-out", [](PagePaint& t) { return t.Styled(afsStrikeOut); },
        {"line 500,1534-700,1534 color 0 width 15 style 0"}},
