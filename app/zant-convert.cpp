@@ -1,6 +1,13 @@
-// Command-line converter: loads a document with the engine's readers and saves it with its writers.
+// Command-line converter: loads a document with the engine's readers and saves it with its writers, or renders
+// its pages as PNG pictures.
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
 #include <cerrno>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -8,6 +15,9 @@
 #include <vector>
 
 #include "WPIo.h"
+#include "WPPagePaint.h"
+#include "WPPagination.h"
+#include "WPQtPlatform.h"
 
 using namespace zant;
 
@@ -16,6 +26,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: zant-convert [--format NAME] [--options WORDS] [--input-format NAME] [--input-options WORDS] "
     "INPUT OUTPUT\n"
+    "       zant-convert [--input-format NAME] [--input-options WORDS] INPUT OUTPUT.png [--page N] [--dpi D]\n"
     "       zant-convert --list-formats\n"
     "INPUT or OUTPUT '-' means standard input or output.\n";
 
@@ -26,6 +37,8 @@ struct TArguments {
   std::string InputOptions;
   bool HasInputOptions = false;
   bool ListFormats = false;
+  std::string Page;  // PNG output: one page (1-based), else every page
+  std::string Dpi;
   std::vector<std::string> Files;
 };
 
@@ -82,6 +95,10 @@ bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error)
     } else if (arg == "--input-options") {
       if (!value(args.InputOptions)) return false;
       args.HasInputOptions = true;
+    } else if (arg == "--page") {
+      if (!value(args.Page)) return false;
+    } else if (arg == "--dpi") {
+      if (!value(args.Dpi)) return false;
     } else if (arg == "--list-formats") {
       args.ListFormats = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -123,6 +140,103 @@ bool ReadAll(std::FILE* file, std::vector<uint8_t>& data) {
   }
 }
 
+bool IsPngName(const std::string& path) {
+  std::string extension = ExtensionOf(path);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == "png";
+}
+
+// A whole number in [low, high]; false for anything else.
+bool ParseNumber(const std::string& text, int low, int high, int& out) {
+  if (text.empty() || text.size() > 9) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+// out.png becomes out-3.png for page 3.
+std::string NumberedName(const std::string& path, int page) {
+  const size_t dot = path.find_last_of('.');
+  return path.substr(0, dot) + "-" + std::to_string(page) + path.substr(dot);
+}
+
+constexpr int kMaxDpi = 2400;
+constexpr int64_t kMaxPixels = int64_t{1} << 28;  // a page picture of at most 1 GB
+
+// Renders one laid-out page on white at the layout resolution and writes it as PNG through a temporary file.
+int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, const std::string& path) {
+  if (page.Width <= 0 || page.Height <= 0 || int64_t{page.Width} * page.Height > kMaxPixels) {
+    return Fail("page " + std::to_string(page.PageNumber + 1) + " is too large to render");
+  }
+  QImage image(page.Width, page.Height, QImage::Format_RGB32);
+  if (image.isNull()) return Fail("not enough memory to render page " + std::to_string(page.PageNumber + 1));
+  image.fill(Qt::white);
+  {
+    QPainter qp(&image);
+    qp.setRenderHint(QPainter::Antialiasing, true);
+    qp.setRenderHint(QPainter::TextAntialiasing, true);
+    qp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    TWPQtCanvas canvas(qp);
+    painter.PaintPage(canvas, page);
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return Fail("cannot encode '" + path + "' as PNG");
+  TWPSafeFileStream stream(path);
+  if (!stream.Open()) return Fail("cannot write '" + path + "': " + std::strerror(errno));
+  if (stream.Write(bytes.constData(), static_cast<size_t>(bytes.size())) != static_cast<size_t>(bytes.size()) ||
+      !stream.Commit()) {
+    return Fail("cannot write '" + path + "': " + std::strerror(errno));
+  }
+  return 0;
+}
+
+int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArguments& args, const std::string& output) {
+  int dpi = 96;
+  if (!args.Dpi.empty() && !ParseNumber(args.Dpi, 10, kMaxDpi, dpi)) {
+    return Fail("--dpi must be a whole number from 10 to " + std::to_string(kMaxDpi));
+  }
+  int onlyPage = 0;
+  if (!args.Page.empty() && !ParseNumber(args.Page, 1, 1000000, onlyPage)) {
+    return Fail("--page must be a page number from 1");
+  }
+  // Rendering needs no screen: without a display the offscreen platform plugin is used.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QGuiApplication application(argc, argv);
+  TWPQtPlatform platform;
+  TWPRTFEngineBasis engine(document, platform);
+  engine.SetResolution(dpi, dpi);
+  TWPPaginator paginator(engine);
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  try {
+    paginator.Paginate(*body);
+  } catch (const std::exception& e) {
+    return Fail(std::string("cannot lay out the document: ") + e.what());
+  }
+  TWPVirtPageList& pages = paginator.Pages(*body);
+  TWPPagePainter painter(engine, paginator);
+  if (onlyPage > 0) {
+    if (onlyPage > pages.Count()) {
+      return Fail("page " + std::to_string(onlyPage) + " does not exist: the document has " +
+                  std::to_string(pages.Count()) + " pages");
+    }
+    return WritePagePng(painter, pages.Page(onlyPage - 1), output);
+  }
+  for (int i = 0; i < pages.Count(); ++i) {
+    if (const int rc = WritePagePng(painter, pages.Page(i), NumberedName(output, i + 1)); rc != 0) return rc;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,8 +250,11 @@ int main(int argc, char** argv) {
   const std::string& input = args.Files[0];
   const std::string& output = args.Files[1];
 
+  const bool png = args.Format.empty() && output != "-" && IsPngName(output);
+  if (!png && (!args.Page.empty() || !args.Dpi.empty())) return Fail("--page and --dpi apply to PNG output only");
+
   // The writer first: an unknown output format is reported before anything is read.
-  std::string writeFormat = args.Format;
+  std::string writeFormat = png ? std::string("ANSI") : args.Format;
   if (writeFormat.empty()) writeFormat = output == "-" ? "ANSI" : ExtensionOf(output);
   if (writeFormat.empty() || FindWriterClass(writeFormat, std::string()) == nullptr) {
     return Fail("unknown output format '" + (writeFormat.empty() ? output : writeFormat) + "'");
@@ -169,6 +286,8 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail("cannot read '" + input + "': " + e.what());
   }
+
+  if (png) return RenderPng(argc, argv, document, args, output);
 
   TWPSaveParams save;
   save.FormatString = writeFormat + writeOptions;

@@ -159,7 +159,11 @@ void TWPQtCanvas::DrawTextRun(const IWPFont& font, int x, int y, const char16_t*
     const quint32 glyph = one.isEmpty() ? 0u : one.front();
     if (glyph == 0) {
       // Characters the font lacks are drawn through Qt's font fallback at their place.
-      m_painter.setFont(qtFont->Font());
+      // Underlines and strike-outs are drawn by page painting in their own modes, never by the font.
+      QFont plain = qtFont->Font();
+      plain.setUnderline(false);
+      plain.setStrikeOut(false);
+      m_painter.setFont(plain);
       m_painter.drawText(QPointF(at, 0), QString(QChar(c)));
       continue;
     }
@@ -171,8 +175,6 @@ void TWPQtCanvas::DrawTextRun(const IWPFont& font, int x, int y, const char16_t*
     run.setRawFont(raw);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
-    run.setUnderline(qtFont->Font().underline());
-    run.setStrikeOut(qtFont->Font().strikeOut());
     m_painter.drawGlyphRun(QPointF(0, 0), run);
   }
   m_painter.restore();

@@ -1160,4 +1160,32 @@ void TWPRTFEnginePaint::PaginateAfter(const std::vector<TParagraph*>& targets) {
   for (TParagraph* target : targets) m_paginator->Repaginate(*body, *target);
 }
 
+// ------------------------------------------------------------------ painting support
+
+std::shared_ptr<IWPFont> TWPRTFEngineBasis::PaintFont(const TParagraph& paragraph, uint32_t attrIndex, bool& hidden,
+                                                      bool& mapSymbols) {
+  const TCharFont font = FontForAttr(paragraph, attrIndex & kCharAttrIndexMask);
+  hidden = font.Hidden;
+  mapSymbols = font.Entry->MapSymbols;
+  return font.Entry->Font;
+}
+
+bool TWPRTFEngineBasis::CharAttrValue(const TParagraph& paragraph, uint32_t attrIndex, int code, int& value) const {
+  TWPRTFProps* props = m_document.Props();
+  const CharAttrRecord& record = props->AttrCache().GetCharAttr(attrIndex & kCharAttrIndexMask);
+  if (record.Has(code)) {
+    value = record.Value(code);
+    return true;
+  }
+  if (record.Has(WPAT_CharStyleSheet) && record.Value(WPAT_CharStyleSheet) != 0) {
+    const TWPTextStyle* style = props->ParStyles().StyleById(record.Value(WPAT_CharStyleSheet));
+    if (style != nullptr && style->GetAttrFromStyleChain(code, value)) return true;
+  }
+  return ParAttr(paragraph, code, value);
+}
+
+int TWPRTFEngineBasis::BorderSideWidth(const TParagraph& paragraph, int side) const {
+  return BorderEffectiveWidth(paragraph, WPAT_BorderTypeL + side, WPAT_BorderWidthL + side);
+}
+
 }  // namespace zant

@@ -124,6 +124,14 @@ class TWPRTFEngineBasis {
   static int BoxAttr(const TParagraph& paragraph, int code, int defaultValue);
   TWPInsets ParagraphInsets(TParagraph& paragraph);
 
+  // For painting: the font a character attribute is drawn with, whether its characters are hidden, and
+  // whether its codes are symbol codes shown as Unicode; and a character attribute value with its fallbacks.
+  std::shared_ptr<IWPFont> PaintFont(const TParagraph& paragraph, uint32_t attrIndex, bool& hidden,
+                                     bool& mapSymbols);
+  bool CharAttrValue(const TParagraph& paragraph, uint32_t attrIndex, int code, int& value) const;
+  // Effective width in twips of border side 0 left, 1 top, 2 right, 3 bottom (0 for no border).
+  int BorderSideWidth(const TParagraph& paragraph, int side) const;
+
   // Line counters of the last ReformatBlock, for tests and benchmarks.
   int ParagraphsFormatted() const { return m_formattedCount; }
 

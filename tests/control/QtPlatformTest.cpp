@@ -125,6 +125,30 @@ TEST(QtPlatform, CanvasDrawsRunsLinesAndPictures) {
   EXPECT_EQ(QColor(image.pixel(175, 15)), QColor(0, 0, 255));
 }
 
+// Underline and strike-out are drawn by page painting in their own modes; a run in such a font is glyphs only,
+// so with "ii" (no ink below the base line) nothing is drawn under the base line.
+TEST(QtPlatform, RunsOfUnderlinedFontsDrawNoDecorations) {
+  TWPQtPlatform platform;
+  QImage image(400, 400, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  TWPFontRequest request = Request("Liberation Sans", 96, 2000);
+  request.Style = wpfsUnderline | wpfsStrikeOut;
+  auto font = platform.CreateFont(request);
+  {
+    QPainter painter(&image);
+    TWPQtCanvas canvas(painter);
+    const std::u16string text = u"ii";
+    std::vector<int> advances(text.size());
+    font->MeasureRun(text.data(), 2, advances.data());
+    canvas.DrawTextRun(*font, 100, 40, text.data(), 2, advances.data(), 0);
+  }
+  int below = 0;
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = 41; y < image.height(); ++y) below += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+  }
+  EXPECT_EQ(0, below);
+}
+
 // Every reference text of the RTF corpus as one document, one paragraph per line.
 std::filesystem::path CorpusFolder() { return std::filesystem::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf"; }
 

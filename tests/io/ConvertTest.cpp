@@ -1,12 +1,17 @@
 // Runs the zant-convert executable as a user would, with files, standard streams and failures.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <regex>
 #include <fstream>
 #include <sstream>
 
@@ -176,4 +181,129 @@ TEST_F(ConvertTest, ListsFormats) {
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_NE(run.Out.find("TWPTextWriter (ANSI, TXT)"), std::string::npos);
   EXPECT_NE(run.Out.find("TWPUNITextReader"), std::string::npos);
+}
+
+// A corpus document with its own paper size, rendered as pictures of its pages.
+fs::path PngCorpusFile() { return fs::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf" / "fdo47036.rtf"; }
+
+// The picture size of the file's paper at a resolution, from its paper width and height in twips.
+bool PaperPixels(const fs::path& rtf, int dpi, int& width, int& height) {
+  const std::string text = ReadFile(rtf);
+  std::smatch w;
+  std::smatch h;
+  if (!std::regex_search(text, w, std::regex(R"(\\paperw(\d+))")) ||
+      !std::regex_search(text, h, std::regex(R"(\\paperh(\d+))"))) {
+    return false;
+  }
+  width = static_cast<int>(std::lround(std::stod(w[1].str()) * dpi / 1440.0));
+  height = static_cast<int>(std::lround(std::stod(h[1].str()) * dpi / 1440.0));
+  return true;
+}
+
+// Dark pixels on the page: text or lines were drawn.
+int InkPixels(const QImage& image) {
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (QColor(image.pixel(x, y)).lightness() < 128) ++ink;
+    }
+  }
+  return ink;
+}
+
+TEST_F(ConvertTest, RendersEveryPageAsPngOfThePageSize) {
+  if (!fs::exists(PngCorpusFile())) GTEST_SKIP() << "no corpus beside the repository";
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(PaperPixels(PngCorpusFile(), 96, width, height));
+  TRun run = Run({PngCorpusFile().string(), Path("out.png").string()});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_FALSE(fs::exists(Path("out.png")));
+  const QImage page(QString::fromStdString(Path("out-1.png").string()), "PNG");
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.width(), width);
+  EXPECT_EQ(page.height(), height);
+  EXPECT_EQ(QColor(page.pixel(0, 0)), QColor(Qt::white));
+  EXPECT_GT(InkPixels(page), 50);
+}
+
+TEST_F(ConvertTest, RendersOnePageAtTheGivenResolution) {
+  if (!fs::exists(PngCorpusFile())) GTEST_SKIP() << "no corpus beside the repository";
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(PaperPixels(PngCorpusFile(), 150, width, height));
+  TRun run = Run({PngCorpusFile().string(), Path("one.PNG").string(), "--page", "1", "--dpi=150"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const QImage page(QString::fromStdString(Path("one.PNG").string()), "PNG");
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.width(), width);
+  EXPECT_EQ(page.height(), height);
+  EXPECT_GT(InkPixels(page), 50);
+}
+
+TEST_F(ConvertTest, RejectsBadPageAndResolutionArguments) {
+  WriteFile(Path("a.txt"), "text");
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string Error;
+  };
+  const std::vector<TCase> cases = {
+      {"page past the end", {"--page", "5"}, "zant-convert: page 5 does not exist: the document has 1 pages\n"},
+      {"page 0", {"--page", "0"}, "zant-convert: --page must be a page number from 1\n"},
+      {"resolution not a number", {"--dpi", "9x"}, "zant-convert: --dpi must be a whole number from 10 to 2400\n"},
+      {"resolution too high", {"--dpi", "100000"}, "zant-convert: --dpi must be a whole number from 10 to 2400\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> arguments = {Path("a.txt").string(), Path("a.png").string()};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    TRun run = Run(arguments);
+    EXPECT_EQ(run.ExitCode, 1);
+    // Qt may note its own settings before the message.
+    EXPECT_TRUE(run.Err.ends_with(c.Error)) << run.Err;
+    EXPECT_FALSE(fs::exists(Path("a.png")));
+  }
+  TRun text = Run({Path("a.txt").string(), Path("b.txt").string(), "--page", "1"});
+  EXPECT_EQ(text.ExitCode, 1);
+  EXPECT_EQ(text.Err, "zant-convert: --page and --dpi apply to PNG output only\n");
+}
+
+// Every underline mode, border type and tab leader with cell shading and a header and footer, on one page.
+TEST_F(ConvertTest, RendersTheShowcaseOfUnderlinesBordersAndLeaders) {
+  const fs::path rtf = fs::path(__FILE__).parent_path().parent_path() / "data" / "rtf" / "paint-showcase.rtf";
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(PaperPixels(rtf, 96, width, height));
+  TRun run = Run({rtf.string(), Path("show.png").string(), "--page", "1"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const QImage page(QString::fromStdString(Path("show.png").string()), "PNG");
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.width(), width);
+  EXPECT_EQ(page.height(), height);
+  EXPECT_GT(InkPixels(page), 2000);
+  int yellow = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) yellow += page.pixel(x, y) == qRgb(255, 255, 0) ? 1 : 0;
+  }
+  EXPECT_GT(yellow, 500) << "highlighted text and the shaded cell";
+}
+
+// Every corpus document renders its pages (at a low resolution, to stay quick).
+TEST_F(ConvertTest, RendersEveryCorpusDocument) {
+  const fs::path folder = fs::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus beside the repository";
+  int rendered = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    TRun run = Run({entry.path().string(), Path("p.png").string(), "--dpi", "24"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(fs::exists(Path("p-1.png")));
+    for (const auto& file : fs::directory_iterator(m_dir)) {
+      if (file.path().extension() == ".png") fs::remove(file.path());
+    }
+    ++rendered;
+  }
+  EXPECT_GT(rendered, 10);
 }

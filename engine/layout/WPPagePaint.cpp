@@ -1,0 +1,529 @@
+// Page content painting through the platform canvas.
+#include "WPPagePaint.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "WPPaintImage.h"
+#include "WPTextObj.h"
+
+namespace zant {
+
+namespace {
+
+constexpr int kMaxRun = 201;
+constexpr uint32_t kShadingBlack = 0;
+
+// A colour mixed from white towards colour by percent.
+uint32_t Tint(uint32_t color, int percent) {
+  percent = std::clamp(percent, 0, 100);
+  auto mix = [&](int shift) {
+    const int c = static_cast<int>((color >> shift) & 0xFFu);
+    return static_cast<uint32_t>(255 - (255 - c) * percent / 100) << shift;
+  };
+  return mix(0) | mix(8) | mix(16);
+}
+
+int AtLeastOne(int v) { return v < 1 ? 1 : v; }
+
+const int kWaveA[12] = {0, -1, -2, -2, -2, -1, 0, 1, 2, 2, 2, 1};
+const int kWaveB[12] = {0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0};
+
+}  // namespace
+
+char16_t ToUpperDisplay(char16_t c) {
+  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 32);
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x17F && c != 0x131 && c != 0x138) {
+    const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpper) return (c % 2 == 0) ? static_cast<char16_t>(c - 1) : c;
+    if (c == 0x17F) return u'S';
+    return (c % 2 == 1) ? static_cast<char16_t>(c - 1) : c;
+  }
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<char16_t>(c - 32);
+  if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 32);
+  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
+  return c;
+}
+
+char16_t ToLowerDisplay(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x138) {
+    const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (oddUpper) return (c % 2 == 1) ? static_cast<char16_t>(c + 1) : c;
+    if (c == 0x17F) return c;
+    return (c % 2 == 0) ? static_cast<char16_t>(c + 1) : c;
+  }
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return static_cast<char16_t>(c + 32);
+  if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 32);
+  if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
+  return c;
+}
+
+struct TWPPagePainter::TAppearance {
+  std::shared_ptr<IWPFont> Font;
+  bool Hidden = false;
+  bool MapSymbols = false;
+  uint32_t Color = 0;
+  uint32_t Background = kNoColor;
+  int Underline = 0;  // 0 none, else the underline mode
+  bool WordsOnly = false;
+  uint32_t UnderlineColor = 0;
+  int Strike = 0;     // 0 none, 1 single, 2 double
+  int Raise = 0;      // 1 raised, -1 lowered
+  int Case = 0;       // 1 upper (also small capitals), 2 lower
+
+  bool SameLook(const TAppearance& o) const {
+    return Font == o.Font && Hidden == o.Hidden && MapSymbols == o.MapSymbols && Color == o.Color &&
+           Background == o.Background && Underline == o.Underline && WordsOnly == o.WordsOnly &&
+           UnderlineColor == o.UnderlineColor && Strike == o.Strike && Raise == o.Raise && Case == o.Case;
+  }
+};
+
+uint32_t TWPPagePainter::ColorValue(int index, uint32_t fallback) const {
+  if (index < 0) return fallback;
+  const uint32_t c = m_engine.Document().Props()->ColorAt(index);
+  return c == kNoColor ? fallback : c;
+}
+
+int TWPPagePainter::Unit() const { return std::max(1, m_engine.ResolutionY() / 96); }
+
+TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& paragraph, uint32_t attr) {
+  TAppearance a;
+  a.Font = m_engine.PaintFont(paragraph, attr, a.Hidden, a.MapSymbols);
+  int on = 0;
+  int mask = 0;
+  const bool hasOn = m_engine.CharAttrValue(paragraph, attr, WPAT_CharStyleON, on);
+  if (!m_engine.CharAttrValue(paragraph, attr, WPAT_CharStyleMask, mask)) mask = hasOn ? 0xFFFF : 0;
+  const int bits = on & mask;
+  auto bit = [&](int style) { return (bits & (1 << style)) != 0; };
+  int value = -1;
+  a.Color = m_engine.CharAttrValue(paragraph, attr, WPAT_CharColor, value) ? ColorValue(value, Options.DefaultTextColor)
+                                                                           : Options.DefaultTextColor;
+  value = -1;
+  if (m_engine.CharAttrValue(paragraph, attr, WPAT_CharBGColor, value)) a.Background = ColorValue(value, kNoColor);
+  int mode = 0;
+  const bool hasMode = m_engine.CharAttrValue(paragraph, attr, WPAT_UnderlineMode, mode) && mode != 0;
+  if (bit(afsUnderline) || hasMode) {
+    a.Underline = hasMode ? mode : 1;
+    // Mode 16 underlines words only: blanks are left out, the line is solid.
+    a.WordsOnly = mode == 16;
+  }
+  // The underline colour is stored as colour index + 1; 0 is the text colour.
+  value = 0;
+  m_engine.CharAttrValue(paragraph, attr, WPAT_UnderlineColor, value);
+  a.UnderlineColor = value > 0 ? ColorValue(value - 1, a.Color) : a.Color;
+  if (bit(afsDoubleStrikeOut)) a.Strike = 2;
+  else if (bit(afsStrikeOut)) a.Strike = 1;
+  // Raised wins when both are set.
+  if (bit(afsSuper)) a.Raise = 1;
+  else if (bit(afsSub)) a.Raise = -1;
+  if (bit(afsUppercaseStyle) || bit(afsSmallCaps)) a.Case = 1;
+  else if (bit(afsLowercaseStyle)) a.Case = 2;
+  return a;
+}
+
+void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
+  // Pictures behind the text first, then headers and footers, the body, and the pictures in front.
+  auto paintImages = [&](bool behind) {
+    for (const TWPPageImage& image : page.Images) {
+      if (image.Object == nullptr || ((image.WrapFlags & 1) != 0) != behind) continue;
+      int w = 0;
+      int h = 0;
+      std::vector<uint32_t> pixels;
+      if (!ImageObjectPixels(*image.Object, w, h, pixels)) continue;
+      TWPBitmap bitmap{w, h, std::move(pixels)};
+      canvas.DrawImage(TWPRect{originX + image.X, originY + image.Y, originX + image.X + image.Width,
+                               originY + image.Y + image.Height},
+                       bitmap);
+    }
+  };
+  paintImages(true);
+  if (page.HeaderBlock != nullptr) PaintBlockAt(canvas, *page.HeaderBlock, originX + page.Left, originY + page.HeaderTop);
+  if (page.FooterBlock != nullptr) PaintBlockAt(canvas, *page.FooterBlock, originX + page.Left, originY + page.FooterTop);
+  PaintCellBoxes(canvas, page.Lines, originX, originY);
+  PaintLines(canvas, page.Lines, originX, originY);
+  paintImages(false);
+}
+
+void TWPPagePainter::PaintBlockAt(IWPCanvas& canvas, TWPRTFDataBlock& block, int left, int top) {
+  // Headers and footers are laid out as one column; their lines are placed here as pagination would.
+  std::vector<TWPVirtLine> lines;
+  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    const TWPParLayout* layout = ParLayout(*p);
+    if (layout == nullptr) continue;
+    for (size_t k = 0; k < layout->Lines.size(); ++k) {
+      const TWPLine& line = layout->Lines[k];
+      TWPVirtLine record;
+      record.Paragraph = p;
+      record.Line = static_cast<int>(k);
+      record.X = layout->Frame.Left + layout->Frame.Insets.Left + line.X;
+      record.Y = layout->Top + line.Top + layout->VertOffset;
+      record.Width = line.Width;
+      record.Height = line.Height;
+      record.Base = line.Base;
+      lines.push_back(record);
+    }
+  }
+  PaintCellBoxes(canvas, lines, left, top);
+  PaintLines(canvas, lines, left, top);
+}
+
+void TWPPagePainter::PaintLines(IWPCanvas& canvas, const std::vector<TWPVirtLine>& lines, int ox, int oy) {
+  for (const TWPVirtLine& record : lines) {
+    if (record.Paragraph == nullptr || ParLayout(*record.Paragraph) == nullptr) continue;
+    PaintParagraphBox(canvas, record, ox, oy);
+    PaintLine(canvas, record, ox, oy);
+  }
+}
+
+void TWPPagePainter::PaintCellBoxes(IWPCanvas& canvas, const std::vector<TWPVirtLine>& lines, int ox, int oy) {
+  // Each row on the page once: shading and borders of its cells, from the row's top on this page.
+  const TParagraph* lastRow = nullptr;
+  for (const TWPVirtLine& record : lines) {
+    TParagraph* p = record.Paragraph;
+    if (p == nullptr) continue;
+    TParagraph* cell = p->IsCell() ? p : nullptr;
+    for (TParagraph* up = p->ParentPar(); cell == nullptr && up != nullptr; up = up->ParentPar()) {
+      if (up->IsCell()) cell = up;
+    }
+    if (cell == nullptr || cell->ParentPar() == nullptr || cell->ParentPar() == lastRow) continue;
+    TParagraph* row = cell->ParentPar();
+    lastRow = row;
+    const TWPParLayout* layout = ParLayout(*p);
+    const TWPParLayout* rowLayout = ParLayout(*row);
+    if (layout == nullptr || rowLayout == nullptr) continue;
+    const TWPLine& line = layout->Lines.at(static_cast<size_t>(record.Line));
+    // Distance from the block position of the line to its place on the page.
+    const int delta = record.Y - (layout->Top + line.Top + layout->VertOffset);
+    const int lineLeft = record.X - (layout->Frame.Left + layout->Frame.Insets.Left + line.X);
+    const int rowTop = oy + rowLayout->Top + delta;
+    const int rowBottom = rowTop + rowLayout->Height;
+    for (TParagraph* c = row->ChildPar(); c != nullptr; c = c->NextPar()) {
+      const TWPParLayout* cl = ParLayout(*c);
+      if (cl == nullptr) continue;
+      const TWPRect box{ox + lineLeft + cl->Frame.Left, rowTop, ox + lineLeft + cl->Frame.Left + cl->Frame.Width,
+                        rowBottom};
+      const int bg = TWPRTFEngineBasis::BoxAttr(*c, WPAT_BGColor, TWPRTFEngineBasis::BoxAttr(*c, WPAT_FGColor, -1));
+      const int shading = TWPRTFEngineBasis::BoxAttr(*c, WPAT_ShadingValue, 0);
+      if (bg >= 0 && ColorValue(bg, kNoColor) != kNoColor) {
+        canvas.FillRect(box, shading > 0 && shading < 100 ? Tint(ColorValue(bg, 0), shading) : ColorValue(bg, 0));
+      } else if (shading > 0) {
+        canvas.FillRect(box, Tint(kShadingBlack, shading));
+      }
+      const int flags = TWPRTFEngineBasis::BoxAttr(*c, WPAT_BorderFlags, 0);
+      for (int side = 0; side < 4; ++side) {
+        if ((flags & (1 << side)) != 0) PaintBorderSide(canvas, *c, side, box);
+      }
+    }
+  }
+}
+
+void TWPPagePainter::PaintParagraphBox(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy) {
+  const TParagraph& p = *record.Paragraph;
+  if (p.IsCell() || p.IsRow() || p.IsTable()) return;  // cell boxes are painted with their row
+  const TWPParLayout& layout = *ParLayout(p);
+  const TWPLine& line = layout.Lines.at(static_cast<size_t>(record.Line));
+  const int flags = TWPRTFEngineBasis::BoxAttr(p, WPAT_BorderFlags, 0);
+  const int bg = TWPRTFEngineBasis::BoxAttr(p, WPAT_BGColor, TWPRTFEngineBasis::BoxAttr(p, WPAT_FGColor, -1));
+  const int shading = TWPRTFEngineBasis::BoxAttr(p, WPAT_ShadingValue, 0);
+  const bool hasBg = (bg >= 0 && ColorValue(bg, kNoColor) != kNoColor) || shading > 0;
+  if (flags == 0 && !hasBg) return;
+  // The box spans the paragraph's frame less its indents; the insets lie inside it.
+  const int frameLeft = record.X - line.X - layout.Frame.Insets.Left;
+  TWPRect box;
+  box.Left = ox + frameLeft + layout.Frame.IndentLeft;
+  box.Right = ox + frameLeft + layout.Frame.Width - layout.Frame.IndentRight;
+  box.Top = oy + record.Y;
+  box.Bottom = oy + record.Y + record.Height;
+  const bool first = (line.Flags & wplFirstLine) != 0 || record.Line == 0;
+  const bool last = (line.Flags & wplLastLine) != 0 || record.Line + 1 == static_cast<int>(layout.Lines.size());
+  if (first) box.Top -= layout.Frame.Insets.Top;
+  if (last) box.Bottom += layout.Frame.Insets.Bottom;
+  if (hasBg) {
+    const uint32_t color = bg >= 0 && ColorValue(bg, kNoColor) != kNoColor ? ColorValue(bg, 0) : kShadingBlack;
+    canvas.FillRect(box, shading > 0 && shading < 100 ? Tint(color, shading) : color);
+  }
+  if (flags == 0) return;
+  // Consecutive paragraphs with equal borders show one box.
+  bool drawTop = first && (flags & 2) != 0;
+  bool drawBottom = last && (flags & 8) != 0;
+  if ((flags & 512) == 0) {
+    const TParagraph* previous = p.PrevPar();
+    if (drawTop && previous != nullptr) {
+      const int prevFlags = TWPRTFEngineBasis::BoxAttr(*previous, WPAT_BorderFlags, 0);
+      if ((prevFlags & 512) == 0 && (prevFlags & ~1024) == (flags & ~1024)) drawTop = false;
+    }
+    const TParagraph* next = p.NextPar();
+    if (drawBottom && (flags & 1024) == 0 && next != nullptr &&
+        (TWPRTFEngineBasis::BoxAttr(*next, WPAT_BorderFlags, 0) & ~1024) == flags) {
+      drawBottom = false;
+    }
+  }
+  if (flags & 1) PaintBorderSide(canvas, p, 0, box);
+  if (drawTop) PaintBorderSide(canvas, p, 1, box);
+  if (flags & 4) PaintBorderSide(canvas, p, 2, box);
+  if (drawBottom) PaintBorderSide(canvas, p, 3, box);
+}
+
+void TWPPagePainter::PaintBorderSide(IWPCanvas& canvas, const TParagraph& paragraph, int side, const TWPRect& box) {
+  const int type = TWPRTFEngineBasis::BoxAttr(paragraph, WPAT_BorderTypeL + side,
+                                              TWPRTFEngineBasis::BoxAttr(paragraph, WPAT_BorderType, 0));
+  if (type == 1) return;
+  const int colorIndex = TWPRTFEngineBasis::BoxAttr(paragraph, WPAT_BorderColorL + side,
+                                                    TWPRTFEngineBasis::BoxAttr(paragraph, WPAT_BorderColor, -1));
+  const uint32_t color = ColorValue(colorIndex, 0);
+  const int rawWidth = TWPRTFEngineBasis::BoxAttr(paragraph, WPAT_BorderWidthL + side,
+                                                  TWPRTFEngineBasis::BoxAttr(paragraph, WPAT_BorderWidth, 0));
+  const bool vertical = side == 0 || side == 2;
+  const int twips = m_engine.BorderSideWidth(paragraph, side);
+  const int l = AtLeastOne(vertical ? m_engine.TwipsToX(twips) : m_engine.TwipsToY(twips));
+  // The band along the edge, inside the box; first and second stripe offsets are measured from the band's
+  // top or left edge.
+  auto band = [&](int from, int thickness) {
+    thickness = AtLeastOne(thickness);
+    switch (side) {
+      case 0: return TWPRect{box.Left + from, box.Top, box.Left + from + thickness, box.Bottom};
+      case 2: return TWPRect{box.Right - l + from, box.Top, box.Right - l + from + thickness, box.Bottom};
+      case 1: return TWPRect{box.Left, box.Top + from, box.Right, box.Top + from + thickness};
+      default: return TWPRect{box.Left, box.Bottom - l + from, box.Right, box.Bottom - l + from + thickness};
+    }
+  };
+  auto stripes = [&](int first, int second) {
+    first = AtLeastOne(first);
+    second = AtLeastOne(second);
+    canvas.FillRect(band(0, first), color);
+    canvas.FillRect(band(l - second, second), color);
+  };
+  if ((type == 0 || type == 5) && rawWidth <= 15) {
+    const TWPPenStyle style = type == 5 ? TWPPenStyle::Dot : TWPPenStyle::Solid;
+    switch (side) {
+      case 0: canvas.DrawLine(box.Left, box.Top, box.Left, box.Bottom, color, 1, style); break;
+      case 1: canvas.DrawLine(box.Left, box.Top, box.Right, box.Top, color, 1, style); break;
+      case 2: canvas.DrawLine(box.Right - 1, box.Top, box.Right - 1, box.Bottom, color, 1, style); break;
+      default: canvas.DrawLine(box.Left, box.Bottom - 1, box.Right, box.Bottom - 1, color, 1, style); break;
+    }
+    return;
+  }
+  switch (type) {
+    case 2: stripes(l / 3, l / 3); return;
+    case 4: case 13: case 16: case 19: case 22: stripes(l / 5, l / 5); return;
+    case 14: case 20: stripes(l / 3, l / 5); return;
+    case 15: case 17: case 18: case 21: stripes(l / 5, l / 3); return;
+    case 3: {
+      const int half = AtLeastOne(l / 2);
+      canvas.FillRect(band(0, half), color);
+      if (side == 2) {
+        canvas.FillRect(TWPRect{box.Right, box.Top + half, box.Right + half, box.Bottom + half},
+                        Options.ButtonShadowColor);
+      } else if (side == 3) {
+        canvas.FillRect(TWPRect{box.Left + half, box.Bottom, box.Right + half, box.Bottom + half},
+                        Options.ButtonShadowColor);
+      }
+      return;
+    }
+    default: canvas.FillRect(band(0, l), color); return;
+  }
+}
+
+void TWPPagePainter::PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2, int base, uint32_t color) {
+  if (x2 <= x1) return;
+  const int u = Unit();
+  auto line = [&](int y, int width, TWPPenStyle style) { canvas.DrawLine(x1, y, x2, y, color, width, style); };
+  auto wave = [&](int y0, const int* table, int amplitude) {
+    int px = x1;
+    int py = y0 + table[0] * u * amplitude;
+    for (int j = 1;; ++j) {
+      const int x = x1 + 2 * u + (j - 1) * u;
+      if (x >= x2) break;
+      const int y = y0 + table[j % 12] * u * amplitude;
+      canvas.DrawLine(px, py, x, y, color, 0, TWPPenStyle::Solid);
+      px = x;
+      py = y;
+    }
+  };
+  switch (mode) {
+    case 2: line(base + u, u, TWPPenStyle::Dot); return;
+    case 3: line(base + u, u, TWPPenStyle::Dash); return;
+    case 4: line(base + u, u, TWPPenStyle::DashDot); return;
+    case 5: line(base + u, u, TWPPenStyle::DashDotDot); return;
+    case 6:
+      line(base + u, u, TWPPenStyle::Solid);
+      line(base + 3 * u, u, TWPPenStyle::Solid);
+      return;
+    case 7: wave(base + 5 * u, kWaveA, 2); return;
+    case 8: line(base + u, u, TWPPenStyle::Dash); return;
+    case 9: line(base + 2 * u, 2 * u, TWPPenStyle::Solid); return;
+    case 10: line(base + 2 * u, 2 * u, TWPPenStyle::Dot); return;
+    case 11: case 14: line(base + 2 * u, 2 * u, TWPPenStyle::Dash); return;
+    case 12: line(base + 2 * u, 2 * u, TWPPenStyle::DashDot); return;
+    case 13: line(base + 2 * u, 2 * u, TWPPenStyle::DashDotDot); return;
+    case 15:
+      wave(base + 3 * u, kWaveA, 1);
+      wave(base + 5 * u, kWaveA, 1);
+      return;
+    case 17: wave(base + 3 * u, kWaveA, 1); return;
+    case 18: wave(base + 3 * u, kWaveB, 1); return;
+    default: line(base + 2 * u, u, TWPPenStyle::Solid); return;
+  }
+}
+
+void TWPPagePainter::PaintTabLeader(IWPCanvas& canvas, const TParagraph& paragraph, int tabIndex,
+                                    const IWPFont& font, int x1, int x2, int base, uint32_t textColor) {
+  const TWPParLayout& layout = *ParLayout(paragraph);
+  const TWPTabPlacement* tab = nullptr;
+  for (const TWPTabPlacement& t : layout.Tabs) {
+    if (t.CharIndex == tabIndex) tab = &t;
+  }
+  if (tab == nullptr || tab->Fill == 0 || x2 - x1 <= 1) return;
+  const uint32_t color = tab->FillColor != 0 ? ColorValue(tab->FillColor, textColor) : textColor;
+  if (tab->Fill == 7) {
+    const int d = AtLeastOne(m_engine.ResolutionY() / 20);
+    const int dx = AtLeastOne(m_engine.ResolutionX() / 20);
+    const int y = base - d;
+    canvas.DrawLine(x1, y, x2, y, color, 1, TWPPenStyle::Solid);
+    canvas.DrawLine(x2, y, x2 - dx, y - d, color, 1, TWPPenStyle::Solid);
+    canvas.DrawLine(x2, y, x2 - dx, y + d, color, 1, TWPPenStyle::Solid);
+    return;
+  }
+  const char16_t ch = tab->Fill == 3 || tab->Fill == 5 ? u'-' : tab->Fill == 4 ? u'_' : tab->Fill == 6 ? u'=' : u'.';
+  int w = 0;
+  if (!font.MeasureRun(&ch, 1, &w) || w <= 0) return;
+  const int count = (x2 - x1) / w;
+  if (count <= 0) return;
+  int y = base;
+  if (tab->Fill == 2) y -= font.Metrics().Ascent / 6;  // a third of the height of a lower-case letter
+  const std::u16string text(static_cast<size_t>(count), ch);
+  const std::vector<int> advances(static_cast<size_t>(count), w);
+  // Ends one pixel before the tab's end.
+  canvas.DrawTextRun(font, x2 - 1 - count * w, y, text.data(), count, advances.data(), color);
+}
+
+void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy) {
+  const TParagraph& p = *record.Paragraph;
+  const TWPParLayout& layout = *ParLayout(p);
+  if (record.Line < 0 || record.Line >= static_cast<int>(layout.Lines.size())) return;
+  const TWPLine& line = layout.Lines[static_cast<size_t>(record.Line)];
+  const int base = oy + record.Y + record.Base;
+  const int top = oy + record.Y;
+  const int bottom = top + record.Height;
+  const int end = std::min(line.First + line.Count, std::min(p.CharCount(), static_cast<int>(layout.Chars.size())));
+
+  int x = ox + record.X;
+  int i = line.First;
+  while (i < end) {
+    const uint32_t attr = p.CharAttr(i);
+    TAppearance look = AppearanceOf(p, attr);
+    // One run: characters of the same look, up to the next tab, object or control code.
+    std::u16string text;
+    std::vector<int> advances;
+    if (p.CharItem(i) == u'\t') {
+      // A tab's room on the line is its lead alone; the leader fills it.
+      const int lead = layout.Chars[static_cast<size_t>(i)].Lead;
+      if (!look.Hidden) PaintTabLeader(canvas, p, i, *look.Font, x, x + lead, base, look.Color);
+      if (!look.Hidden && look.Underline != 0 && !look.WordsOnly) {
+        PaintUnderline(canvas, look.Underline, x, x + lead, base, look.UnderlineColor);
+      }
+      x += lead;
+      ++i;
+      continue;
+    }
+    const int runX = x + layout.Chars[static_cast<size_t>(i)].Lead;
+    int cx = runX;
+    int j = i;
+    for (; j < end && static_cast<int>(text.size()) < kMaxRun; ++j) {
+      const TWPCharMetric& m = layout.Chars[static_cast<size_t>(j)];
+      const char16_t c = p.CharItem(j);
+      if (j > i) {
+        if (c < 32 || p.HasObjectAt(j) || p.HasObjectAt(j - 1) || p.CharItem(j - 1) < 32) break;
+        if (p.CharAttr(j) != attr && !AppearanceOf(p, p.CharAttr(j)).SameLook(look)) break;
+        advances.back() += m.Lead;
+        cx += m.Lead;
+      }
+      char16_t shown = Cp1252Display(c);
+      if (look.MapSymbols) shown = SymbolToUnicode(look.Font->Request().Name, c);
+      if (look.Case == 1) shown = ToUpperDisplay(shown);
+      else if (look.Case == 2) shown = ToLowerDisplay(shown);
+      text.push_back(shown);
+      advances.push_back(m.Width);
+      cx += m.Width;
+      if (c < 32 || p.HasObjectAt(j)) {
+        ++j;
+        break;
+      }
+    }
+    const int runEnd = cx;
+    const char16_t first = p.CharItem(i);
+    TWPTextObj* object = p.ObjectAt(i);
+    if (look.Hidden) {
+      // Hidden text takes no room and is not drawn.
+    } else if (object != nullptr) {
+      if (object->ObjType() == wpobjImage && (object->ObjFlags() & wpobjfPositionMask) == 0) {
+        int w = 0;
+        int h = 0;
+        std::vector<uint32_t> pixels;
+        if (ImageObjectPixels(*object, w, h, pixels)) {
+          const int height = m_engine.TwipsToY(object->Height());
+          const int width = m_engine.TwipsToX(object->Width());
+          const TWPBitmap bitmap{w, h, std::move(pixels)};
+          canvas.DrawImage(TWPRect{runX, base - height, runX + (width > 0 ? width : runEnd - runX), base}, bitmap);
+        }
+      }
+    } else {
+      const TWPFontMetrics metrics = look.Font->Metrics();
+      if (look.Background != kNoColor) canvas.FillRect(TWPRect{runX, top, runEnd, bottom}, look.Background);
+      int y = base;
+      if (look.Raise > 0) y -= look.Font->Request().PixelHeight / 2;
+      if (look.Raise < 0) y += look.Font->Request().PixelHeight / 3;
+      if (first >= 32) {
+        canvas.DrawTextRun(*look.Font, runX, y, text.data(), static_cast<int>(text.size()), advances.data(),
+                           look.Color);
+      }
+      if (first >= 32) {
+        if (look.Underline != 0) {
+          if (look.WordsOnly) {
+            int sx = runX;
+            int wordStart = -1;
+            for (size_t k = 0; k <= text.size(); ++k) {
+              const bool blank = k == text.size() || text[k] == u' ' || text[k] == u'\t' || text[k] == 0xA0;
+              if (!blank && wordStart < 0) wordStart = sx;
+              if (blank && wordStart >= 0) {
+                PaintUnderline(canvas, 1, wordStart, sx, y, look.UnderlineColor);
+                wordStart = -1;
+              }
+              if (k < text.size()) sx += advances[k];
+            }
+          } else {
+            PaintUnderline(canvas, look.Underline, runX, runEnd, y, look.UnderlineColor);
+          }
+        }
+        if (look.Strike > 0) {
+          const int u = Unit();
+          const int sy = y - metrics.Ascent / 3;
+          canvas.DrawLine(runX, sy, runEnd, sy, look.Color, u, TWPPenStyle::Solid);
+          if (look.Strike == 2) {
+            const int up = std::max(1, m_engine.ResolutionY() / 30);
+            canvas.DrawLine(runX, sy - up, runEnd, sy - up, look.Color, u, TWPPenStyle::Solid);
+          }
+        }
+      }
+    }
+    x = runEnd;
+    i = j;
+  }
+  // Hyphen at a line end broken at a hyphenation point.
+  if ((line.Flags & wplHyphenated) != 0 && end > line.First) {
+    const TAppearance look = AppearanceOf(p, p.CharAttr(end - 1));
+    const int size = look.Font->Request().SizeHundredths;
+    const int width = std::max(1, size * m_engine.ResolutionX() / 14400);
+    const int height = look.Font->Request().PixelHeight;
+    const int y = base - height / 3;
+    canvas.DrawLine(x, y, x + width, y, look.Color, std::max(1, height / 10), TWPPenStyle::Solid);
+  }
+}
+
+}  // namespace zant
