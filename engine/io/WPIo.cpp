@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "WPItemText.h"
+
 namespace zant {
 
 namespace {
@@ -35,8 +37,6 @@ int HexDigit(int c) {
 bool IsGroupKind(TWPParagraphType type) {
   return type == wpPtALevel || type == wpPtBLevel || type == wpPtCLevel || type == wpPtGroup;
 }
-
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 }  // namespace
 
@@ -841,48 +841,9 @@ bool TWPCustomTextWriter::WriteParagraph(TParagraph& par) {
 
 // ---- Base64 ----
 
-std::string EncodeBase64(std::span<const uint8_t> data) {
-  std::string out;
-  out.reserve((data.size() + 2) / 3 * 4 + data.size() / 90 * 2 + 4);
-  size_t groups = 0;
-  for (size_t i = 0; i < data.size(); i += 3) {
-    if (groups > 0 && groups % 30 == 0) out += "\r\n";
-    const uint32_t b0 = data[i];
-    const uint32_t b1 = i + 1 < data.size() ? data[i + 1] : 0;
-    const uint32_t b2 = i + 2 < data.size() ? data[i + 2] : 0;
-    const uint32_t triple = (b0 << 16) | (b1 << 8) | b2;
-    out += kBase64Alphabet[(triple >> 18) & 63];
-    out += kBase64Alphabet[(triple >> 12) & 63];
-    out += i + 1 < data.size() ? kBase64Alphabet[(triple >> 6) & 63] : '=';
-    out += i + 2 < data.size() ? kBase64Alphabet[triple & 63] : '=';
-    ++groups;
-  }
-  return out;
-}
+std::string EncodeBase64(std::span<const uint8_t> data) { return EncodeBase64(data.data(), data.size(), 30); }
 
-bool DecodeBase64(std::string_view text, std::vector<uint8_t>& out) {
-  out.clear();
-  uint32_t accumulator = 0;
-  int bits = 0;
-  bool padding = false;
-  for (char c : text) {
-    if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
-    if (c == '=') {
-      padding = true;
-      continue;
-    }
-    const char* at = std::strchr(kBase64Alphabet, c);
-    if (c == 0 || at == nullptr || padding) return false;
-    accumulator = (accumulator << 6) | static_cast<uint32_t>(at - kBase64Alphabet);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<uint8_t>((accumulator >> bits) & 0xFF));
-    }
-  }
-  // Six bits left over cannot end a valid text.
-  return bits != 6;
-}
+bool DecodeBase64(std::string_view text, std::vector<uint8_t>& out) { return DecodeBase64Strict(text, out); }
 
 // ---- TWPStringBuilder ----
 

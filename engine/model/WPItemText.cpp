@@ -198,24 +198,20 @@ std::vector<std::string> FromCommaText(std::string_view text) {
   return items;
 }
 
-std::string EncodeBase64(const uint8_t* data, size_t size) {
+std::string EncodeBase64(const uint8_t* data, size_t size, size_t groupsPerLine) {
   std::string out;
-  out.reserve((size + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < size; i += 3) {
-    const uint32_t v = (uint32_t{data[i]} << 16) | (uint32_t{data[i + 1]} << 8) | data[i + 2];
-    out.push_back(kBase64Alphabet[(v >> 18) & 63]);
-    out.push_back(kBase64Alphabet[(v >> 12) & 63]);
-    out.push_back(kBase64Alphabet[(v >> 6) & 63]);
-    out.push_back(kBase64Alphabet[v & 63]);
-  }
-  if (i < size) {
+  out.reserve((size + 2) / 3 * 4 + (groupsPerLine > 0 ? size / (groupsPerLine * 3) * 2 : 0));
+  size_t groups = 0;
+  for (size_t i = 0; i < size; i += 3) {
+    if (groupsPerLine > 0 && groups > 0 && groups % groupsPerLine == 0) out += "\r\n";
     const bool two = i + 1 < size;
-    const uint32_t v = (uint32_t{data[i]} << 16) | (two ? uint32_t{data[i + 1]} << 8 : 0);
+    const bool three = i + 2 < size;
+    const uint32_t v = (uint32_t{data[i]} << 16) | (two ? uint32_t{data[i + 1]} << 8 : 0) | (three ? data[i + 2] : 0);
     out.push_back(kBase64Alphabet[(v >> 18) & 63]);
     out.push_back(kBase64Alphabet[(v >> 12) & 63]);
     out.push_back(two ? kBase64Alphabet[(v >> 6) & 63] : '=');
-    out.push_back('=');
+    out.push_back(three ? kBase64Alphabet[v & 63] : '=');
+    ++groups;
   }
   return out;
 }
@@ -237,6 +233,30 @@ std::vector<uint8_t> DecodeBase64(std::string_view text) {
     }
   }
   return out;
+}
+
+bool DecodeBase64Strict(std::string_view text, std::vector<uint8_t>& out) {
+  out.clear();
+  uint32_t buffer = 0;
+  int bits = 0;
+  bool padding = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
+    if (c == '=') {
+      padding = true;
+      continue;
+    }
+    const int v = Base64Value(c);
+    if (v < 0 || padding) return false;
+    buffer = (buffer << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>((buffer >> bits) & 0xFF));
+    }
+  }
+  // Six bits left over cannot end a valid text.
+  return bits != 6;
 }
 
 }  // namespace zant

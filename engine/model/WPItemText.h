@@ -43,8 +43,11 @@ void AddTextValue(std::string& out, std::string_view value);
 std::string ToCommaText(const std::vector<std::string>& items);
 std::vector<std::string> FromCommaText(std::string_view text);
 
-// Base64 of the standard alphabet; decoding skips every character outside the alphabet and stops at "=".
-std::string EncodeBase64(const uint8_t* data, size_t size);
+// Base64 of the standard alphabet with "=" padding; groupsPerLine > 0 puts CR LF after that many groups.
+std::string EncodeBase64(const uint8_t* data, size_t size, size_t groupsPerLine = 0);
+// Decoding that skips every character outside the alphabet and stops at "=".
 std::vector<uint8_t> DecodeBase64(std::string_view text);
+// Decoding that accepts padded and unpadded text and white space, and fails on anything else.
+bool DecodeBase64Strict(std::string_view text, std::vector<uint8_t>& out);
 
 }  // namespace zant
