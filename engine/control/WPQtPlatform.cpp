@@ -195,7 +195,7 @@ void TWPQtCanvas::FillRect(const TWPRect& rect, uint32_t color) {
   m_painter.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), ToQColor(color));
 }
 
-void TWPQtCanvas::DrawImage(const TWPRect& target, const TWPBitmap& image) {
+void TWPQtCanvas::DrawImage(const TWPRect& target, const TWPCanvasBitmap& image) {
   if (image.Width <= 0 || image.Height <= 0 ||
       image.Pixels.size() < static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height)) {
     return;

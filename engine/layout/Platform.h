@@ -64,7 +64,7 @@ struct TWPRect {
 enum class TWPPenStyle : uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, None };
 
 // A picture in memory: 32-bit ARGB pixels, row after row.
-struct TWPBitmap {
+struct TWPCanvasBitmap {
   int Width = 0;
   int Height = 0;
   std::vector<uint32_t> Pixels;
@@ -88,7 +88,7 @@ class IWPCanvas {
   virtual void DrawLine(int x1, int y1, int x2, int y2, uint32_t color, int width, TWPPenStyle style) = 0;
   virtual void DrawRect(const TWPRect& rect, uint32_t color, int width, TWPPenStyle style) = 0;
   virtual void FillRect(const TWPRect& rect, uint32_t color) = 0;
-  virtual void DrawImage(const TWPRect& target, const TWPBitmap& image) = 0;
+  virtual void DrawImage(const TWPRect& target, const TWPCanvasBitmap& image) = 0;
   virtual void DrawPicture(const TWPRect& target, const IWPRecordedPicture& picture) = 0;
   // Clipping to a rectangle, nested: RestoreClip goes back to the clip before the matching SetClip.
   virtual void SetClip(const TWPRect& rect) = 0;

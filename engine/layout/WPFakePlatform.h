@@ -40,7 +40,7 @@ class TWPRecordingCanvas : public IWPCanvas {
   void DrawLine(int x1, int y1, int x2, int y2, uint32_t color, int width, TWPPenStyle style) override;
   void DrawRect(const TWPRect& rect, uint32_t color, int width, TWPPenStyle style) override;
   void FillRect(const TWPRect& rect, uint32_t color) override;
-  void DrawImage(const TWPRect& target, const TWPBitmap& image) override;
+  void DrawImage(const TWPRect& target, const TWPCanvasBitmap& image) override;
   void DrawPicture(const TWPRect& target, const IWPRecordedPicture& picture) override;
   void SetClip(const TWPRect& rect) override;
   void RestoreClip() override;

@@ -136,7 +136,7 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
       int h = 0;
       std::vector<uint32_t> pixels;
       if (!ImageObjectPixels(*image.Object, w, h, pixels)) continue;
-      TWPBitmap bitmap{w, h, std::move(pixels)};
+      TWPCanvasBitmap bitmap{w, h, std::move(pixels)};
       canvas.DrawImage(TWPRect{originX + image.X, originY + image.Y, originX + image.X + image.Width,
                                originY + image.Y + image.Height},
                        bitmap);
@@ -469,7 +469,7 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
         if (ImageObjectPixels(*object, w, h, pixels)) {
           const int height = m_engine.TwipsToY(object->Height());
           const int width = m_engine.TwipsToX(object->Width());
-          const TWPBitmap bitmap{w, h, std::move(pixels)};
+          const TWPCanvasBitmap bitmap{w, h, std::move(pixels)};
           canvas.DrawImage(TWPRect{runX, base - height, runX + (width > 0 ? width : runEnd - runX), base}, bitmap);
         }
       }
