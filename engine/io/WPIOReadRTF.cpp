@@ -719,6 +719,8 @@ void TWPRTFReader::TImpl::PopGroup() {
   TGroupState& parent = m_stack[m_depth - 1];
   const uint8_t oldDest = closing.Dest;
   --m_depth;
+  // The document's last paragraph, ended by the closing brace instead of "par", keeps its attributes.
+  if (m_depth == 0) parent.ParAttrs = closing.ParAttrs;
   if (closing.StyleDefinition) FinishStyle(closing);
   if (oldDest != parent.Dest || closing.SavesBlock) FinishGroup(oldDest, parent.Dest, closing);
   // A field ends with its group.
@@ -1110,12 +1112,16 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
     if (m_par != nullptr && m_par->IsEmpty() && m_par->PrevPar() != nullptr && m_par->ParentPar() == nullptr) {
       TParagraph::Destroy(m_par);
     } else if (m_par != nullptr) {
-      ApplyParAttrs(m_par);
+      // The attributes of the header's last paragraph are those of the group that ends here.
+      for (uint32_t slot : closing.ParAttrs) m_par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
     }
     CloseTablesFrom(0);
     m_levels = std::move(m_savedLevels);
     if (m_levels.empty()) m_levels.resize(1);
-    if (m_block->FirstPar() == nullptr) m_block->AppendParagraph();
+    if (m_block->FirstPar() == nullptr) {
+      TParagraph* added = m_block->AppendParagraph();
+      for (uint32_t slot : closing.ParAttrs) added->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+    }
     m_block = closing.SavedBlock;
     m_par = closing.SavedPar;
     m_lastTop = m_block->LastPar();
@@ -1343,6 +1349,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     default:
       break;
   }
+  const bool attrWasValid = m_attrValid;
   m_attrValid = false;
   switch (action) {
     case raPlain: {
@@ -1440,7 +1447,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       }
       return;
     default:
-      m_attrValid = true;  // not a character property: the index stays valid
+      m_attrValid = attrWasValid;  // not a character property: the index stays as valid as it was
       break;
   }
   if (m_attrValid && !(ch.SameValues(ch))) m_attrValid = false;
@@ -2056,8 +2063,9 @@ void TWPRTFReader::TImpl::EndOfInput() {
   }
   TParagraph* last = m_block->LastPar();
   if (last == nullptr || last->ParagraphType() == wpPtTable) {
-    // A block never ends with a table: an empty paragraph follows it.
-    m_block->AppendParagraph();
+    // A block never ends with a table: an empty paragraph follows it, with the attributes still set.
+    TParagraph* added = m_block->AppendParagraph();
+    if (added != nullptr && last != nullptr) ApplyParAttrs(added);
   }
   // Trim the paragraph arrays of every block the reader filled.
   for (int b = 0; b < m_doc.BlockCount(); ++b) {

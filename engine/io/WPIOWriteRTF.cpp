@@ -104,6 +104,7 @@ void TWPRTFWriter::CollectAttr(uint32_t index) {
     m_fontNumbers.emplace(key, 0);
   }
   if (record.Has(WPAT_CharColor)) CollectColor(record.Value(WPAT_CharColor));
+  if (record.Has(WPAT_CharColor) || record.Has(WPAT_CharBGColor) || record.Has(WPAT_UnderlineColor)) m_anyColor = true;
   if (record.Has(WPAT_CharBGColor)) CollectColor(record.Value(WPAT_CharBGColor));
   if (record.Has(WPAT_UnderlineColor)) CollectColor(record.Value(WPAT_UnderlineColor));
 }
@@ -114,7 +115,10 @@ void TWPRTFWriter::CollectSlots(const TWPTextStyle& style) {
     if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr) {
       continue;
     }
-    if (AttrCodeKind(code) == wpakColor) CollectColor(AttrSlotValue(slot));
+    if (AttrCodeKind(code) == wpakColor) {
+      CollectColor(AttrSlotValue(slot));
+      m_anyColor = true;
+    }
   }
 }
 
@@ -123,6 +127,7 @@ void TWPRTFWriter::Prepare() {
   m_fontNumbers.clear();
   m_colors.clear();
   m_colorNumbers.clear();
+  m_anyColor = false;
   m_firstParagraph = true;
   m_blank = false;
   m_charGroupOpen = false;
@@ -318,7 +323,7 @@ bool TWPRTFWriter::WriteHeader() {
     }
     ok = Raw("}") && ok;
   }
-  if (!SaveBit(17) && !m_colors.empty()) {
+  if (!SaveBit(17) && (m_anyColor || !m_colors.empty())) {
     ok = Raw("{\\colortbl;") && ok;
     for (int palette : m_colors) {
       const uint32_t rgb = Props().ColorAt(palette);
@@ -347,7 +352,9 @@ bool TWPRTFWriter::WriteHeader() {
   }
   if (!GeneratorText().empty()) ok = Raw("{\\*\\generator ") && Escaped(GeneratorText()) && Raw(";}") && ok;
   if (!SaveBit(22) && !Options().NoVariables) ok = WriteVariables() && ok;
-  ok = Raw("\r\n{") && ok;
+  // The body is not put in a group of its own: the last paragraph keeps its attributes when the reader
+  // reaches the end of the input.
+  ok = Raw("\r\n") && ok;
   m_blank = false;
   return ok;
 }
@@ -377,12 +384,12 @@ bool TWPRTFWriter::BeginBlock(TWPRTFDataBlock& block) {
     ok = Raw("{\\*\\wpelementname{") && Escaped(block.Name()) && Raw("}}") && ok;
   }
   switch (range) {
-    case wpraOnFirstPage: ok = Raw("{\\") && Raw(base) && Raw("f{") && ok; break;
-    case wpraOnAllPages: ok = Raw("{\\") && Raw(base) && Raw("{") && ok; break;
-    case wpraOnEvenPages: ok = Raw("{\\") && Raw(base) && Raw("l{") && ok; break;
-    case wpraOnOddPages: ok = Raw("{\\") && Raw(base) && Raw("r{") && ok; break;
+    case wpraOnFirstPage: ok = Raw("{\\") && Raw(base) && Raw("f ") && ok; break;
+    case wpraOnAllPages: ok = Raw("{\\") && Raw(base) && Raw(" ") && ok; break;
+    case wpraOnEvenPages: ok = Raw("{\\") && Raw(base) && Raw("l ") && ok; break;
+    case wpraOnOddPages: ok = Raw("{\\") && Raw(base) && Raw("r ") && ok; break;
     default:
-      ok = Raw("{\\*\\wp") && Raw(base) && Raw(std::to_string(static_cast<int>(range))) && Raw("{") && ok;
+      ok = Raw("{\\*\\wp") && Raw(base) && Raw(std::to_string(static_cast<int>(range))) && Raw(" ") && ok;
       break;
   }
   m_blank = false;
@@ -396,7 +403,7 @@ bool TWPRTFWriter::EndBlock(TWPRTFDataBlock&) {
   const bool ok = CloseCharGroup();
   m_parValid = false;
   m_blank = false;
-  return Raw("}}\r\n") && ok;
+  return Raw("}\r\n") && ok;
 }
 
 // ---------------------------------------------------------------- characters
@@ -561,6 +568,7 @@ std::string TWPRTFWriter::ParSignature(const TParagraph& par) const {
   add(static_cast<uint32_t>(TableLevel()));
   add(inCell ? 1u : 0u);
   add(par.Has(psHiddenParagraph) ? 1u : 0u);
+  add(par.Has(psNewPage) ? 1u : 0u);
   for (uint32_t slot : par.AttrSlots()) {
     if (inCell && IsCellDefinitionCode(AttrSlotCode(slot))) continue;
     add(slot);
@@ -662,11 +670,8 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
     if (par.Has(psNewSection) && !SaveBit(18) && !SaveBit(19) && !Options().NoPageInfo &&
         par.SectionID() != m_lastSectionId) {
       ok = WriteSectionBreak(par) && ok;
-    } else if (par.Has(psNewPage)) {
-      ok = Keyword("page") && ok;
     }
   }
-  if (m_firstParagraph && par.Has(psNewPage) && !inCell && TableLevel() == 0) ok = Keyword("pagebb") && ok;
   m_firstParagraph = false;
   if (IsGroupKind(kind)) {
     const std::string name = par.GetStringAttr(WPAT_PAR_NAME);
@@ -684,6 +689,8 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
     m_lastParSignature = std::move(signature);
     m_parValid = true;
   }
+  // A page break belongs to this paragraph only; "pagebb" keeps it there for every reader.
+  if (par.Has(psNewPage) && TableLevel() == 0) ok = Keyword("pagebb") && ok;
   return ok;
 }
 
@@ -699,12 +706,25 @@ bool TWPRTFWriter::IsLastInCell(const TParagraph& par) const {
 
 bool TWPRTFWriter::CloseParagraph(TParagraph& par, TWPParagraphType, bool notLast) {
   bool ok = CloseCharGroup();
-  if (!notLast) return ok;
+  if (!notLast) {
+    // The reader drops an empty paragraph at the end of a block, so an empty last one is ended explicitly.
+    if (par.IsEmpty() && TableLevel() == 0 && par.PrevInDocument() != nullptr) {
+      m_blank = false;
+      return Raw("\\par\r\n") && ok;
+    }
+    return ok;
+  }
   if (TableLevel() > 0 && IsLastInCell(par)) return Raw("\r\n") && ok;
   if (par.Block() != nullptr && par.Block()->Kind() == wpIsFootnote && par.NextInDocument() == nullptr) {
     return Raw("\r\n") && ok;
   }
   m_blank = false;
+  // A section break ends the paragraph itself, so it takes the place of "par".
+  TParagraph* next = par.NextPar();
+  if (TableLevel() == 0 && par.ParentPar() == nullptr && next != nullptr && next->Has(psNewSection) &&
+      next->SectionID() != m_lastSectionId && !SaveBit(18) && !SaveBit(19) && !Options().NoPageInfo) {
+    return WriteSectionBreak(*next) && Raw("\r\n") && ok;
+  }
   return Raw("\\par\r\n") && ok;
 }
 
@@ -718,7 +738,6 @@ bool TWPRTFWriter::AfterChildren(TParagraph& par) {
 
 bool TWPRTFWriter::WriteFooter() {
   bool ok = CloseCharGroup();
-  ok = Raw("}") && ok;
   if (!SaveBit(14) && !Options().NoStartTags) ok = Raw("}") && ok;
   return ok;
 }

@@ -97,6 +97,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool m_parValid = false;        // the last written paragraph attributes are known
   std::string m_lastParSignature;
   int m_codePageCurrent = 1252;   // code page of the current run's font
+  bool m_anyColor = false;        // a colour attribute is used, even if only the default colour
   bool m_noNumberProps = false;
   bool m_onlyStandardHeadFoot = false;
   bool m_noCharStyles = false;
