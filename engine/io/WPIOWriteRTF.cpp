@@ -363,6 +363,16 @@ bool TWPRTFWriter::WriteHeader() {
 
 bool TWPRTFWriter::BeginBlock(TWPRTFDataBlock& block) {
   if (Options().OnlyBody) return false;
+  if (block.Kind() == wpIsFootnote) {
+    // Footnote texts follow the body, each in its own footnote group.
+    if (!AfterBody()) return false;
+    bool ok = CloseCharGroup();
+    m_parValid = false;
+    m_firstParagraph = true;
+    ok = Raw("{\\*\\footnote") && ok;
+    m_blank = true;
+    return ok;
+  }
   const bool header = block.Kind() == wpIsHeader;
   if (!header && block.Kind() != wpIsFooter) return false;
   if (header ? SaveBit(8) : SaveBit(9)) return false;
@@ -442,6 +452,8 @@ bool TWPRTFWriter::WriteCharAttrs(const CharAttrRecord& record) {
     if ((effect & (1 << 8)) != 0) ok = Keyword("impr", 1) && ok;
     if ((effect & (1 << 9)) != 0) ok = Keyword("outl", 1) && ok;
     if (((effect >> 11) & 7) != 0) ok = Keyword("animtext", (effect >> 11) & 7) && ok;
+    // An effect value set to none is kept as such.
+    if (effect == 0) ok = Keyword("shad", 0) && ok;
   }
   if (record.Has(WPAT_CharStyleMask)) {
     const int mask = record.Value(WPAT_CharStyleMask);
