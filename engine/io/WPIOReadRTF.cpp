@@ -243,6 +243,7 @@ struct TTableLevel {
 struct TGroupState {
   CharAttrRecord Char;
   std::vector<uint32_t> ParAttrs;
+  std::vector<TWPTabStop> Tabs;  // tab stops of the paragraph properties
   uint8_t Dest = dBody;
   uint8_t ParentDest = dBody;
   bool InTable = false;
@@ -428,7 +429,7 @@ class TWPRTFReader::TImpl {
   TWPRTFReadStyle m_style;
 
   // Tab stop being defined.
-  int m_tabKind = 0, m_tabLeader = 0;
+  int m_tabKind = 0, m_tabLeader = 0, m_tabColor = 0;
 };
 
 // ---------------------------------------------------------------- tokenizer
@@ -720,7 +721,10 @@ void TWPRTFReader::TImpl::PopGroup() {
   const uint8_t oldDest = closing.Dest;
   --m_depth;
   // The document's last paragraph, ended by the closing brace instead of "par", keeps its attributes.
-  if (m_depth == 0) parent.ParAttrs = closing.ParAttrs;
+  if (m_depth == 0) {
+    parent.ParAttrs = closing.ParAttrs;
+    parent.Tabs = closing.Tabs;
+  }
   if (closing.StyleDefinition) FinishStyle(closing);
   if (oldDest != parent.Dest || closing.SavesBlock) FinishGroup(oldDest, parent.Dest, closing);
   // A field ends with its group.
@@ -999,7 +1003,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       if (!IsTextDest(current) || m_blockSaves > 0) return skip();
       TWPPagePropertyRange range = wpraOnAllPages;
       if (!footnote) {
-        range = static_cast<TWPPagePropertyRange>(std::clamp(param, 0, 3));
+        range = static_cast<TWPPagePropertyRange>(std::clamp(param, 0, kPagePropertyRangeCount - 1));
       }
       TWPRTFDataBlock* target = nullptr;
       if (footnote) {
@@ -1114,6 +1118,7 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
     } else if (m_par != nullptr) {
       // The attributes of the header's last paragraph are those of the group that ends here.
       for (uint32_t slot : closing.ParAttrs) m_par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+      for (const TWPTabStop& tab : closing.Tabs) m_par->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
     }
     CloseTablesFrom(0);
     m_levels = std::move(m_savedLevels);
@@ -1456,6 +1461,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
   switch (action) {
     case raPard: {
       state.ParAttrs.clear();
+      state.Tabs.clear();
       state.StyleNumber = 0;
       state.BorderSide = -1;
       if (dest == dBody || dest == dFieldResult || dest == dFootnote) {
@@ -1507,8 +1513,20 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raParProtect: SetParAttr(kAttrParProtected, param); return;
     case raTabKind: m_tabKind = param; return;
     case raTabLeader: m_tabLeader = param; return;
+    case raTabColor:
+      if (param >= 0 && param < static_cast<int>(m_colors.size())) m_tabColor = m_colors[param];
+      return;
     case raTabPos:
     case raTabBar:
+      if (state.Tabs.size() < 200 && param >= kTabMinPosition && param <= kTabMaxPosition) {
+        TWPTabStop tab;
+        tab.Position = param;
+        tab.Kind = action == raTabBar ? tkBarTab : static_cast<TTabKind>(std::clamp(m_tabKind, 0, 3));
+        tab.Fill = std::clamp(m_tabLeader, 0, 7);
+        tab.Color = m_tabColor;
+        state.Tabs.push_back(tab);
+      }
+      m_tabColor = 0;
       m_tabKind = 0;
       m_tabLeader = 0;
       return;
@@ -1777,6 +1795,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
 void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
   const TGroupState& state = State();
   for (uint32_t slot : state.ParAttrs) par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+  for (const TWPTabStop& tab : state.Tabs) par->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
 }
 
 TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {

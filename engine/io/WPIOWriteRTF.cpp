@@ -735,7 +735,9 @@ bool TWPRTFWriter::CloseParagraph(TParagraph& par, TWPParagraphType, bool notLas
   TParagraph* next = par.NextPar();
   if (TableLevel() == 0 && par.ParentPar() == nullptr && next != nullptr && next->Has(psNewSection) &&
       next->SectionID() != m_lastSectionId && !SaveBit(18) && !SaveBit(19) && !Options().NoPageInfo) {
-    return WriteSectionBreak(*next) && Raw("\r\n") && ok;
+    ok = WriteSectionBreak(*next) && Raw("\r\n") && ok;
+    m_blank = false;
+    return ok;
   }
   return Raw("\\par\r\n") && ok;
 }
@@ -962,7 +964,8 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
   bool ok = Raw("{\\pict") && Raw(head) && Raw("\\picwgoal" + std::to_string(width) + "\\pichgoal" + std::to_string(height)) &&
             Raw("\r\n");
   if (binaryAllowed) {
-    ok = Raw("\\bin" + std::to_string(data.size()) + " ") && WriteRaw(data, false) && ok;
+    ok = Raw("\\bin" + std::to_string(data.size()) + " ") &&
+         Raw(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())) && ok;
   } else {
     ok = WriteHex(data) && ok;
   }

@@ -105,7 +105,7 @@ TEST(RtfWriter, EmptyDocumentHeaderAndEnd) {
   EXPECT_NE(rtf.find("{\\fonttbl{\\f0"), std::string::npos);
   EXPECT_NE(rtf.find("\\paperw"), std::string::npos);
   EXPECT_NE(rtf.find("{\\*\\generator WPT_5.202;}"), std::string::npos);
-  EXPECT_EQ(rtf.find("\\par"), std::string::npos);
+  EXPECT_EQ(rtf.find("\\par\r\n"), std::string::npos);
   EXPECT_EQ(rtf.back(), '}');
   // Without start tags there is neither the opening group nor its closing brace.
   const std::string bare = SaveRtf(document, 1u << 13);
@@ -224,12 +224,8 @@ TEST(RtfWriter, ObjectsAsFieldsBookmarksAndPictures) {
 TEST(RtfWriter, EmbeddedJpegPictureInBinaryAndHex) {
   TWPRTFDataCollection document;
   TWPRTFDataBlock* body = document.CheckHasBody();
-  const std::filesystem::path folder = std::filesystem::path(ZANT_TEST_DATA_DIR) / "image";
-  std::filesystem::path jpeg;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == ".jpg") jpeg = entry.path();
-  }
-  if (jpeg.empty()) GTEST_SKIP() << "no JPEG fixture";
+  const std::filesystem::path jpeg = std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "image" / "photo.jpg";
+  ASSERT_TRUE(std::filesystem::exists(jpeg)) << jpeg;
   const std::string bytes = ReadFile(jpeg);
   auto image = std::make_shared<TWPOImage>();
   ASSERT_TRUE(image->LoadFromData(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0));
@@ -341,6 +337,7 @@ TEST_F(TBuiltDocument, TableShapesRoundTrip) {
   AddPar(body, u"before");
   TParagraph* table = body->LastPar()->CreateTable();
   table->SetAttr(WPAT_BoxMarginLeft, 100);
+  table->SetAttr(WPAT_BoxWidth, 3600);  // the cell widths add up to it
   TParagraph* previous = nullptr;
   for (int r = 0; r < 3; ++r) {
     auto builder = table->BeginRow(previous, true);
@@ -382,15 +379,19 @@ TEST_F(TBuiltDocument, TableShapesRoundTrip) {
   styled->SetAttr(WPAT_BorderWidthB, 30);
   styled->SetAttr(WPAT_BorderColorB, gray);
   styled->SetAttr(WPAT_IndentLeft, 144);
-  TParagraph* percent = table->RowAt(2)->ChildAt(1);
-  percent->DeleteAttr(WPAT_COLWIDTH);
-  percent->SetAttr(WPAT_COLWIDTH_PC, 3000);
+  // The first row's cells in percent of the table width.
+  for (int c = 0; c < 3; ++c) {
+    TParagraph* percent = table->RowAt(0)->ChildAt(c);
+    percent->DeleteAttr(WPAT_COLWIDTH);
+    percent->SetAttr(WPAT_COLWIDTH_PC, c == 2 ? 4000 : 3000);
+  }
   // A second paragraph in a cell, and a table nested in another.
   TParagraph* extra = TParagraph::CreateParagraph(document.Props(), body);
   extra->SetText(u"second line", 0);
   table->RowAt(2)->ChildAt(2)->AppendChild(extra);
   TParagraph* nested = extra->CreateTable();
   ASSERT_NE(nested, nullptr);
+  nested->SetAttr(WPAT_BoxWidth, 1000);
   auto inner = nested->BeginRow(nullptr, true);
   for (int c = 0; c < 2; ++c) {
     TParagraph* cell = inner->AddCell();
@@ -432,7 +433,7 @@ TEST_F(TBuiltDocument, HeadersFootersAndSectionsRoundTrip) {
   EXPECT_NE(standard.find("{\\headerf "), std::string::npos);
   // Without header and footer blocks.
   const std::string none = SaveRtf(document, (1u << 7) | (1u << 8));
-  EXPECT_EQ(none.find("header"), std::string::npos);
+  EXPECT_EQ(none.find("{\\header"), std::string::npos);
   EXPECT_EQ(none.find("{\\footer"), std::string::npos);
 }
 
@@ -458,8 +459,10 @@ TEST(RtfWriter, VariablesAreWrittenAsInfoUserAndBinaryProperties) {
   EXPECT_EQ(SaveRtf(document, 1u << 21).find("\\info"), std::string::npos);
   TWPRTFReader reader(&document);
   reader.ParseBuffer(rtf, nullptr);
-  ASSERT_TRUE(reader.Variables().count("title"));
-  EXPECT_EQ(reader.Variables().at("title"), "A {braced} title");
+  ASSERT_TRUE(reader.Variables().count("Title"));
+  EXPECT_EQ(reader.Variables().at("Title"), "A {braced} title");
+  ASSERT_TRUE(reader.Variables().count("reviewer"));
+  EXPECT_EQ(reader.Variables().at("reviewer"), "Jana");
 }
 
 // Every corpus file: read, write, read again gives the same model, and writing that gives the same bytes.

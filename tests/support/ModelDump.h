@@ -111,7 +111,9 @@ inline std::string DumpDocument(const TWPRTFDataCollection& document) {
   for (int b = 0; b < document.BlockCount(); ++b) {
     const TWPRTFDataBlock* block = document.BlockAt(b);
     if (block->Kind() == wpIsDeleted) continue;
-    out += "BLOCK kind=" + std::to_string(block->Kind()) + " range=" + std::to_string(block->Range()) +
+    // The body's range has no meaning.
+    out += "BLOCK kind=" + std::to_string(block->Kind()) +
+           " range=" + (block->Kind() == wpIsBody ? std::string("-") : std::to_string(block->Range())) +
            " name=" + block->Name() + "\n";
     for (const TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextPar()) DumpParagraph(out, props, *p, 1);
   }
