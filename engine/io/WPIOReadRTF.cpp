@@ -349,6 +349,15 @@ class TWPRTFReader::TImpl {
   TParagraph* PrepareParagraph();
   void EndParagraph(bool isCellEnd);
   void ApplyParAttrs(TParagraph* par);
+  // Appends a top-level paragraph after the last one created, without walking the block.
+  void AppendTop(TParagraph* p) {
+    if (m_lastTop != nullptr && m_lastTop->Block() == m_block && m_lastTop->ParentPar() == nullptr &&
+        m_lastTop->NextPar() == nullptr) {
+      m_lastTop->InsertAfter(p);
+    } else {
+      m_block->AppendParagraph(p);
+    }
+  }
   TParagraph* EnsureCell(int level);
   void EndCell(int level);
   void EndRow(int level);
@@ -1825,7 +1834,7 @@ TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
   if (m_levels[0].Table != nullptr) CloseTablesFrom(0);
   if (m_par != nullptr) return m_par;
   TParagraph* p = TParagraph::CreateParagraph(m_block->Props(), m_block);
-  m_block->AppendParagraph(p);
+  AppendTop(p);
   m_par = p;
   m_lastTop = p;
   m_lastWasTable = false;
@@ -1855,7 +1864,7 @@ TParagraph* TWPRTFReader::TImpl::EnsureCell(int level) {
       } else {
         table = TParagraph::CreateParagraph(m_block->Props(), m_block);
         table->SetParagraphType(wpPtTable);
-        m_block->AppendParagraph(table);
+        AppendTop(table);
       }
       m_lastTop = table;
       m_lastWasTable = true;
