@@ -56,6 +56,21 @@ bool IsGroupKind(TWPParagraphType type) {
 
 bool SlotValue(const TWPTextStyle& style, int code, int& value) { return style.HasAttr(code, value); }
 
+// Decimal digits of a value into the buffer (at least 12 bytes); returns their count.
+size_t FormatInteger(int value, char* out) {
+  char digits[12];
+  size_t count = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  size_t length = 0;
+  if (value < 0) out[length++] = '-';
+  while (count > 0) out[length++] = digits[--count];
+  return length;
+}
+
 std::string Hex2(int value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
@@ -98,6 +113,9 @@ void TWPRTFWriter::CollectColor(int paletteIndex) {
 
 void TWPRTFWriter::CollectAttr(uint32_t index) {
   if (index == 0) return;
+  if (index >= m_attrSeen.size()) m_attrSeen.resize(index + 1024, false);
+  if (m_attrSeen[index]) return;
+  m_attrSeen[index] = true;
   const CharAttrRecord& record = Props().AttrCache().GetCharAttr(index);
   if (record.Has(WPAT_CharFont)) {
     TFontKey key{record.Value(WPAT_CharFont), record.Has(WPAT_CharCharset) ? record.Value(WPAT_CharCharset) : -1};
@@ -127,6 +145,7 @@ void TWPRTFWriter::Prepare() {
   m_fontNumbers.clear();
   m_colors.clear();
   m_colorNumbers.clear();
+  m_attrSeen.assign(static_cast<size_t>(Props().AttrCache().Count()) + 1, false);
   m_anyColor = false;
   m_firstParagraph = true;
   m_blank = false;
@@ -191,7 +210,15 @@ bool TWPRTFWriter::Keyword(std::string_view word) {
 
 bool TWPRTFWriter::Keyword(std::string_view word, int value) {
   m_blank = true;
-  return Raw("\\") && Raw(word) && Raw(std::to_string(value));
+  // Built on the stack: keywords are written for every formatted run.
+  char buffer[80];
+  size_t length = 0;
+  buffer[length++] = '\\';
+  const size_t wordLength = std::min(word.size(), sizeof buffer - 16);
+  std::memcpy(buffer + length, word.data(), wordLength);
+  length += wordLength;
+  length += FormatInteger(value, buffer + length);
+  return Raw(std::string_view(buffer, length));
 }
 
 bool TWPRTFWriter::WriteString(std::string_view text) {
@@ -210,7 +237,11 @@ bool TWPRTFWriter::WriteString(std::string_view text) {
 bool TWPRTFWriter::WriteUnicode(char16_t ch) {
   const int value = ch > 32767 ? static_cast<int>(ch) - 65536 : static_cast<int>(ch);
   m_blank = false;
-  return Raw("\\u") && Raw(std::to_string(value)) && Raw(" ?");
+  char buffer[16] = {'\\', 'u'};
+  size_t length = 2 + FormatInteger(value, buffer + 2);
+  buffer[length++] = ' ';
+  buffer[length++] = '?';
+  return Raw(std::string_view(buffer, length));
 }
 
 // ---------------------------------------------------------------- header
@@ -571,9 +602,8 @@ bool TWPRTFWriter::WriteCharRun(const char16_t* chars, int count) {
 
 // ---------------------------------------------------------------- paragraphs
 
-std::string TWPRTFWriter::ParSignature(const TParagraph& par) const {
-  std::string key;
-  key.reserve(64);
+void TWPRTFWriter::ParSignature(const TParagraph& par, std::string& key) const {
+  key.clear();
   const bool inCell = par.IsCell();
   auto add = [&](uint32_t v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
   add(static_cast<uint32_t>(par.StyleID()));
@@ -587,7 +617,6 @@ std::string TWPRTFWriter::ParSignature(const TParagraph& par) const {
   }
   add(0xFFFFFFFFu);
   for (uint32_t tab : par.TabSlots()) add(tab);
-  return key;
 }
 
 bool TWPRTFWriter::WriteBorderSide(std::string_view sideWord, const TWPTextStyle& style, int typeCode,
@@ -692,13 +721,13 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
   }
   // Cells write their paragraph attributes in WriteCell.
   if (inCell) return ok;
-  std::string signature = ParSignature(par);
-  if (!m_parValid || signature != m_lastParSignature) {
+  ParSignature(par, m_parSignature);
+  if (!m_parValid || m_parSignature != m_lastParSignature) {
     ok = Keyword("pard") && ok;
     if (TableLevel() > 0) ok = Keyword("intbl") && Keyword("itap", TableLevel()) && ok;
     if (par.Has(psHiddenParagraph)) ok = Keyword("wpparhide", 1) && ok;
     ok = WriteParAttrs(par, false) && ok;
-    m_lastParSignature = std::move(signature);
+    std::swap(m_lastParSignature, m_parSignature);
     m_parValid = true;
   }
   // A page break belongs to this paragraph only; "pagebb" keeps it there for every reader.

@@ -79,7 +79,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteVariables();
   bool WriteSectionBreak(TParagraph& par);
   bool IsLastInCell(const TParagraph& par) const;
-  std::string ParSignature(const TParagraph& par) const;
+  void ParSignature(const TParagraph& par, std::string& key) const;
 
   // Fonts in output order and the map from store font to output number.
   std::vector<TFontKey> m_fonts;
@@ -96,6 +96,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   uint32_t m_pendingAttr = 0;     // attribute of the text that follows
   bool m_parValid = false;        // the last written paragraph attributes are known
   std::string m_lastParSignature;
+  std::string m_parSignature;
+  std::vector<bool> m_attrSeen;  // attribute indices already collected by Prepare
   int m_codePageCurrent = 1252;   // code page of the current run's font
   bool m_anyColor = false;        // a colour attribute is used, even if only the default colour
   bool m_noNumberProps = false;
