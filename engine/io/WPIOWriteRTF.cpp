@@ -165,12 +165,10 @@ void TWPRTFWriter::Prepare() {
       for (int tab = 0; tab < p->TabCount(); ++tab) CollectColor(p->TabAt(tab).Color);
       const uint32_t* attrs = p->CharAttrs();
       uint32_t last = UINT32_MAX;
-      for (int i = 0; i < p->CharCount(); ++i) {
-        const uint32_t index = attrs[i] & kCharAttrIndexMask;
-        if (index != last) {
-          CollectAttr(index);
-          last = index;
-        }
+      for (int i = 0, n = p->CharCount(); i < n; ++i) {
+        if (attrs[i] == last) continue;
+        last = attrs[i];
+        CollectAttr(last & kCharAttrIndexMask);
       }
     }
   }
@@ -543,23 +541,18 @@ bool TWPRTFWriter::WriteCharRun(const char16_t* chars, int count) {
   int i = 0;
   while (i < count) {
     // Plain ASCII goes out in one piece.
-    int end = i;
-    while (end < count && chars[end] >= 32 && chars[end] < 128 && chars[end] != '\\' && chars[end] != '{' &&
-           chars[end] != '}') {
-      ++end;
+    char buffer[1024];
+    int n = 0;
+    while (i < count && n < static_cast<int>(sizeof buffer) - 1) {
+      const char16_t c = chars[i];
+      if (c < 32 || c >= 128 || c == '\\' || c == '{' || c == '}') break;
+      if (n == 0 && m_blank) buffer[n++] = ' ';
+      buffer[n++] = static_cast<char>(c);
+      ++i;
     }
-    if (end > i) {
-      if (m_blank && !WriteByte(' ')) return false;
+    if (n > 0) {
       m_blank = false;
-      char buffer[512];
-      int at = i;
-      while (at < end) {
-        const int n = std::min(end - at, static_cast<int>(sizeof buffer));
-        for (int k = 0; k < n; ++k) buffer[k] = static_cast<char>(chars[at + k]);
-        if (!Raw(std::string_view(buffer, static_cast<size_t>(n)))) return false;
-        at += n;
-      }
-      i = end;
+      if (!Raw(std::string_view(buffer, static_cast<size_t>(n)))) return false;
       continue;
     }
     const char16_t ch = chars[i++];
