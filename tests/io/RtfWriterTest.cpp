@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include <unistd.h>
@@ -499,21 +500,24 @@ TEST(RtfWriter, OtherProgramReadsOurRtf) {
                                work / "rtf" / (entry.path().stem().string() + ".ref.txt"),
                                std::filesystem::copy_options::overwrite_existing);
   }
-  // The converter script turns one file into text with a private profile and a time limit.
-  const std::filesystem::path script = work / "to-text.sh";
-  {
-    std::ofstream out(script);
-    out << "#!/bin/sh\nset -e\nd=$(mktemp -d)\n"
-        << "timeout 120 soffice --headless -env:UserInstallation=file://" << (work / "profile").string()
-        << " --convert-to 'txt:Text (encoded):UTF8' --outdir \"$d\" \"$1\" >/dev/null 2>&1\n"
-        << "cp \"$d\"/*.txt \"$2\"\nrm -rf \"$d\"\n";
-  }
+  // One run of the other program converts every file (a private profile, a time limit); the check then
+  // takes each converted text in turn.
+  const std::filesystem::path text = work / "text";
+  std::filesystem::create_directories(text);
+  std::string convert = "cd '" + (work / "rtf").string() + "' && timeout 600 soffice --headless -env:UserInstallation=file://" +
+                        (work / "profile").string() + " --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
+                        text.string() + "' *.rtf > /dev/null 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
+  const std::filesystem::path script = work / "take-text.sh";
+  std::ofstream(script) << "#!/bin/sh\ncp \"" << text.string() << "/$(basename \"$1\" .rtf).txt\" \"$2\"\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  const std::string command = "python3 '" + checker.string() + "' --min-mean 0.97 --min-file 0.85 --timeout 180 --cmd '" +
+  const std::string command = "python3 '" + checker.string() + "' --min-mean 0.97 --min-file 0.85 --cmd '" +
                               script.string() + " {in} {out}' '" + (work / "rtf").string() + "' > '" +
                               (work / "report.txt").string() + "' 2>&1";
   const int status = std::system(command.c_str());
   const std::string report = ReadFile(work / "report.txt");
   EXPECT_EQ(status, 0) << report;
+  // The summary line tells how close the other program came.
+  std::cout << report;
   std::filesystem::remove_all(work);
 }
