@@ -521,3 +521,45 @@ TEST(RtfWriter, OtherProgramReadsOurRtf) {
   std::cout << report;
   std::filesystem::remove_all(work);
 }
+
+TEST(RtfWriter, SaveOptionBitsAndOptionWords) {
+  TWPRTFDataCollection document;
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  document.ClearBlock(body, true);
+  const int red = document.Props()->FindOrAddColor(0x0000FF);
+  const uint32_t colored = Attr(document, {{WPAT_CharColor, red}, {WPAT_CharFontSize, 1200}});
+  AddPar(body, u"one", colored);
+  TParagraph* second = AddPar(body, u"two");
+  second->Include(psNewSection);
+  second->SetSectionID(document.NewSectionID());
+  TWPRTFDataBlock* header = document.AddBlock(wpIsHeader, wpraOnAllPages, "");
+  document.ClearBlock(header, true);
+  AddPar(header, u"head");
+  struct TCase {
+    const char* Name;
+    uint32_t Bits;
+    const char* Format;
+    const char* Absent;
+  };
+  const TCase cases[] = {
+      {"bit 8: no header blocks", 1u << 7, "RTF", "{\\header"},
+      {"bit 13: no character formatting", 1u << 12, "RTF", "\\cf1"},
+      {"bit 15: no code page", 1u << 14, "RTF", "\\ansicpg"},
+      {"bit 16: no font table", 1u << 15, "RTF", "\\fonttbl"},
+      {"bit 17: no colour table", 1u << 16, "RTF", "\\colortbl"},
+      {"bit 18: no page data", 1u << 17, "RTF", "\\paperw"},
+      {"bit 19: no section breaks", 1u << 18, "RTF", "\\sect\\sectd"},
+      {"only the body", 0, "RTF-onlybody,", "{\\header"},
+      {"no page info", 0, "RTF-nopageinfo,", "\\paperw"},
+  };
+  const std::string full = SaveRtf(document);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_NE(full.find(c.Absent), std::string::npos);
+    const std::string rtf = SaveRtf(document, c.Bits, c.Format);
+    EXPECT_EQ(rtf.find(c.Absent), std::string::npos) << rtf;
+    TWPRTFDataCollection back;
+    Load(back, rtf, "RTF");
+    EXPECT_EQ(BodyTexts(back), (std::vector<std::u16string>{u"one", u"two"}));
+  }
+}
