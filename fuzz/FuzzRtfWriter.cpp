@@ -1,5 +1,6 @@
 // The RTF writer on whatever the RTF reader makes of arbitrary bytes: writing never fails or crashes, what it
-// writes reads back, and the paragraph texts survive the trip.
+// writes reads back, and the texts of the non-empty paragraphs survive the trip (an empty last paragraph of
+// a table cell is not kept by the reader; character 0 is not text).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,11 @@ namespace {
 std::u16string Texts(const TWPRTFDataCollection& document) {
   std::u16string out;
   for (TParagraph* p = document.Body()->FirstPar(); p != nullptr; p = p->NextInDocument()) {
-    out += p->Text();
+    if (p->CharCount() == 0) continue;
+    // Character 0 marks an object position and is never written as text.
+    for (char16_t c : p->Text()) {
+      if (c != 0) out += c;
+    }
     out += u'\n';
   }
   return out;
