@@ -6,6 +6,8 @@
 #include <set>
 
 #include "WPAttrCodes.h"
+#include "WPNumberStyles.h"
+#include "WPStyleSheet.h"
 #include "WPOBJ_Image.h"
 
 namespace zant {
@@ -154,6 +156,9 @@ void TWPRTFWriter::Prepare() {
   m_parValid = false;
   m_lastSectionId = -1;
   m_sectionId = 0;
+  m_lastParStyle = 0;
+  MarkStyles();
+  CollectLists();
   // The default font is always font 0.
   TFontKey defaultKey{Props().FontCount() > 0 ? 0 : -1, -1};
   for (int b = 0; b < Document().BlockCount(); ++b) {
@@ -197,6 +202,332 @@ int TWPRTFWriter::FontNumber(const CharAttrRecord& record) const {
   TFontKey key{record.Value(WPAT_CharFont), record.Has(WPAT_CharCharset) ? record.Value(WPAT_CharCharset) : -1};
   auto it = m_fontNumbers.find(key);
   return it == m_fontNumbers.end() ? -1 : it->second;
+}
+
+// ---------------------------------------------------------------- style sheet and lists
+
+void TWPRTFWriter::CollectStyleRecord(const TWPTextStyle& style) {
+  CharAttrRecord record;
+  for (uint32_t slot : style.AttrSlots()) {
+    const int code = AttrSlotCode(slot);
+    if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr) record.Set(code, AttrSlotValue(slot) & 0xFFFF);
+  }
+  if (record.Has(WPAT_CharFont)) {
+    TFontKey key{record.Value(WPAT_CharFont), record.Has(WPAT_CharCharset) ? record.Value(WPAT_CharCharset) : -1};
+    m_fontNumbers.emplace(key, 0);
+  }
+  for (int code : {int(WPAT_CharColor), int(WPAT_CharBGColor), int(WPAT_UnderlineColor)}) {
+    if (record.Has(code)) {
+      CollectColor(record.Value(code));
+      m_anyColor = true;
+    }
+  }
+  CollectSlots(style);
+  for (int tab = 0; tab < style.TabCount(); ++tab) CollectColor(style.TabAt(tab).Color);
+}
+
+void TWPRTFWriter::MarkStyles() {
+  m_styleIds.clear();
+  m_styleNumbers.clear();
+  if (SaveBit(3) || Options().NoStyles) return;
+  TWPRTFStyleCollection& sheet = Props().ParStyles();
+  std::set<int> wanted;
+  if (SaveBit(4)) {
+    for (int i = 0; i < sheet.Count(); ++i) {
+      const TWPRTFStyleElement* element = sheet.Items(i);
+      if (element != nullptr && !element->Name().empty()) wanted.insert(element->ID());
+    }
+  } else {
+    for (int b = 0; b < Document().BlockCount(); ++b) {
+      TWPRTFDataBlock* block = Document().BlockAt(b);
+      if (block == nullptr || block->Kind() == wpIsDeleted) continue;
+      for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+        // The based-on chain is bounded so that a damaged sheet cannot loop.
+        int id = p->StyleID();
+        for (int depth = 0; id != 0 && depth <= TWPRTFStyleCollection::kMaxStyleChain; ++depth) {
+          const TWPRTFStyleElement* element = sheet.StyleElementById(id);
+          if (element == nullptr || element->Name().empty() || !wanted.insert(id).second) break;
+          id = element->BasedOn();
+        }
+      }
+    }
+  }
+  for (int i = 0; i < sheet.Count(); ++i) {
+    const TWPRTFStyleElement* element = sheet.Items(i);
+    if (element == nullptr || wanted.count(element->ID()) == 0) continue;
+    m_styleIds.push_back(element->ID());
+    m_styleNumbers[element->ID()] = static_cast<int>(m_styleIds.size());
+    CollectStyleRecord(element->TextStyle());
+  }
+}
+
+int TWPRTFWriter::StyleNumber(int styleId) const {
+  auto it = m_styleNumbers.find(styleId);
+  return it == m_styleNumbers.end() ? 0 : it->second;
+}
+
+bool TWPRTFWriter::NumberingWanted() const {
+  return !m_noNumberProps && !Options().NoNumStyles && !SaveBit(1);
+}
+
+void TWPRTFWriter::CollectLists() {
+  m_lists.clear();
+  m_groupLists.clear();
+  m_styleLists.clear();
+  if (!NumberingWanted()) return;
+  TWPRTFNumberStyleCollection& sheet = Props().NumberStyles();
+  for (int b = 0; b < Document().BlockCount(); ++b) {
+    TWPRTFDataBlock* block = Document().BlockAt(b);
+    if (block == nullptr || block->Kind() == wpIsDeleted) continue;
+    for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      int id = 0;
+      if (!p->HasAttr(WPAT_NumberStyle, id) || id == 0) continue;
+      const TWPRTFNumberingStyle* style = sheet.FindNumberStyle(id, p->GetAttr(WPAT_NumberLevel, 0));
+      if (style == nullptr) continue;
+      if (style->Group() > 0) {
+        if (m_groupLists.count(style->Group()) != 0) continue;
+        m_lists.push_back({style->Group(), 0});
+        m_groupLists[style->Group()] = static_cast<int>(m_lists.size());
+        for (int i = 0; i < sheet.Count(); ++i) {
+          const TWPRTFNumberingStyle* level = sheet.NumberStyleAt(i);
+          if (level->Group() == style->Group()) CollectStyleRecord(level->TextStyle());
+        }
+      } else {
+        if (m_styleLists.count(style->ID()) != 0) continue;
+        m_lists.push_back({0, style->ID()});
+        m_styleLists[style->ID()] = static_cast<int>(m_lists.size());
+        CollectStyleRecord(style->TextStyle());
+      }
+    }
+  }
+}
+
+const TWPRTFNumberingStyle* TWPRTFWriter::ParagraphList(const TParagraph& par, int& list, int& level) const {
+  list = 0;
+  level = 0;
+  int id = 0;
+  if (!par.HasAttr(WPAT_NumberStyle, id) || id == 0) return nullptr;
+  const TWPRTFNumberingStyle* style =
+      Props().NumberStyles().FindNumberStyle(id, par.GetAttr(WPAT_NumberLevel, 0));
+  if (style == nullptr) return nullptr;
+  if (style->Group() > 0) {
+    auto it = m_groupLists.find(style->Group());
+    if (it != m_groupLists.end()) list = it->second;
+    level = std::clamp(style->Level(), 1, kMaxOutlineLevel);
+  } else {
+    auto it = m_styleLists.find(style->ID());
+    if (it != m_styleLists.end()) list = it->second;
+  }
+  return style;
+}
+
+bool TWPRTFWriter::WriteLevelChars(std::u16string_view text) {
+  bool ok = true;
+  for (char16_t ch : text) {
+    if (ch < 32) {
+      ok = Raw("\\'" + Hex2(ch)) && ok;
+    } else if (ch >= 256) {
+      // The replacement byte is a "?" so that no code can close the group early.
+      ok = WriteUnicode(ch) && ok;
+    } else if (ch >= 128) {
+      ok = Raw("\\'" + Hex2(ch)) && ok;
+    } else {
+      ok = Escaped(std::string(1, static_cast<char>(ch))) && ok;
+    }
+  }
+  m_blank = false;
+  return ok;
+}
+
+bool TWPRTFWriter::WriteListLevel(const TWPRTFNumberingStyle& style, int level) {
+  const TWPTextStyle& text = style.TextStyle();
+  bool ok = Raw("{\\listlevel");
+  m_blank = true;
+  const int flags = text.GetAttr(WPAT_NumberFLAGS, 0);
+  ok = Keyword("leveljc", text.GetAttr(38, 0)) && ok;
+  ok = Keyword("levelfollow", (flags & 16) != 0 ? 2 : ((flags & 8) != 0 ? 1 : 0)) && ok;
+  // One start value: the style's own when set, else 1.
+  const int start = text.GetAttr(WPAT_Number_STARTAT, 0);
+  ok = Keyword("levelstartat", start > 0 ? start : 1) && ok;
+  ok = Keyword("levelspace", text.GetAttr(39, 0)) && ok;
+  ok = Keyword("levelindent", style.Indent()) && ok;
+  int nfc = 23;
+  switch (style.Style()) {
+    case wp_1: nfc = 0; break;
+    case wp_lg_i: nfc = 1; break;
+    case wp_i: nfc = 2; break;
+    case wp_lg_a: nfc = 3; break;
+    case wp_a: nfc = 4; break;
+    default: break;
+  }
+  ok = Keyword("levelnfc", nfc) && ok;
+  int value = 0;
+  if (text.HasAttr(WPAT_IndentFirst, value)) ok = Keyword("fi", value) && ok;
+  if (text.HasAttr(WPAT_IndentLeft, value)) ok = Keyword("li", value) && ok;
+  // The level text: a length, the texts around the number and the placeholders of the levels shown.
+  std::u16string chars;
+  const std::string pattern = text.GetStringAttr(WPAT_NumberTEXT);
+  if (!pattern.empty()) {
+    chars = DecodeText(kCodePageUTF8, pattern);
+  } else {
+    std::string before, after;
+    bool hasNumber = true;
+    style.NumberTexts(before, after, hasNumber);
+    chars = DecodeText(kCodePageUTF8, before);
+    if (hasNumber && nfc != 23) {
+      if (style.Group() > 0 && style.UsePrev()) {
+        for (int l = 1; l < level; ++l) {
+          chars += static_cast<char16_t>(l - 1);
+          chars += u'.';
+        }
+      }
+      chars += static_cast<char16_t>(std::max(level, 1) - 1);
+    }
+    chars += DecodeText(kCodePageUTF8, after);
+  }
+  if (chars.size() > 255) chars.resize(255);
+  ok = Raw("{\\leveltext\\'" + Hex2(static_cast<int>(chars.size()))) && ok;
+  ok = WriteLevelChars(chars) && Raw(";}{\\levelnumbers") && ok;
+  bool any = false;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (chars[i] < 10) {
+      ok = Raw(any ? "\\'" : " \\'") && Raw(Hex2(static_cast<int>(i + 1))) && ok;
+      any = true;
+    }
+  }
+  ok = Raw(";}") && ok;
+  m_blank = false;
+  CharAttrRecord record;
+  for (uint32_t slot : text.AttrSlots()) {
+    const int code = AttrSlotCode(slot);
+    if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr) record.Set(code, AttrSlotValue(slot) & 0xFFFF);
+  }
+  const int font = FontNumber(record);
+  if (font >= 0) ok = Keyword("f", font) && ok;
+  if (record.Has(WPAT_CharFontSize)) ok = Keyword("fs", record.Value(WPAT_CharFontSize) / 50) && ok;
+  if (record.Has(WPAT_CharColor)) ok = Keyword("cf", ColorNumber(record.Value(WPAT_CharColor))) && ok;
+  if (record.Has(WPAT_CharBGColor)) ok = Keyword("cb", ColorNumber(record.Value(WPAT_CharBGColor))) && ok;
+  if (style.UsePrev()) ok = Keyword("levelprev", 1) && ok;
+  m_blank = false;
+  return Raw("}") && ok;
+}
+
+bool TWPRTFWriter::WriteListTable() {
+  if (m_lists.empty() || SaveBit(2)) return true;
+  TWPRTFNumberStyleCollection& sheet = Props().NumberStyles();
+  bool ok = Raw("{\\*\\listtable");
+  for (size_t n = 0; n < m_lists.size(); ++n) {
+    const TListEntry& entry = m_lists[n];
+    const std::string number = std::to_string(n + 1);
+    ok = Raw("{\\list\\listtemplateid") && Raw(number) && ok;
+    if (entry.Group > 0) {
+      ok = Raw("\r\n") && ok;
+      for (int level = 1; level <= kMaxOutlineLevel; ++level) {
+        const TWPRTFNumberingStyle* found = nullptr;
+        for (int i = 0; i < sheet.Count() && found == nullptr; ++i) {
+          const TWPRTFNumberingStyle* s = sheet.NumberStyleAt(i);
+          if (s->Group() == entry.Group && s->Level() == level) found = s;
+        }
+        if (found != nullptr) {
+          ok = WriteListLevel(*found, level) && ok;
+        } else {
+          // A level the group does not define still takes its place.
+          ok = Raw("{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'00;}{\\levelnumbers;}}") && ok;
+        }
+      }
+    } else if (const TWPRTFNumberingStyle* style = sheet.NumberStyleById(entry.StyleId)) {
+      ok = Raw("\\listsimple") && WriteListLevel(*style, 1) && ok;
+    }
+    ok = Raw("\\listid") && Raw(number) && Raw("}\r\n") && ok;
+  }
+  ok = Raw("}{\\*\\listoverridetable") && ok;
+  for (size_t n = 0; n < m_lists.size(); ++n) {
+    const std::string number = std::to_string(n + 1);
+    ok = Raw("{\\listoverride\\listid") && Raw(number) && Raw("\\listoverridecount0\\ls") && Raw(number) && Raw("}") && ok;
+  }
+  m_blank = false;
+  return Raw("}\r\n") && ok;
+}
+
+bool TWPRTFWriter::WriteStyleSheet() {
+  if (m_styleIds.empty()) return true;
+  TWPRTFStyleCollection& sheet = Props().ParStyles();
+  bool ok = Raw("{\\stylesheet");
+  for (int id : m_styleIds) {
+    const TWPRTFStyleElement* element = sheet.StyleElementById(id);
+    if (element == nullptr) continue;
+    const TWPTextStyle& style = element->TextStyle();
+    ok = Raw("\r\n{") && Keyword("s", StyleNumber(id)) && ok;
+    ok = WriteParAttrs(style, false) && ok;
+    CharAttrRecord record;
+    for (uint32_t slot : style.AttrSlots()) {
+      const int code = AttrSlotCode(slot);
+      if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr && code != WPAT_CharStyleSheet) {
+        record.Set(code, AttrSlotValue(slot) & 0xFFFF);
+      }
+    }
+    ok = WriteCharAttrs(record) && ok;
+    if (element->IsDefault()) ok = Keyword("sdefault", 1) && ok;
+    if (StyleNumber(element->BasedOn()) > 0) ok = Keyword("sbasedon", StyleNumber(element->BasedOn())) && ok;
+    const std::string next = element->NextStyleName();
+    if (!next.empty()) {
+      const int nextId = sheet.StyleIdByName(next);
+      if (StyleNumber(nextId) > 0) ok = Keyword("snext", StyleNumber(nextId)) && ok;
+    }
+    ok = Raw(" ") && Escaped(element->Name()) && Raw(";}") && ok;
+  }
+  m_blank = false;
+  return Raw("}\r\n") && ok;
+}
+
+bool TWPRTFWriter::WriteOldNumbering(const TWPRTFNumberingStyle& style) {
+  bool ok = Raw("{{\\*\\pn\\pnlvlbody");
+  m_blank = true;
+  const int start = std::max(style.TextStyle().GetAttr(WPAT_Number_STARTAT, 1), 1);
+  switch (style.Style()) {
+    case wp_lg_i: ok = Keyword("pnucrm") && Keyword("pnstart", start) && ok; break;
+    case wp_i: ok = Keyword("pnlcrm") && Keyword("pnstart", start) && ok; break;
+    case wp_lg_a: ok = Keyword("pnucltr") && Keyword("pnstart", start) && ok; break;
+    case wp_a: ok = Keyword("pnlcltr") && Keyword("pnstart", start) && ok; break;
+    case wp_1: ok = Keyword("pndec") && Keyword("pnstart", start) && ok; break;
+    default: ok = Keyword("pnlvlblt") && ok; break;
+  }
+  CharAttrRecord record;
+  for (uint32_t slot : style.TextStyle().AttrSlots()) {
+    const int code = AttrSlotCode(slot);
+    if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr) record.Set(code, AttrSlotValue(slot) & 0xFFFF);
+  }
+  const int font = FontNumber(record);
+  if (font >= 0) ok = Keyword("pnf", font) && ok;
+  if (record.Has(WPAT_CharFontSize)) ok = Keyword("pnfs", record.Value(WPAT_CharFontSize) / 50) && ok;
+  if (style.UsePrev()) ok = Keyword("pnprev") && ok;
+  if (style.Indent() != 0) ok = Keyword("pnhang") && Keyword("pnindent", style.Indent()) && ok;
+  std::string before, after;
+  bool hasNumber = true;
+  style.NumberTexts(before, after, hasNumber);
+  if (!before.empty()) ok = Raw("{\\pntxtb{") && WriteLevelChars(DecodeText(kCodePageUTF8, before)) && Raw("}}") && ok;
+  if (!after.empty()) ok = Raw("{\\pntxta{") && WriteLevelChars(DecodeText(kCodePageUTF8, after)) && Raw("}}") && ok;
+  m_blank = false;
+  return Raw("}}") && ok;
+}
+
+bool TWPRTFWriter::WriteNumbering(const TParagraph& par) {
+  if (!NumberingWanted() && !(SaveBit(2) && !m_noNumberProps && !Options().NoNumStyles)) return true;
+  int list = 0, level = 0;
+  const TWPRTFNumberingStyle* style = ParagraphList(par, list, level);
+  if (style == nullptr) return true;
+  if (SaveBit(2)) return WriteOldNumbering(*style);
+  if (list == 0) return true;
+  return Keyword("ls", list) && Keyword("ilvl", level > 0 ? level - 1 : 0);
+}
+
+bool TWPRTFWriter::WriteParStyle(const TParagraph& par) {
+  const int number = StyleNumber(par.StyleID());
+  bool ok = true;
+  if (number > 0) ok = Keyword("plain") && Keyword("s", number);
+  else if (m_lastParStyle > 0) ok = Keyword("s", 0);
+  m_lastParStyle = number;
+  return ok;
 }
 
 // ---------------------------------------------------------------- primitives
@@ -381,6 +712,8 @@ bool TWPRTFWriter::WriteHeader() {
   }
   if (!GeneratorText().empty()) ok = Raw("{\\*\\generator ") && Escaped(GeneratorText()) && Raw(";}") && ok;
   if (!SaveBit(22) && !Options().NoVariables) ok = WriteVariables() && ok;
+  ok = WriteListTable() && ok;
+  ok = WriteStyleSheet() && ok;
   // The body is not put in a group of its own: the last paragraph keeps its attributes when the reader
   // reaches the end of the input.
   ok = Raw("\r\n") && ok;
@@ -626,7 +959,7 @@ bool TWPRTFWriter::WriteBorderSide(std::string_view sideWord, const TWPTextStyle
   return ok;
 }
 
-bool TWPRTFWriter::WriteParAttrs(const TParagraph& par, bool inCell) {
+bool TWPRTFWriter::WriteParAttrs(const TWPTextStyle& par, bool inCell) {
   bool ok = true;
   auto skip = [&](int code) { return inCell && IsCellDefinitionCode(code); };
   int value = 0;
@@ -719,6 +1052,8 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
     ok = Keyword("pard") && ok;
     if (TableLevel() > 0) ok = Keyword("intbl") && Keyword("itap", TableLevel()) && ok;
     if (par.Has(psHiddenParagraph)) ok = Keyword("wpparhide", 1) && ok;
+    ok = WriteParStyle(par) && ok;
+    ok = WriteNumbering(par) && ok;
     ok = WriteParAttrs(par, false) && ok;
     std::swap(m_lastParSignature, m_parSignature);
     m_parValid = true;
@@ -918,6 +1253,8 @@ bool TWPRTFWriter::WriteCell(TParagraph& par, int, bool open) {
   if (open) {
     ok = Keyword("pard") && Keyword("intbl") && Keyword("itap", TableLevel()) && ok;
     if (par.Has(psHiddenParagraph)) ok = Keyword("wpparhide", 1) && ok;
+    ok = WriteParStyle(par) && ok;
+    ok = WriteNumbering(par) && ok;
     ok = WriteParAttrs(par, true) && ok;
     m_parValid = false;
     return ok;

@@ -13,6 +13,8 @@
 namespace zant {
 
 class TWPOImage;
+class TWPRTFNumberingStyle;
+class TWPObject;
 
 class TWPRTFWriter : public TWPCustomTextWriter {
  public:
@@ -70,7 +72,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteCharAttrs(const CharAttrRecord& record);
   bool CloseCharGroup();
   bool OpenCharGroup();
-  bool WriteParAttrs(const TParagraph& par, bool inCell);
+  bool WriteParAttrs(const TWPTextStyle& par, bool inCell);
   bool WriteBorderSide(std::string_view sideWord, const TWPTextStyle& style, int typeCode, int widthCode,
                        int colorCode, bool always);
   bool WriteRowDefinition(TParagraph& row);
@@ -79,6 +81,23 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteVariables();
   bool WriteSectionBreak(TParagraph& par);
   bool IsLastInCell(const TParagraph& par) const;
+  // Style sheet and lists.
+  void MarkStyles();
+  void CollectLists();
+  void CollectStyleRecord(const TWPTextStyle& style);
+  bool WriteStyleSheet();
+  bool WriteListTable();
+  bool WriteListLevel(const TWPRTFNumberingStyle& style, int level);
+  bool WriteLevelChars(std::u16string_view text);
+  bool WriteNumbering(const TParagraph& par);
+  bool WriteOldNumbering(const TWPRTFNumberingStyle& style);
+  bool WriteParStyle(const TParagraph& par);
+  int StyleNumber(int styleId) const;
+  const TWPRTFNumberingStyle* ParagraphList(const TParagraph& par, int& list, int& level) const;
+  bool NumberingWanted() const;
+  // Objects of the engine's own kinds.
+  bool WriteObjectRecord(TWPTextObj& object, TWPObject& embedded);
+  bool WriteObjectField(TWPTextObj& object);
   void ParSignature(const TParagraph& par, std::string& key) const;
 
   // Fonts in output order and the map from store font to output number.
@@ -100,6 +119,18 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   std::vector<bool> m_attrSeen;  // attribute indices already collected by Prepare
   int m_codePageCurrent = 1252;   // code page of the current run's font
   bool m_anyColor = false;        // a colour attribute is used, even if only the default colour
+  // Style ids written in the style sheet and their numbers in the output.
+  std::vector<int> m_styleIds;
+  std::map<int, int> m_styleNumbers;
+  int m_lastParStyle = 0;
+  // Lists in output order: an outline group (Group > 0) or a simple numbering style.
+  struct TListEntry {
+    int Group = 0;
+    int StyleId = 0;
+  };
+  std::vector<TListEntry> m_lists;
+  std::map<int, int> m_groupLists;  // outline group -> list number
+  std::map<int, int> m_styleLists;  // simple numbering style id -> list number
   bool m_noNumberProps = false;
   bool m_onlyStandardHeadFoot = false;
   bool m_noCharStyles = false;
