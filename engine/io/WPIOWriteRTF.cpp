@@ -103,6 +103,7 @@ void TWPRTFWriter::SetOptions(std::string_view formatString) {
   m_noNumberProps = m_noNumberProps || has("-nonumberprops,");
   m_onlyStandardHeadFoot = m_onlyStandardHeadFoot || has("-onlystandardheadfoot,");
   m_noCharStyles = m_noCharStyles || has("-nocharstyles,");
+  m_noSpanStyles = m_noSpanStyles || has("-nospanstyles,");
   m_ignoreTableSeTags = m_ignoreTableSeTags || has("-ignoretablesetags,");
 }
 
@@ -1406,9 +1407,35 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
       int value = object.Height();
       return Keyword("wphzlinetw", value) && ok;
     }
-    default:
+    case wpobjFootnote:
+      // The footnote's text is written with the footnote blocks.
       return ok;
+    case wpobjSPANStyle:
+      if (m_noSpanStyles) return ok;
+      return WriteObjectField(object) && ok;
+    default:
+      return WriteObjectField(object) && ok;
   }
+}
+
+bool TWPRTFWriter::WriteObjectField(TWPTextObj& object) {
+  const int number = static_cast<int>(object.ObjType());
+  bool ok = true;
+  m_blank = true;
+  if (object.IsClosing()) {
+    ok = Raw("{\\field") && Keyword("wpfclose", number) && ok;
+    m_blank = false;
+    return Raw("{\\*\\fldinst{WPTOBJ}}}") && ok;
+  }
+  ok = Raw("{\\field") && Keyword("wpfopen", number) && ok;
+  if (object.IParam() != 0) ok = Keyword("wpiparam", object.IParam()) && ok;
+  if (object.FrameFlags() != 0) ok = Keyword("wpframeparam", object.FrameFlags()) && ok;
+  if (object.PositionMode() != 0) ok = Keyword("wpmodeparam", object.PositionMode()) && ok;
+  // The description: the object's name and command, as text objects give them.
+  ok = Raw("{\\*\\fldinst{WPTOBJ ") && Escaped(object.Name()) && ok;
+  if (!object.Source().empty()) ok = Raw(" ") && Escaped(object.Source()) && ok;
+  m_blank = false;
+  return Raw("}}}") && ok;
 }
 
 }  // namespace zant

@@ -134,6 +134,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool m_noNumberProps = false;
   bool m_onlyStandardHeadFoot = false;
   bool m_noCharStyles = false;
+  bool m_noSpanStyles = false;
   bool m_ignoreTableSeTags = false;
 };
 

@@ -14,6 +14,7 @@
 #include "ModelDump.h"
 #include "WPIOReadRTF.h"
 #include "WPIOWriteRTF.h"
+#include "WPNumberStyles.h"
 #include "WPOBJ_Image.h"
 
 using namespace zant;
@@ -562,4 +563,83 @@ TEST(RtfWriter, SaveOptionBitsAndOptionWords) {
     Load(back, rtf, "RTF");
     EXPECT_EQ(BodyTexts(back), (std::vector<std::u16string>{u"one", u"two"}));
   }
+}
+
+TEST_F(TBuiltDocument, StyleSheetHoldsUsedStylesWithTheirBasesInOrder) {
+  TWPRTFStyleCollection& sheet = document.Props()->ParStyles();
+  TWPRTFStyleElement* base = sheet.AddStyle("Normal", zant::kAllDocuments);
+  base->TextStyle().SetAttr(WPAT_SpaceAfter, 120);
+  base->SetIsDefault(true);
+  TWPRTFStyleElement* unused = sheet.AddStyle("Unused", zant::kAllDocuments);
+  TWPRTFStyleElement* heading = sheet.AddStyle("Heading {1}", zant::kAllDocuments);
+  heading->TextStyle().SetAttr(WPAT_CharStyleMask, StyleBit(afsBold));
+  heading->TextStyle().SetAttr(WPAT_CharStyleON, StyleBit(afsBold));
+  heading->TextStyle().SetAttr(WPAT_CharColor, Color(0x0000FF));
+  sheet.SetBasedOn(*heading, base->ID());
+  heading->SetNextStyleName("Normal");
+  AddPar(body, u"title")->SetStyleID(heading->ID());
+  AddPar(body, u"text");
+  (void)unused;
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\stylesheet\r\n{\\s1\\sa120\\sdefault1 Normal;}\r\n"
+                     "{\\s2\\cf1\\b1\\sbasedon1\\snext1 Heading \\{1\\};}}"),
+            std::string::npos)
+      << rtf;
+  EXPECT_NE(rtf.find("\\pard\\plain\\s2 title"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pard\\s0 text"), std::string::npos) << rtf;
+  // Every named style with save bit 4, none with bit 3.
+  EXPECT_NE(SaveRtf(document, 1u << 3).find(" Unused;}"), std::string::npos);
+  const std::string none = SaveRtf(document, 1u << 2);
+  EXPECT_EQ(none.find("\\stylesheet"), std::string::npos);
+  EXPECT_EQ(none.find("\\s2"), std::string::npos);
+}
+
+TEST_F(TBuiltDocument, NumberingBecomesListTableAndReferences) {
+  TWPRTFNumberStyleCollection& numbers = document.Props()->NumberStyles();
+  const int simple = numbers.FindOrAddNumberStyle(wp_1, "(", 0, 0, false, 0, 360, "", ")");
+  const int outline1 = numbers.FindOrAddNumberStyle(wp_lg_i, "", 1, 7, false, 0, 0, "", ".");
+  const int outline2 = numbers.FindOrAddNumberStyle(wp_a, "", 2, 7, false, 0, 0, "", ")");
+  TParagraph* a = AddPar(body, u"simple");
+  a->SetAttr(WPAT_NumberStyle, simple);
+  TParagraph* b = AddPar(body, u"chapter");
+  b->SetAttr(WPAT_NumberStyle, outline1);
+  b->SetAttr(WPAT_NumberLevel, 1);
+  TParagraph* c = AddPar(body, u"section");
+  c->SetAttr(WPAT_NumberStyle, outline2);
+  c->SetAttr(WPAT_NumberLevel, 2);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\list\\listtemplateid1\\listsimple{\\listlevel\\leveljc0\\levelfollow0\\levelstartat1"
+                     "\\levelspace0\\levelindent360\\levelnfc0{\\leveltext\\'03(\\'00);}{\\levelnumbers \\'02;}}"
+                     "\\listid1}"),
+            std::string::npos)
+      << rtf;
+  EXPECT_NE(rtf.find("\\levelnfc1{\\leveltext\\'02\\'00.;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\levelnfc4{\\leveltext\\'02\\'01);}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\listoverride\\listid2\\listoverridecount0\\ls2}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\ls1\\ilvl0 simple"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\ls2\\ilvl0 chapter"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\ls2\\ilvl1 section"), std::string::npos) << rtf;
+  // Old-style numbering with save bit 2; neither with bit 1.
+  const std::string old = SaveRtf(document, 1u << 1);
+  EXPECT_EQ(old.find("\\listtable"), std::string::npos);
+  EXPECT_NE(old.find("{{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnhang\\pnindent360{\\pntxtb{(}}{\\pntxta{)}}}}"),
+            std::string::npos)
+      << old;
+  const std::string none = SaveRtf(document, 1u << 0);
+  EXPECT_EQ(none.find("\\listtable"), std::string::npos);
+  EXPECT_EQ(none.find("\\ls"), std::string::npos);
+}
+
+TEST_F(TBuiltDocument, OtherObjectsAreWptobjFields) {
+  TParagraph* p = AddPar(body, u"");
+  TWPTextObj* open = p->AppendNewObject(wpobjCode, true, false);
+  open->SetName("SPAN");
+  open->SetSource("class=\"x{y}\"");
+  p->AppendChars(u"in", 2, 0);
+  p->AppendNewObject(wpobjCode, true, true);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\field\\wpfopen6{\\*\\fldinst{WPTOBJ SPAN class=\"x\\{y\\}\"}}}in"
+                     "{\\field\\wpfclose6{\\*\\fldinst{WPTOBJ}}}"),
+            std::string::npos)
+      << rtf;
 }
