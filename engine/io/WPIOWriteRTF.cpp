@@ -160,6 +160,10 @@ void TWPRTFWriter::Prepare() {
   m_lastParStyle = 0;
   MarkStyles();
   CollectLists();
+  if (!m_lists.empty() && Document().Body() != nullptr) {
+    TWPNumberCounter counter(Props().NumberStyles());
+    counter.CountAll(Document().Body()->FirstPar());
+  }
   // The default font is always font 0.
   TFontKey defaultKey{Props().FontCount() > 0 ? 0 : -1, -1};
   for (int b = 0; b < Document().BlockCount(); ++b) {
@@ -519,7 +523,23 @@ bool TWPRTFWriter::WriteNumbering(const TParagraph& par) {
   if (style == nullptr) return true;
   if (SaveBit(2)) return WriteOldNumbering(*style);
   if (list == 0) return true;
-  return Keyword("ls", list) && Keyword("ilvl", level > 0 ? level - 1 : 0);
+  bool ok = Keyword("ls", list) && Keyword("ilvl", level > 0 ? level - 1 : 0);
+  // The number as shown, for readers that do not count lists themselves.
+  const std::string number = Props().NumberStyles().ParagraphNumberText(par);
+  if (number.empty()) return ok;
+  ok = Raw("{\\listtext") && ok;
+  m_blank = true;
+  CharAttrRecord record;
+  for (uint32_t slot : style->TextStyle().AttrSlots()) {
+    const int code = AttrSlotCode(slot);
+    if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr) record.Set(code, AttrSlotValue(slot) & 0xFFFF);
+  }
+  const int font = FontNumber(record);
+  if (font >= 0) ok = Keyword("f", font) && ok;
+  if (record.Has(WPAT_CharFontSize)) ok = Keyword("fs", record.Value(WPAT_CharFontSize) / 50) && ok;
+  ok = Raw(" ") && WriteLevelChars(DecodeText(kCodePageUTF8, number)) && Raw("\\tab}") && ok;
+  m_blank = false;
+  return ok;
 }
 
 bool TWPRTFWriter::WriteParStyle(const TParagraph& par) {

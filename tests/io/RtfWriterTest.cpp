@@ -616,9 +616,9 @@ TEST_F(TBuiltDocument, NumberingBecomesListTableAndReferences) {
   EXPECT_NE(rtf.find("\\levelnfc1{\\leveltext\\'02\\'00.;}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\levelnfc4{\\leveltext\\'02\\'01);}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\listoverride\\listid2\\listoverridecount0\\ls2}"), std::string::npos) << rtf;
-  EXPECT_NE(rtf.find("\\ls1\\ilvl0 simple"), std::string::npos) << rtf;
-  EXPECT_NE(rtf.find("\\ls2\\ilvl0 chapter"), std::string::npos) << rtf;
-  EXPECT_NE(rtf.find("\\ls2\\ilvl1 section"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\ls1\\ilvl0{\\listtext (1)\\tab}simple"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\ls2\\ilvl0{\\listtext I.\\tab}chapter"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\ls2\\ilvl1{\\listtext a)\\tab}section"), std::string::npos) << rtf;
   // Old-style numbering with save bit 2; neither with bit 1.
   const std::string old = SaveRtf(document, 1u << 1);
   EXPECT_EQ(old.find("\\listtable"), std::string::npos);
