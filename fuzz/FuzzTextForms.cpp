@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            s.find_first_of("[]") != std::string::npos;
   };
   const std::string extra = object->Extra() != nullptr ? ToCommaText(*object->Extra()) : std::string();
+  const std::string style = object->Style() != nullptr ? object->Style()->AttrsToText(true, true, false, true) : "";
   const bool representable = !hard(object->Name()) && !hard(object->Class()) && !hard(object->Source()) &&
-                             !hard(object->Params()) && !hard(extra);
+                             !hard(object->Params()) && !hard(extra) && !hard(style);
   const bool protectionCleared = object->ObjType() == wpobjTextProtection && !object->HasFlag(wpobjfProtect);
   if (representable && !protectionCleared && again->ToText() != written) __builtin_trap();
   TWPRTFSectionProps* section = doc.NewSection();

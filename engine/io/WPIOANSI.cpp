@@ -160,6 +160,8 @@ bool TWPTextWriter::CloseParagraph(TParagraph&, TWPParagraphType, bool notLast) 
 }
 
 bool TWPTextWriter::WriteChar(char16_t ch) {
+  // Object placeholders (fields, bookmarks, pictures) have no text of their own.
+  if (ch >= 1 && ch <= 3) return true;
   // In the default code page the C1 codes keep their byte values.
   if (ch >= 0x80 && ch < 0xA0 && m_encoder.CodePage() == kCodePageDefault) {
     return FlushEncoder() && WriteByte(static_cast<uint8_t>(ch));

@@ -26,6 +26,10 @@ constexpr TWPRTFTagParams Ef(std::string_view word, uint32_t bit) {
 constexpr TWPRTFTagParams Sd(std::string_view word, TWPRTFAction action, uint32_t side) {
   return {word, 0, false, wprtfProperty, action | (side << 16)};
 }
+// A list level flag: the flag value rides in the high half of the action; the number switches it.
+constexpr TWPRTFTagParams Fl(std::string_view word, uint32_t flag) {
+  return {word, 1, false, wprtfProperty, raLevelFlag | (flag << 16)};
+}
 // A property whose default always replaces the number.
 constexpr TWPRTFTagParams Pd(std::string_view word, TWPRTFAction action, int32_t def) {
   return {word, def, true, wprtfProperty, action};
@@ -235,9 +239,9 @@ const TWPRTFTagParams kKeywords[] = {
   Pr("listsimple", raIgnore), Pd("listhybrid", raIgnore, 0), Pr("listrestarthdn", raListRestart),
   Pr("liststyleid", raIgnore), Pr("levelstartat", raLevelStartAt), Pr("levelnfc", raLevelNfc),
   Pr("levelnfcn", raLevelNfc), Pr("leveljc", raLevelJc), Pr("leveljcn", raLevelJc),
-  Pd("levelold", raLevelFlag, 1), Pd("levelprev", raLevelFlag, 2), Pd("levelprevspace", raLevelFlag, 4),
+  Fl("levelold", 1), Fl("levelprev", 2), Fl("levelprevspace", 4),
   Pr("levelindent", raLevelIndent), Pr("levelspace", raLevelSpace), Pr("levelfollow", raLevelFollow),
-  Pd("levellegal", raLevelFlag, 32), Pd("levelnorestart", raLevelFlag, 64), Pr("levelpicture", raIgnore),
+  Fl("levellegal", 32), Fl("levelnorestart", 64), Pr("levelpicture", raIgnore),
   Pr("listoverridecount", raIgnore), Pr("ls", raListOverrideRef), Pr("ilvl", raListLevelRef),
   Pr("pnlvl", raPnLevel), Pd("pnlvlbody", raPnLevel, 10),
   Pd("pnlvlblt", raPnFormat, 24), Pd("pndec", raPnFormat, 1), Pd("pnucltr", raPnFormat, 4),

@@ -2,12 +2,22 @@
 #include "WPIOReadRTF.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "WPCodePages.h"
+#include "WPOBJ_Image.h"
+#include "WPRTFSection.h"
+#include "WPNumberStyles.h"
+#include "WPObjectRecord.h"
+#include "WPStyleSheet.h"
+#include "WPTextObj.h"
+#include "WPVariables.h"
 #include "WPIORTFKeywords.h"
 
 namespace zant {
@@ -55,6 +65,7 @@ enum TDest : uint8_t {
   dList = 21,
   dListName = 22,
   dListLevel = 23,
+  dListOverride = 24,
   dListOverrideTable = 25,
   dLevelText = 26,
   dPn = 28,
@@ -76,6 +87,7 @@ enum TDest : uint8_t {
   dShapeName = 55,
   dShapeValue = 56,
   dBinInfo = 60,
+  dFormFieldData = 61,
   dBinData = 62,
   dFormFieldName = 63,
   dFormFieldDefault = 64,
@@ -243,7 +255,7 @@ struct TTableLevel {
 struct TGroupState {
   CharAttrRecord Char;
   std::vector<uint32_t> ParAttrs;
-  std::vector<TWPTabStop> Tabs;  // tab stops of the paragraph properties
+  std::vector<uint32_t> Tabs;  // tab stop entries for the next paragraph
   uint8_t Dest = dBody;
   uint8_t ParentDest = dBody;
   bool InTable = false;
@@ -253,6 +265,8 @@ struct TGroupState {
   bool SymbolFont = false;
   int UnicodeSkip = 1;
   int StyleNumber = 0;
+  int ListOverride = 0;  // "ls" number of the paragraph; 0 none
+  int ListLevel = 0;     // "ilvl"
   int BorderSide = -1;     // 0..3 sides, 8 bar, 100+ row sides, 200+ cell sides; -1 none
   bool StyleDefinition = false;
   // For header, footer and footnote groups: where the reader returns when the group closes.
@@ -284,6 +298,8 @@ struct TFieldState {
   std::string Name;
   bool HideResult = false;
   bool ResultStarted = false;
+  int PairId = 0;  // pair id of the opening object placed before the result, 0 when none
+  std::string FormName, FormDefault, FormFormat;  // of a form field
   TParagraph* Paragraph = nullptr;
   int Position = 0;
 };
@@ -331,6 +347,8 @@ class TWPRTFReader::TImpl {
   void AppendByte(uint8_t byte, bool escaped);
   void AppendUnicode(char16_t ch);
   void AppendTextChar(char16_t ch);
+  void AppendAsciiRun();
+  TWPTextObj* AppendObject(TWPTextObjType type, bool paired, bool closing, int pairId);
   void AppendToBuffer(uint32_t cp);
   uint32_t CurrentAttr();
 
@@ -347,17 +365,9 @@ class TWPRTFReader::TImpl {
 
   // Paragraphs and tables.
   TParagraph* PrepareParagraph();
+  void AppendTop(TParagraph* p);
   void EndParagraph(bool isCellEnd);
   void ApplyParAttrs(TParagraph* par);
-  // Appends a top-level paragraph after the last one created, without walking the block.
-  void AppendTop(TParagraph* p) {
-    if (m_lastTop != nullptr && m_lastTop->Block() == m_block && m_lastTop->ParentPar() == nullptr &&
-        m_lastTop->NextPar() == nullptr) {
-      m_lastTop->InsertAfter(p);
-    } else {
-      m_block->AppendParagraph(p);
-    }
-  }
   TParagraph* EnsureCell(int level);
   void EndCell(int level);
   void EndRow(int level);
@@ -365,7 +375,10 @@ class TWPRTFReader::TImpl {
   void FinishRow(TTableLevel& level);
   TTableLevel& Level(int level);
   void FinishField(TFieldState& field);
+  void StartFieldResult(TFieldState& field);
   void FinishPicture();
+  void InsertPicture();
+  std::shared_ptr<TWPOImage> LoadLinkedPicture(const std::string& name);
   void FinishStyle(const TGroupState& closing);
   void EndOfInput();
 
@@ -397,6 +410,17 @@ class TWPRTFReader::TImpl {
   std::vector<TTableLevel> m_savedLevels;
 
   // Character attribute index of the current record, when known.
+  struct TAttrMemo {
+    CharAttrRecord Record;
+    uint32_t Index = 0;
+    bool Valid = false;
+  };
+  static constexpr int kAttrMemoSize = 8;
+  TAttrMemo m_attrMemo[kAttrMemoSize];
+  int m_attrMemoNext = 0;
+  int m_lastCharCount = 0;  // length of the last finished paragraph: the room a new one starts with
+  int64_t m_totalChars = 0;
+  int64_t m_parCount = 0;
   uint32_t m_attrIndex = 0;
   bool m_attrValid = false;
   bool m_hyphenNext = false;
@@ -424,8 +448,9 @@ class TWPRTFReader::TImpl {
   std::string m_buffer;
   std::string m_propName;
 
-  // Fields.
+  // Fields and bookmarks.
   std::vector<TFieldState> m_fields;
+  std::map<std::string, int> m_bookmarkPairs;  // open bookmarks by name
 
   // Pictures.
   TWPReadPictData m_pict;
@@ -434,8 +459,29 @@ class TWPRTFReader::TImpl {
   int m_pictDepth = -1;
   bool m_shapePictTaken = false;
 
+  // Lists read from the list table, the override table, and the numbering styles made of them.
+  struct TReadLevel {
+    std::vector<uint32_t> Slots;
+    int Nfc = 0;
+    std::string Text;  // level text: length byte, text, placeholders 0..8
+  };
+  struct TReadList {
+    int Id = 0;
+    std::vector<TReadLevel> Levels;
+    std::array<int, 9> StyleIds{};
+  };
+  std::vector<TReadList> m_lists;
+  std::map<int, int> m_overrides;  // "ls" number to list id
+  int m_overrideId = 0, m_overrideNumber = 0;
+  int m_listGroup = 0;
+  TReadLevel* CurrentLevel() {
+    if (m_lists.empty() || m_lists.back().Levels.empty()) return nullptr;
+    return &m_lists.back().Levels.back();
+  }
+  int NumberStyleFor(int overrideNumber, int level);
   // Styles.
   TWPRTFReadStyle m_style;
+  std::map<int, int> m_styleIds;  // style numbers of the file to ids of the document's style sheet
 
   // Tab stop being defined.
   int m_tabKind = 0, m_tabLeader = 0, m_tabColor = 0;
@@ -518,6 +564,16 @@ void TWPRTFReader::TImpl::Run(std::string_view input) {
         break;
       }
       default:
+        if (c >= 32 && c < 128 && m_skip == 0 && m_leadByte < 0 && !m_hyphenNext && IsTextDest(dest)) {
+          AppendAsciiRun();
+          break;
+        }
+        if (dest == dSkip) {
+          // Skipped groups (embedded data, themes) can be large: their plain bytes are passed over at once.
+          while (m_pos < m_size && m_data[m_pos] != '\\' && m_data[m_pos] != '{' && m_data[m_pos] != '}') ++m_pos;
+          m_skip = 0;
+          break;
+        }
         ++m_pos;
         if (c < 32) break;
         if (m_skip > 0) {
@@ -700,6 +756,7 @@ void TWPRTFReader::TImpl::PushGroup() {
   TGroupState& child = m_stack[m_depth + 1];
   child.Char = parent.Char;
   child.ParAttrs = parent.ParAttrs;
+  child.Tabs = parent.Tabs;
   child.Dest = parent.Dest;
   child.ParentDest = parent.Dest;
   child.InTable = parent.InTable;
@@ -709,6 +766,8 @@ void TWPRTFReader::TImpl::PushGroup() {
   child.SymbolFont = parent.SymbolFont;
   child.UnicodeSkip = parent.UnicodeSkip;
   child.StyleNumber = parent.StyleNumber;
+  child.ListOverride = parent.ListOverride;
+  child.ListLevel = parent.ListLevel;
   child.BorderSide = parent.BorderSide;
   child.StyleDefinition = parent.Dest == dStyleSheet;
   child.SavesBlock = false;
@@ -733,6 +792,9 @@ void TWPRTFReader::TImpl::PopGroup() {
   if (m_depth == 0) {
     parent.ParAttrs = closing.ParAttrs;
     parent.Tabs = closing.Tabs;
+    parent.StyleNumber = closing.StyleNumber;
+    parent.ListOverride = closing.ListOverride;
+    parent.ListLevel = closing.ListLevel;
   }
   if (closing.StyleDefinition) FinishStyle(closing);
   if (oldDest != parent.Dest || closing.SavesBlock) FinishGroup(oldDest, parent.Dest, closing);
@@ -748,7 +810,24 @@ void TWPRTFReader::TImpl::PopGroup() {
 
 uint32_t TWPRTFReader::TImpl::CurrentAttr() {
   if (!m_attrValid) {
-    m_attrIndex = m_cache.FindOrAddCharAttr(State().Char);
+    // Documents switch between a few formattings all the time; a small memo of recent ones saves the lookups.
+    const CharAttrRecord& record = State().Char;
+    bool found = false;
+    for (TAttrMemo& memo : m_attrMemo) {
+      if (memo.Valid && memo.Record.SameValues(record)) {
+        m_attrIndex = memo.Index;
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      m_attrIndex = m_cache.FindOrAddCharAttr(record);
+      TAttrMemo& slot = m_attrMemo[m_attrMemoNext];
+      m_attrMemoNext = (m_attrMemoNext + 1) % kAttrMemoSize;
+      slot.Record = record;
+      slot.Index = m_attrIndex;
+      slot.Valid = true;
+    }
     m_attrValid = true;
   }
   return m_attrIndex;
@@ -817,6 +896,53 @@ void TWPRTFReader::TImpl::AppendUnicode(char16_t ch) {
 }
 
 void TWPRTFReader::TImpl::AppendToBuffer(uint32_t cp) { AppendUtf8(m_buffer, cp); }
+
+// Inserts a text object at the end of the current paragraph; a paired object shares the pair id of its partner.
+TWPTextObj* TWPRTFReader::TImpl::AppendObject(TWPTextObjType type, bool paired, bool closing, int pairId) {
+  if (!IsTextDest(State().Dest)) return nullptr;
+  TParagraph* par = PrepareParagraph();
+  if (par == nullptr) return nullptr;
+  auto object = TWPTextObj::Create(type);
+  char16_t code = kObjCharSingle;
+  if (paired) {
+    object->SetObjFlags(wpobjfPaired | (closing ? wpobjfClosing : wpobjfOpening));
+    object->SetPairId(pairId);
+    code = closing ? kObjCharClosing : kObjCharOpening;
+  }
+  return par->AppendObject(std::move(object), code, CurrentAttr());
+}
+
+// Plain ASCII text is most of a document: a run of it goes into the paragraph in one step.
+void TWPRTFReader::TImpl::AppendAsciiRun() {
+  char16_t run[256];
+  int count = 0;
+  size_t pos = m_pos;
+  // Bytes that end a run: escapes, braces and 8-bit bytes (1); control bytes are dropped (2).
+  static const auto kClass = [] {
+    std::array<uint8_t, 256> table{};
+    for (int b = 0; b < 32; ++b) table[b] = 2;
+    for (int b = 128; b < 256; ++b) table[b] = 1;
+    table['\\'] = table['{'] = table['}'] = 1;
+    return table;
+  }();
+  const size_t end = std::min(m_size, m_pos + 256);
+  while (pos < end) {
+    const uint8_t c = m_data[pos];
+    const uint8_t kind = kClass[c];
+    if (kind == 1) break;
+    ++pos;
+    run[count] = c;
+    count += kind == 0;  // line ends and tabs in the input are not text
+  }
+  m_pos = pos;
+  if (count == 0) return;
+  TParagraph* par = PrepareParagraph();
+  if (par == nullptr) return;
+  if (!m_fields.empty() && m_fields.back().HideResult) return;
+  // Room for a paragraph somewhat longer than usual, so that few paragraphs grow while they fill.
+  const int average = m_parCount > 0 ? static_cast<int>(m_totalChars / m_parCount) : 0;
+  par->AppendChars(run, count, CurrentAttr(), std::clamp(average + average / 4 + 16, 16, 4096));
+}
 
 void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
   TParagraph* par = PrepareParagraph();
@@ -945,6 +1071,14 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       m_shapePictTaken = false;
       return;
     case raField: {
+      // The form field data inside an instruction holds the field's name, default text and format.
+      if (param == 2 && current == dFieldInst && !m_fields.empty()) {
+        // The instruction read so far is kept before the data's own texts use the buffer.
+        m_fields.back().Instruction += m_buffer;
+        m_buffer.clear();
+        state.Dest = dFormFieldData;
+        return;
+      }
       if (!IsTextDest(current)) return skip();
       TFieldState field;
       field.Depth = m_depth;
@@ -959,6 +1093,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
     case raFldRslt:
       if (m_fields.empty()) return;
       state.Dest = dFieldResult;
+      StartFieldResult(m_fields.back());
       return;
     case raFontTable:
       state.Dest = dFontTable;
@@ -1033,6 +1168,10 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       m_levels.clear();
       m_levels.emplace_back();
       if (footnote) {
+        AppendObject(wpobjFootnote, false, false, 0);
+        // The reference mark takes the formatting around it; the footnote's text starts plain.
+        state.Char = CharAttrRecord();
+        m_attrValid = false;
         TWPRTFReadMarker marker;
         marker.Kind = TWPRTFReadMarker::Footnote;
         marker.Paragraph = m_par;
@@ -1065,11 +1204,20 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       state.Dest = tag.Action == raListTable ? dListTable : dListOverrideTable;
       return;
     case raList:
-    case raListOverride:
-      if (current != dListTable && current != dListOverrideTable) return skip();
+      if (current != dListTable || m_lists.size() >= 1000) return skip();
       state.Dest = dList;
+      m_lists.emplace_back();
       return;
-    case raListLevel: state.Dest = dListLevel; return;
+    case raListOverride:
+      if (current != dListOverrideTable) return skip();
+      state.Dest = dListOverride;
+      m_overrideId = m_overrideNumber = 0;
+      return;
+    case raListLevel:
+      if (current != dList || m_lists.empty() || m_lists.back().Levels.size() >= 9) return skip();
+      state.Dest = dListLevel;
+      m_lists.back().Levels.emplace_back();
+      return;
     case raListName: case raListStyleName: return buffer(dListName);
     case raLevelText: return buffer(dLevelText);
     case raLevelNumbers: return skip();
@@ -1122,19 +1270,28 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
   if (closing.SavesBlock) {
     --m_blockSaves;
     // Leave the header, footer or footnote: drop the empty paragraph a final "par" left, return to the body.
-    if (m_par != nullptr && m_par->IsEmpty() && m_par->PrevPar() != nullptr && m_par->ParentPar() == nullptr) {
+    CloseTablesFrom(0);
+    if (m_par != nullptr && m_par->IsEmpty() && m_par->PrevPar() != nullptr && m_par->ParentPar() == nullptr &&
+        m_par->ParagraphType() != wpPtTable) {
       TParagraph::Destroy(m_par);
     } else if (m_par != nullptr) {
       // The attributes of the header's last paragraph are those of the group that ends here.
       for (uint32_t slot : closing.ParAttrs) m_par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
-      for (const TWPTabStop& tab : closing.Tabs) m_par->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
+      for (uint32_t entry : closing.Tabs) {
+        const TWPTabStop tab = TabEntryToStop(entry);
+        m_par->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
+      }
     }
-    CloseTablesFrom(0);
+    m_par = nullptr;
     m_levels = std::move(m_savedLevels);
     if (m_levels.empty()) m_levels.resize(1);
     if (m_block->FirstPar() == nullptr) {
       TParagraph* added = m_block->AppendParagraph();
       for (uint32_t slot : closing.ParAttrs) added->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+      for (uint32_t entry : closing.Tabs) {
+        const TWPTabStop tab = TabEntryToStop(entry);
+        added->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
+      }
     }
     m_block = closing.SavedBlock;
     m_par = closing.SavedPar;
@@ -1153,6 +1310,22 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
         std::string_view rest = field.Instruction;
         field.Name = UpperAscii(NextWord(rest));
         field.HideResult = IsPageLikeField(field.Name);
+        if (field.Name == "INCLUDEPICTURE") {
+          // A picture file named by the document: when it loads, it stands for the stored result.
+          std::string file;
+          while (!rest.empty() && file.empty()) {
+            std::string_view word = NextWord(rest);
+            if (!word.empty() && word[0] == '\\') continue;
+            file = std::string(word);
+          }
+          if (auto image = LoadLinkedPicture(file)) {
+            if (TWPTextObj* object = AppendObject(wpobjImage, false, false, 0)) {
+              object->SetSource(file);
+              object->SetEmbedded(std::move(image));
+              field.HideResult = true;
+            }
+          }
+        }
       }
       m_buffer.clear();
       return;
@@ -1174,6 +1347,23 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       m_buffer.clear();
       m_propName.clear();
       return;
+    case dFormFieldName:
+    case dFormFieldDefault:
+    case dFormFieldFormat:
+      if (!m_fields.empty()) {
+        TFieldState& field = m_fields.back();
+        (oldDest == dFormFieldName ? field.FormName : (oldDest == dFormFieldDefault ? field.FormDefault : field.FormFormat)) =
+            std::string(TrimView(m_buffer));
+      }
+      m_buffer.clear();
+      return;
+    case dLevelText:
+      if (TReadLevel* level = CurrentLevel()) level->Text = m_buffer;
+      m_buffer.clear();
+      return;
+    case dListOverride:
+      if (m_overrideNumber > 0 && m_overrides.size() < 10000) m_overrides[m_overrideNumber] = m_overrideId;
+      return;
     case dPropName:
       m_propName = std::string(TrimView(m_buffer));
       m_buffer.clear();
@@ -1182,6 +1372,24 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       TWPRTFReadMarker marker;
       marker.Kind = m_propName == "e" ? TWPRTFReadMarker::BookmarkEnd : TWPRTFReadMarker::Bookmark;
       marker.Name = std::string(TrimView(m_buffer));
+      {
+        // The opening and closing bookmark objects find each other by name.
+        const bool closing = marker.Kind == TWPRTFReadMarker::BookmarkEnd;
+        int pairId = 0;
+        auto found = m_bookmarkPairs.find(marker.Name);
+        if (closing) {
+          if (found != m_bookmarkPairs.end()) {
+            pairId = found->second;
+            m_bookmarkPairs.erase(found);
+          }
+        } else if (m_bookmarkPairs.size() < 100000) {
+          pairId = TWPTextObj::NewPairId();
+          m_bookmarkPairs[marker.Name] = pairId;
+        }
+        if (pairId != 0) {
+          if (TWPTextObj* object = AppendObject(wpobjBookmark, true, closing, pairId)) object->SetName(marker.Name);
+        }
+      }
       marker.Paragraph = m_par;
       marker.Position = m_par ? m_par->CharCount() : 0;
       m_owner.m_markers.push_back(std::move(marker));
@@ -1194,16 +1402,90 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
 }
 
 void TWPRTFReader::TImpl::FinishStyle(const TGroupState& closing) {
-  (void)closing;
   std::string name(TrimView(m_buffer));
   if (!name.empty() && name.back() == ';') name.pop_back();
   m_style.Name = std::string(TrimView(name));
   m_buffer.clear();
-  if (!m_style.Name.empty()) m_owner.m_styles.push_back(m_style);
+  if (!m_style.Name.empty()) {
+    m_owner.m_styles.push_back(m_style);
+    // Paragraph styles go into the document's style sheet under their name.
+    if (!m_style.CharacterStyle && !m_opt.OnlyUsedStyles && m_owner.m_styles.size() <= 10000) {
+      TWPRTFStyleCollection& sheet = m_props.ParStyles();
+      const uint32_t usedBy = m_doc.DocumentBit();
+      const int before = sheet.Count();
+      TWPRTFStyleElement* element = sheet.FindOrAddStyle(m_style.Name, usedBy);
+      const bool existed = sheet.Count() == before;
+      if (element != nullptr) {
+        if (!existed || !m_opt.DontOverwriteStyles) {
+          TWPTextStyle& style = element->TextStyle();
+          const CharAttrRecord& record = closing.Char;
+          for (int code = 1; code <= kCharAttrValueCount; ++code) {
+            if (record.Has(code)) style.SetAttr(code, record.Value(code));
+          }
+          for (uint32_t slot : closing.ParAttrs) style.SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+        }
+        if (m_style.Number >= 0 && m_style.Number < 100000) m_styleIds[m_style.Number] = element->ID();
+        if (m_style.Default) element->SetIsDefault(true);
+      }
+    }
+  }
   m_style = TWPRTFReadStyle();
 }
 
+void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
+  if (field.ResultStarted) return;
+  field.ResultStarted = true;
+  std::string_view rest = field.Instruction;
+  const std::string name = UpperAscii(NextWord(rest));
+  if (name.empty()) return;
+  TWPTextObj* object = nullptr;
+  if (name == "HYPERLINK" || name == "MERGEFIELD" || name == "FORMTEXT") {
+    field.PairId = TWPTextObj::NewPairId();
+    object = AppendObject(name == "HYPERLINK" ? wpobjHyperlink : wpobjMergeField, true, false, field.PairId);
+  } else if (!field.HideResult) {
+    object = AppendObject(wpobjTextObject, false, false, 0);
+  }
+  if (object == nullptr) return;
+  if (name == "HYPERLINK") {
+    std::string target;
+    bool bookmark = false;
+    while (!rest.empty()) {
+      std::string_view word = NextWord(rest);
+      if (word == "\\l") bookmark = true;
+      else if (!word.empty() && word[0] == '\\') NextWord(rest);
+      else if (target.empty()) target = std::string(word);
+    }
+    object->SetSource(bookmark ? "#" + target : target);
+  } else if (name == "MERGEFIELD") {
+    object->SetName(std::string(NextWord(rest)));
+    object->SetParams(std::string(TrimView(rest)));
+  } else if (name == "FORMTEXT") {
+    // A form field is an edit field: its name, default text and format come from the form field data.
+    object->SetFlag(wpobjfEditField, true);
+    object->SetName(field.FormName);
+    object->SetSource(field.FormDefault);
+    object->SetParams(field.FormFormat);
+  } else {
+    object->SetName(name == "TOC" ? "__TOC__" : name);
+    object->SetParams(std::string(TrimView(rest)));
+  }
+}
+
 void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
+  if (field.PairId != 0) {
+    std::string_view rest = field.Instruction;
+    const std::string name = UpperAscii(NextWord(rest));
+    if (TWPTextObj* closing = AppendObject(name == "HYPERLINK" ? wpobjHyperlink : wpobjMergeField, true, true, field.PairId)) {
+      if (name == "FORMTEXT") closing->SetFlag(wpobjfEditField, true);
+    }
+  } else if (field.HideResult) {
+    // Page numbers and dates are shown by a field object; its stored result was dropped.
+    if (TWPTextObj* object = AppendObject(wpobjTextObject, false, false, 0)) {
+      std::string_view rest = field.Instruction;
+      object->SetName(UpperAscii(NextWord(rest)));
+      object->SetParams(std::string(TrimView(rest)));
+    }
+  }
   std::string_view rest = field.Instruction;
   const std::string name = UpperAscii(NextWord(rest));
   TWPRTFReadMarker marker;
@@ -1232,6 +1514,89 @@ void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
   m_owner.m_markers.push_back(std::move(marker));
 }
 
+// Opens a picture file named inside the document. Only relative names below the document's folder are
+// resolved, never addresses; the file must be a regular file below the image size cap. Documents without
+// a folder (downloads, the clipboard, strings) open no files at all.
+std::shared_ptr<TWPOImage> TWPRTFReader::TImpl::LoadLinkedPicture(const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::string folder = !m_owner.Path().empty() ? m_owner.Path() : (m_owner.FileName().empty() ? "" : ".");
+  if (name.empty() || folder.empty() || m_opt.Clipboard) return nullptr;
+  if (name.find("://") != std::string::npos || name.rfind("\\\\", 0) == 0) return nullptr;
+  std::string relative = name;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  const fs::path path(relative);
+  if (path.is_absolute() || path.has_root_name()) return nullptr;
+  for (const fs::path& part : path) {
+    if (part == "..") return nullptr;
+  }
+  const fs::path file = fs::path(folder) / path;
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return nullptr;
+  const uintmax_t size = fs::file_size(file, error);
+  if (error || size == 0 || size > kMaxPictureBytes) return nullptr;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) return nullptr;
+  auto image = std::make_shared<TWPOImage>();
+  std::string type = file.extension().string();
+  for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  bool loaded = false;
+  if (type == ".PNG") {
+    loaded = image->LoadPictureData(TWPGraphicKind::Png, data);
+  } else if (type == ".GIF") {
+    loaded = image->LoadPictureData(TWPGraphicKind::Gif, data);
+  } else {
+    image->SetTypeString(type);
+    loaded = image->LoadFromData(data, 0);
+  }
+  if (!loaded) return nullptr;
+  image->SetStreamName(file.string());
+  image->SetDocument(&m_doc);
+  return image;
+}
+
+// Makes an image object of the picture read and inserts it; pictures that cannot be loaded are dropped.
+void TWPRTFReader::TImpl::InsertPicture() {
+  // The stored result of a field whose picture was loaded from its file is not shown twice.
+  if (!m_fields.empty() && m_fields.back().HideResult) return;
+  const std::string& type = m_pict.TypeName;
+  if (type == "WPTOBJ") {
+    // The engine's own object record: any embedded object, with its properties.
+    std::shared_ptr<TWPObject> embedded = TWPObjectRecord::Load(m_pict.Data, &m_doc);
+    if (!embedded) return;
+    if (m_pict.GoalWidth > 0 && embedded->WidthTW() == 0) embedded->SetWidthTW(std::min(m_pict.GoalWidth, 1000000));
+    if (m_pict.GoalHeight > 0 && embedded->HeightTW() == 0) embedded->SetHeightTW(std::min(m_pict.GoalHeight, 1000000));
+    const bool image = dynamic_cast<TWPOImage*>(embedded.get()) != nullptr;
+    if (TWPTextObj* object = AppendObject(image ? wpobjImage : wpobjCustom, false, false, 0)) {
+      object->SetEmbedded(std::move(embedded));
+    }
+    return;
+  }
+  auto image = std::make_shared<TWPOImage>();
+  bool loaded = false;
+  const std::span<const uint8_t> bytes(m_pict.Data);
+  if (type == "WMF") {
+    loaded = image->CreateFromMetafileData(bytes, m_pict.MapMode, m_pict.Width, m_pict.Height);
+  } else if (type == "PNG") {
+    loaded = image->LoadPictureData(TWPGraphicKind::Png, bytes);
+  } else if (type == "JPG" || type == "BMP" || type == "EMF") {
+    image->SetTypeString(type);
+    loaded = image->LoadFromData(bytes, 0);
+  }
+  if (!loaded) return;
+  // The shown size: the goal size, scaled, else the picture's own size.
+  int width = m_pict.GoalWidth > 0 ? m_pict.GoalWidth : m_pict.Width;
+  int height = m_pict.GoalHeight > 0 ? m_pict.GoalHeight : m_pict.Height;
+  width = static_cast<int>(static_cast<int64_t>(std::clamp(width, 0, 1000000)) * std::clamp(m_pict.ScaleX, 1, 10000) / 100);
+  height = static_cast<int>(static_cast<int64_t>(std::clamp(height, 0, 1000000)) * std::clamp(m_pict.ScaleY, 1, 10000) / 100);
+  if (width > 0) image->SetWidthTW(width);
+  if (height > 0) image->SetHeightTW(height);
+  image->SetDocument(&m_doc);
+  if (TWPTextObj* object = AppendObject(wpobjImage, false, false, 0)) {
+    object->SetEmbedded(std::move(image));
+  }
+}
+
 void TWPRTFReader::TImpl::FinishPicture() {
   m_pictDepth = -1;
   m_pictNibble = -1;
@@ -1239,6 +1604,8 @@ void TWPRTFReader::TImpl::FinishPicture() {
   if (m_pict.TypeName.empty()) return;  // unknown picture types are dropped
   m_pict.Paragraph = m_par;
   m_pict.Position = m_par ? m_par->CharCount() : 0;
+  InsertPicture();
+  if (m_pict.Paragraph == nullptr) m_pict.Paragraph = m_par;
   m_owner.m_pictures.push_back(std::move(m_pict));
   m_pict = TWPReadPictData();
   m_shapePictTaken = true;
@@ -1471,6 +1838,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raPard: {
       state.ParAttrs.clear();
       state.Tabs.clear();
+      state.ListOverride = 0;
+      state.ListLevel = 0;
       state.StyleNumber = 0;
       state.BorderSide = -1;
       if (dest == dBody || dest == dFieldResult || dest == dFootnote) {
@@ -1523,22 +1892,23 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raTabKind: m_tabKind = param; return;
     case raTabLeader: m_tabLeader = param; return;
     case raTabColor:
-      if (param >= 0 && param < static_cast<int>(m_colors.size())) m_tabColor = m_colors[param];
+      m_tabColor = param >= 0 && param < static_cast<int>(m_colors.size()) ? m_colors[param] : 0;
       return;
     case raTabPos:
-    case raTabBar:
-      if (state.Tabs.size() < 200 && param >= kTabMinPosition && param <= kTabMaxPosition) {
-        TWPTabStop tab;
-        tab.Position = param;
-        tab.Kind = action == raTabBar ? tkBarTab : static_cast<TTabKind>(std::clamp(m_tabKind, 0, 3));
-        tab.Fill = std::clamp(m_tabLeader, 0, 7);
-        tab.Color = m_tabColor;
-        state.Tabs.push_back(tab);
-      }
-      m_tabColor = 0;
+    case raTabBar: {
+      // Kind, leader and colour keywords before "tx" or "tb" belong to that tab stop.
+      const int position = std::clamp(param, kTabMinPosition, kTabMaxPosition);
+      const TTabKind kind = action == raTabBar ? tkBarTab : static_cast<TTabKind>(std::clamp(m_tabKind, 0, 3));
+      std::vector<uint32_t>& tabs = state.Tabs;
+      tabs.erase(std::remove_if(tabs.begin(), tabs.end(),
+                                [position](uint32_t e) { return TabEntryToStop(e).Position == position; }),
+                 tabs.end());
+      if (tabs.size() < 256) tabs.push_back(MakeTabEntry(position, kind, std::clamp(m_tabLeader, 0, 7), std::clamp(m_tabColor, 0, 255)));
       m_tabKind = 0;
       m_tabLeader = 0;
+      m_tabColor = 0;
       return;
+    }
     case raCharObject: {
       static const char16_t kChars[] = {0, 0x2013, 0x2014, 0x2022};
       if (param >= 1 && param <= 3) AppendUnicode(kChars[param]);
@@ -1716,7 +2086,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raSect:
       if (!IsTextDest(dest)) return;
       EndParagraph(false);
-      m_pendingSection = m_doc.NewSectionID();
+      // Each section gets its properties in the document; a flood of sections shares the last one.
+      if (m_doc.SectionCount() < 10000 && m_doc.NewSection() != nullptr) m_pendingSection = m_doc.NextSectionID();
       return;
     case raSectionBreak: case raSectionPage: case raRestartOutline: case raPageNumberFormat: case raPageStart:
       if (action == raPageStart && !m_opt.LoadBit(1)) m_owner.m_page.PageStart = param;
@@ -1781,6 +2152,46 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
         state.StyleNumber = param;
       }
       return;
+    case raListID:
+      if (dest == dList && !m_lists.empty()) m_lists.back().Id = param;
+      else if (dest == dListOverride) m_overrideId = param;
+      return;
+    case raListOverrideRef:
+      if (dest == dListOverride) {
+        m_overrideNumber = param;
+      } else if (!m_opt.NoNumStyles && !m_opt.LoadBit(15)) {
+        state.ListOverride = std::max(param, 0);
+      }
+      return;
+    case raListLevelRef: state.ListLevel = std::clamp(param, 0, 8); return;
+    case raLevelStartAt: case raLevelNfc: case raLevelJc: case raLevelFlag: case raLevelIndent: case raLevelSpace:
+    case raLevelFollow: {
+      TReadLevel* level = dest == dListLevel ? CurrentLevel() : nullptr;
+      if (level == nullptr) return;
+      auto flags = [&]() {
+        for (uint32_t slot : level->Slots) {
+          if (AttrSlotCode(slot) == WPAT_NumberFLAGS) return AttrSlotValue(slot);
+        }
+        return 0;
+      };
+      switch (action) {
+        case raLevelStartAt: SetSlot(level->Slots, WPAT_Number_STARTAT, std::clamp(param, 0, 100000)); break;
+        case raLevelNfc: level->Nfc = std::clamp(param, 0, 255); SetSlot(level->Slots, WPAT_NumberMode, level->Nfc + 1); break;
+        case raLevelJc: SetSlot(level->Slots, 38, std::clamp(param, 0, 2)); break;
+        case raLevelIndent: SetSlot(level->Slots, WPAT_NumberINDENT, std::clamp(param, -31680, 31680)); break;
+        case raLevelSpace: SetSlot(level->Slots, 39, std::clamp(param, 0, 31680)); break;
+        case raLevelFlag: {
+          const int bit = static_cast<int>(extra);
+          SetSlot(level->Slots, WPAT_NumberFLAGS, param != 0 ? (flags() | bit) : (flags() & ~bit));
+          break;
+        }
+        default:
+          if (param == 1) SetSlot(level->Slots, WPAT_NumberFLAGS, flags() | 8);
+          else if (param == 2) SetSlot(level->Slots, WPAT_NumberFLAGS, flags() | 16);
+          break;
+      }
+      return;
+    }
     case raBasedOn: m_style.BasedOn = param; return;
     case raNextStyle: m_style.Next = param; return;
     case raDefaultStyle: m_style.Default = true; return;
@@ -1789,6 +2200,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       TWPRTFReadMarker marker;
       marker.Kind = TWPRTFReadMarker::Field;
       marker.Name = param <= 3 ? "DATE" : (param == 4 ? "TIME" : "PAGE");
+      if (TWPTextObj* object = AppendObject(wpobjTextObject, false, false, 0)) object->SetName(marker.Name);
       marker.Paragraph = PrepareParagraph();
       marker.Position = marker.Paragraph ? marker.Paragraph->CharCount() : 0;
       m_owner.m_markers.push_back(std::move(marker));
@@ -1804,7 +2216,94 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
 void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
   const TGroupState& state = State();
   for (uint32_t slot : state.ParAttrs) par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
-  for (const TWPTabStop& tab : state.Tabs) par->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
+  if (state.ListOverride > 0) {
+    const int id = NumberStyleFor(state.ListOverride, state.ListLevel);
+    if (id > 0) {
+      par->SetAttr(WPAT_NumberStyle, id);
+      par->SetAttr(WPAT_NumberLevel, state.ListLevel + 1);
+    }
+  }
+  for (uint32_t entry : state.Tabs) {
+    const TWPTabStop tab = TabEntryToStop(entry);
+    par->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
+  }
+  if (state.StyleNumber != 0 || !m_styleIds.empty()) {
+    auto found = m_styleIds.find(state.StyleNumber);
+    if (found != m_styleIds.end() && par->ParagraphType() != wpPtTable && !par->IsRow()) par->SetStyleID(found->second);
+  }
+}
+
+// The numbering style of a list level, made on first use: simple lists are plain numbering styles, lists
+// with several levels get an outline group of their own.
+int TWPRTFReader::TImpl::NumberStyleFor(int overrideNumber, int level) {
+  auto override = m_overrides.find(overrideNumber);
+  if (override == m_overrides.end()) return 0;
+  TReadList* list = nullptr;
+  for (TReadList& candidate : m_lists) {
+    if (candidate.Id == override->second) list = &candidate;
+  }
+  if (list == nullptr || list->Levels.empty()) return 0;
+  level = std::clamp(level, 0, static_cast<int>(list->Levels.size()) - 1);
+  if (list->StyleIds[static_cast<size_t>(level)] != 0) return list->StyleIds[static_cast<size_t>(level)];
+  TWPRTFNumberStyleCollection& sheet = m_props.NumberStyles();
+  int group = 0;
+  if (list->Levels.size() > 1) {
+    if (m_listGroup == 0) {
+      for (int i = 0; i < sheet.Count(); ++i) m_listGroup = std::max(m_listGroup, sheet.Items(i)->Group());
+    }
+    // One group per list, numbered after every group the sheet already has.
+    int assigned = 0;
+    for (int id : list->StyleIds) {
+      if (id != 0) {
+        if (TWPRTFNumberingStyle* style = sheet.NumberStyleById(id)) assigned = style->Group();
+      }
+    }
+    group = assigned != 0 ? assigned : ++m_listGroup;
+  }
+  const TReadLevel& read = list->Levels[static_cast<size_t>(level)];
+  // The level text: a length byte, then text with the level placeholders 0..8 in it.
+  std::string before, after;
+  const std::string& text = read.Text;
+  size_t first = std::string::npos, last = std::string::npos;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) <= 8) {
+      if (first == std::string::npos) first = i;
+      last = i;
+    }
+  }
+  std::string body = text.size() > 1 ? text.substr(1) : std::string();
+  if (first == std::string::npos) {
+    before = body;  // a bullet or a fixed text
+  } else {
+    before = text.substr(1, first - 1);
+    after = text.substr(last + 1);
+  }
+  if (!after.empty() && after.back() == ';') after.pop_back();
+  if (!before.empty() && before.back() == ';' && first == std::string::npos) before.pop_back();
+  int indent = 0;
+  for (uint32_t slot : read.Slots) {
+    if (AttrSlotCode(slot) == WPAT_NumberINDENT) indent = AttrSlotValue(slot);
+  }
+  const TWPNumberStyle style = NumberStyleOfMode(read.Nfc + 1);
+  const int id = sheet.FindOrAddNumberStyle(style, before, group != 0 ? level + 1 : 0, group, false, 0, indent, "", after);
+  if (TWPRTFNumberingStyle* made = sheet.NumberStyleById(id)) {
+    for (uint32_t slot : read.Slots) {
+      if (AttrSlotCode(slot) != WPAT_NumberMode) made->TextStyle().SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+    }
+  }
+  list->StyleIds[static_cast<size_t>(level)] = id;
+  return id;
+}
+
+// Appends a top-level paragraph to the block; linking after the last one keeps long documents linear.
+void TWPRTFReader::TImpl::AppendTop(TParagraph* p) {
+  if (m_lastTop != nullptr && m_lastTop->Block() == m_block && m_lastTop->ParentPar() == nullptr &&
+      m_lastTop->NextPar() == nullptr && m_lastTop->IsLinked()) {
+    m_lastTop->InsertAfter(p);
+  } else {
+    m_block->AppendParagraph(p);
+  }
+  m_lastTop = p;
 }
 
 TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
@@ -1910,6 +2409,9 @@ void TWPRTFReader::TImpl::EndParagraph(bool isCellEnd) {
   if (par == nullptr) return;
   ApplyParAttrs(par);
   par->SetDefaultCharAttr(CurrentAttr());
+  m_lastCharCount = par->CharCount();
+  m_totalChars += par->CharCount();
+  ++m_parCount;
   const TGroupState& state = State();
   if (state.InTable && state.Dest != dFootnote) {
     TTableLevel& tl = Level(state.TableLevel);
@@ -2094,10 +2596,33 @@ void TWPRTFReader::TImpl::EndOfInput() {
     // A block never ends with a table: an empty paragraph follows it, with the attributes still set.
     TParagraph* added = m_block->AppendParagraph();
     if (added != nullptr && last != nullptr) ApplyParAttrs(added);
+    // A document of one empty paragraph keeps its style.
+    auto found = m_styleIds.find(State().StyleNumber);
+    if (added != nullptr && last == nullptr && found != m_styleIds.end()) added->SetStyleID(found->second);
   }
   // Trim the paragraph arrays of every block the reader filled.
   for (int b = 0; b < m_doc.BlockCount(); ++b) {
     for (TParagraph* p = m_doc.BlockAt(b)->FirstPar(); p != nullptr; p = p->NextInDocument()) p->TrimCapacity();
+  }
+  // Information values become document variables; page data from the file become the page setup.
+  if (!m_owner.LoadingForInsert() && !m_opt.Clipboard) {
+    for (const auto& [name, value] : m_owner.m_variables) m_doc.RTFVariables().SetVariable(name, value);
+    if (!m_opt.NoPageInfo && !m_opt.LoadBit(1)) {
+      const TWPRTFPageData& page = m_owner.m_page;
+      TTextHeader& header = m_doc.Header();
+      const bool landscape = page.Landscape;
+      header.SetPageWidth(landscape ? std::max(page.PageWidth, page.PageHeight) : page.PageWidth);
+      header.SetPageHeight(landscape ? std::min(page.PageWidth, page.PageHeight) : page.PageHeight);
+      header.SetLandscape(landscape);
+      header.SetLeftMargin(page.MarginLeft);
+      header.SetRightMargin(page.MarginRight);
+      header.SetTopMargin(page.MarginTop);
+      header.SetBottomMargin(page.MarginBottom);
+      header.SetMarginHeader(page.HeaderY);
+      header.SetMarginFooter(page.FooterY);
+      header.SetMarginMirror(page.MarginMirror);
+      if (!m_opt.LoadBit(0)) header.SetDefTabstop(page.DefaultTab);
+    }
   }
   if (!m_opt.DontFixAttr && !m_opt.LoadBit(19) && !m_opt.Clipboard && m_defaultFontIndex >= 0) {
     m_doc.DefaultFont().SetName(m_props.FontName(m_defaultFontIndex));
@@ -2190,7 +2715,13 @@ void TWPRTFReader::Run(std::string_view data, TWPRTFDataBlock* block) {
   m_pageDataRead = false;
   m_codePage = m_options.CodePage;
   TImpl impl(*this, block);
-  impl.Run(data);
+  try {
+    impl.Run(data);
+  } catch (...) {
+    // Only property handlers swallow their errors; anything else ends the read and goes to the caller.
+    SetAborted();
+    throw;
+  }
 }
 
 void TWPRTFReader::ParseBuffer(std::string_view data, TWPRTFDataBlock* block) { Run(data, block); }

@@ -97,7 +97,11 @@ bool TWPUNITextWriter::CloseParagraph(TParagraph&, TWPParagraphType, bool notLas
   return !notLast || (WriteWideChar16(13) && WriteWideChar16(10));
 }
 
-bool TWPUNITextWriter::WriteChar(char16_t ch) { return WriteWideChar16(ch); }
+bool TWPUNITextWriter::WriteChar(char16_t ch) {
+  // Object placeholders (fields, bookmarks, pictures) have no text of their own.
+  if (ch >= 1 && ch <= 3) return true;
+  return WriteWideChar16(ch);
+}
 
 bool TWPUNITextWriter::WriteCharRun(const char16_t* chars, int count) {
   // Units are gathered locally and handed over in blocks.

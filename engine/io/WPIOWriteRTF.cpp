@@ -158,6 +158,13 @@ void TWPRTFWriter::Prepare() {
   m_lastSectionId = -1;
   m_sectionId = 0;
   m_lastParStyle = 0;
+  m_footnoteBlocks.clear();
+  m_footnoteIndex = 0;
+  m_footnotesWritten.clear();
+  for (int b = 0; b < Document().BlockCount(); ++b) {
+    TWPRTFDataBlock* block = Document().BlockAt(b);
+    if (block != nullptr && block->Kind() == wpIsFootnote) m_footnoteBlocks.push_back(block);
+  }
   MarkStyles();
   CollectLists();
   if (!m_lists.empty() && Document().Body() != nullptr) {
@@ -479,7 +486,7 @@ bool TWPRTFWriter::WriteStyleSheet() {
       const int nextId = sheet.StyleIdByName(next);
       if (StyleNumber(nextId) > 0) ok = Keyword("snext", StyleNumber(nextId)) && ok;
     }
-    ok = Raw(" ") && Escaped(element->Name()) && Raw(";}") && ok;
+    ok = Raw(" ") && EscapedText(element->Name()) && Raw(";}") && ok;
   }
   m_blank = false;
   return Raw("}\r\n") && ok;
@@ -545,7 +552,8 @@ bool TWPRTFWriter::WriteNumbering(const TParagraph& par) {
 bool TWPRTFWriter::WriteParStyle(const TParagraph& par) {
   const int number = StyleNumber(par.StyleID());
   bool ok = true;
-  if (number > 0) ok = Keyword("plain") && Keyword("s", number);
+  // No "plain" before it: readers take that as the default font, which the runs do not have.
+  if (number > 0) ok = Keyword("s", number);
   else if (m_lastParStyle > 0) ok = Keyword("s", 0);
   m_lastParStyle = number;
   return ok;
@@ -582,6 +590,24 @@ bool TWPRTFWriter::WriteString(std::string_view text) {
     start = i + 1;
   }
   return start >= text.size() || Raw(text.substr(start));
+}
+
+bool TWPRTFWriter::EscapedText(std::string_view utf8) {
+  bool plain = true;
+  for (char c : utf8) plain = plain && static_cast<uint8_t>(c) < 128;
+  if (plain) return Escaped(utf8);
+  // Letters beyond ASCII as unicode escapes, so that every reader gets them back whatever its code page.
+  bool ok = true;
+  std::string ascii;
+  for (char16_t ch : DecodeText(kCodePageUTF8, utf8)) {
+    if (ch < 128) {
+      ascii += static_cast<char>(ch);
+      continue;
+    }
+    ok = Escaped(ascii) && WriteUnicode(ch) && ok;
+    ascii.clear();
+  }
+  return Escaped(ascii) && ok;
 }
 
 bool TWPRTFWriter::WriteUnicode(char16_t ch) {
@@ -640,7 +666,7 @@ bool TWPRTFWriter::WriteVariables() {
     each([&](TWPRTFExtraDataItem& item, const std::string& name) {
       if (item.Mode() == wpxBinaryVariable || !item.IsInfoName()) return;
       const bool plain = name == "manager" || name == "company" || name == "category" || name == "hlinkbase";
-      ok = Raw(plain ? "{\\" : "{\\*\\") && Raw(name) && Raw(" ") && Escaped(item.Text()) && Raw("}\r\n") && ok;
+      ok = Raw(plain ? "{\\" : "{\\*\\") && Raw(name) && Raw(" ") && EscapedText(item.Text()) && Raw("}\r\n") && ok;
     });
     ok = Raw("}") && ok;
   }
@@ -648,7 +674,7 @@ bool TWPRTFWriter::WriteVariables() {
     ok = Raw("{\\*\\userprops ") && ok;
     each([&](TWPRTFExtraDataItem& item, const std::string& name) {
       if (item.Mode() == wpxBinaryVariable || item.IsInfoName()) return;
-      ok = Raw("{\\propname ") && Escaped(name) && Raw("}\\proptype30{\\staticval ") && Escaped(item.Text()) &&
+      ok = Raw("{\\propname ") && EscapedText(name) && Raw("}\\proptype30{\\staticval ") && EscapedText(item.Text()) &&
            Raw("}") && ok;
     });
     ok = Raw("}") && ok;
@@ -747,8 +773,8 @@ bool TWPRTFWriter::WriteHeader() {
 bool TWPRTFWriter::BeginBlock(TWPRTFDataBlock& block) {
   if (Options().OnlyBody) return false;
   if (block.Kind() == wpIsFootnote) {
-    // Footnote texts follow the body, each in its own footnote group.
-    if (!AfterBody()) return false;
+    // Footnote texts without footnote object follow the body, each in its own footnote group.
+    if (!AfterBody() || m_footnotesWritten.count(&block) != 0) return false;
     bool ok = CloseCharGroup();
     m_parValid = false;
     m_firstParagraph = true;
@@ -1354,7 +1380,13 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
 }
 
 bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
-  bool ok = CloseCharGroup();
+  // Objects that stand alone are written inside the run's group, so their place keeps its formatting;
+  // fields around text cannot be, as their text has runs of its own.
+  const bool single = !object.IsPaired() && !object.IsOpening() && !object.IsClosing() &&
+                      (object.ObjType() == wpobjTextObject || object.ObjType() == wpobjReference ||
+                       object.ObjType() == wpobjBookmark || object.ObjType() == wpobjImage ||
+                       object.ObjType() == wpobjFootnote);
+  bool ok = single ? OpenCharGroup() : CloseCharGroup();
   switch (object.ObjType()) {
     case wpobjMergeField: {
       if (object.IsClosing()) return Raw("}}}") && ok;
@@ -1403,9 +1435,10 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
         if (code == 0x2014) return Keyword("emdash") && ok;
         return WriteUnicode(code) && ok;
       }
+      // The command follows the name in the instruction; the object's text is the result.
       ok = Raw("{\\field{\\*\\fldinst{") && Escaped(object.Name()) && ok;
-      if (!object.Source().empty()) ok = Raw(" ") && Escaped(object.Source()) && ok;
-      ok = Raw("}}{\\fldrslt{") && Escaped(object.Params()) && Raw("}}}") && ok;
+      if (!object.Params().empty()) ok = Raw(" ") && Escaped(object.Params()) && ok;
+      ok = Raw("}}{\\fldrslt{") && Escaped(object.Source()) && Raw("}}}") && ok;
       m_blank = false;
       return ok;
     }
@@ -1428,14 +1461,52 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
       return Keyword("wphzlinetw", value) && ok;
     }
     case wpobjFootnote:
-      // The footnote's text is written with the footnote blocks.
-      return ok;
+      // The footnote's text goes where its object is; footnotes without object follow the body.
+      if (m_footnoteIndex >= m_footnoteBlocks.size() || AfterBody() || CurrentBlock() == nullptr ||
+          CurrentBlock()->Kind() == wpIsFootnote) {
+        return ok;
+      }
+      return WriteFootnoteText(*m_footnoteBlocks[m_footnoteIndex++]) && ok;
     case wpobjSPANStyle:
       if (m_noSpanStyles) return ok;
       return WriteObjectField(object) && ok;
     default:
       return WriteObjectField(object) && ok;
   }
+}
+
+bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
+  m_footnotesWritten.insert(&block);
+  const uint32_t savedAttr = m_pendingAttr;
+  // Written inside the reference mark's run group, which stays open around it.
+  const bool outerOpen = m_charGroupOpen;
+  m_charGroupOpen = false;
+  bool ok = Raw("{\\*\\footnote");
+  m_blank = true;
+  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar()) {
+    if (p != block.FirstPar()) ok = Raw("\\par\r\n") && ok;
+    ok = Keyword("pard") && WriteParStyle(*p) && WriteParAttrs(*p, false) && ok;
+    const int count = p->CharCount();
+    int i = 0;
+    while (i < count) {
+      const uint32_t attr = p->CharAttr(i) & kCharAttrIndexMask;
+      int end = i;
+      while (end < count && (p->CharAttr(end) & kCharAttrIndexMask) == attr && !p->HasObjectAt(end)) ++end;
+      if (end == i) {
+        ++i;  // objects inside footnotes are not kept
+        continue;
+      }
+      ok = SetCharAttr(attr) && WriteCharRun(p->CharItems() + i, end - i) && ok;
+      i = end;
+    }
+    ok = CloseCharGroup() && ok;
+  }
+  m_blank = false;
+  m_pendingAttr = savedAttr;
+  m_charGroupOpen = outerOpen;
+  m_lastParStyle = 0;
+  m_parValid = false;
+  return Raw("}") && ok;
 }
 
 bool TWPRTFWriter::WriteObjectField(TWPTextObj& object) {

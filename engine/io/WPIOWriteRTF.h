@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool Keyword(std::string_view word);
   bool Escaped(std::string_view text) { return WriteString(text); }
   bool WriteUnicode(char16_t ch);
+  // UTF-8 text of the store: escaped as WriteString does, letters beyond ASCII as unicode escapes.
+  bool EscapedText(std::string_view utf8);
   void CollectAttr(uint32_t index);
   void CollectColor(int paletteIndex);
   void CollectSlots(const TWPTextStyle& style);
@@ -98,6 +101,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   // Objects of the engine's own kinds.
   bool WriteObjectRecord(TWPTextObj& object, TWPObject& embedded);
   bool WriteObjectField(TWPTextObj& object);
+  // The text of a footnote block in place of its footnote object.
+  bool WriteFootnoteText(TWPRTFDataBlock& block);
   void ParSignature(const TParagraph& par, std::string& key) const;
 
   // Fonts in output order and the map from store font to output number.
@@ -131,6 +136,10 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   std::vector<TListEntry> m_lists;
   std::map<int, int> m_groupLists;  // outline group -> list number
   std::map<int, int> m_styleLists;  // simple numbering style id -> list number
+  // Footnote blocks in document order; the n-th footnote object of the text owns the n-th block.
+  std::vector<TWPRTFDataBlock*> m_footnoteBlocks;
+  size_t m_footnoteIndex = 0;
+  std::set<const TWPRTFDataBlock*> m_footnotesWritten;
   bool m_noNumberProps = false;
   bool m_onlyStandardHeadFoot = false;
   bool m_noCharStyles = false;

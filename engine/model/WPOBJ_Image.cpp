@@ -466,6 +466,14 @@ int FloatingWrapFlags(const TWPTextObj& object, int x, int width, int pageWidth,
   return flags;
 }
 
+int AlignedRelX(const TWPTextObj& object, int frameLeft, int frameWidth, int pictureWidth) {
+  const uint32_t flags = object.ObjFlags();
+  if (flags & wpobjfAlignRight) return frameLeft + frameWidth - pictureWidth;
+  if (flags & wpobjfAlignCenter) return frameLeft + (frameWidth - pictureWidth) / 2;
+  if (flags & wpobjfAlignInMargin) return frameLeft - kMarginPictureGap - pictureWidth;
+  return object.RelX();
+}
+
 void ClampToPage(int& x, int& y, int width, int height, int pageWidth, int pageHeight) {
   if (x + width > pageWidth) x = pageWidth - width;
   if (x < 0) x = 0;

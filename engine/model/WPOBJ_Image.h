@@ -187,6 +187,10 @@ constexpr int wpwfNoTextBeside = 16;
 
 // The wrap flags of a floating picture at x with the given width on a page (all in the same units).
 int FloatingWrapFlags(const TWPTextObj& object, int x, int width, int pageWidth, int leftMargin, int rightMargin);
+// The x position of a paragraph-relative picture whose flags ask for an alignment (right, centred or in
+// the left margin, 0.2 cm away from the text); RelX unchanged otherwise. Frame: the paragraph's text area.
+constexpr int kMarginPictureGap = 113;
+int AlignedRelX(const TWPTextObj& object, int frameLeft, int frameWidth, int pictureWidth);
 // Moves a paragraph-relative picture back onto the page: inside the right and bottom edges, then x and y
 // not negative.
 void ClampToPage(int& x, int& y, int width, int height, int pageWidth, int pageHeight);

@@ -540,17 +540,15 @@ void TParagraph::AppendChar(char16_t ch, uint32_t attrValue) {
   Include(psModified);
 }
 
-void TParagraph::AppendChars(const char16_t* chars, int count, uint32_t attrValue) {
+void TParagraph::AppendChars(const char16_t* chars, int count, uint32_t attrValue, int reserve) {
   if (count <= 0) return;
   RecordChanged();
-  const int needed = m_charCount + count;
-  if (m_capacity < needed + 1) {
-    // An empty paragraph gets exactly its run; a growing one grows geometrically.
-    Reallocate(m_charCount == 0 ? needed + 1 : std::max(needed + kCharGrowSpare + 1, m_capacity + m_capacity / 2));
+  if (m_capacity < m_charCount + count + kCharGrowSpare) {
+    Reallocate(std::max({m_charCount + count + kCharGrowSpare + 1, m_capacity + m_capacity / 2, reserve + 1}));
   }
   std::memcpy(m_charItems.get() + m_charCount, chars, sizeof(char16_t) * static_cast<size_t>(count));
-  std::fill(m_charAttrs.get() + m_charCount, m_charAttrs.get() + needed, attrValue);
-  m_charCount = needed;
+  std::fill_n(m_charAttrs.get() + m_charCount, count, attrValue);
+  m_charCount += count;
   Include(psMustReformat);
   Include(psModified);
 }

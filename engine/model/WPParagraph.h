@@ -115,8 +115,9 @@ class TParagraph : public TWPTextStyle {
 
   void SetText(std::u16string_view text, uint32_t attrIndex);
   void AppendChar(char16_t ch, uint32_t attrValue);
-  // Appends a run of characters with one attribute value, as AppendChar would one by one.
-  void AppendChars(const char16_t* chars, int count, uint32_t attrValue);
+  // Appends a run of characters with one attribute value (readers); grows the arrays geometrically, and
+  // to at least `reserve` characters when they must grow.
+  void AppendChars(const char16_t* chars, int count, uint32_t attrValue, int reserve = 0);
   void EnsureCapacity(int n);
   void TrimCapacity();
   uint32_t CharAttrIndexForInput(int pos) const;

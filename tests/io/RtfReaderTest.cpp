@@ -10,15 +10,26 @@
 #include "WPIOReadRTF.h"
 #include "WPIORTFKeywords.h"
 #include "WPIo.h"
+#include "WPNumberStyles.h"
+#include "WPOBJ_Image.h"
+#include "WPObjectRecord.h"
+#include "WPRTFSection.h"
+#include "WPStyleSheet.h"
+#include "WPVariables.h"
 
 using namespace zant;
 
 namespace {
 
-std::string Utf8(std::u16string_view text) {
+// UTF-8 of paragraph text; object placeholders are shown as "<1>", "<2>", "<3>" when asked for.
+std::string Utf8(std::u16string_view text, bool showObjects = false) {
   std::string out;
   for (char16_t ch : text) {
     const uint32_t cp = ch;
+    if (cp >= 1 && cp <= 3) {
+      if (showObjects) out += "<" + std::to_string(cp) + ">";
+      continue;
+    }
     if (cp < 0x80) {
       out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -276,6 +287,17 @@ TEST(RtfReader, ParagraphAttributes) {
       EXPECT_EQ(value, c.Expected);
     }
   }
+  const TLoaded tabs = Load("{\\rtf1{\\colortbl;\\red1\\green2\\blue3;}\\tqr\\tldot\\tx5000\\tx1000\\tbxcolor1\\tb3000 a\\par"
+                            "\\pard b\\par}");
+  const TParagraph* tabbed = tabs.First();
+  ASSERT_EQ(tabbed->TabCount(), 3);
+  EXPECT_EQ(tabbed->TabAt(0).Position, 5000);
+  EXPECT_EQ(tabbed->TabAt(0).Kind, tkRight);
+  EXPECT_EQ(tabbed->TabAt(0).Fill, 1);
+  EXPECT_EQ(tabbed->TabAt(1).Kind, tkLeft);
+  EXPECT_EQ(tabbed->TabAt(2).Kind, tkBarTab);
+  EXPECT_NE(tabbed->TabAt(2).Color, 0);
+  EXPECT_EQ(tabbed->NextPar()->TabCount(), 0);
   const TLoaded breaks = Load("{\\rtf1 a\\page b\\sect c\\par}");
   TParagraph* b = breaks.First()->NextPar();
   ASSERT_NE(b, nullptr);
@@ -284,6 +306,7 @@ TEST(RtfReader, ParagraphAttributes) {
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(c->Has(psNewSection));
   EXPECT_GT(c->SectionID(), 0);
+  EXPECT_NE(breaks.Document->GetSectionProps(c->SectionID()), nullptr);
 }
 
 TEST(RtfReader, Tables) {
@@ -369,6 +392,58 @@ TEST(RtfReader, Tables) {
   EXPECT_FALSE(ignored.Body().FirstPar()->ChildPar()->HasAttr(107));
 }
 
+TEST(RtfReader, StyleSheetMapsToDocumentStyles) {
+  const TLoaded loaded = Load("{\\rtf1{\\stylesheet{\\s0\\fs24 Normal;}{\\s1\\qc\\b\\fs32\\sbasedon0 Nadpis;}"
+                              "{\\*\\cs10\\i Zvyrazneni;}}\\pard\\s1 a\\par\\pard b\\par}");
+  ASSERT_EQ(loaded.Reader->Styles().size(), 3u);
+  EXPECT_TRUE(loaded.Reader->Styles()[2].CharacterStyle);
+  EXPECT_EQ(loaded.Reader->Styles()[1].BasedOn, 0);
+  TWPRTFStyleCollection& sheet = loaded.Document->Props()->ParStyles();
+  TWPRTFStyleElement* heading = sheet.FindOrAddStyle("Nadpis", loaded.Document->DocumentBit());
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->TextStyle().GetAttr(29, -1), 1);
+  EXPECT_EQ(heading->TextStyle().GetAttr(WPAT_CharFontSize, -1), 1600);
+  EXPECT_EQ(loaded.First()->StyleID(), heading->ID());
+  EXPECT_NE(loaded.First()->NextPar()->StyleID(), heading->ID());
+  EXPECT_EQ(loaded.Text(), "a|b");
+}
+
+TEST(RtfReader, ListsBecomeNumberingStyles) {
+  const std::string lists =
+      "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat3\\levelindent360"
+      "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid7}"
+      "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}}{\\listlevel\\levelnfc4"
+      "{\\leveltext\\'03(\\'01);}}\\listid8}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid8\\listoverridecount0\\ls2}}";
+  const TLoaded loaded = Load("{\\rtf1" + lists +
+                              "{\\listtext 3.\\tab}\\ls1 a\\par\\ls2\\ilvl1 b\\par\\pard\\ls2 c\\par\\pard d\\par}");
+  EXPECT_EQ(loaded.Text(), "a|b|c|d");
+  TWPRTFNumberStyleCollection& sheet = loaded.Document->Props()->NumberStyles();
+  const TParagraph* a = loaded.First();
+  TWPRTFNumberingStyle* simple = sheet.NumberStyleById(a->GetAttr(WPAT_NumberStyle, 0));
+  ASSERT_NE(simple, nullptr);
+  EXPECT_EQ(simple->Group(), 0);
+  EXPECT_EQ(simple->TextA(), ".");
+  EXPECT_EQ(simple->TextStyle().GetAttr(WPAT_Number_STARTAT, 0), 3);
+  EXPECT_EQ(simple->Indent(), 360);
+  const TParagraph* b = a->NextPar();
+  const TParagraph* c = b->NextPar();
+  TWPRTFNumberingStyle* letter = sheet.NumberStyleById(b->GetAttr(WPAT_NumberStyle, 0));
+  TWPRTFNumberingStyle* bullet = sheet.NumberStyleById(c->GetAttr(WPAT_NumberStyle, 0));
+  ASSERT_NE(letter, nullptr);
+  ASSERT_NE(bullet, nullptr);
+  EXPECT_NE(letter->Group(), 0);
+  EXPECT_EQ(letter->Group(), bullet->Group());
+  EXPECT_EQ(letter->TextB(), "(");
+  EXPECT_EQ(letter->TextA(), ")");
+  EXPECT_EQ(b->GetAttr(WPAT_NumberLevel, 0), 2);
+  EXPECT_EQ(bullet->TextB(), "\xEF\x82\xB7");
+  EXPECT_FALSE(c->NextPar()->HasAttr(WPAT_NumberStyle));
+  // Without number styles the list references have no effect.
+  EXPECT_FALSE(Load("{\\rtf1" + lists + "\\ls1 a\\par}", "-nonumstyles,").First()->HasAttr(WPAT_NumberStyle));
+}
+
 TEST(RtfReader, InformationPageDataAndHeaders) {
   const TLoaded loaded = Load(
       "{\\rtf1\\ansi\\ansicpg1250{\\info{\\title Nadpis}{\\author Jan}{\\company Firma}{\\*\\manager Boss}"
@@ -384,6 +459,10 @@ TEST(RtfReader, InformationPageDataAndHeaders) {
   EXPECT_EQ(vars.at("Klient"), "ACME");
   EXPECT_EQ(vars.at("Generator"), "Writer WPT_5;");
   EXPECT_EQ(loaded.Reader->CompatVersion(), 5);
+  const TWPRTFExtraDataItem* title = loaded.Document->RTFVariables().FindVariable("Title", wpxTextVariable);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->Text(), "Nadpis");
+  EXPECT_EQ(loaded.Document->Header().LeftMargin(), 1000);
   const TWPRTFPageData& page = loaded.Reader->PageData();
   EXPECT_EQ(page.PageWidth, 11906);
   EXPECT_EQ(page.PageHeight, 15480);  // "paperh" without a number
@@ -419,9 +498,7 @@ TEST(RtfReader, FieldsBookmarksAndFootnotes) {
   ASSERT_EQ(markers.size(), 7u);
   EXPECT_EQ(markers[0].Kind, TWPRTFReadMarker::Bookmark);
   EXPECT_EQ(markers[0].Name, "here");
-  EXPECT_EQ(markers[0].Position, 1);
   EXPECT_EQ(markers[1].Kind, TWPRTFReadMarker::BookmarkEnd);
-  EXPECT_EQ(markers[1].Position, 2);
   EXPECT_EQ(markers[2].Kind, TWPRTFReadMarker::Hyperlink);
   EXPECT_EQ(markers[2].Name, "#here");
   EXPECT_EQ(markers[3].Kind, TWPRTFReadMarker::MergeField);
@@ -430,9 +507,42 @@ TEST(RtfReader, FieldsBookmarksAndFootnotes) {
   EXPECT_EQ(markers[4].Name, "NUMPAGES");
   EXPECT_EQ(markers[5].Kind, TWPRTFReadMarker::Footnote);
   EXPECT_EQ(markers[6].Name, "DATE");
+  // The objects in the text: paired bookmark, hyperlink and merge field, single field, footnote and date objects.
+  const TParagraph* p = loaded.First();
+  EXPECT_EQ(Utf8(p->Text(), true), "a<2>b<3><2>odkaz<3><2>\xC2\xABJmeno\xC2\xBB<3><1><1><1>");
+  const auto objects = p->ObjectsInOrder();
+  ASSERT_EQ(objects.size(), 9u);
+  EXPECT_EQ(objects[0].second->ObjType(), wpobjBookmark);
+  EXPECT_EQ(objects[0].second->Name(), "here");
+  EXPECT_EQ(objects[1].second->ObjType(), wpobjBookmark);
+  EXPECT_TRUE(objects[1].second->IsClosing());
+  EXPECT_EQ(objects[0].second->PairId(), objects[1].second->PairId());
+  EXPECT_EQ(objects[2].second->ObjType(), wpobjHyperlink);
+  EXPECT_EQ(objects[2].second->Source(), "#here");
+  EXPECT_EQ(objects[2].second->PairId(), objects[3].second->PairId());
+  EXPECT_EQ(objects[4].second->ObjType(), wpobjMergeField);
+  EXPECT_EQ(objects[4].second->Name(), "Jmeno");
+  EXPECT_EQ(objects[4].second->Params(), "\\* MERGEFORMAT");
+  EXPECT_EQ(objects[6].second->ObjType(), wpobjTextObject);
+  EXPECT_EQ(objects[6].second->Name(), "NUMPAGES");
+  EXPECT_EQ(objects[7].second->ObjType(), wpobjFootnote);
+  EXPECT_EQ(objects[8].second->Name(), "DATE");
   TWPRTFDataBlock* notes = loaded.BlockOfKind(wpIsFootnote);
   ASSERT_NE(notes, nullptr);
   EXPECT_EQ(Utf8(notes->FirstPar()->Text()), "pozn");
+}
+
+TEST(RtfReader, FormTextFieldIsAnEditField) {
+  const TLoaded loaded = Load("{\\rtf1 {\\field{\\*\\fldinst{ FORMTEXT {\\*\\formfield{\\fftype0{\\*\\ffname Jmeno}"
+                              "{\\*\\ffdeftext Nikdo}{\\*\\ffformat Upper}}}}}{\\fldrslt Jan}}}");
+  EXPECT_EQ(Utf8(loaded.First()->Text(), true), "<2>Jan<3>");
+  TWPTextObj* field = loaded.First()->ObjectAt(0);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->ObjType(), wpobjMergeField);
+  EXPECT_TRUE(field->HasFlag(wpobjfEditField));
+  EXPECT_EQ(field->Name(), "Jmeno");
+  EXPECT_EQ(field->Source(), "Nikdo");
+  EXPECT_EQ(field->Params(), "Upper");
 }
 
 TEST(RtfReader, PicturesInHexAndBinary) {
@@ -455,6 +565,107 @@ TEST(RtfReader, PicturesInHexAndBinary) {
   EXPECT_EQ(pictures[2].MapMode, 8);
   EXPECT_EQ(pictures[3].TypeName, "EMF");  // the alternative after a taken shape picture is skipped
   EXPECT_TRUE(Load("{\\rtf1{\\pict\\pngblip 0102}x}", "", 1u << 24).Reader->Pictures().empty());
+  // A picture that loads becomes an image object with its goal size, scaled.
+  const TLoaded image = Load("{\\rtf1 x{\\pict\\pngblip\\picw2\\pich3\\picwgoal400\\pichgoal600\\picscalex50 "
+                             "89504e470d0a1a0a0000000d4948445200000002000000030802000000368849d60000000b49444154789c"
+                             "6360c0020000150001aa6597c40000000049454e44ae426082}y}");
+  EXPECT_EQ(Utf8(image.First()->Text(), true), "x<1>y");
+  TWPTextObj* object = image.First()->ObjectAt(1);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->ObjType(), wpobjImage);
+  ASSERT_NE(object->Embedded(), nullptr);
+  EXPECT_EQ(object->Embedded()->WidthTW(), 200);
+  EXPECT_EQ(object->Embedded()->HeightTW(), 600);
+  // The broken pictures above give no object.
+  EXPECT_EQ(loaded.First()->ObjectsInOrder().size(), 0u);
+}
+
+TEST(RtfReader, IncludePictureOpensOnlyFilesBelowTheDocumentFolder) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "rtf-includepicture";
+  std::filesystem::create_directories(folder / "obr");
+  static const char kPng[] =
+      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x03\x08\x02\0\0\0\x36\x88\x49\xd6"
+      "\0\0\0\x0bIDATx\x9c\x63\x60\xc0\x02\0\0\x15\0\x01\xaa\x65\x97\xc4\0\0\0\0IEND\xae\x42\x60\x82";
+  const std::string png(kPng, sizeof(kPng) - 1);
+  std::ofstream(folder / "obr" / "a.png", std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
+  std::ofstream(folder / "outside.png", std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
+  struct TCase {
+    const char* Name;
+    std::string Target;
+    bool Loads;
+  };
+  const TCase cases[] = {
+      {"relative file", "obr/a.png", true},
+      {"backslashes", "obr\\\\a.png", true},
+      {"parent folder", "../rtf-includepicture/outside.png", false},
+      {"absolute path", (folder / "outside.png").string(), false},
+      {"address", "http://example.com/a.png", false},
+      {"missing file", "obr/none.png", false},
+      {"folder", "obr", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWPRTFDataCollection document;
+    TWPRTFReader reader(&document);
+    TWPMemoryStream stream("{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"" + c.Target +
+                           "\" \\\\d}{\\fldrslt alt}}}");
+    TWPLoadParams params;
+    params.FormatString = "RTF";
+    params.Reader = &reader;
+    params.FileName = (folder / "doc.rtf").string();
+    ASSERT_TRUE(LoadFromStream(document, stream, params));
+    const TParagraph* p = document.Body()->FirstPar();
+    const auto objects = p->ObjectsInOrder();
+    const bool image = !objects.empty() && objects[0].second->ObjType() == wpobjImage;
+    EXPECT_EQ(image, c.Loads);
+    // Without the file the stored result stays.
+    EXPECT_EQ(Utf8(p->Text()), c.Loads ? "" : "alt");
+  }
+  // Text that comes from no file resolves no names at all.
+  const TLoaded unnamed = Load("{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"obr/a.png\"}{\\fldrslt alt}}}");
+  EXPECT_EQ(unnamed.Text(), "alt");
+}
+
+TEST(RtfReader, ObjectRecordsInWptobjGroups) {
+  // A record written by the engine comes back with its class, properties and data.
+  TWPOImage source;
+  static const char kPng[] =
+      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x03\x08\x02\0\0\0\x36\x88\x49\xd6"
+      "\0\0\0\x0bIDATx\x9c\x63\x60\xc0\x02\0\0\x15\0\x01\xaa\x65\x97\xc4\0\0\0\0IEND\xae\x42\x60\x82";
+  const std::vector<uint8_t> png(kPng, kPng + sizeof(kPng) - 1);
+  ASSERT_TRUE(source.LoadPictureData(TWPGraphicKind::Png, png));
+  source.SetWidthTW(1440);
+  source.SetHeightTW(720);
+  source.SetObjName("logo");
+  const std::vector<uint8_t> record = TWPObjectRecord::Save(source, false);
+  std::string hex;
+  for (uint8_t b : record) {
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  const TLoaded loaded = Load("{\\rtf1 a{\\*\\wptobj " + hex + "}b}");
+  EXPECT_EQ(Utf8(loaded.First()->Text(), true), "a<1>b");
+  TWPTextObj* object = loaded.First()->ObjectAt(1);
+  ASSERT_NE(object, nullptr);
+  ASSERT_NE(object->Embedded(), nullptr);
+  EXPECT_EQ(object->Embedded()->ClassName(), "TWPOImage");
+  EXPECT_EQ(object->Embedded()->WidthTW(), 1440);
+  EXPECT_EQ(object->Embedded()->ObjName(), "logo");
+  // Unknown properties are skipped; a record that breaks off or has the wrong marker gives nothing.
+  std::vector<uint8_t> extended = record;
+  const size_t countAt = 2 + 2 + source.ClassName().size() + 1 + 1;
+  extended[countAt] = static_cast<uint8_t>(extended[countAt] + 1);
+  const std::vector<uint8_t> extra = {5, 'F', 'u', 't', 'u', 'r', 1, 7, 0, 0, 0};
+  extended.insert(extended.end() - 4, extra.begin(), extra.end());
+  const auto withExtra = TWPObjectRecord::Load(extended, nullptr);
+  ASSERT_NE(withExtra, nullptr);
+  EXPECT_EQ(withExtra->ObjName(), "logo");
+  EXPECT_EQ(TWPObjectRecord::Load(std::span<const uint8_t>(record.data(), 10), nullptr), nullptr);
+  std::vector<uint8_t> wrong = record;
+  wrong[0] = 0;
+  EXPECT_EQ(TWPObjectRecord::Load(wrong, nullptr), nullptr);
+  EXPECT_TRUE(Load("{\\rtf1 a{\\*\\wptobj " + hex + "}b}", "", 1u << 25).First()->ObjectsInOrder().empty());
 }
 
 TEST(RtfReader, MalformedInputStaysBounded) {

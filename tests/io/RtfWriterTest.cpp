@@ -585,7 +585,7 @@ TEST_F(TBuiltDocument, StyleSheetHoldsUsedStylesWithTheirBasesInOrder) {
                      "{\\s2\\cf1\\b1\\sbasedon1\\snext1 Heading \\{1\\};}}"),
             std::string::npos)
       << rtf;
-  EXPECT_NE(rtf.find("\\pard\\plain\\s2 title"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pard\\s2 title"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\pard\\s0 text"), std::string::npos) << rtf;
   // Every named style with save bit 4, none with bit 3.
   EXPECT_NE(SaveRtf(document, 1u << 3).find(" Unused;}"), std::string::npos);

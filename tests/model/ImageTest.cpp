@@ -494,6 +494,16 @@ TEST(FloatingPicture, WrapFlagsAndPlacement) {
     const int width = c.name == std::string("auto, no room on either side") ? 9200 : 3000;
     EXPECT_EQ(FloatingWrapFlags(object, c.x, width, 12000, 1000, 1000), c.expected);
   }
+  TWPTextObj aligned(wpobjImage);
+  aligned.SetRelX(77);
+  EXPECT_EQ(AlignedRelX(aligned, 1000, 9000, 2000), 77);
+  aligned.SetObjFlags(wpobjfAlignRight);
+  EXPECT_EQ(AlignedRelX(aligned, 1000, 9000, 2000), 8000);
+  aligned.SetObjFlags(wpobjfAlignCenter);
+  EXPECT_EQ(AlignedRelX(aligned, 1000, 9000, 2000), 4500);
+  aligned.SetObjFlags(wpobjfAlignInMargin);
+  EXPECT_EQ(AlignedRelX(aligned, 1000, 9000, 500), 387);
+
   int x = 11000, y = -300;
   ClampToPage(x, y, 2000, 1000, 12000, 16000);
   EXPECT_EQ(x, 10000);

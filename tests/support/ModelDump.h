@@ -9,6 +9,7 @@
 
 #include "WPAttrCodes.h"
 #include "WPDocument.h"
+#include "WPStyleSheet.h"
 
 namespace zant::testing_dump {
 
@@ -76,12 +77,19 @@ inline std::string SlotsText(const TWPRTFProps& props, const TWPTextStyle& style
   return out;
 }
 
+// Styles by name: their ids depend on the order the style sheet was filled in.
+inline std::string StyleText(const TWPRTFProps& props, int id) {
+  if (id == 0) return "0";
+  const TWPRTFStyleElement* element = const_cast<TWPRTFProps&>(props).ParStyles().StyleElementById(id);
+  return element != nullptr ? "'" + element->Name() + "'" : "#" + std::to_string(id);
+}
+
 inline void DumpParagraph(std::string& out, const TWPRTFProps& props, const TParagraph& par, int depth) {
   out += std::string(static_cast<size_t>(depth) * 2, ' ');
   out += "P type=" + std::to_string(par.ParagraphType()) + " states=" +
          Hex(static_cast<uint32_t>(par.ParStates() & ~(ParStateBit(psMustReformat) | ParStateBit(psModified) |
                                                           ParStateBit(psSelected) | ParStateBit(psFullySelected)))) +
-         " style=" + std::to_string(par.StyleID()) + " [" + SlotsText(props, par) + "]\n";
+         " style=" + StyleText(props, par.StyleID()) + " [" + SlotsText(props, par) + "]\n";
   const int count = par.CharCount();
   int i = 0;
   while (i < count) {
