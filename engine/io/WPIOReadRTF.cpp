@@ -1426,6 +1426,17 @@ void TWPRTFReader::TImpl::FinishStyle(const TGroupState& closing) {
         }
         if (m_style.Number >= 0 && m_style.Number < 100000) m_styleIds[m_style.Number] = element->ID();
         if (m_style.Default) element->SetIsDefault(true);
+        // Based-on and next styles defined before this one; the sheet refuses a cycle.
+        auto base = m_styleIds.find(m_style.BasedOn);
+        if (m_style.BasedOn >= 0 && base != m_styleIds.end() && base->second != element->ID()) {
+          sheet.SetBasedOn(*element, base->second);
+        }
+        auto next = m_styleIds.find(m_style.Next);
+        if (m_style.Next >= 0 && next != m_styleIds.end() && next->second != element->ID()) {
+          if (const TWPRTFStyleElement* target = sheet.StyleElementById(next->second)) {
+            element->SetNextStyleName(target->Name());
+          }
+        }
       }
     }
   }
@@ -2220,7 +2231,9 @@ void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
     const int id = NumberStyleFor(state.ListOverride, state.ListLevel);
     if (id > 0) {
       par->SetAttr(WPAT_NumberStyle, id);
-      par->SetAttr(WPAT_NumberLevel, state.ListLevel + 1);
+      // Only outline groups have levels; a simple list's paragraphs carry none.
+      const TWPRTFNumberingStyle* style = m_props.NumberStyles().NumberStyleById(id);
+      if (style != nullptr && style->Group() > 0) par->SetAttr(WPAT_NumberLevel, state.ListLevel + 1);
     }
   }
   for (uint32_t entry : state.Tabs) {

@@ -7,6 +7,7 @@
 
 #include "WPAttrCodes.h"
 #include "WPNumberStyles.h"
+#include "WPObjectRecord.h"
 #include "WPStyleSheet.h"
 #include "WPOBJ_Image.h"
 
@@ -1385,7 +1386,8 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
   const bool single = !object.IsPaired() && !object.IsOpening() && !object.IsClosing() &&
                       (object.ObjType() == wpobjTextObject || object.ObjType() == wpobjReference ||
                        object.ObjType() == wpobjBookmark || object.ObjType() == wpobjImage ||
-                       object.ObjType() == wpobjFootnote);
+                       object.ObjType() == wpobjFootnote ||
+                       (object.ObjType() == wpobjCustom && object.Embedded() != nullptr));
   bool ok = single ? OpenCharGroup() : CloseCharGroup();
   switch (object.ObjType()) {
     case wpobjMergeField: {
@@ -1452,7 +1454,10 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
     case wpobjImage: {
       if (Options().NoImages) return ok;
       auto* image = dynamic_cast<TWPOImage*>(object.Embedded());
-      if (image == nullptr) return ok;
+      if (image == nullptr) {
+        // Objects that are no picture have only the engine's own form.
+        return (object.Embedded() == nullptr || WriteObjectRecord(object, *object.Embedded())) && ok;
+      }
       const bool binary = SaveBit(5) && !Options().NoBinary;
       return WriteRTFPicture(object, *image, binary) && ok;
     }
@@ -1470,9 +1475,38 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
     case wpobjSPANStyle:
       if (m_noSpanStyles) return ok;
       return WriteObjectField(object) && ok;
+    case wpobjCustom:
+      // Embedded objects of the engine go out as its own object records.
+      if (object.Embedded() != nullptr) return WriteObjectRecord(object, *object.Embedded()) && ok;
+      return WriteObjectField(object) && ok;
     default:
       return WriteObjectField(object) && ok;
   }
+}
+
+bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded) {
+  const std::vector<uint8_t> record = TWPObjectRecord::Save(embedded, true);
+  if (record.empty()) return true;
+  bool ok = Raw("{\\*\\wptobj");
+  m_blank = true;
+  if (object.PositionMode() != 0) {
+    ok = Keyword("ppar") && Keyword("wprelx", object.RelX()) && Keyword("rely", object.RelY()) &&
+         Keyword("picwrap", object.Wrap()) && ok;
+  }
+  if (object.PositionMode() != 0) ok = Keyword("wpomode", object.PositionMode()) && ok;
+  if (object.FrameFlags() != 0) ok = Keyword("wpoframe", object.FrameFlags()) && ok;
+  if (object.Width() > 0) ok = Keyword("picwgoal", object.Width()) && ok;
+  if (object.Height() > 0) ok = Keyword("pichgoal", object.Height()) && ok;
+  // The record follows the keywords in the group itself, where readers look for it.
+  const bool binary = SaveBit(5) && !Options().NoBinary;
+  if (binary) {
+    ok = Raw("\\bin" + std::to_string(record.size()) + " ") &&
+         Raw(std::string_view(reinterpret_cast<const char*>(record.data()), record.size())) && ok;
+  } else {
+    ok = Raw(" ") && WriteHex(record) && ok;
+  }
+  m_blank = false;
+  return Raw("}") && ok;
 }
 
 bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {

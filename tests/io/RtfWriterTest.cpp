@@ -587,6 +587,7 @@ TEST_F(TBuiltDocument, StyleSheetHoldsUsedStylesWithTheirBasesInOrder) {
       << rtf;
   EXPECT_NE(rtf.find("\\pard\\s2 title"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\pard\\s0 text"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
   // Every named style with save bit 4, none with bit 3.
   EXPECT_NE(SaveRtf(document, 1u << 3).find(" Unused;}"), std::string::npos);
   const std::string none = SaveRtf(document, 1u << 2);
@@ -619,6 +620,7 @@ TEST_F(TBuiltDocument, NumberingBecomesListTableAndReferences) {
   EXPECT_NE(rtf.find("\\ls1\\ilvl0{\\listtext (1)\\tab}simple"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\ls2\\ilvl0{\\listtext I.\\tab}chapter"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\ls2\\ilvl1{\\listtext a)\\tab}section"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
   // Old-style numbering with save bit 2; neither with bit 1.
   const std::string old = SaveRtf(document, 1u << 1);
   EXPECT_EQ(old.find("\\listtable"), std::string::npos);
@@ -642,4 +644,28 @@ TEST_F(TBuiltDocument, OtherObjectsAreWptobjFields) {
                      "{\\field\\wpfclose6{\\*\\fldinst{WPTOBJ}}}"),
             std::string::npos)
       << rtf;
+}
+
+TEST_F(TBuiltDocument, EmbeddedObjectsRoundTripAsObjectRecords) {
+  TParagraph* p = AddPar(body, u"a");
+  TWPTextObj* object = p->AppendNewObject(wpobjCustom, false, false);
+  auto shape = std::make_shared<TWPOShape>();
+  shape->SetWidthTW(1440);
+  shape->SetHeightTW(720);
+  shape->SetObjName("box {1}");
+  object->SetEmbedded(shape);
+  p->AppendChars(u"b", 1, 0);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("a{\\*\\wptobj "), std::string::npos) << rtf;
+  TWPRTFDataCollection back;
+  Load(back, rtf, "RTF");
+  const TParagraph* first = back.Body()->FirstPar();
+  ASSERT_NE(first, nullptr);
+  const TWPTextObj* read = first->ObjectAt(1);
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->Embedded(), nullptr);
+  EXPECT_EQ(read->Embedded()->ClassName(), "TWPOShape");
+  EXPECT_EQ(read->Embedded()->ObjName(), "box {1}");
+  EXPECT_EQ(read->Embedded()->WidthTW(), 1440);
+  EXPECT_EQ(SaveRtf(back), rtf);
 }
