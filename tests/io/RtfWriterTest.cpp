@@ -492,13 +492,19 @@ TEST(RtfWriter, OtherProgramReadsOurRtf) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
   const std::filesystem::path work = std::filesystem::temp_directory_path() / ("zant-rtfw-" + std::to_string(::getpid()));
   std::filesystem::create_directories(work / "rtf");
+  std::filesystem::create_directories(work / "original");
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".rtf") continue;
+    std::filesystem::copy_file(entry.path(), work / "original" / entry.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
     TWPRTFDataCollection document;
     Load(document, ReadFile(entry.path()), "RTF");
     std::ofstream(work / "rtf" / entry.path().filename(), std::ios::binary) << SaveRtf(document);
     std::filesystem::copy_file(folder / (entry.path().stem().string() + ".ref.txt"),
                                work / "rtf" / (entry.path().stem().string() + ".ref.txt"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(folder / (entry.path().stem().string() + ".ref.txt"),
+                               work / "original" / (entry.path().stem().string() + ".ref.txt"),
                                std::filesystem::copy_options::overwrite_existing);
   }
   // One run of the other program converts every file (a private profile, a time limit); the check then
@@ -509,17 +515,49 @@ TEST(RtfWriter, OtherProgramReadsOurRtf) {
                         (work / "profile").string() + " --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
                         text.string() + "' *.rtf > /dev/null 2>&1";
   ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
-  const std::filesystem::path script = work / "take-text.sh";
-  std::ofstream(script) << "#!/bin/sh\ncp \"" << text.string() << "/$(basename \"$1\" .rtf).txt\" \"$2\"\n";
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  // The originals too: a file the other program itself does not read as its reference text says (a page
+  // number field the reference leaves out, say) cannot tell anything about our output.
+  const std::filesystem::path originalText = work / "original-text";
+  std::filesystem::create_directories(originalText);
+  std::string convertOriginals = convert;
+  convertOriginals.replace(convertOriginals.find(text.string()), text.string().size(), originalText.string());
+  convertOriginals.replace(convertOriginals.find((work / "rtf").string()), (work / "rtf").string().size(),
+                           (work / "original").string());
+  ASSERT_EQ(std::system(convertOriginals.c_str()), 0) << convertOriginals;
+  auto takeScript = [&](const std::string& name, const std::filesystem::path& from) {
+    const std::filesystem::path script = work / name;
+    std::ofstream(script) << "#!/bin/sh\ncp \"" << from.string() << "/$(basename \"$1\" .rtf).txt\" \"$2\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script;
+  };
+  const std::filesystem::path originalScript = takeScript("take-original.sh", originalText);
+  const std::string originalCommand = "python3 '" + checker.string() + "' --min-mean 0 --min-file 0 --cmd '" +
+                                      originalScript.string() + " {in} {out}' '" + (work / "original").string() +
+                                      "' > '" + (work / "original-report.txt").string() + "' 2>&1";
+  std::system(originalCommand.c_str());
+  std::string excluded;
+  {
+    std::istringstream lines(ReadFile(work / "original-report.txt"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::string name, status;
+      double score = 1;
+      if (!(words >> name >> status >> score) || name.size() < 5 || name.substr(name.size() - 4) != ".rtf") continue;
+      if (status != "ok" || score < 0.85) excluded += " '" + name + "'";
+    }
+  }
+  const std::filesystem::path script = takeScript("take-text.sh", text);
   const std::string command = "python3 '" + checker.string() + "' --min-mean 0.97 --min-file 0.85 --cmd '" +
-                              script.string() + " {in} {out}' '" + (work / "rtf").string() + "' > '" +
+                              script.string() + " {in} {out}' '" + (work / "rtf").string() + "'" +
+                              (excluded.empty() ? "" : " --exclude" + excluded) + " > '" +
                               (work / "report.txt").string() + "' 2>&1";
   const int status = std::system(command.c_str());
   const std::string report = ReadFile(work / "report.txt");
   EXPECT_EQ(status, 0) << report;
   // The summary line tells how close the other program came.
   std::cout << report;
+  if (!excluded.empty()) std::cout << "not counted, the other program reads the original otherwise:" << excluded << "\n";
   std::filesystem::remove_all(work);
 }
 
