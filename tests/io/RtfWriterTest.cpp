@@ -449,14 +449,14 @@ TEST(RtfWriter, VariablesAreWrittenAsInfoUserAndBinaryProperties) {
   company->SetText("Firma");
   TWPRTFExtraDataItem* custom = document.RTFVariables().Add();
   custom->SetName("Reviewer");
-  custom->SetText("Jana");
+  custom->SetText("Jana \xC4\x8C" "ern\xC3\xA1");  // letters beyond ASCII, UTF-8 in the store
   TWPRTFExtraDataItem* binary = document.RTFVariables().Add();
   binary->SetName("blob");
   binary->SetMode(wpxBinaryVariable);
   binary->Data().Write("\x01\xFF", 2);
   const std::string rtf = SaveRtf(document);
   EXPECT_NE(rtf.find("{\\info{\\*\\title A \\{braced\\} title}\r\n{\\company Firma}\r\n}"), std::string::npos) << rtf;
-  EXPECT_NE(rtf.find("{\\*\\userprops {\\propname reviewer}\\proptype30{\\staticval Jana}}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\userprops {\\propname reviewer}\\proptype30{\\staticval Jana \\u268 ?ern\\u225 ?}}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\*\\wpbininfo{\\wpbinname blob}\\proptype30{\\wpbindata 01ff}}"), std::string::npos) << rtf;
   EXPECT_EQ(SaveRtf(document, 1u << 21).find("\\info"), std::string::npos);
   TWPRTFReader reader(&document);
@@ -464,7 +464,7 @@ TEST(RtfWriter, VariablesAreWrittenAsInfoUserAndBinaryProperties) {
   ASSERT_TRUE(reader.Variables().count("Title"));
   EXPECT_EQ(reader.Variables().at("Title"), "A {braced} title");
   ASSERT_TRUE(reader.Variables().count("reviewer"));
-  EXPECT_EQ(reader.Variables().at("reviewer"), "Jana");
+  EXPECT_EQ(reader.Variables().at("reviewer"), "Jana \xC4\x8C" "ern\xC3\xA1");
 }
 
 // Every corpus file: read, write, read again gives the same model, and writing that gives the same bytes.
@@ -706,4 +706,18 @@ TEST_F(TBuiltDocument, EmbeddedObjectsRoundTripAsObjectRecords) {
   EXPECT_EQ(read->Embedded()->ObjName(), "box {1}");
   EXPECT_EQ(read->Embedded()->WidthTW(), 1440);
   EXPECT_EQ(SaveRtf(back), rtf);
+}
+
+TEST_F(TBuiltDocument, FootnoteTextIsWrittenWhereItsMarkIs) {
+  TParagraph* p = AddPar(body, u"see");
+  const uint32_t super = Attr(document, {{WPAT_CharStyleMask, StyleBit(afsSuper)}, {WPAT_CharStyleON, StyleBit(afsSuper)}});
+  TWPTextObj* mark = p->AppendNewObject(wpobjFootnote, false, false);
+  p->SetCharAttrIndex(mark->Position(), super);
+  p->AppendChars(u" here", 5, 0);
+  AddPar(body, u"next");
+  TWPRTFDataBlock* note = document.AddBlock(wpIsFootnote, wpraIgnored, "");
+  AddPar(note, u"the note");
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("see{\\super1{\\*\\footnote\\pard the note}} here"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
 }
