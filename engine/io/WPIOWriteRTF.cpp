@@ -160,6 +160,7 @@ void TWPRTFWriter::Prepare() {
   m_sectionId = 0;
   m_lastParStyle = 0;
   m_footnoteBlocks.clear();
+  m_numberTexts.clear();
   m_footnoteIndex = 0;
   m_footnotesWritten.clear();
   for (int b = 0; b < Document().BlockCount(); ++b) {
@@ -533,7 +534,22 @@ bool TWPRTFWriter::WriteNumbering(const TParagraph& par) {
   if (list == 0) return true;
   bool ok = Keyword("ls", list) && Keyword("ilvl", level > 0 ? level - 1 : 0);
   // The number as shown, for readers that do not count lists themselves.
-  const std::string number = Props().NumberStyles().ParagraphNumberText(par);
+  // Texts of simple numbers depend only on the style and the count, so they are made once.
+  const bool cacheable = style->Group() == 0 || !style->UsePrev();
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(style->ID())) << 32) |
+                       static_cast<uint32_t>(par.NumberValue());
+  auto cached = cacheable ? m_numberTexts.find(key) : m_numberTexts.end();
+  if (cached == m_numberTexts.end() && (par.GetAttr(WPAT_NumberFLAGS, 0) & kNumberFlagHidden) == 0) {
+    std::string text = Props().NumberStyles().ParagraphNumberText(par);
+    if (!cacheable) {
+      m_numberText = std::move(text);
+    } else {
+      cached = m_numberTexts.emplace(key, std::move(text)).first;
+    }
+  } else if (cached == m_numberTexts.end()) {
+    m_numberText.clear();
+  }
+  const std::string& number = cached != m_numberTexts.end() ? cached->second : m_numberText;
   if (number.empty()) return ok;
   ok = Raw("{\\listtext") && ok;
   m_blank = true;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   std::vector<TListEntry> m_lists;
   std::map<int, int> m_groupLists;  // outline group -> list number
   std::map<int, int> m_styleLists;  // simple numbering style id -> list number
+  std::unordered_map<uint64_t, std::string> m_numberTexts;  // shown number by style id and count
+  std::string m_numberText;
   // Footnote blocks in document order; the n-th footnote object of the text owns the n-th block.
   std::vector<TWPRTFDataBlock*> m_footnoteBlocks;
   size_t m_footnoteIndex = 0;
