@@ -788,6 +788,14 @@ void TWPRTFReader::TImpl::PopGroup() {
   TGroupState& parent = m_stack[m_depth - 1];
   const uint8_t oldDest = closing.Dest;
   --m_depth;
+  // The document's last paragraph, ended by the closing brace instead of "par", keeps its attributes.
+  if (m_depth == 0) {
+    parent.ParAttrs = closing.ParAttrs;
+    parent.Tabs = closing.Tabs;
+    parent.StyleNumber = closing.StyleNumber;
+    parent.ListOverride = closing.ListOverride;
+    parent.ListLevel = closing.ListLevel;
+  }
   if (closing.StyleDefinition) FinishStyle(closing);
   if (oldDest != parent.Dest || closing.SavesBlock) FinishGroup(oldDest, parent.Dest, closing);
   // A field ends with its group.
@@ -1139,7 +1147,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       if (!IsTextDest(current) || m_blockSaves > 0) return skip();
       TWPPagePropertyRange range = wpraOnAllPages;
       if (!footnote) {
-        range = static_cast<TWPPagePropertyRange>(std::clamp(param, 0, 3));
+        range = static_cast<TWPPagePropertyRange>(std::clamp(param, 0, kPagePropertyRangeCount - 1));
       }
       TWPRTFDataBlock* target = nullptr;
       if (footnote) {
@@ -1161,6 +1169,9 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       m_levels.emplace_back();
       if (footnote) {
         AppendObject(wpobjFootnote, false, false, 0);
+        // The reference mark takes the formatting around it; the footnote's text starts plain.
+        state.Char = CharAttrRecord();
+        m_attrValid = false;
         TWPRTFReadMarker marker;
         marker.Kind = TWPRTFReadMarker::Footnote;
         marker.Paragraph = m_par;
@@ -1264,12 +1275,24 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
         m_par->ParagraphType() != wpPtTable) {
       TParagraph::Destroy(m_par);
     } else if (m_par != nullptr) {
-      ApplyParAttrs(m_par);
+      // The attributes of the header's last paragraph are those of the group that ends here.
+      for (uint32_t slot : closing.ParAttrs) m_par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+      for (uint32_t entry : closing.Tabs) {
+        const TWPTabStop tab = TabEntryToStop(entry);
+        m_par->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
+      }
     }
     m_par = nullptr;
     m_levels = std::move(m_savedLevels);
     if (m_levels.empty()) m_levels.resize(1);
-    if (m_block->FirstPar() == nullptr) m_block->AppendParagraph();
+    if (m_block->FirstPar() == nullptr) {
+      TParagraph* added = m_block->AppendParagraph();
+      for (uint32_t slot : closing.ParAttrs) added->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+      for (uint32_t entry : closing.Tabs) {
+        const TWPTabStop tab = TabEntryToStop(entry);
+        added->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
+      }
+    }
     m_block = closing.SavedBlock;
     m_par = closing.SavedPar;
     m_lastTop = m_block->LastPar();
@@ -1403,6 +1426,17 @@ void TWPRTFReader::TImpl::FinishStyle(const TGroupState& closing) {
         }
         if (m_style.Number >= 0 && m_style.Number < 100000) m_styleIds[m_style.Number] = element->ID();
         if (m_style.Default) element->SetIsDefault(true);
+        // Based-on and next styles defined before this one; the sheet refuses a cycle.
+        auto base = m_styleIds.find(m_style.BasedOn);
+        if (m_style.BasedOn >= 0 && base != m_styleIds.end() && base->second != element->ID()) {
+          sheet.SetBasedOn(*element, base->second);
+        }
+        auto next = m_styleIds.find(m_style.Next);
+        if (m_style.Next >= 0 && next != m_styleIds.end() && next->second != element->ID()) {
+          if (const TWPRTFStyleElement* target = sheet.StyleElementById(next->second)) {
+            element->SetNextStyleName(target->Name());
+          }
+        }
       }
     }
   }
@@ -1707,6 +1741,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     default:
       break;
   }
+  const bool attrWasValid = m_attrValid;
   m_attrValid = false;
   switch (action) {
     case raPlain: {
@@ -1804,7 +1839,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       }
       return;
     default:
-      m_attrValid = true;  // not a character property: the index stays valid
+      m_attrValid = attrWasValid;  // not a character property: the index stays as valid as it was
       break;
   }
   if (m_attrValid && !(ch.SameValues(ch))) m_attrValid = false;
@@ -2196,7 +2231,9 @@ void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
     const int id = NumberStyleFor(state.ListOverride, state.ListLevel);
     if (id > 0) {
       par->SetAttr(WPAT_NumberStyle, id);
-      par->SetAttr(WPAT_NumberLevel, state.ListLevel + 1);
+      // Only outline groups have levels; a simple list's paragraphs carry none.
+      const TWPRTFNumberingStyle* style = m_props.NumberStyles().NumberStyleById(id);
+      if (style != nullptr && style->Group() > 0) par->SetAttr(WPAT_NumberLevel, state.ListLevel + 1);
     }
   }
   for (uint32_t entry : state.Tabs) {
@@ -2569,8 +2606,12 @@ void TWPRTFReader::TImpl::EndOfInput() {
   }
   TParagraph* last = m_block->LastPar();
   if (last == nullptr || last->ParagraphType() == wpPtTable) {
-    // A block never ends with a table: an empty paragraph follows it.
-    m_block->AppendParagraph();
+    // A block never ends with a table: an empty paragraph follows it, with the attributes still set.
+    TParagraph* added = m_block->AppendParagraph();
+    if (added != nullptr && last != nullptr) ApplyParAttrs(added);
+    // A document of one empty paragraph keeps its style.
+    auto found = m_styleIds.find(State().StyleNumber);
+    if (added != nullptr && last == nullptr && found != m_styleIds.end()) added->SetStyleID(found->second);
   }
   // Trim the paragraph arrays of every block the reader filled.
   for (int b = 0; b < m_doc.BlockCount(); ++b) {

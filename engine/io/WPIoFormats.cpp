@@ -2,6 +2,7 @@
 #include "WPIOANSI.h"
 #include "WPIOReadRTF.h"
 #include "WPIOUNICODE.h"
+#include "WPIOWriteRTF.h"
 #include "WPIo.h"
 
 namespace zant {
@@ -12,6 +13,7 @@ void RegisterStandardFormats(TWPBasicEnviroment& environment) {
   environment.RegisterWriter(MakeWriterClass<TWPUNITextWriter>("TWPUNITextWriter", wpfrUnicode, {"UNICODE", "UNI"}));
   // HTML (wpfrHTML) slots in here by its rank.
   environment.RegisterReader(MakeReaderClass<TWPRTFReader>("TWPRTFReader", wpfrRTF));
+  environment.RegisterWriter(MakeWriterClass<TWPRTFWriter>("TWPRTFWriter", wpfrRTF, {"RTF", "DOC"}));
   environment.RegisterReader(MakeReaderClass<TWPTextReader>("TWPTextReader", wpfrPlain));
   environment.RegisterWriter(MakeWriterClass<TWPTextWriter>("TWPTextWriter", wpfrPlain, {"ANSI", "TXT"}));
 }

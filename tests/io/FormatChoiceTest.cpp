@@ -21,7 +21,6 @@ bool LooksHtml(std::span<const uint8_t> bytes) {
   const std::string text(bytes.begin(), bytes.end());
   return !StartsRtf(bytes) && (text.rfind("<html>", 0) == 0 || text.rfind("<p>", 0) == 0);
 }
-bool NamesRtf(std::string_view name) { return SameTextIgnoreCase(name, "RTF") || SameTextIgnoreCase(name, "DOC"); }
 bool NamesHtml(std::string_view name) { return SameTextIgnoreCase(name, "HTML") || SameTextIgnoreCase(name, "HTM"); }
 bool NamesWpt(std::string_view name) { return SameTextIgnoreCase(name, "WPT") || SameTextIgnoreCase(name, "WPTNATIVE"); }
 
@@ -50,7 +49,6 @@ TWPBasicEnviroment FullEnvironment() {
   // The RTF reader is one of the standard formats.
   e.RegisterReader(FakeReader("TWPTReader", wpfrWPT, NamesWpt, ContainsWpt));
   e.RegisterReader(FakeReader("TWPHTMLReader", wpfrHTML, NamesHtml, LooksHtml));
-  e.RegisterWriter(FakeWriter("TWPRTFWriter", wpfrRTF, NamesRtf));
   e.RegisterWriter(FakeWriter("TWPTWriter", wpfrWPT, NamesWpt));
   e.RegisterWriter(FakeWriter("TWPHTMLWriter", wpfrHTML, NamesHtml));
   return e;
@@ -69,7 +67,7 @@ TEST(FormatRegistry, ListsKeepTheFixedOrderWhateverTheRegistrationOrder) {
                                                "TWPTextReader"}));
   std::vector<std::string> standard;
   for (const auto& c : WPEnvironment().Writers()) standard.push_back(c.ClassName);
-  EXPECT_EQ(standard, (std::vector<std::string>{"TWPUNITextWriter", "TWPTextWriter"}));
+  EXPECT_EQ(standard, (std::vector<std::string>{"TWPUNITextWriter", "TWPRTFWriter", "TWPTextWriter"}));
 }
 
 TEST(FormatChoice, ReaderByNameThenContentsThenExtension) {
@@ -122,7 +120,10 @@ TEST(FormatChoice, ReaderLooksOnlyAtTheFirst500BytesFromThePosition) {
 
 TEST(FormatChoice, WriterByNameWithAutoDefaults) {
   const TWPBasicEnviroment full = FullEnvironment();
-  const TWPBasicEnviroment& standard = WPEnvironment();
+  // Only the text writers: the choice falls back on plain text.
+  TWPBasicEnviroment standard;
+  standard.RegisterWriter(MakeWriterClass<TWPUNITextWriter>("TWPUNITextWriter", wpfrUnicode, {"UNICODE", "UNI"}));
+  standard.RegisterWriter(MakeWriterClass<TWPTextWriter>("TWPTextWriter", wpfrPlain, {"ANSI", "TXT"}));
   struct TCase {
     const char* Name;
     const TWPBasicEnviroment* Environment;

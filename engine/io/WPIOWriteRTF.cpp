@@ -1,0 +1,1582 @@
+// The RTF writer: fonts, colours and page data first, then the paragraphs with only the formatting that changes.
+#include "WPIOWriteRTF.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "WPAttrCodes.h"
+#include "WPNumberStyles.h"
+#include "WPObjectRecord.h"
+#include "WPStyleSheet.h"
+#include "WPOBJ_Image.h"
+
+namespace zant {
+
+namespace {
+
+constexpr std::string_view kBorderTypeWords[] = {
+    "brdrs",      "brdrnil",    "brdrth",       "brdrsh",      "brdrdb",      "brdrdot",      "brdrdash",
+    "brdrhair",   "brdrinset",  "brdrdashsm",   "brdrdashd",   "brdrdashdd",  "brdroutset",   "brdrtriple",
+    "brdrtnthsg", "brdrthtnsg", "brdrtnthtnsg", "brdrtnthmg",  "brdrthtnmg",  "brdrtnthtnmg", "brdrtnthlg",
+    "brdrthtnlg", "brdrtnthtnlg", "brdrwavy",   "brdrwavydb",  "brdrdashdotstr", "brdremboss", "brdrengrave",
+    "brdrframe"};
+
+// Shading pattern words by pattern number (1 and 2 have none).
+constexpr std::string_view kShadingWords[] = {"bgbnil",   "",         "",         "bgbdiag",   "bgcross",
+                                              "bgdcross", "bgdkbdiag", "bgdkcross", "bgdkdcross", "bgdkfdiag",
+                                              "bgdkhor",  "bgdkvert", "bgfdiag",  "bghoriz",   "bgvert"};
+
+constexpr std::string_view kUnderlineWords[] = {"",        "",         "uld",      "uldash",    "uldashd",
+                                                "uldashdd", "uldb",     "ulhwave",  "ulldash",   "ulth",
+                                                "ulthd",   "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
+                                                "ululdbwave", "ulw",    "ulwave",   "ulcurly"};
+
+// Style bits and the words that switch them.
+struct TStyleWord {
+  int Bit;
+  std::string_view Word;
+};
+constexpr TStyleWord kStyleWords[] = {{afsBold, "b"},           {afsItalic, "i"},       {afsStrikeOut, "strike"},
+                                      {afsDoubleStrikeOut, "striked"}, {afsSuper, "super"}, {afsSub, "sub"},
+                                      {afsHidden, "v"},          {afsUppercaseStyle, "caps"},
+                                      {afsSmallCaps, "scaps"},   {afsLowercaseStyle, "lower"},
+                                      {afsButton, "wpbut"},      {afsProtected, "wpprot"},
+                                      {afsUserdefined, "wpuser"}};
+
+// Codes a cell definition carries; a cell paragraph's own attribute list leaves them out.
+bool IsCellDefinitionCode(int code) {
+  return (code >= WPAT_PaddingLeft && code <= WPAT_PaddingBottom) || code == WPAT_VertAlignment ||
+         (code >= WPAT_BGColor && code <= WPAT_ShadingType) || (code >= WPAT_BorderTypeL && code <= WPAT_BorderTypeB) ||
+         (code >= WPAT_BorderWidthL && code <= WPAT_BorderWidthB) ||
+         (code >= WPAT_BorderColorL && code <= WPAT_BorderColorB) || code == WPAT_BorderFlags ||
+         code == WPAT_CELLFlags || code == WPAT_COLWIDTH_PC || code == WPAT_COLWIDTH;
+}
+
+bool IsGroupKind(TWPParagraphType type) {
+  return type == wpPtALevel || type == wpPtBLevel || type == wpPtCLevel || type == wpPtGroup;
+}
+
+bool SlotValue(const TWPTextStyle& style, int code, int& value) { return style.HasAttr(code, value); }
+
+// Decimal digits of a value into the buffer (at least 12 bytes); returns their count.
+size_t FormatInteger(int value, char* out) {
+  char digits[12];
+  size_t count = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  size_t length = 0;
+  if (value < 0) out[length++] = '-';
+  while (count > 0) out[length++] = digits[--count];
+  return length;
+}
+
+std::string Hex2(int value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out += kDigits[(value >> 4) & 15];
+  out += kDigits[value & 15];
+  return out;
+}
+
+}  // namespace
+
+std::string& TWPRTFWriter::GeneratorText() {
+  static std::string text = "WPT_5.202";
+  return text;
+}
+
+TWPRTFWriter::TWPRTFWriter(TWPRTFDataCollection* document) : TWPCustomTextWriter(document) {
+  SetLineBreakAfterParagraph(true);
+}
+
+bool TWPRTFWriter::UseForFormat(std::string_view name) {
+  return SameTextIgnoreCase(name, "RTF") || SameTextIgnoreCase(name, "DOC");
+}
+
+void TWPRTFWriter::SetOptions(std::string_view formatString) {
+  TWPCustomTextWriter::SetOptions(formatString);
+  const std::string words = FormatOptionPart(formatString);
+  auto has = [&](std::string_view word) { return words.find(word) != std::string::npos; };
+  m_noNumberProps = m_noNumberProps || has("-nonumberprops,");
+  m_onlyStandardHeadFoot = m_onlyStandardHeadFoot || has("-onlystandardheadfoot,");
+  m_noCharStyles = m_noCharStyles || has("-nocharstyles,");
+  m_noSpanStyles = m_noSpanStyles || has("-nospanstyles,");
+  m_ignoreTableSeTags = m_ignoreTableSeTags || has("-ignoretablesetags,");
+}
+
+// ---------------------------------------------------------------- preparation
+
+void TWPRTFWriter::CollectColor(int paletteIndex) {
+  if (paletteIndex <= 0 || paletteIndex >= Props().ColorCount()) return;
+  m_colorNumbers.emplace(paletteIndex, 0);
+}
+
+void TWPRTFWriter::CollectAttr(uint32_t index) {
+  if (index == 0) return;
+  if (index >= m_attrSeen.size()) m_attrSeen.resize(index + 1024, false);
+  if (m_attrSeen[index]) return;
+  m_attrSeen[index] = true;
+  const CharAttrRecord& record = Props().AttrCache().GetCharAttr(index);
+  if (record.Has(WPAT_CharFont)) {
+    TFontKey key{record.Value(WPAT_CharFont), record.Has(WPAT_CharCharset) ? record.Value(WPAT_CharCharset) : -1};
+    m_fontNumbers.emplace(key, 0);
+  }
+  if (record.Has(WPAT_CharColor)) CollectColor(record.Value(WPAT_CharColor));
+  if (record.Has(WPAT_CharColor) || record.Has(WPAT_CharBGColor) || record.Has(WPAT_UnderlineColor)) m_anyColor = true;
+  if (record.Has(WPAT_CharBGColor)) CollectColor(record.Value(WPAT_CharBGColor));
+  if (record.Has(WPAT_UnderlineColor)) CollectColor(record.Value(WPAT_UnderlineColor));
+}
+
+void TWPRTFWriter::CollectSlots(const TWPTextStyle& style) {
+  for (uint32_t slot : style.AttrSlots()) {
+    const int code = AttrSlotCode(slot);
+    if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr) {
+      continue;
+    }
+    if (AttrCodeKind(code) == wpakColor) {
+      CollectColor(AttrSlotValue(slot));
+      m_anyColor = true;
+    }
+  }
+}
+
+void TWPRTFWriter::Prepare() {
+  m_fonts.clear();
+  m_fontNumbers.clear();
+  m_colors.clear();
+  m_colorNumbers.clear();
+  m_attrSeen.assign(static_cast<size_t>(Props().AttrCache().Count()) + 1, false);
+  m_anyColor = false;
+  m_firstParagraph = true;
+  m_blank = false;
+  m_charGroupOpen = false;
+  m_pendingAttr = 0;
+  m_parValid = false;
+  m_lastSectionId = -1;
+  m_sectionId = 0;
+  m_lastParStyle = 0;
+  m_footnoteBlocks.clear();
+  m_numberTexts.clear();
+  m_footnoteIndex = 0;
+  m_footnotesWritten.clear();
+  for (int b = 0; b < Document().BlockCount(); ++b) {
+    TWPRTFDataBlock* block = Document().BlockAt(b);
+    if (block != nullptr && block->Kind() == wpIsFootnote) m_footnoteBlocks.push_back(block);
+  }
+  MarkStyles();
+  CollectLists();
+  if (!m_lists.empty() && Document().Body() != nullptr) {
+    TWPNumberCounter counter(Props().NumberStyles());
+    counter.CountAll(Document().Body()->FirstPar());
+  }
+  // The default font is always font 0.
+  TFontKey defaultKey{Props().FontCount() > 0 ? 0 : -1, -1};
+  for (int b = 0; b < Document().BlockCount(); ++b) {
+    TWPRTFDataBlock* block = Document().BlockAt(b);
+    if (block == nullptr || block->Kind() == wpIsDeleted) continue;
+    if (block->Kind() == wpIsBody && block->FirstPar() != nullptr) m_sectionId = block->FirstPar()->SectionID();
+    for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      CollectSlots(*p);
+      for (int tab = 0; tab < p->TabCount(); ++tab) CollectColor(p->TabAt(tab).Color);
+      const uint32_t* attrs = p->CharAttrs();
+      uint32_t last = UINT32_MAX;
+      for (int i = 0, n = p->CharCount(); i < n; ++i) {
+        if (attrs[i] == last) continue;
+        last = attrs[i];
+        CollectAttr(last & kCharAttrIndexMask);
+      }
+    }
+  }
+  if (defaultKey.Index >= 0) {
+    m_fonts.push_back(defaultKey);
+  }
+  for (auto& [key, number] : m_fontNumbers) {
+    if (key.Index == defaultKey.Index && key.Charset == defaultKey.Charset) continue;
+    m_fonts.push_back(key);
+  }
+  m_fontNumbers.clear();
+  for (size_t i = 0; i < m_fonts.size(); ++i) m_fontNumbers[m_fonts[i]] = static_cast<int>(i);
+  for (auto& [palette, number] : m_colorNumbers) {
+    m_colors.push_back(palette);
+    number = static_cast<int>(m_colors.size());
+  }
+}
+
+int TWPRTFWriter::ColorNumber(int paletteIndex) const {
+  auto it = m_colorNumbers.find(paletteIndex);
+  return it == m_colorNumbers.end() ? 0 : it->second;
+}
+
+int TWPRTFWriter::FontNumber(const CharAttrRecord& record) const {
+  if (!record.Has(WPAT_CharFont)) return -1;
+  TFontKey key{record.Value(WPAT_CharFont), record.Has(WPAT_CharCharset) ? record.Value(WPAT_CharCharset) : -1};
+  auto it = m_fontNumbers.find(key);
+  return it == m_fontNumbers.end() ? -1 : it->second;
+}
+
+// ---------------------------------------------------------------- style sheet and lists
+
+void TWPRTFWriter::CollectStyleRecord(const TWPTextStyle& style) {
+  CharAttrRecord record;
+  for (uint32_t slot : style.AttrSlots()) {
+    const int code = AttrSlotCode(slot);
+    if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr) record.Set(code, AttrSlotValue(slot) & 0xFFFF);
+  }
+  if (record.Has(WPAT_CharFont)) {
+    TFontKey key{record.Value(WPAT_CharFont), record.Has(WPAT_CharCharset) ? record.Value(WPAT_CharCharset) : -1};
+    m_fontNumbers.emplace(key, 0);
+  }
+  for (int code : {int(WPAT_CharColor), int(WPAT_CharBGColor), int(WPAT_UnderlineColor)}) {
+    if (record.Has(code)) {
+      CollectColor(record.Value(code));
+      m_anyColor = true;
+    }
+  }
+  CollectSlots(style);
+  for (int tab = 0; tab < style.TabCount(); ++tab) CollectColor(style.TabAt(tab).Color);
+}
+
+void TWPRTFWriter::MarkStyles() {
+  m_styleIds.clear();
+  m_styleNumbers.clear();
+  if (SaveBit(3) || Options().NoStyles) return;
+  TWPRTFStyleCollection& sheet = Props().ParStyles();
+  std::set<int> wanted;
+  if (SaveBit(4)) {
+    for (int i = 0; i < sheet.Count(); ++i) {
+      const TWPRTFStyleElement* element = sheet.Items(i);
+      if (element != nullptr && !element->Name().empty()) wanted.insert(element->ID());
+    }
+  } else {
+    for (int b = 0; b < Document().BlockCount(); ++b) {
+      TWPRTFDataBlock* block = Document().BlockAt(b);
+      if (block == nullptr || block->Kind() == wpIsDeleted) continue;
+      for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+        // The based-on chain is bounded so that a damaged sheet cannot loop.
+        int id = p->StyleID();
+        for (int depth = 0; id != 0 && depth <= TWPRTFStyleCollection::kMaxStyleChain; ++depth) {
+          const TWPRTFStyleElement* element = sheet.StyleElementById(id);
+          if (element == nullptr || element->Name().empty() || !wanted.insert(id).second) break;
+          id = element->BasedOn();
+        }
+      }
+    }
+  }
+  for (int i = 0; i < sheet.Count(); ++i) {
+    const TWPRTFStyleElement* element = sheet.Items(i);
+    if (element == nullptr || wanted.count(element->ID()) == 0) continue;
+    m_styleIds.push_back(element->ID());
+    m_styleNumbers[element->ID()] = static_cast<int>(m_styleIds.size());
+    CollectStyleRecord(element->TextStyle());
+  }
+}
+
+int TWPRTFWriter::StyleNumber(int styleId) const {
+  auto it = m_styleNumbers.find(styleId);
+  return it == m_styleNumbers.end() ? 0 : it->second;
+}
+
+bool TWPRTFWriter::NumberingWanted() const {
+  return !m_noNumberProps && !Options().NoNumStyles && !SaveBit(1);
+}
+
+void TWPRTFWriter::CollectLists() {
+  m_lists.clear();
+  m_groupLists.clear();
+  m_styleLists.clear();
+  if (!NumberingWanted()) return;
+  TWPRTFNumberStyleCollection& sheet = Props().NumberStyles();
+  for (int b = 0; b < Document().BlockCount(); ++b) {
+    TWPRTFDataBlock* block = Document().BlockAt(b);
+    if (block == nullptr || block->Kind() == wpIsDeleted) continue;
+    for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      int id = 0;
+      if (!p->HasAttr(WPAT_NumberStyle, id) || id == 0) continue;
+      const TWPRTFNumberingStyle* style = sheet.FindNumberStyle(id, p->GetAttr(WPAT_NumberLevel, 0));
+      if (style == nullptr) continue;
+      if (style->Group() > 0) {
+        if (m_groupLists.count(style->Group()) != 0) continue;
+        m_lists.push_back({style->Group(), 0});
+        m_groupLists[style->Group()] = static_cast<int>(m_lists.size());
+        for (int i = 0; i < sheet.Count(); ++i) {
+          const TWPRTFNumberingStyle* level = sheet.NumberStyleAt(i);
+          if (level->Group() == style->Group()) CollectStyleRecord(level->TextStyle());
+        }
+      } else {
+        if (m_styleLists.count(style->ID()) != 0) continue;
+        m_lists.push_back({0, style->ID()});
+        m_styleLists[style->ID()] = static_cast<int>(m_lists.size());
+        CollectStyleRecord(style->TextStyle());
+      }
+    }
+  }
+}
+
+const TWPRTFNumberingStyle* TWPRTFWriter::ParagraphList(const TParagraph& par, int& list, int& level) const {
+  list = 0;
+  level = 0;
+  int id = 0;
+  if (!par.HasAttr(WPAT_NumberStyle, id) || id == 0) return nullptr;
+  const TWPRTFNumberingStyle* style =
+      Props().NumberStyles().FindNumberStyle(id, par.GetAttr(WPAT_NumberLevel, 0));
+  if (style == nullptr) return nullptr;
+  if (style->Group() > 0) {
+    auto it = m_groupLists.find(style->Group());
+    if (it != m_groupLists.end()) list = it->second;
+    level = std::clamp(style->Level(), 1, kMaxOutlineLevel);
+  } else {
+    auto it = m_styleLists.find(style->ID());
+    if (it != m_styleLists.end()) list = it->second;
+  }
+  return style;
+}
+
+bool TWPRTFWriter::WriteLevelChars(std::u16string_view text) {
+  bool ok = true;
+  for (char16_t ch : text) {
+    if (ch < 32) {
+      ok = Raw("\\'" + Hex2(ch)) && ok;
+    } else if (ch >= 256) {
+      // The replacement byte is a "?" so that no code can close the group early.
+      ok = WriteUnicode(ch) && ok;
+    } else if (ch >= 128) {
+      ok = Raw("\\'" + Hex2(ch)) && ok;
+    } else {
+      ok = Escaped(std::string(1, static_cast<char>(ch))) && ok;
+    }
+  }
+  m_blank = false;
+  return ok;
+}
+
+bool TWPRTFWriter::WriteListLevel(const TWPRTFNumberingStyle& style, int level) {
+  const TWPTextStyle& text = style.TextStyle();
+  bool ok = Raw("{\\listlevel");
+  m_blank = true;
+  const int flags = text.GetAttr(WPAT_NumberFLAGS, 0);
+  ok = Keyword("leveljc", text.GetAttr(38, 0)) && ok;
+  ok = Keyword("levelfollow", (flags & 16) != 0 ? 2 : ((flags & 8) != 0 ? 1 : 0)) && ok;
+  // One start value: the style's own when set, else 1.
+  const int start = text.GetAttr(WPAT_Number_STARTAT, 0);
+  ok = Keyword("levelstartat", start > 0 ? start : 1) && ok;
+  ok = Keyword("levelspace", text.GetAttr(39, 0)) && ok;
+  ok = Keyword("levelindent", style.Indent()) && ok;
+  int nfc = 23;
+  switch (style.Style()) {
+    case wp_1: nfc = 0; break;
+    case wp_lg_i: nfc = 1; break;
+    case wp_i: nfc = 2; break;
+    case wp_lg_a: nfc = 3; break;
+    case wp_a: nfc = 4; break;
+    default: break;
+  }
+  ok = Keyword("levelnfc", nfc) && ok;
+  int value = 0;
+  if (text.HasAttr(WPAT_IndentFirst, value)) ok = Keyword("fi", value) && ok;
+  if (text.HasAttr(WPAT_IndentLeft, value)) ok = Keyword("li", value) && ok;
+  // The level text: a length, the texts around the number and the placeholders of the levels shown.
+  std::u16string chars;
+  const std::string pattern = text.GetStringAttr(WPAT_NumberTEXT);
+  if (!pattern.empty()) {
+    chars = DecodeText(kCodePageUTF8, pattern);
+  } else {
+    std::string before, after;
+    bool hasNumber = true;
+    style.NumberTexts(before, after, hasNumber);
+    chars = DecodeText(kCodePageUTF8, before);
+    if (hasNumber && nfc != 23) {
+      if (style.Group() > 0 && style.UsePrev()) {
+        for (int l = 1; l < level; ++l) {
+          chars += static_cast<char16_t>(l - 1);
+          chars += u'.';
+        }
+      }
+      chars += static_cast<char16_t>(std::max(level, 1) - 1);
+    }
+    chars += DecodeText(kCodePageUTF8, after);
+  }
+  if (chars.size() > 255) chars.resize(255);
+  ok = Raw("{\\leveltext\\'" + Hex2(static_cast<int>(chars.size()))) && ok;
+  ok = WriteLevelChars(chars) && Raw(";}{\\levelnumbers") && ok;
+  bool any = false;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (chars[i] < 10) {
+      ok = Raw(any ? "\\'" : " \\'") && Raw(Hex2(static_cast<int>(i + 1))) && ok;
+      any = true;
+    }
+  }
+  ok = Raw(";}") && ok;
+  m_blank = false;
+  CharAttrRecord record;
+  for (uint32_t slot : text.AttrSlots()) {
+    const int code = AttrSlotCode(slot);
+    if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr) record.Set(code, AttrSlotValue(slot) & 0xFFFF);
+  }
+  const int font = FontNumber(record);
+  if (font >= 0) ok = Keyword("f", font) && ok;
+  if (record.Has(WPAT_CharFontSize)) ok = Keyword("fs", record.Value(WPAT_CharFontSize) / 50) && ok;
+  if (record.Has(WPAT_CharColor)) ok = Keyword("cf", ColorNumber(record.Value(WPAT_CharColor))) && ok;
+  if (record.Has(WPAT_CharBGColor)) ok = Keyword("cb", ColorNumber(record.Value(WPAT_CharBGColor))) && ok;
+  if (style.UsePrev()) ok = Keyword("levelprev", 1) && ok;
+  m_blank = false;
+  return Raw("}") && ok;
+}
+
+bool TWPRTFWriter::WriteListTable() {
+  if (m_lists.empty() || SaveBit(2)) return true;
+  TWPRTFNumberStyleCollection& sheet = Props().NumberStyles();
+  bool ok = Raw("{\\*\\listtable");
+  for (size_t n = 0; n < m_lists.size(); ++n) {
+    const TListEntry& entry = m_lists[n];
+    const std::string number = std::to_string(n + 1);
+    ok = Raw("{\\list\\listtemplateid") && Raw(number) && ok;
+    if (entry.Group > 0) {
+      ok = Raw("\r\n") && ok;
+      for (int level = 1; level <= kMaxOutlineLevel; ++level) {
+        const TWPRTFNumberingStyle* found = nullptr;
+        for (int i = 0; i < sheet.Count() && found == nullptr; ++i) {
+          const TWPRTFNumberingStyle* s = sheet.NumberStyleAt(i);
+          if (s->Group() == entry.Group && s->Level() == level) found = s;
+        }
+        if (found != nullptr) {
+          ok = WriteListLevel(*found, level) && ok;
+        } else {
+          // A level the group does not define still takes its place.
+          ok = Raw("{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'00;}{\\levelnumbers;}}") && ok;
+        }
+      }
+    } else if (const TWPRTFNumberingStyle* style = sheet.NumberStyleById(entry.StyleId)) {
+      ok = Raw("\\listsimple") && WriteListLevel(*style, 1) && ok;
+    }
+    ok = Raw("\\listid") && Raw(number) && Raw("}\r\n") && ok;
+  }
+  ok = Raw("}{\\*\\listoverridetable") && ok;
+  for (size_t n = 0; n < m_lists.size(); ++n) {
+    const std::string number = std::to_string(n + 1);
+    ok = Raw("{\\listoverride\\listid") && Raw(number) && Raw("\\listoverridecount0\\ls") && Raw(number) && Raw("}") && ok;
+  }
+  m_blank = false;
+  return Raw("}\r\n") && ok;
+}
+
+bool TWPRTFWriter::WriteStyleSheet() {
+  if (m_styleIds.empty()) return true;
+  TWPRTFStyleCollection& sheet = Props().ParStyles();
+  bool ok = Raw("{\\stylesheet");
+  for (int id : m_styleIds) {
+    const TWPRTFStyleElement* element = sheet.StyleElementById(id);
+    if (element == nullptr) continue;
+    const TWPTextStyle& style = element->TextStyle();
+    ok = Raw("\r\n{") && Keyword("s", StyleNumber(id)) && ok;
+    ok = WriteParAttrs(style, false) && ok;
+    CharAttrRecord record;
+    for (uint32_t slot : style.AttrSlots()) {
+      const int code = AttrSlotCode(slot);
+      if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr && code != WPAT_CharStyleSheet) {
+        record.Set(code, AttrSlotValue(slot) & 0xFFFF);
+      }
+    }
+    ok = WriteCharAttrs(record) && ok;
+    if (element->IsDefault()) ok = Keyword("sdefault", 1) && ok;
+    if (StyleNumber(element->BasedOn()) > 0) ok = Keyword("sbasedon", StyleNumber(element->BasedOn())) && ok;
+    const std::string next = element->NextStyleName();
+    if (!next.empty()) {
+      const int nextId = sheet.StyleIdByName(next);
+      if (StyleNumber(nextId) > 0) ok = Keyword("snext", StyleNumber(nextId)) && ok;
+    }
+    ok = Raw(" ") && EscapedText(element->Name()) && Raw(";}") && ok;
+  }
+  m_blank = false;
+  return Raw("}\r\n") && ok;
+}
+
+bool TWPRTFWriter::WriteOldNumbering(const TWPRTFNumberingStyle& style) {
+  bool ok = Raw("{{\\*\\pn\\pnlvlbody");
+  m_blank = true;
+  const int start = std::max(style.TextStyle().GetAttr(WPAT_Number_STARTAT, 1), 1);
+  switch (style.Style()) {
+    case wp_lg_i: ok = Keyword("pnucrm") && Keyword("pnstart", start) && ok; break;
+    case wp_i: ok = Keyword("pnlcrm") && Keyword("pnstart", start) && ok; break;
+    case wp_lg_a: ok = Keyword("pnucltr") && Keyword("pnstart", start) && ok; break;
+    case wp_a: ok = Keyword("pnlcltr") && Keyword("pnstart", start) && ok; break;
+    case wp_1: ok = Keyword("pndec") && Keyword("pnstart", start) && ok; break;
+    default: ok = Keyword("pnlvlblt") && ok; break;
+  }
+  CharAttrRecord record;
+  for (uint32_t slot : style.TextStyle().AttrSlots()) {
+    const int code = AttrSlotCode(slot);
+    if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr) record.Set(code, AttrSlotValue(slot) & 0xFFFF);
+  }
+  const int font = FontNumber(record);
+  if (font >= 0) ok = Keyword("pnf", font) && ok;
+  if (record.Has(WPAT_CharFontSize)) ok = Keyword("pnfs", record.Value(WPAT_CharFontSize) / 50) && ok;
+  if (style.UsePrev()) ok = Keyword("pnprev") && ok;
+  if (style.Indent() != 0) ok = Keyword("pnhang") && Keyword("pnindent", style.Indent()) && ok;
+  std::string before, after;
+  bool hasNumber = true;
+  style.NumberTexts(before, after, hasNumber);
+  if (!before.empty()) ok = Raw("{\\pntxtb{") && WriteLevelChars(DecodeText(kCodePageUTF8, before)) && Raw("}}") && ok;
+  if (!after.empty()) ok = Raw("{\\pntxta{") && WriteLevelChars(DecodeText(kCodePageUTF8, after)) && Raw("}}") && ok;
+  m_blank = false;
+  return Raw("}}") && ok;
+}
+
+bool TWPRTFWriter::WriteNumbering(const TParagraph& par) {
+  if (!NumberingWanted() && !(SaveBit(2) && !m_noNumberProps && !Options().NoNumStyles)) return true;
+  int list = 0, level = 0;
+  const TWPRTFNumberingStyle* style = ParagraphList(par, list, level);
+  if (style == nullptr) return true;
+  if (SaveBit(2)) return WriteOldNumbering(*style);
+  if (list == 0) return true;
+  bool ok = Keyword("ls", list) && Keyword("ilvl", level > 0 ? level - 1 : 0);
+  // The number as shown, for readers that do not count lists themselves.
+  // Texts of simple numbers depend only on the style and the count, so they are made once.
+  const bool cacheable = style->Group() == 0 || !style->UsePrev();
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(style->ID())) << 32) |
+                       static_cast<uint32_t>(par.NumberValue());
+  auto cached = cacheable ? m_numberTexts.find(key) : m_numberTexts.end();
+  if (cached == m_numberTexts.end() && (par.GetAttr(WPAT_NumberFLAGS, 0) & kNumberFlagHidden) == 0) {
+    std::string text = Props().NumberStyles().ParagraphNumberText(par);
+    if (!cacheable) {
+      m_numberText = std::move(text);
+    } else {
+      cached = m_numberTexts.emplace(key, std::move(text)).first;
+    }
+  } else if (cached == m_numberTexts.end()) {
+    m_numberText.clear();
+  }
+  const std::string& number = cached != m_numberTexts.end() ? cached->second : m_numberText;
+  if (number.empty()) return ok;
+  ok = Raw("{\\listtext") && ok;
+  m_blank = true;
+  CharAttrRecord record;
+  for (uint32_t slot : style->TextStyle().AttrSlots()) {
+    const int code = AttrSlotCode(slot);
+    if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr) record.Set(code, AttrSlotValue(slot) & 0xFFFF);
+  }
+  const int font = FontNumber(record);
+  if (font >= 0) ok = Keyword("f", font) && ok;
+  if (record.Has(WPAT_CharFontSize)) ok = Keyword("fs", record.Value(WPAT_CharFontSize) / 50) && ok;
+  ok = Raw(" ") && WriteLevelChars(DecodeText(kCodePageUTF8, number)) && Raw("\\tab}") && ok;
+  m_blank = false;
+  return ok;
+}
+
+bool TWPRTFWriter::WriteParStyle(const TParagraph& par) {
+  const int number = StyleNumber(par.StyleID());
+  bool ok = true;
+  // No "plain" before it: readers take that as the default font, which the runs do not have.
+  if (number > 0) ok = Keyword("s", number);
+  else if (m_lastParStyle > 0) ok = Keyword("s", 0);
+  m_lastParStyle = number;
+  return ok;
+}
+
+// ---------------------------------------------------------------- primitives
+
+bool TWPRTFWriter::Keyword(std::string_view word) {
+  m_blank = true;
+  return Raw("\\") && Raw(word);
+}
+
+bool TWPRTFWriter::Keyword(std::string_view word, int value) {
+  m_blank = true;
+  // Built on the stack: keywords are written for every formatted run.
+  char buffer[80];
+  size_t length = 0;
+  buffer[length++] = '\\';
+  const size_t wordLength = std::min(word.size(), sizeof buffer - 16);
+  std::memcpy(buffer + length, word.data(), wordLength);
+  length += wordLength;
+  length += FormatInteger(value, buffer + length);
+  return Raw(std::string_view(buffer, length));
+}
+
+bool TWPRTFWriter::WriteString(std::string_view text) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t c = static_cast<uint8_t>(text[i]);
+    if (c != '\\' && c != '{' && c != '}' && c >= 32) continue;
+    if (i > start && !Raw(text.substr(start, i - start))) return false;
+    const bool ok = c >= 32 ? (Raw("\\") && WriteByte(c)) : Raw("\\'" + Hex2(c));
+    if (!ok) return false;
+    start = i + 1;
+  }
+  return start >= text.size() || Raw(text.substr(start));
+}
+
+bool TWPRTFWriter::EscapedText(std::string_view utf8) {
+  bool plain = true;
+  for (char c : utf8) plain = plain && static_cast<uint8_t>(c) < 128;
+  if (plain) return Escaped(utf8);
+  // Letters beyond ASCII as unicode escapes, so that every reader gets them back whatever its code page.
+  bool ok = true;
+  std::string ascii;
+  for (char16_t ch : DecodeText(kCodePageUTF8, utf8)) {
+    if (ch < 128) {
+      ascii += static_cast<char>(ch);
+      continue;
+    }
+    ok = Escaped(ascii) && WriteUnicode(ch) && ok;
+    ascii.clear();
+  }
+  return Escaped(ascii) && ok;
+}
+
+bool TWPRTFWriter::WriteUnicode(char16_t ch) {
+  const int value = ch > 32767 ? static_cast<int>(ch) - 65536 : static_cast<int>(ch);
+  m_blank = false;
+  char buffer[16] = {'\\', 'u'};
+  size_t length = 2 + FormatInteger(value, buffer + 2);
+  buffer[length++] = ' ';
+  buffer[length++] = '?';
+  return Raw(std::string_view(buffer, length));
+}
+
+// ---------------------------------------------------------------- header
+
+bool TWPRTFWriter::WritePageData() {
+  const TTextHeader& header = Document().Header();
+  bool ok = true;
+  if (header.Landscape()) ok = Keyword("landscape") && ok;
+  if (header.MarginMirror()) ok = Keyword("margmirror") && ok;
+  ok = Keyword("paperw", header.PageWidth()) && Keyword("paperh", header.PageHeight()) && ok;
+  ok = Keyword("margl", header.LeftMargin()) && Keyword("margr", header.RightMargin()) && ok;
+  ok = Keyword("margt", header.TopMargin()) && Keyword("margb", header.BottomMargin()) && ok;
+  ok = Keyword("headery", header.MarginHeader()) && Keyword("footery", header.MarginFooter()) && ok;
+  return ok;
+}
+
+bool TWPRTFWriter::WriteVariables() {
+  TWPRTFExtraDataCollection& variables = Document().RTFVariables();
+  bool ok = true;
+  std::string info, userProps, binary;
+  bool anyInfo = false, anyProps = false, anyBinary = false;
+  // Collected first so that each group is written once, in the order of the collection.
+  for (int i = 0; i < variables.Count(); ++i) {
+    TWPRTFExtraDataItem* item = variables.Items(i);
+    if (item == nullptr || !item->HasOption(wpxSaveToRTF) || item->Name().empty()) continue;
+    std::string name = item->Name();
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    if (name == "generator") continue;
+    if (item->Mode() == wpxBinaryVariable) anyBinary = true;
+    else if (item->IsInfoName()) anyInfo = true;
+    else anyProps = true;
+  }
+  auto each = [&](auto&& body) {
+    for (int i = 0; i < variables.Count(); ++i) {
+      TWPRTFExtraDataItem* item = variables.Items(i);
+      if (item == nullptr || !item->HasOption(wpxSaveToRTF) || item->Name().empty()) continue;
+      std::string name = item->Name();
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+      if (name == "generator") continue;
+      body(*item, name);
+    }
+  };
+  if (anyInfo) {
+    ok = Raw("{\\info") && ok;
+    each([&](TWPRTFExtraDataItem& item, const std::string& name) {
+      if (item.Mode() == wpxBinaryVariable || !item.IsInfoName()) return;
+      const bool plain = name == "manager" || name == "company" || name == "category" || name == "hlinkbase";
+      ok = Raw(plain ? "{\\" : "{\\*\\") && Raw(name) && Raw(" ") && EscapedText(item.Text()) && Raw("}\r\n") && ok;
+    });
+    ok = Raw("}") && ok;
+  }
+  if (anyProps) {
+    ok = Raw("{\\*\\userprops ") && ok;
+    each([&](TWPRTFExtraDataItem& item, const std::string& name) {
+      if (item.Mode() == wpxBinaryVariable || item.IsInfoName()) return;
+      ok = Raw("{\\propname ") && EscapedText(name) && Raw("}\\proptype30{\\staticval ") && EscapedText(item.Text()) &&
+           Raw("}") && ok;
+    });
+    ok = Raw("}") && ok;
+  }
+  if (anyBinary) {
+    ok = Raw("{\\*\\wpbininfo") && ok;
+    each([&](TWPRTFExtraDataItem& item, const std::string& name) {
+      if (item.Mode() != wpxBinaryVariable) return;
+      const TWPMemoryStream& data = item.Data();
+      ok = Raw("{\\wpbinname ") && Escaped(name) && Raw("}\\proptype30{\\wpbindata ") &&
+           WriteHex(std::span<const uint8_t>(data.Memory(), static_cast<size_t>(data.Size()))) && Raw("}") && ok;
+    });
+    ok = Raw("}") && ok;
+  }
+  return ok;
+}
+
+bool TWPRTFWriter::WriteHeader() {
+  bool ok = true;
+  const bool startTags = !SaveBit(14) && !Options().NoStartTags;
+  if (startTags) {
+    ok = Raw("{\\rtf1\\ansi\\deff0") && ok;
+    if (!SaveBit(15)) ok = Keyword("uc1") && Keyword("ansicpg", CodePage()) && ok;
+    ok = Keyword("deftab", std::max(Document().Header().DefaultTabstop(), 1)) && ok;
+  }
+  if (!SaveBit(16) && !m_fonts.empty()) {
+    ok = Raw("{\\fonttbl") && ok;
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+      const TFontKey& key = m_fonts[i];
+      std::string name = Props().FontName(key.Index);
+      const size_t cut = name.find('$');
+      if (cut != std::string::npos) name.resize(cut);
+      name = TrimBlanks(name);
+      ok = Raw("{\\f") && Raw(std::to_string(i)) && Raw("\\fnil") && ok;
+      if (key.Charset >= 0) ok = Raw("\\fcharset") && Raw(std::to_string(key.Charset)) && ok;
+      // Font names are UTF-8 in the store; bytes above 127 go out in the font's code page.
+      const int codePage = key.Charset >= 0 ? CharsetToCodePage(key.Charset) : CodePage();
+      std::u16string wide = DecodeText(kCodePageUTF8, name);
+      ok = Raw(" ") && ok;
+      for (char16_t ch : wide) {
+        std::string bytes;
+        if (ch < 128) {
+          bytes = std::string(1, static_cast<char>(ch));
+          ok = Escaped(bytes) && ok;
+        } else if (TWPTextEncoder::EncodeOne(IsSingleByteCodePage(codePage) ? codePage : 1252, ch, bytes) &&
+                   bytes.size() == 1) {
+          ok = Raw("\\'" + Hex2(static_cast<uint8_t>(bytes[0]))) && ok;
+        } else {
+          ok = WriteUnicode(ch) && ok;
+        }
+      }
+      ok = Raw(";}") && ok;
+    }
+    ok = Raw("}") && ok;
+  }
+  if (!SaveBit(17) && (m_anyColor || !m_colors.empty())) {
+    ok = Raw("{\\colortbl;") && ok;
+    for (int palette : m_colors) {
+      const uint32_t rgb = Props().ColorAt(palette);
+      ok = Raw("\\red" + std::to_string(rgb & 0xFF) + "\\green" + std::to_string((rgb >> 8) & 0xFF) + "\\blue" +
+               std::to_string((rgb >> 16) & 0xFF) + ";") &&
+           ok;
+    }
+    ok = Raw("}") && ok;
+  }
+  if (!SaveBit(18) && !Options().NoPageInfo) ok = WritePageData() && ok;
+  if (!Options().OnlyBody && !SaveBit(8)) {
+    bool special = false, title = false, facing = false;
+    for (int b = 0; b < Document().BlockCount(); ++b) {
+      const TWPRTFDataBlock* block = Document().BlockAt(b);
+      if (block->Kind() != wpIsHeader && block->Kind() != wpIsFooter) continue;
+      const TWPPagePropertyRange range = block->Range();
+      if (range == wpraOnLastPage || range == wpraNotOnFirstAndLastPages) special = true;
+      if (range == wpraOnFirstPage || range == wpraNotOnFirstPage) title = true;
+      if (range == wpraOnOddPages || range == wpraOnEvenPages) facing = true;
+    }
+    ok = Raw("\\endnhere\\sectdefaultcl") && ok;
+    m_blank = true;
+    if (special || facing) ok = Keyword("wpspecialhf") && ok;
+    if (title) ok = Keyword("titlepg") && ok;
+    if (facing) ok = Keyword("facingp") && ok;
+  }
+  if (!GeneratorText().empty()) ok = Raw("{\\*\\generator ") && Escaped(GeneratorText()) && Raw(";}") && ok;
+  if (!SaveBit(22) && !Options().NoVariables) ok = WriteVariables() && ok;
+  ok = WriteListTable() && ok;
+  ok = WriteStyleSheet() && ok;
+  // The body is not put in a group of its own: the last paragraph keeps its attributes when the reader
+  // reaches the end of the input.
+  ok = Raw("\r\n") && ok;
+  m_blank = false;
+  return ok;
+}
+
+// ---------------------------------------------------------------- blocks
+
+bool TWPRTFWriter::BeginBlock(TWPRTFDataBlock& block) {
+  if (Options().OnlyBody) return false;
+  if (block.Kind() == wpIsFootnote) {
+    // Footnote texts without footnote object follow the body, each in its own footnote group.
+    if (!AfterBody() || m_footnotesWritten.count(&block) != 0) return false;
+    bool ok = CloseCharGroup();
+    m_parValid = false;
+    m_firstParagraph = true;
+    ok = Raw("{\\*\\footnote") && ok;
+    m_blank = true;
+    return ok;
+  }
+  const bool header = block.Kind() == wpIsHeader;
+  if (!header && block.Kind() != wpIsFooter) return false;
+  if (header ? SaveBit(8) : SaveBit(9)) return false;
+  const std::string_view base = header ? "header" : "footer";
+  const TWPPagePropertyRange range = block.Range();
+  std::string group;
+  if (SaveBit(7) || m_onlyStandardHeadFoot) {
+    switch (range) {
+      case wpraOnFirstPage: group = "f"; break;
+      case wpraOnAllPages: group = ""; break;
+      case wpraOnOddPages: group = "r"; break;
+      case wpraOnEvenPages: group = "l"; break;
+      default: return false;
+    }
+  }
+  bool ok = CloseCharGroup();
+  ok = Raw("\r\n") && ok;
+  if (!block.Name().empty() && !(SaveBit(7) || m_onlyStandardHeadFoot)) {
+    ok = Raw("{\\*\\wpelementname{") && Escaped(block.Name()) && Raw("}}") && ok;
+  }
+  switch (range) {
+    case wpraOnFirstPage: ok = Raw("{\\") && Raw(base) && Raw("f ") && ok; break;
+    case wpraOnAllPages: ok = Raw("{\\") && Raw(base) && Raw(" ") && ok; break;
+    case wpraOnEvenPages: ok = Raw("{\\") && Raw(base) && Raw("l ") && ok; break;
+    case wpraOnOddPages: ok = Raw("{\\") && Raw(base) && Raw("r ") && ok; break;
+    default:
+      ok = Raw("{\\*\\wp") && Raw(base) && Raw(std::to_string(static_cast<int>(range))) && Raw(" ") && ok;
+      break;
+  }
+  m_blank = false;
+  if (block.Readonly()) ok = Keyword("wpreadonly", 1) && ok;
+  m_parValid = false;
+  m_firstParagraph = true;
+  return ok;
+}
+
+bool TWPRTFWriter::EndBlock(TWPRTFDataBlock&) {
+  const bool ok = CloseCharGroup();
+  m_parValid = false;
+  m_blank = false;
+  return Raw("}\r\n") && ok;
+}
+
+// ---------------------------------------------------------------- characters
+
+bool TWPRTFWriter::CloseCharGroup() {
+  if (!m_charGroupOpen) return true;
+  m_charGroupOpen = false;
+  m_blank = false;
+  m_codePageCurrent = 1252;
+  return Raw("}");
+}
+
+bool TWPRTFWriter::WriteCharAttrs(const CharAttrRecord& record) {
+  bool ok = true;
+  if (m_noCharStyles == false && record.Has(WPAT_CharStyleSheet)) ok = Keyword("cs", record.Value(WPAT_CharStyleSheet)) && ok;
+  const int font = FontNumber(record);
+  if (font >= 0) ok = Keyword("f", font) && ok;
+  if (record.Has(WPAT_CharFontSize)) ok = Keyword("fs", record.Value(WPAT_CharFontSize) / 50) && ok;
+  if (record.Has(WPAT_CharColor)) ok = Keyword("cf", ColorNumber(record.Value(WPAT_CharColor))) && ok;
+  if (record.Has(WPAT_CharBGColor) && ColorNumber(record.Value(WPAT_CharBGColor)) > 0) {
+    ok = Keyword("cb", ColorNumber(record.Value(WPAT_CharBGColor))) && ok;
+  }
+  if (record.Has(WPAT_CharWidth)) ok = Keyword("charscalex", record.Value(WPAT_CharWidth)) && ok;
+  if (record.Has(WPAT_CharLevel)) {
+    const int level = record.Value(WPAT_CharLevel);
+    ok = ((level & 0x8000) != 0 ? Keyword("dn", level & 0x7FFF) : Keyword("up", level)) && ok;
+  }
+  if (record.Has(WPAT_CharSpacing)) {
+    ok = Keyword("expndtw", static_cast<int16_t>(record.Value(WPAT_CharSpacing))) && ok;
+  }
+  if (record.Has(WPAT_CharEffect)) {
+    const int effect = record.Value(WPAT_CharEffect);
+    if ((effect & 0x3F) != 0) ok = Keyword("wpcustcs", effect & 0x3F) && ok;
+    if ((effect & (1 << 6)) != 0) ok = Keyword("shad", 1) && ok;
+    if ((effect & (1 << 7)) != 0) ok = Keyword("embo", 1) && ok;
+    if ((effect & (1 << 8)) != 0) ok = Keyword("impr", 1) && ok;
+    if ((effect & (1 << 9)) != 0) ok = Keyword("outl", 1) && ok;
+    if (((effect >> 11) & 7) != 0) ok = Keyword("animtext", (effect >> 11) & 7) && ok;
+    // An effect value set to none is kept as such.
+    if (effect == 0) ok = Keyword("shad", 0) && ok;
+  }
+  if (record.Has(WPAT_CharStyleMask)) {
+    const int mask = record.Value(WPAT_CharStyleMask);
+    const int on = record.Has(WPAT_CharStyleON) ? record.Value(WPAT_CharStyleON) : 0;
+    for (const TStyleWord& style : kStyleWords) {
+      if ((mask & (1 << style.Bit)) == 0) continue;
+      if (style.Bit == afsProtected && Options().NoAfsProtected) continue;
+      ok = Keyword(style.Word, (on >> style.Bit) & 1) && ok;
+    }
+    if ((mask & StyleBit(afsUnderline)) != 0) {
+      const bool underline = (on & StyleBit(afsUnderline)) != 0;
+      const int mode = record.Has(WPAT_UnderlineMode) ? record.Value(WPAT_UnderlineMode) : 0;
+      if (underline && mode >= 2 && mode <= 18) ok = Keyword(kUnderlineWords[mode]) && ok;
+      else ok = Keyword("ul", underline ? 1 : 0) && ok;
+    }
+  }
+  if (record.Has(WPAT_CharHighlight)) ok = Keyword("wphigh", record.Value(WPAT_CharHighlight)) && ok;
+  if (record.Has(WPAT_UnderlineColor)) ok = Keyword("ulc", ColorNumber(record.Value(WPAT_UnderlineColor))) && ok;
+  if (record.Has(WPAT_TextLanguage)) ok = Keyword("lang", record.Value(WPAT_TextLanguage)) && ok;
+  return ok;
+}
+
+bool TWPRTFWriter::SetCharAttr(uint32_t index) {
+  // Formatted runs are groups of their own, so nothing needs resetting when the formatting ends.
+  m_pendingAttr = SaveBit(13) ? 0 : index;
+  return CloseCharGroup();
+}
+
+bool TWPRTFWriter::OpenCharGroup() {
+  if (m_charGroupOpen || m_pendingAttr == 0) return true;
+  const CharAttrRecord& record = Props().AttrCache().GetCharAttr(m_pendingAttr);
+  if (record.SetMask == 0) return true;
+  m_charGroupOpen = true;
+  m_blank = false;
+  bool ok = Raw("{");
+  ok = WriteCharAttrs(record) && ok;
+  m_codePageCurrent = 1252;
+  if (record.Has(WPAT_CharCharset)) {
+    const int cp = CharsetToCodePage(record.Value(WPAT_CharCharset));
+    if (cp > 0 && IsSingleByteCodePage(cp)) m_codePageCurrent = cp;
+    else if (record.Value(WPAT_CharCharset) != 0) m_codePageCurrent = 0;
+  }
+  return ok;
+}
+
+bool TWPRTFWriter::WriteOptionalHyphen() {
+  bool ok = OpenCharGroup();
+  m_blank = false;
+  return Raw("\\-") && ok;
+}
+
+bool TWPRTFWriter::WriteChar(char16_t ch) { return WriteCharRun(&ch, 1); }
+
+bool TWPRTFWriter::WriteCharRun(const char16_t* chars, int count) {
+  if (!OpenCharGroup()) return false;
+  int i = 0;
+  while (i < count) {
+    // Plain ASCII goes out in one piece.
+    char buffer[1024];
+    int n = 0;
+    while (i < count && n < static_cast<int>(sizeof buffer) - 1) {
+      const char16_t c = chars[i];
+      if (c < 32 || c >= 128 || c == '\\' || c == '{' || c == '}') break;
+      if (n == 0 && m_blank) buffer[n++] = ' ';
+      buffer[n++] = static_cast<char>(c);
+      ++i;
+    }
+    if (n > 0) {
+      m_blank = false;
+      if (!Raw(std::string_view(buffer, static_cast<size_t>(n)))) return false;
+      continue;
+    }
+    const char16_t ch = chars[i++];
+    bool ok = true;
+    switch (ch) {
+      case 9: ok = Keyword("tab"); break;
+      case 10: ok = Keyword("line"); break;
+      case '\\': ok = Raw("\\\\"); m_blank = false; break;
+      case '{': ok = Raw("\\{"); m_blank = false; break;
+      case '}': ok = Raw("\\}"); m_blank = false; break;
+      case 0: break;
+      default: {
+        if (ch < 32) {
+          ok = Raw("\\'" + Hex2(ch));
+          m_blank = false;
+          break;
+        }
+        if (m_codePageCurrent == 1252 && ch >= 160 && ch < 256) {
+          if (m_blank) ok = WriteByte(' ');
+          m_blank = false;
+          ok = WriteByte(static_cast<uint8_t>(ch)) && ok;
+          break;
+        }
+        std::string bytes;
+        if (m_codePageCurrent != 1252 && m_codePageCurrent > 0 &&
+            TWPTextEncoder::EncodeOne(m_codePageCurrent, ch, bytes) && bytes.size() == 1 &&
+            static_cast<uint8_t>(bytes[0]) >= 128) {
+          ok = Raw("\\'" + Hex2(static_cast<uint8_t>(bytes[0])));
+          m_blank = false;
+          break;
+        }
+        ok = WriteUnicode(ch);
+        break;
+      }
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- paragraphs
+
+void TWPRTFWriter::ParSignature(const TParagraph& par, std::string& key) const {
+  key.clear();
+  const bool inCell = par.IsCell();
+  auto add = [&](uint32_t v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  add(static_cast<uint32_t>(par.StyleID()));
+  add(static_cast<uint32_t>(TableLevel()));
+  add(inCell ? 1u : 0u);
+  add(par.Has(psHiddenParagraph) ? 1u : 0u);
+  add(par.Has(psNewPage) ? 1u : 0u);
+  for (uint32_t slot : par.AttrSlots()) {
+    if (inCell && IsCellDefinitionCode(AttrSlotCode(slot))) continue;
+    add(slot);
+  }
+  add(0xFFFFFFFFu);
+  for (uint32_t tab : par.TabSlots()) add(tab);
+}
+
+bool TWPRTFWriter::WriteBorderSide(std::string_view sideWord, const TWPTextStyle& style, int typeCode,
+                                   int widthCode, int colorCode, bool always) {
+  int type = 0, width = 0, color = 0;
+  const bool hasType = SlotValue(style, typeCode, type);
+  const bool hasWidth = SlotValue(style, widthCode, width);
+  const bool hasColor = SlotValue(style, colorCode, color);
+  if (!hasType && !hasWidth && !hasColor && !always) return true;
+  bool ok = Keyword(sideWord);
+  if (hasType && type >= 0 && type < static_cast<int>(std::size(kBorderTypeWords))) ok = Keyword(kBorderTypeWords[type]) && ok;
+  if (hasWidth) ok = Keyword("brdrw", width) && ok;
+  if (hasColor) ok = Keyword("brdrcf", ColorNumber(color)) && ok;
+  return ok;
+}
+
+bool TWPRTFWriter::WriteParAttrs(const TWPTextStyle& par, bool inCell) {
+  bool ok = true;
+  auto skip = [&](int code) { return inCell && IsCellDefinitionCode(code); };
+  int value = 0;
+  auto has = [&](int code) { return !skip(code) && par.HasAttr(code, value); };
+  if (has(WPAT_IndentLeft)) ok = Keyword("li", value) && ok;
+  if (has(WPAT_IndentFirst)) ok = Keyword("fi", value) && ok;
+  if (has(WPAT_IndentRight)) ok = Keyword("ri", value) && ok;
+  if (has(WPAT_SpaceBefore)) ok = Keyword("sb", value) && ok;
+  if (has(WPAT_SpaceAfter)) ok = Keyword("sa", value) && ok;
+  if (has(WPAT_ParProtected) && !Options().NoAfsProtected && value == 2) ok = Keyword("wpparprot", 1) && ok;
+  if (has(WPAT_LineHeight)) ok = Keyword("sl", value * 240 / 100) && Keyword("slmult", 1) && ok;
+  else if (has(WPAT_SpaceBetween)) ok = Keyword("slmult", 0) && Keyword("sl", value) && ok;
+  for (int t = 0; t < par.TabCount(); ++t) {
+    const TWPTabStop tab = par.TabAt(t);
+    switch (tab.Kind) {
+      case tkRight: ok = Keyword("tqr") && ok; break;
+      case tkCenter: ok = Keyword("tqc") && ok; break;
+      case tkDecimal: ok = Keyword("tqdec") && ok; break;
+      default: break;
+    }
+    static constexpr std::string_view kLeaders[] = {"", "tldot", "tlmdot", "tlhyph", "tlul", "tlth", "tleq", "tlarrow"};
+    if (tab.Fill > 0 && tab.Fill < 8) ok = Keyword(kLeaders[tab.Fill]) && ok;
+    if (tab.Color > 0) ok = Keyword("tbxcolor", ColorNumber(tab.Color)) && ok;
+    ok = Keyword(tab.Kind == tkBarTab ? "tb" : "tx", tab.Position) && ok;
+  }
+  if (has(WPAT_Alignment) && value >= 0 && value <= 3) {
+    static constexpr std::string_view kAlign[] = {"ql", "qc", "qr", "qj"};
+    ok = Keyword(kAlign[value]) && ok;
+  }
+  if (has(WPAT_VertAlignment) && value >= 0 && value <= 3) {
+    static constexpr std::string_view kVert[] = {"vertalt", "vertalc", "vertalb", "vertalj"};
+    ok = Keyword(kVert[value]) && ok;
+  }
+  if (has(WPAT_ParID)) ok = Keyword("wpparid", value) && ok;
+  if (has(WPAT_ParFlags)) ok = Keyword("wpparflg", value) && ok;
+  if (has(WPAT_ParKeepN) && !Options().IgnoreKeepN) ok = Keyword("keepn") && ok;
+  if (has(WPAT_ParKeep)) ok = Keyword("keep") && ok;
+  if (has(WPAT_NoWrap)) ok = Keyword("nowwrap", 1) && ok;
+  if (has(WPAT_paresK)) ok = Keyword("wpmaxpar", value) && ok;
+  if (has(WPAT_PAR_FORMAT)) ok = Keyword("wpcellfrm", value) && ok;
+  if (has(WPAT_ParIsOutline) && value != 0) {
+    int level = 0;
+    par.HasAttr(WPAT_NumberLevel, level);
+    ok = Keyword("toc", level) && ok;
+  }
+  // Borders and shading of paragraphs outside the cell definition.
+  if (!inCell) {
+    ok = WriteBorderSide("brdrl", par, WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL, false) && ok;
+    ok = WriteBorderSide("brdrt", par, WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT, false) && ok;
+    ok = WriteBorderSide("brdrr", par, WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR, false) && ok;
+    ok = WriteBorderSide("brdrb", par, WPAT_BorderTypeB, WPAT_BorderWidthB, WPAT_BorderColorB, false) && ok;
+    ok = WriteBorderSide("brdrbar", par, WPAT_BorderTypeBar, WPAT_BorderWidthBar, WPAT_BorderColorBar, false) && ok;
+    if (par.HasAttr(WPAT_ShadingValue, value)) ok = Keyword("shading", value * 100) && ok;
+    if (par.HasAttr(WPAT_ShadingType, value) && value >= 0 && value < 15 && !kShadingWords[value].empty()) {
+      ok = Keyword(kShadingWords[value]) && ok;
+    }
+    if (par.HasAttr(WPAT_FGColor, value)) ok = Keyword("cfpat", ColorNumber(value)) && ok;
+    if (par.HasAttr(WPAT_BGColor, value)) ok = Keyword("cbpat", ColorNumber(value)) && ok;
+  }
+  return ok;
+}
+
+bool TWPRTFWriter::WriteSectionBreak(TParagraph& par) {
+  bool ok = Raw("\\sect\\sectd");
+  m_blank = true;
+  ok = Keyword(par.Has(psNewPage) ? "sbkpage" : "sbknone") && ok;
+  m_lastSectionId = par.SectionID();
+  return ok;
+}
+
+bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
+  bool ok = CloseCharGroup();
+  const bool inCell = par.IsCell();
+  if (!m_firstParagraph && !inCell) {
+    if (par.Has(psNewSection) && !SaveBit(18) && !SaveBit(19) && !Options().NoPageInfo &&
+        par.SectionID() != m_lastSectionId) {
+      ok = WriteSectionBreak(par) && ok;
+    }
+  }
+  m_firstParagraph = false;
+  if (IsGroupKind(kind)) {
+    const std::string name = par.GetStringAttr(WPAT_PAR_NAME);
+    if (!name.empty()) ok = Raw("{\\*\\wpmergepar{") && Escaped(name) && Raw("}}") && ok;
+    ok = Keyword("wpmergestart") && ok;
+  }
+  // Cells write their paragraph attributes in WriteCell.
+  if (inCell) return ok;
+  ParSignature(par, m_parSignature);
+  if (!m_parValid || m_parSignature != m_lastParSignature) {
+    ok = Keyword("pard") && ok;
+    if (TableLevel() > 0) ok = Keyword("intbl") && Keyword("itap", TableLevel()) && ok;
+    if (par.Has(psHiddenParagraph)) ok = Keyword("wpparhide", 1) && ok;
+    ok = WriteParStyle(par) && ok;
+    ok = WriteNumbering(par) && ok;
+    ok = WriteParAttrs(par, false) && ok;
+    std::swap(m_lastParSignature, m_parSignature);
+    m_parValid = true;
+  }
+  // A page break belongs to this paragraph only; "pagebb" keeps it there for every reader.
+  if (par.Has(psNewPage) && TableLevel() == 0) ok = Keyword("pagebb") && ok;
+  return ok;
+}
+
+bool TWPRTFWriter::IsLastInCell(const TParagraph& par) const {
+  if (par.HasChildren()) return false;
+  const TParagraph* p = &par;
+  while (p != nullptr && !p->IsCell()) {
+    if (p->NextPar() != nullptr) return false;
+    p = p->ParentPar();
+  }
+  return p != nullptr;
+}
+
+bool TWPRTFWriter::CloseParagraph(TParagraph& par, TWPParagraphType, bool notLast) {
+  bool ok = CloseCharGroup();
+  if (!notLast) {
+    // The reader drops an empty paragraph at the end of a block, so an empty last one is ended explicitly.
+    if (par.IsEmpty() && TableLevel() == 0 && par.PrevInDocument() != nullptr) {
+      m_blank = false;
+      return Raw("\\par\r\n") && ok;
+    }
+    return ok;
+  }
+  if (TableLevel() > 0 && IsLastInCell(par)) return Raw("\r\n") && ok;
+  if (par.Block() != nullptr && par.Block()->Kind() == wpIsFootnote && par.NextInDocument() == nullptr) {
+    return Raw("\r\n") && ok;
+  }
+  m_blank = false;
+  // A section break ends the paragraph itself, so it takes the place of "par".
+  TParagraph* next = par.NextPar();
+  if (TableLevel() == 0 && par.ParentPar() == nullptr && next != nullptr && next->Has(psNewSection) &&
+      next->SectionID() != m_lastSectionId && !SaveBit(18) && !SaveBit(19) && !Options().NoPageInfo) {
+    ok = WriteSectionBreak(*next) && Raw("\r\n") && ok;
+    m_blank = false;
+    return ok;
+  }
+  return Raw("\\par\r\n") && ok;
+}
+
+bool TWPRTFWriter::AfterChildren(TParagraph& par) {
+  bool ok = CloseCharGroup();
+  const std::string name = par.GetStringAttr(WPAT_PAR_NAME);
+  if (!name.empty()) ok = Raw("{\\*\\wpmergepar{") && Escaped(name) && Raw("}}") && ok;
+  m_parValid = false;
+  return Raw("\\wpmergeend\\pard\\par\r\n") && ok;
+}
+
+bool TWPRTFWriter::WriteFooter() {
+  bool ok = CloseCharGroup();
+  if (!SaveBit(14) && !Options().NoStartTags) ok = Raw("}") && ok;
+  return ok;
+}
+
+// ---------------------------------------------------------------- tables
+
+bool TWPRTFWriter::WriteRowProps(TParagraph& row) {
+  TParagraph* table = row.ParentPar();
+  bool ok = true;
+  int value = 0;
+  if (table != nullptr && table->HasAttr(WPAT_BoxMarginLeft, value)) ok = Keyword("trleft", value) && ok;
+  int minHeight = 0, maxHeight = 0;
+  const bool hasMin = row.HasAttr(WPAT_BoxMinHeight, minHeight);
+  const bool hasMax = row.HasAttr(WPAT_BoxMaxHeight, maxHeight);
+  if (hasMin && hasMax && minHeight == maxHeight) ok = Keyword("trrh", -minHeight) && ok;
+  else if (hasMin) ok = Keyword("trrh", minHeight) && ok;
+  if (row.Has(psHeaderRow)) ok = Keyword("trhdr") && ok;
+  if (row.Has(psFooterRow)) ok = Keyword("trfooter") && ok;
+  if (row.Has(psHiddenRow)) ok = Keyword("trhidden") && ok;
+  if (row.Has(psRightToLeft)) ok = Keyword("rtlrow") && ok;
+  if (row.HasAttr(WPAT_ParKeep)) ok = Keyword("trkeep") && ok;
+  if (row.HasAttr(WPAT_ParKeepN)) ok = Keyword("trkeepfollow") && ok;
+  return ok;
+}
+
+bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
+  bool ok = true;
+  int value = 0;
+  static constexpr std::string_view kSides = "ltrb";
+  static constexpr int kPadding[4] = {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight, WPAT_PaddingBottom};
+  static constexpr int kSpacing[4] = {WPAT_CellSpaceL, WPAT_CellSpaceT, WPAT_CellSpaceR, WPAT_CellSpaceB};
+  for (int side = 0; side < 4; ++side) {
+    const std::string s(1, kSides[side]);
+    if (row.HasAttr(kPadding[side], value)) ok = Keyword("trpaddf" + s, 3) && Keyword("trpadd" + s, value) && ok;
+  }
+  for (int side = 0; side < 4; ++side) {
+    const std::string s(1, kSides[side]);
+    if (row.HasAttr(kSpacing[side], value)) ok = Keyword("trspdf" + s, 3) && Keyword("trspd" + s, value) && ok;
+  }
+  ok = WriteBorderSide("trbrdrl", row, WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL, false) && ok;
+  ok = WriteBorderSide("trbrdrt", row, WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT, false) && ok;
+  ok = WriteBorderSide("trbrdrr", row, WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR, false) && ok;
+  ok = WriteBorderSide("trbrdrb", row, WPAT_BorderTypeB, WPAT_BorderWidthB, WPAT_BorderColorB, false) && ok;
+  ok = WriteBorderSide("trbrdrv", row, WPAT_BorderTypeV, WPAT_BorderWidthV, WPAT_BorderColorV, false) && ok;
+  ok = WriteBorderSide("trbrdrh", row, WPAT_BorderTypeH, WPAT_BorderWidthH, WPAT_BorderColorH, false) && ok;
+  TParagraph* table = row.ParentPar();
+  if (table != nullptr && table->HasAttr(WPAT_BoxWidth_PC, value)) {
+    ok = Keyword("trftsWidth", 2) && Keyword("trwWidth", value / 2) && ok;
+  }
+  int left = 0;
+  if (table != nullptr) table->HasAttr(WPAT_BoxMarginLeft, left);
+  int edge = left;
+  for (TParagraph* cell = row.ChildPar(); cell != nullptr; cell = cell->NextPar()) {
+    ok = WriteBorderSide("clbrdrb", *cell, WPAT_BorderTypeB, WPAT_BorderWidthB, WPAT_BorderColorB, false) && ok;
+    ok = WriteBorderSide("clbrdrr", *cell, WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR, false) && ok;
+    ok = WriteBorderSide("clbrdrt", *cell, WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT, false) && ok;
+    ok = WriteBorderSide("clbrdrl", *cell, WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL, false) && ok;
+    if (cell->HasAttr(WPAT_ShadingValue, value)) ok = Keyword("clshdng", value * 100) && ok;
+    if (cell->HasAttr(WPAT_ShadingType, value) && value >= 0 && value < 15 && !kShadingWords[value].empty()) {
+      ok = Keyword(value == 0 ? std::string("clshdnil") : "cl" + std::string(kShadingWords[value])) && ok;
+    }
+    if (cell->HasAttr(WPAT_FGColor, value)) ok = Keyword("clcfpat", ColorNumber(value)) && ok;
+    if (cell->HasAttr(WPAT_BGColor, value)) ok = Keyword("clcbpat", ColorNumber(value)) && ok;
+    for (int side = 0; side < 4; ++side) {
+      const std::string s(1, kSides[side]);
+      if (cell->HasAttr(kPadding[side], value)) ok = Keyword("clpadf" + s, 3) && Keyword("clpad" + s, value) && ok;
+    }
+    int width = 0;
+    int percent = 0;
+    const bool hasPercent = cell->HasAttr(WPAT_COLWIDTH_PC, percent);
+    if (!cell->HasAttr(WPAT_COLWIDTH, width)) width = 720;
+    if (hasPercent) ok = Keyword("clftsWidth", 2) && Keyword("clwWidth", percent / 2) && ok;
+    int flags = 0;
+    const bool hasFlags = cell->HasAttr(WPAT_CELLFlags, flags);
+    if (!hasFlags) {
+      if (cell->Has(psColMergeStart)) flags |= 1;
+      if (cell->Has(psColMerged)) flags |= 2;
+      if (cell->Has(psRowMerged)) flags |= 8;
+    }
+    if ((flags & 4) != 0) ok = Keyword("clvmgf") && ok;
+    if ((flags & 8) != 0) ok = Keyword("clvmrg") && ok;
+    if ((flags & 1) != 0) ok = Keyword("clmgf") && ok;
+    if ((flags & 2) != 0) ok = Keyword("clmrg") && ok;
+    if (cell->HasAttr(WPAT_VertAlignment, value) && value >= 0 && value <= 3) {
+      static constexpr std::string_view kVert[] = {"clvertalt", "clvertalc", "clvertalb", "clvertalj"};
+      ok = Keyword(kVert[value]) && ok;
+    }
+    edge += width;
+    ok = Keyword("cellx", edge) && ok;
+  }
+  return ok;
+}
+
+bool TWPRTFWriter::WriteTable(TParagraph& par, int, bool open) {
+  bool ok = CloseCharGroup();
+  if (open) {
+    if (!m_firstParagraph && TableLevel() == 1) {
+      if (par.Has(psNewSection) && par.SectionID() != m_lastSectionId && !SaveBit(19) && !Options().NoPageInfo) {
+        ok = WriteSectionBreak(par) && ok;
+      } else if (par.Has(psNewPage)) {
+        ok = Raw("\\wpignpar\\page\\par") && ok;
+        m_blank = false;
+      }
+    }
+    m_firstParagraph = false;
+    const std::string name = par.GetStringAttr(WPAT_PAR_NAME);
+    if (!name.empty()) ok = Raw("{\\*\\wptable{") && Escaped(name) && Raw("}}") && ok;
+    m_parValid = false;
+    return ok;
+  }
+  m_parValid = false;
+  if (!m_ignoreTableSeTags && TableLevel() == 1) ok = Keyword("tblend", 0) && ok;
+  return ok;
+}
+
+bool TWPRTFWriter::WriteRow(TParagraph& par, int, int, bool open) {
+  bool ok = CloseCharGroup();
+  m_parValid = false;
+  if (TableLevel() <= 1) {
+    if (open) {
+      ok = Raw("{\\trowd") && ok;
+      m_blank = true;
+      ok = WriteRowProps(par) && WriteRowDefinition(par) && ok;
+      return Raw("\r\n") && ok;
+    }
+    m_blank = false;
+    return Raw("\\row}\r\n") && ok;
+  }
+  if (open) {
+    m_blank = false;
+    return Raw("{") && ok;
+  }
+  ok = Raw("{\\*\\nesttableprops\\trowd") && ok;
+  m_blank = true;
+  ok = WriteRowProps(par) && WriteRowDefinition(par) && ok;
+  m_blank = false;
+  return Raw("\\nestrow}}\r\n") && ok;
+}
+
+bool TWPRTFWriter::WriteCell(TParagraph& par, int, bool open) {
+  bool ok = CloseCharGroup();
+  if (open) {
+    ok = Keyword("pard") && Keyword("intbl") && Keyword("itap", TableLevel()) && ok;
+    if (par.Has(psHiddenParagraph)) ok = Keyword("wpparhide", 1) && ok;
+    ok = WriteParStyle(par) && ok;
+    ok = WriteNumbering(par) && ok;
+    ok = WriteParAttrs(par, true) && ok;
+    m_parValid = false;
+    return ok;
+  }
+  m_parValid = false;
+  m_blank = true;
+  return Raw(TableLevel() <= 1 ? "\\cell" : "\\nestcell") && ok;
+}
+
+// ---------------------------------------------------------------- objects
+
+bool TWPRTFWriter::CloseObject(TWPTextObj& object) {
+  bool ok = CloseCharGroup();
+  if (object.ObjType() == wpobjMergeField || object.ObjType() == wpobjHyperlink) ok = Raw("}}}") && ok;
+  return ok;
+}
+
+bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool binaryAllowed) {
+  std::string source = object.Source();
+  if (source.empty()) source = image.StreamName();
+  if (Options().AlwaysEmbed) source.clear();
+  const int width = object.Width() > 0 ? object.Width() : image.WidthTW();
+  const int height = object.Height() > 0 ? object.Height() : image.HeightTW();
+  if (!source.empty() && !SaveBit(6)) {
+    // The path is escaped so that braces, quotes and non-ASCII letters cannot break the field.
+    std::string path;
+    for (unsigned char c : source) {
+      if (c == '\\') path += "\\\\\\\\";
+      else if (c == '"') path += "\\'22";
+      else if (c == '{' || c == '}') path += std::string("\\") + static_cast<char>(c);
+      else if (c < 32 || c >= 128) path += "\\'" + Hex2(c);
+      else path += static_cast<char>(c);
+    }
+    m_blank = false;
+    return Raw("\r\n{\\field{\\*\\fldinst{INCLUDEPICTURE \"") && Raw(path) && Raw("\" MERGEFORMAT \\\\d \\\\w") &&
+           Raw(std::to_string(width)) && Raw(" \\\\h") && Raw(std::to_string(height)) && Raw("}}}");
+  }
+  std::string_view blip;
+  switch (image.Kind()) {
+    case TWPGraphicKind::Jpeg: blip = "jpegblip"; break;
+    case TWPGraphicKind::Png: blip = "pngblip"; break;
+    default: break;
+  }
+  std::vector<uint8_t> data;
+  std::string head;
+  if (!blip.empty()) {
+    data = image.Data();
+    head = "\\" + std::string(blip) + "\\picw" + std::to_string(image.PixelWidth() * 1440 / 96) + "\\pich" +
+           std::to_string(image.PixelHeight() * 1440 / 96);
+  } else if (image.Kind() == TWPGraphicKind::Bitmap) {
+    if (!image.SaveToData(data) || data.size() <= 54) return true;
+    const uint8_t* info = data.data() + 14;
+    auto u16 = [&](int at) { return static_cast<int>(info[at] | (info[at + 1] << 8)); };
+    const int bits = u16(14);
+    head = "\\dibitmap0\\wbmbitspixel" + std::to_string(bits) + "\\wbmplanes" + std::to_string(u16(12)) +
+           "\\wbmwidthbytes" + std::to_string((image.PixelWidth() * bits + 7) / 8) + "\\picw" +
+           std::to_string(image.PixelWidth()) + "\\pich" + std::to_string(image.PixelHeight());
+    data.erase(data.begin(), data.begin() + 14);
+  } else if (image.Kind() == TWPGraphicKind::Metafile) {
+    if (!image.SaveToData(data) || data.size() <= 22) return true;
+    head = "\\wmetafile8\\picw" + std::to_string(width * 254 / 144) + "\\pich" + std::to_string(height * 254 / 144);
+    const bool placeable = data.size() > 4 && data[0] == 0xD7 && data[1] == 0xCD && data[2] == 0xC6 && data[3] == 0x9A;
+    if (placeable) data.erase(data.begin(), data.begin() + 22);
+  }
+  if (data.empty()) return true;
+  bool ok = Raw("{\\pict") && Raw(head) && Raw("\\picwgoal" + std::to_string(width) + "\\pichgoal" + std::to_string(height)) &&
+            Raw("\r\n");
+  if (binaryAllowed) {
+    ok = Raw("\\bin" + std::to_string(data.size()) + " ") &&
+         Raw(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())) && ok;
+  } else {
+    ok = WriteHex(data) && ok;
+  }
+  m_blank = false;
+  return Raw("}") && ok;
+}
+
+bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
+  // Objects that stand alone are written inside the run's group, so their place keeps its formatting;
+  // fields around text cannot be, as their text has runs of its own.
+  const bool single = !object.IsPaired() && !object.IsOpening() && !object.IsClosing() &&
+                      (object.ObjType() == wpobjTextObject || object.ObjType() == wpobjReference ||
+                       object.ObjType() == wpobjBookmark || object.ObjType() == wpobjImage ||
+                       object.ObjType() == wpobjFootnote ||
+                       (object.ObjType() == wpobjCustom && object.Embedded() != nullptr));
+  bool ok = single ? OpenCharGroup() : CloseCharGroup();
+  switch (object.ObjType()) {
+    case wpobjMergeField: {
+      if (object.IsClosing()) return Raw("}}}") && ok;
+      if (!object.IsOpening() && object.IsPaired()) return ok;
+      const std::string& name = object.Name();
+      ok = Raw(object.HasFlag(wpobjfEditField) ? "{\\formfield" : "{\\field") && ok;
+      if (name == "__TOC__") {
+        ok = Raw("{\\*\\fldinst{TOC") && Escaped(object.Source()) && Raw(" \\\\h}}") && ok;
+      } else {
+        const bool quote = name.find(' ') != std::string::npos;
+        ok = Raw("{\\*\\fldinst{MERGEFIELD ") && Raw(quote ? "\"" : "") && Escaped(name) && Raw(quote ? "\"" : "") && ok;
+        if (!object.Source().empty()) ok = Raw(" ") && Escaped(object.Source()) && ok;
+        ok = Raw("}}") && ok;
+      }
+      if (!object.Params().empty()) ok = Raw("{\\*\\wpfldparam{") && Escaped(object.Params()) && Raw("}}") && ok;
+      ok = Raw("{\\fldrslt{") && ok;
+      if (!object.IsPaired()) ok = Raw("}}}") && ok;
+      m_blank = false;
+      return ok;
+    }
+    case wpobjHyperlink: {
+      if (object.IsClosing()) return Raw("}}}") && ok;
+      std::string target = object.Source().empty() ? object.Name() : object.Source();
+      ok = Raw("{\\field{\\*\\fldinst{HYPERLINK ") && ok;
+      if (!target.empty() && target[0] == '#') {
+        ok = Raw("\\\\l \"") && Escaped(target.substr(1)) && Raw("\"") && ok;
+      } else {
+        ok = Raw("\"") && Escaped(target) && Raw("\"") && ok;
+      }
+      ok = Raw("}}") && ok;
+      if (!object.Params().empty()) ok = Raw("{\\*\\fldtitle{") && Escaped(object.Params()) && Raw("}}") && ok;
+      ok = Raw("{\\fldrslt{") && ok;
+      if (!object.IsPaired()) ok = Raw("}}}") && ok;
+      m_blank = false;
+      return ok;
+    }
+    case wpobjBookmark: {
+      std::string_view kind = object.IsClosing() ? "bkmkend" : (object.IsPaired() ? "bkmkstart" : "bkmksingle");
+      m_blank = false;
+      return Raw("{\\*\\") && Raw(kind) && Raw(" ") && Escaped(object.Name()) && Raw("}") && ok;
+    }
+    case wpobjTextObject: {
+      if (object.Name() == "UNICODEC") {
+        const char16_t code = static_cast<char16_t>(object.IParam());
+        if (code == 0x2013) return Keyword("endash") && ok;
+        if (code == 0x2014) return Keyword("emdash") && ok;
+        return WriteUnicode(code) && ok;
+      }
+      // The command follows the name in the instruction; the object's text is the result.
+      ok = Raw("{\\field{\\*\\fldinst{") && Escaped(object.Name()) && ok;
+      if (!object.Params().empty()) ok = Raw(" ") && Escaped(object.Params()) && ok;
+      ok = Raw("}}{\\fldrslt{") && Escaped(object.Source()) && Raw("}}}") && ok;
+      m_blank = false;
+      return ok;
+    }
+    case wpobjReference: {
+      ok = Raw("{\\field{\\*\\fldinst{PAGEREF ") && Escaped(object.Name()) && ok;
+      if (object.Name().find("\\h") == std::string::npos) ok = Raw(" \\\\h") && ok;
+      ok = Raw("}}{\\fldrslt{") && Escaped(object.Params()) && Raw("}}}") && ok;
+      m_blank = false;
+      return ok;
+    }
+    case wpobjImage: {
+      if (Options().NoImages) return ok;
+      auto* image = dynamic_cast<TWPOImage*>(object.Embedded());
+      if (image == nullptr) {
+        // Objects that are no picture have only the engine's own form.
+        return (object.Embedded() == nullptr || WriteObjectRecord(object, *object.Embedded())) && ok;
+      }
+      const bool binary = SaveBit(5) && !Options().NoBinary;
+      return WriteRTFPicture(object, *image, binary) && ok;
+    }
+    case wpobjHorizontalLine: {
+      int value = object.Height();
+      return Keyword("wphzlinetw", value) && ok;
+    }
+    case wpobjFootnote:
+      // The footnote's text goes where its object is; footnotes without object follow the body.
+      if (m_footnoteIndex >= m_footnoteBlocks.size() || AfterBody() || CurrentBlock() == nullptr ||
+          CurrentBlock()->Kind() == wpIsFootnote) {
+        return ok;
+      }
+      return WriteFootnoteText(*m_footnoteBlocks[m_footnoteIndex++]) && ok;
+    case wpobjSPANStyle:
+      if (m_noSpanStyles) return ok;
+      return WriteObjectField(object) && ok;
+    case wpobjCustom:
+      // Embedded objects of the engine go out as its own object records.
+      if (object.Embedded() != nullptr) return WriteObjectRecord(object, *object.Embedded()) && ok;
+      return WriteObjectField(object) && ok;
+    default:
+      return WriteObjectField(object) && ok;
+  }
+}
+
+bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded) {
+  const std::vector<uint8_t> record = TWPObjectRecord::Save(embedded, true);
+  if (record.empty()) return true;
+  bool ok = Raw("{\\*\\wptobj");
+  m_blank = true;
+  if (object.PositionMode() != 0) {
+    ok = Keyword("ppar") && Keyword("wprelx", object.RelX()) && Keyword("rely", object.RelY()) &&
+         Keyword("picwrap", object.Wrap()) && ok;
+  }
+  if (object.PositionMode() != 0) ok = Keyword("wpomode", object.PositionMode()) && ok;
+  if (object.FrameFlags() != 0) ok = Keyword("wpoframe", object.FrameFlags()) && ok;
+  if (object.Width() > 0) ok = Keyword("picwgoal", object.Width()) && ok;
+  if (object.Height() > 0) ok = Keyword("pichgoal", object.Height()) && ok;
+  // The record follows the keywords in the group itself, where readers look for it.
+  const bool binary = SaveBit(5) && !Options().NoBinary;
+  if (binary) {
+    ok = Raw("\\bin" + std::to_string(record.size()) + " ") &&
+         Raw(std::string_view(reinterpret_cast<const char*>(record.data()), record.size())) && ok;
+  } else {
+    ok = Raw(" ") && WriteHex(record) && ok;
+  }
+  m_blank = false;
+  return Raw("}") && ok;
+}
+
+bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
+  m_footnotesWritten.insert(&block);
+  const uint32_t savedAttr = m_pendingAttr;
+  // Written inside the reference mark's run group, which stays open around it.
+  const bool outerOpen = m_charGroupOpen;
+  m_charGroupOpen = false;
+  bool ok = Raw("{\\*\\footnote");
+  m_blank = true;
+  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar()) {
+    if (p != block.FirstPar()) ok = Raw("\\par\r\n") && ok;
+    ok = Keyword("pard") && WriteParStyle(*p) && WriteParAttrs(*p, false) && ok;
+    const int count = p->CharCount();
+    int i = 0;
+    while (i < count) {
+      const uint32_t attr = p->CharAttr(i) & kCharAttrIndexMask;
+      int end = i;
+      while (end < count && (p->CharAttr(end) & kCharAttrIndexMask) == attr && !p->HasObjectAt(end)) ++end;
+      if (end == i) {
+        ++i;  // objects inside footnotes are not kept
+        continue;
+      }
+      ok = SetCharAttr(attr) && WriteCharRun(p->CharItems() + i, end - i) && ok;
+      i = end;
+    }
+    ok = CloseCharGroup() && ok;
+  }
+  m_blank = false;
+  m_pendingAttr = savedAttr;
+  m_charGroupOpen = outerOpen;
+  m_lastParStyle = 0;
+  m_parValid = false;
+  return Raw("}") && ok;
+}
+
+bool TWPRTFWriter::WriteObjectField(TWPTextObj& object) {
+  const int number = static_cast<int>(object.ObjType());
+  bool ok = true;
+  m_blank = true;
+  if (object.IsClosing()) {
+    ok = Raw("{\\field") && Keyword("wpfclose", number) && ok;
+    m_blank = false;
+    return Raw("{\\*\\fldinst{WPTOBJ}}}") && ok;
+  }
+  ok = Raw("{\\field") && Keyword("wpfopen", number) && ok;
+  if (object.IParam() != 0) ok = Keyword("wpiparam", object.IParam()) && ok;
+  if (object.FrameFlags() != 0) ok = Keyword("wpframeparam", object.FrameFlags()) && ok;
+  if (object.PositionMode() != 0) ok = Keyword("wpmodeparam", object.PositionMode()) && ok;
+  // The description: the object's name and command, as text objects give them.
+  ok = Raw("{\\*\\fldinst{WPTOBJ ") && Escaped(object.Name()) && ok;
+  if (!object.Source().empty()) ok = Raw(" ") && Escaped(object.Source()) && ok;
+  m_blank = false;
+  return Raw("}}}") && ok;
+}
+
+}  // namespace zant

@@ -1,0 +1,54 @@
+// The RTF writer on whatever the RTF reader makes of arbitrary bytes: writing never fails or crashes, what it
+// writes reads back, and the texts of the non-empty paragraphs survive the trip (an empty last paragraph of
+// a table cell is not kept by the reader; character 0 is not text).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "WPIo.h"
+
+using namespace zant;
+
+namespace {
+
+std::u16string Texts(const TWPRTFDataCollection& document) {
+  std::u16string out;
+  for (TParagraph* p = document.Body()->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    if (p->CharCount() == 0) continue;
+    // Character 0 marks an object position and is never written as text.
+    for (char16_t c : p->Text()) {
+      if (c != 0) out += c;
+    }
+    out += u'\n';
+  }
+  return out;
+}
+
+std::string Write(TWPRTFDataCollection& document) {
+  TWPMemoryStream out;
+  TWPSaveParams save;
+  save.FormatString = "RTF";
+  if (!SaveToStream(document, out, save)) std::abort();
+  return out.Text();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TWPRTFDataCollection original;
+  TWPMemoryStream input(std::string_view(reinterpret_cast<const char*>(data), size));
+  TWPLoadParams load;
+  load.FormatString = "RTF";
+  try {
+    LoadFromStream(original, input, load);
+  } catch (...) {
+    return 0;  // nothing was loaded; there is nothing to write
+  }
+  const std::string first = Write(original);
+  TWPRTFDataCollection again;
+  TWPMemoryStream written(first);
+  LoadFromStream(again, written, load);
+  if (Texts(again) != Texts(original)) std::abort();
+  return 0;
+}

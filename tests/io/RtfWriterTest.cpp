@@ -1,0 +1,723 @@
+// The RTF writer: written bytes, and round trips through the RTF reader for built documents and the corpus.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "IoTestSupport.h"
+#include "ModelDump.h"
+#include "WPIOReadRTF.h"
+#include "WPIOWriteRTF.h"
+#include "WPNumberStyles.h"
+#include "WPOBJ_Image.h"
+
+using namespace zant;
+using namespace zant::testing_io;
+using zant::testing_dump::DumpDocument;
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::string SaveRtf(TWPRTFDataCollection& document, uint32_t saveOptions = 0, const std::string& format = "RTF") {
+  TWPMemoryStream stream;
+  TWPSaveParams params;
+  params.FormatString = format;
+  params.SaveOptions = saveOptions;
+  if (!SaveToStream(document, stream, params)) return "<failed>";
+  return stream.Text();
+}
+
+uint32_t Attr(TWPRTFDataCollection& document, std::initializer_list<std::pair<int, int>> values) {
+  CharAttrRecord record;
+  for (auto [code, value] : values) record.Set(code, value);
+  return document.Props()->AttrCache().FindOrAddCharAttr(record);
+}
+
+TParagraph* AddPar(TWPRTFDataBlock* block, std::u16string_view text, uint32_t attr = 0) {
+  TParagraph* p = TParagraph::CreateParagraph(block->Props(), block);
+  p->SetText(text, attr);
+  block->AppendParagraph(p);
+  return p;
+}
+
+// Writes, reads the bytes into a new document, and checks that the model and the bytes come back the same.
+void ExpectRoundTrip(TWPRTFDataCollection& document) {
+  const std::string first = SaveRtf(document);
+  ASSERT_NE(first, "<failed>");
+  TWPRTFDataCollection second;
+  Load(second, first, "RTF");
+  EXPECT_EQ(DumpDocument(second), DumpDocument(document)) << first;
+  EXPECT_EQ(SaveRtf(second), first);
+}
+
+struct TBuiltDocument : ::testing::Test {
+  TWPRTFDataCollection document;
+  TWPRTFDataBlock* body = nullptr;
+  void SetUp() override {
+    body = document.CheckHasBody();
+    document.ClearBlock(body, true);
+  }
+  int Color(uint32_t rgb) { return document.Props()->FindOrAddColor(rgb); }
+};
+
+}  // namespace
+
+TEST(RtfWriter, WrittenBytes) {
+  struct TCase {
+    const char* Name;
+    std::u16string Text;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"braces and backslashes are escaped", u"a{b}c\\d", "a\\{b\\}c\\\\d"},
+      {"a letter beyond Latin-1 is a signed unicode escape", u"\u010D", "\\u269 ?"},
+      {"Latin-1 letters are written as their byte", u"\u00E9", "\xE9"},
+      {"a character above 32767 is negative", u"\uFF21", "\\u-223 ?"},
+      {"C1 code units keep their value", u"\u0080", "\\u128 ?"},
+      {"tab and line break", u"a\tb\nc", "a\\tab b\\line c"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWPRTFDataCollection document;
+    SetBody(document, {c.Text});
+    const std::string rtf = SaveRtf(document);
+    EXPECT_NE(rtf.find(c.Expected), std::string::npos) << rtf;
+    TWPRTFDataCollection back;
+    Load(back, rtf, "RTF");
+    EXPECT_EQ(BodyTexts(back), std::vector<std::u16string>{c.Text});
+  }
+}
+
+TEST(RtfWriter, EmptyDocumentHeaderAndEnd) {
+  TWPRTFDataCollection document;
+  const std::string rtf = SaveRtf(document);
+  EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\deff0\\uc1\\ansicpg1252\\deftab", 0), 0u) << rtf;
+  EXPECT_NE(rtf.find("{\\fonttbl{\\f0"), std::string::npos);
+  EXPECT_NE(rtf.find("\\paperw"), std::string::npos);
+  EXPECT_NE(rtf.find("{\\*\\generator WPT_5.202;}"), std::string::npos);
+  EXPECT_EQ(rtf.find("\\par\r\n"), std::string::npos);
+  EXPECT_EQ(rtf.back(), '}');
+  // Without start tags there is neither the opening group nor its closing brace.
+  const std::string bare = SaveRtf(document, 1u << 13);
+  EXPECT_EQ(bare.find("{\\rtf1"), std::string::npos);
+  EXPECT_NE(bare.back(), '}');
+}
+
+TEST(RtfWriter, OnlyChangedParagraphAttributesAreWritten) {
+  TWPRTFDataCollection document;
+  SetBody(document, {u"one", u"two", u"three"});
+  TParagraph* first = document.Body()->FirstPar();
+  first->SetAttr(WPAT_IndentLeft, 360);
+  first->NextPar()->SetAttr(WPAT_IndentLeft, 360);
+  const std::string rtf = SaveRtf(document);
+  const size_t one = rtf.find("\\pard\\li360 one");
+  ASSERT_NE(one, std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\par\r\ntwo"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pard three"), std::string::npos) << rtf;
+}
+
+TEST(RtfWriter, CharacterRunsAreGroupsOfTheirOwn) {
+  TWPRTFDataCollection document;
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  document.ClearBlock(body, true);
+  const uint32_t bold = Attr(document, {{WPAT_CharStyleMask, StyleBit(afsBold)}, {WPAT_CharStyleON, StyleBit(afsBold)}});
+  TParagraph* p = AddPar(body, u"bold normal", 0);
+  for (int i = 0; i < 4; ++i) p->SetCharAttrIndex(i, bold);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\b1 bold} normal"), std::string::npos) << rtf;
+}
+
+TEST(RtfWriter, RunsInOtherCharsetsUseTheirCodePage) {
+  TWPRTFDataCollection document;
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  document.ClearBlock(body, true);
+  const int font = document.Props()->FindOrAddFont("Arial CE");
+  const uint32_t cyrillic = Attr(document, {{WPAT_CharFont, font}, {WPAT_CharCharset, 204}});
+  const uint32_t central = Attr(document, {{WPAT_CharFont, font}, {WPAT_CharCharset, 238}});
+  TParagraph* p = AddPar(body, u"\u0416\u4E00", cyrillic);
+  TParagraph* q = AddPar(body, u"\u010D\u00E9", central);
+  (void)p;
+  (void)q;
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\fcharset204"), std::string::npos);
+  EXPECT_NE(rtf.find("\\'C6\\u19968 ?"), std::string::npos) << rtf;  // Zhe in 1251, the CJK letter as \u
+  EXPECT_NE(rtf.find("\\'E8\\'E9"), std::string::npos) << rtf;       // c with caron and e acute in 1250
+  TWPRTFDataCollection back;
+  Load(back, rtf, "RTF");
+  EXPECT_EQ(BodyTexts(back), (std::vector<std::u16string>{u"\u0416\u4E00", u"\u010D\u00E9"}));
+}
+
+TEST(RtfWriter, OneRowTableStructure) {
+  TWPRTFDataCollection document;
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  TParagraph* table = body->FirstPar()->CreateTable();
+  auto builder = table->BeginRow(nullptr, true);
+  builder->AddCell()->SetText(u"A", 0);
+  builder->AddCell()->SetText(u"B", 0);
+  TParagraph::EndRow(std::move(builder));
+  AddPar(body, u"after");
+  const std::string rtf = SaveRtf(document);
+  const size_t row = rtf.find("{\\trowd");
+  ASSERT_NE(row, std::string::npos) << rtf;
+  const size_t x1 = rtf.find("\\cellx720", row);
+  const size_t x2 = rtf.find("\\cellx1440", row);
+  const size_t a = rtf.find("A\r\n\\cell", row);
+  const size_t b = rtf.find("B\r\n\\cell", row);
+  const size_t end = rtf.find("\\row}", row);
+  EXPECT_TRUE(x1 < x2 && x2 < a && a < b && b < end) << rtf;
+}
+
+TEST(RtfWriter, ObjectsAsFieldsBookmarksAndPictures) {
+  TWPRTFDataCollection document;
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  document.ClearBlock(body, true);
+  TParagraph* p = AddPar(body, u"");
+  TWPTextObj* link = p->AppendNewObject(wpobjHyperlink, true, false);
+  link->SetName("http://example.com/{x}");
+  p->AppendChars(u"site", 4, 0);
+  p->AppendNewObject(wpobjHyperlink, true, true);
+  TWPTextObj* mark = p->AppendNewObject(wpobjBookmark, false, false);
+  mark->SetName("here");
+  TWPTextObj* field = p->AppendNewObject(wpobjMergeField, false, false);
+  field->SetName("first name");
+  TWPTextObj* picture = p->AppendNewObject(wpobjImage, false, false);
+  auto image = std::make_shared<TWPOImage>();
+  image->SetStreamName("C:\\pics\\{a}\"b\u00e9.png");
+  picture->SetEmbedded(image);
+  picture->SetWidth(1440);
+  picture->SetHeight(720);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\field{\\*\\fldinst{HYPERLINK \"http://example.com/\\{x\\}\"}}{\\fldrslt{site}}}"),
+            std::string::npos)
+      << rtf;
+  EXPECT_NE(rtf.find("{\\*\\bkmksingle here}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\fldinst{MERGEFIELD \"first name\"}}"), std::string::npos) << rtf;
+  // The linked picture's path cannot break the field: backslashes, braces, quotes and non-ASCII are escaped.
+  EXPECT_NE(rtf.find("INCLUDEPICTURE \"C:\\\\\\\\pics\\\\\\\\\\{a\\}\\'22b\\'C3\\'A9.png\" MERGEFORMAT \\\\d \\\\w1440 "
+                     "\\\\h720}}}"),
+            std::string::npos)
+      << rtf;
+  // The reader finds the fields again.
+  TWPRTFReader reader(&document);
+  reader.ParseBuffer(rtf, nullptr);
+  int hyperlinks = 0, bookmarks = 0;
+  for (const TWPRTFReadMarker& marker : reader.Markers()) {
+    if (marker.Kind == TWPRTFReadMarker::Hyperlink && marker.Name == "http://example.com/{x}") ++hyperlinks;
+    if (marker.Kind == TWPRTFReadMarker::Bookmark && marker.Name == "here") ++bookmarks;
+  }
+  EXPECT_EQ(hyperlinks, 1);
+  EXPECT_EQ(bookmarks, 1);
+  // "-noimages," leaves no trace of the picture.
+  EXPECT_EQ(SaveRtf(document, 0, "RTF-noimages,").find("INCLUDEPICTURE"), std::string::npos);
+}
+
+TEST(RtfWriter, EmbeddedJpegPictureInBinaryAndHex) {
+  TWPRTFDataCollection document;
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  const std::filesystem::path jpeg = std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "image" / "photo.jpg";
+  ASSERT_TRUE(std::filesystem::exists(jpeg)) << jpeg;
+  const std::string bytes = ReadFile(jpeg);
+  auto image = std::make_shared<TWPOImage>();
+  ASSERT_TRUE(image->LoadFromData(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0));
+  TWPTextObj* picture = body->FirstPar()->AppendNewObject(wpobjImage, false, false);
+  picture->SetEmbedded(image);
+  picture->SetWidth(1000);
+  picture->SetHeight(500);
+  const std::string binary = SaveRtf(document, 1u << 4);
+  const std::string marker = "\\bin" + std::to_string(bytes.size()) + " ";
+  const size_t at = binary.find(marker);
+  ASSERT_NE(at, std::string::npos) << binary.substr(0, 600);
+  EXPECT_NE(binary.find("\\jpegblip"), std::string::npos);
+  EXPECT_EQ(binary.substr(at + marker.size(), bytes.size()), bytes);
+  EXPECT_EQ(binary[at + marker.size() + bytes.size()], '}');
+  const std::string hex = SaveRtf(document);
+  EXPECT_EQ(hex.find("\\bin"), std::string::npos);
+  TWPRTFReader reader(&document);
+  reader.ParseBuffer(hex, nullptr);
+  ASSERT_EQ(reader.Pictures().size(), 1u);
+  EXPECT_EQ(reader.Pictures()[0].TypeName, "JPG");
+  EXPECT_EQ(std::string(reader.Pictures()[0].Data.begin(), reader.Pictures()[0].Data.end()), bytes);
+  EXPECT_EQ(reader.Pictures()[0].GoalWidth, 1000);
+}
+
+TEST_F(TBuiltDocument, CharacterAttributesRoundTrip) {
+  const int red = Color(0x0000FF);
+  const int blue = Color(0xFF0000);
+  const int font = document.Props()->FindOrAddFont("Courier New");
+  const uint16_t allStyles = StyleBit(afsBold) | StyleBit(afsItalic) | StyleBit(afsStrikeOut) | StyleBit(afsSuper) |
+                             StyleBit(afsHidden) | StyleBit(afsUppercaseStyle) | StyleBit(afsSmallCaps) |
+                             StyleBit(afsDoubleStrikeOut) | StyleBit(afsButton) | StyleBit(afsProtected) |
+                             StyleBit(afsUserdefined);
+  const std::vector<std::vector<std::pair<int, int>>> sets = {
+      {{WPAT_CharFont, font}},
+      {{WPAT_CharFont, font}, {WPAT_CharCharset, 238}},
+      {{WPAT_CharFontSize, 1450}},
+      {{WPAT_CharWidth, 150}},
+      {{WPAT_CharEffect, (1 << 6) | (1 << 9) | 5 | (2 << 11)}},
+      {{WPAT_CharStyleMask, allStyles}, {WPAT_CharStyleON, allStyles}},
+      {{WPAT_CharStyleMask, StyleBit(afsBold) | StyleBit(afsSub) | StyleBit(afsLowercaseStyle)},
+       {WPAT_CharStyleON, StyleBit(afsSub)}},
+      {{WPAT_CharStyleMask, StyleBit(afsUnderline)}, {WPAT_CharStyleON, StyleBit(afsUnderline)}},
+      {{WPAT_CharStyleMask, StyleBit(afsUnderline)}, {WPAT_CharStyleON, StyleBit(afsUnderline)}, {WPAT_UnderlineMode, 6},
+       {WPAT_UnderlineColor, blue}},
+      {{WPAT_CharColor, red}, {WPAT_CharBGColor, blue}},
+      {{WPAT_CharColor, 0}},
+      {{WPAT_CharSpacing, 40}},
+      {{WPAT_CharSpacing, 0xFFEC}},
+      {{WPAT_CharLevel, 6}},
+      {{WPAT_CharLevel, 0x8000 | 4}},
+      {{WPAT_CharHighlight, 3}},
+      {{WPAT_TextLanguage, 1029}},
+      {{WPAT_CharStyleSheet, 2}},
+  };
+  TParagraph* p = AddPar(body, u"");
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const uint32_t attr = Attr(document, std::initializer_list<std::pair<int, int>>{});
+    (void)attr;
+    CharAttrRecord record;
+    for (auto [code, value] : sets[i]) record.Set(code, value);
+    const uint32_t index = document.Props()->AttrCache().FindOrAddCharAttr(record);
+    const std::u16string text = u"run" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+    p->AppendChars(text.data(), static_cast<int>(text.size()), index);
+    p->AppendChars(u" ", 1, 0);
+  }
+  ExpectRoundTrip(document);
+}
+
+TEST_F(TBuiltDocument, ParagraphAttributesAndBordersRoundTrip) {
+  const int green = Color(0x00FF00);
+  const std::vector<std::vector<std::pair<int, int>>> sets = {
+      {{WPAT_IndentLeft, 720}, {WPAT_IndentFirst, -360}, {WPAT_IndentRight, 100}},
+      {{WPAT_SpaceBefore, 120}, {WPAT_SpaceAfter, 240}},
+      {{WPAT_LineHeight, 150}},
+      {{WPAT_SpaceBetween, 300}},
+      {{WPAT_Alignment, 1}}, {{WPAT_Alignment, 2}}, {{WPAT_Alignment, 3}},
+      {{WPAT_VertAlignment, 1}},
+      {{WPAT_ParKeep, 1}, {WPAT_ParKeepN, 1}},
+      {{WPAT_NoWrap, 1}},
+      {{WPAT_ParID, 77}, {WPAT_ParFlags, 3}},
+      {{WPAT_ParIsOutline, 1}, {WPAT_NumberLevel, 2}},
+      {{WPAT_ShadingValue, 25}, {WPAT_ShadingType, 4}, {WPAT_BGColor, green}, {WPAT_FGColor, green}},
+  };
+  for (const auto& set : sets) {
+    TParagraph* p = AddPar(body, u"text");
+    for (auto [code, value] : set) p->SetAttr(code, value);
+  }
+  // Every border type on one side, with width and colour on the others.
+  for (int type = 0; type <= 28; ++type) {
+    TParagraph* p = AddPar(body, u"border");
+    p->SetAttr(WPAT_BorderTypeL + (type % 4), type);
+    p->SetAttr(WPAT_BorderFlags, type == 1 ? 0 : 1 << (type % 4));
+    p->SetAttr(WPAT_BorderWidthL + (type % 4), 10 + type);
+    p->SetAttr(WPAT_BorderColorL + (type % 4), green);
+  }
+  TParagraph* tabs = AddPar(body, u"a\tb\tc\td");
+  tabs->AddTab(1000, tkRight, 1, 0);
+  tabs->AddTab(2000, tkCenter, 3, green);
+  tabs->AddTab(3000, tkDecimal, 0, 0);
+  tabs->AddTab(4000, tkLeft, 7, 0);
+  TParagraph* paged = AddPar(body, u"new page");
+  paged->Include(psNewPage);
+  AddPar(body, u"");
+  ExpectRoundTrip(document);
+}
+
+TEST_F(TBuiltDocument, TableShapesRoundTrip) {
+  const int gray = Color(0x808080);
+  AddPar(body, u"before");
+  TParagraph* table = body->LastPar()->CreateTable();
+  table->SetAttr(WPAT_BoxMarginLeft, 100);
+  table->SetAttr(WPAT_BoxWidth, 3600);  // the cell widths add up to it
+  TParagraph* previous = nullptr;
+  for (int r = 0; r < 3; ++r) {
+    auto builder = table->BeginRow(previous, true);
+    for (int c = 0; c < 3; ++c) {
+      TParagraph* cell = builder->AddCell();
+      const std::string text = std::to_string(r) + "," + std::to_string(c);
+      cell->SetText(std::u16string(text.begin(), text.end()), 0);
+      cell->SetAttr(WPAT_COLWIDTH, 1000 + 200 * c);
+    }
+    previous = TParagraph::EndRow(std::move(builder));
+  }
+  TParagraph* row0 = table->RowAt(0);
+  row0->Include(psHeaderRow);
+  row0->SetAttr(WPAT_PaddingLeft, 50);
+  row0->SetAttr(WPAT_PaddingTop, 20);
+  row0->SetAttr(WPAT_CellSpaceL, 15);
+  row0->SetAttr(WPAT_BoxMinHeight, 400);
+  TParagraph* row1 = table->RowAt(1);
+  row1->SetAttr(WPAT_BoxMinHeight, 500);
+  row1->SetAttr(WPAT_BoxMaxHeight, 500);
+  // Horizontal merge in row 0, vertical merge in column 2, padding, shading, borders and alignment in cells.
+  TParagraph* merged = row0->ChildAt(0);
+  merged->Include(psColMergeStart);
+  merged->SetAttr(WPAT_CELLFlags, 1);
+  TParagraph* mergedInto = row0->ChildAt(1);
+  mergedInto->Include(psColMerged);
+  mergedInto->SetAttr(WPAT_CELLFlags, 2);
+  row0->ChildAt(2)->SetAttr(WPAT_CELLFlags, 4);
+  TParagraph* below = row1->ChildAt(2);
+  below->Include(psRowMerged);
+  below->SetAttr(WPAT_CELLFlags, 8);
+  TParagraph* styled = table->RowAt(2)->ChildAt(0);
+  styled->SetAttr(WPAT_PaddingRight, 80);
+  styled->SetAttr(WPAT_ShadingValue, 20);
+  styled->SetAttr(WPAT_BGColor, gray);
+  styled->SetAttr(WPAT_VertAlignment, 2);
+  styled->SetAttr(WPAT_BorderTypeB, 4);
+  styled->SetAttr(WPAT_BorderFlags, 8);
+  styled->SetAttr(WPAT_BorderWidthB, 30);
+  styled->SetAttr(WPAT_BorderColorB, gray);
+  styled->SetAttr(WPAT_IndentLeft, 144);
+  // The first row's cells in percent of the table width.
+  for (int c = 0; c < 3; ++c) {
+    TParagraph* percent = table->RowAt(0)->ChildAt(c);
+    percent->DeleteAttr(WPAT_COLWIDTH);
+    percent->SetAttr(WPAT_COLWIDTH_PC, c == 2 ? 4000 : 3000);
+  }
+  // A second paragraph in a cell, and a table nested in another.
+  TParagraph* extra = TParagraph::CreateParagraph(document.Props(), body);
+  extra->SetText(u"second line", 0);
+  table->RowAt(2)->ChildAt(2)->AppendChild(extra);
+  TParagraph* nested = extra->CreateTable();
+  ASSERT_NE(nested, nullptr);
+  nested->SetAttr(WPAT_BoxWidth, 1000);
+  auto inner = nested->BeginRow(nullptr, true);
+  for (int c = 0; c < 2; ++c) {
+    TParagraph* cell = inner->AddCell();
+    cell->SetText(c == 0 ? u"in1" : u"in2", 0);
+    cell->SetAttr(WPAT_COLWIDTH, 500);
+  }
+  TParagraph::EndRow(std::move(inner));
+  AddPar(body, u"after");
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\nestcell"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\nesttableprops\\trowd"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+}
+
+TEST_F(TBuiltDocument, HeadersFootersAndSectionsRoundTrip) {
+  AddPar(body, u"first section");
+  TParagraph* second = AddPar(body, u"second section");
+  second->Include(psNewSection);
+  second->SetSectionID(document.NewSectionID());
+  const TWPPagePropertyRange ranges[] = {wpraOnAllPages, wpraOnFirstPage, wpraOnOddPages, wpraOnEvenPages,
+                                         wpraOnLastPage, wpraNotOnFirstPage};
+  for (TWPPagePropertyRange range : ranges) {
+    for (TWPPagePropertyKind kind : {wpIsHeader, wpIsFooter}) {
+      TWPRTFDataBlock* block = document.AddBlock(kind, range, "");
+      document.ClearBlock(block, true);
+      AddPar(block, std::u16string(kind == wpIsHeader ? u"head " : u"foot ") +
+                        static_cast<char16_t>(u'0' + static_cast<int>(range)));
+    }
+  }
+  const std::string rtf = SaveRtf(document);
+  for (std::string_view group : {"{\\header ", "{\\headerf ", "{\\headerr ", "{\\headerl ", "{\\*\\wpheader4 ",
+                                 "{\\footer ", "{\\*\\wpfooter9 ", "\\titlepg", "\\facingp", "\\sect\\sectd"}) {
+    EXPECT_NE(rtf.find(group), std::string::npos) << group << "\n" << rtf;
+  }
+  ExpectRoundTrip(document);
+  // Standard mode writes only the kinds every reader knows.
+  const std::string standard = SaveRtf(document, 1u << 6);
+  EXPECT_EQ(standard.find("wpheader"), std::string::npos);
+  EXPECT_NE(standard.find("{\\headerf "), std::string::npos);
+  // Without header and footer blocks.
+  const std::string none = SaveRtf(document, (1u << 7) | (1u << 8));
+  EXPECT_EQ(none.find("{\\header"), std::string::npos);
+  EXPECT_EQ(none.find("{\\footer"), std::string::npos);
+}
+
+TEST(RtfWriter, VariablesAreWrittenAsInfoUserAndBinaryProperties) {
+  TWPRTFDataCollection document;
+  TWPRTFExtraDataItem* title = document.RTFVariables().Add();
+  title->SetName("Title");
+  title->SetText("A {braced} title");
+  TWPRTFExtraDataItem* company = document.RTFVariables().Add();
+  company->SetName("company");
+  company->SetText("Firma");
+  TWPRTFExtraDataItem* custom = document.RTFVariables().Add();
+  custom->SetName("Reviewer");
+  custom->SetText("Jana \xC4\x8C" "ern\xC3\xA1");  // letters beyond ASCII, UTF-8 in the store
+  TWPRTFExtraDataItem* binary = document.RTFVariables().Add();
+  binary->SetName("blob");
+  binary->SetMode(wpxBinaryVariable);
+  binary->Data().Write("\x01\xFF", 2);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\info{\\*\\title A \\{braced\\} title}\r\n{\\company Firma}\r\n}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\userprops {\\propname reviewer}\\proptype30{\\staticval Jana \\u268 ?ern\\u225 ?}}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\wpbininfo{\\wpbinname blob}\\proptype30{\\wpbindata 01ff}}"), std::string::npos) << rtf;
+  EXPECT_EQ(SaveRtf(document, 1u << 21).find("\\info"), std::string::npos);
+  TWPRTFReader reader(&document);
+  reader.ParseBuffer(rtf, nullptr);
+  ASSERT_TRUE(reader.Variables().count("Title"));
+  EXPECT_EQ(reader.Variables().at("Title"), "A {braced} title");
+  ASSERT_TRUE(reader.Variables().count("reviewer"));
+  EXPECT_EQ(reader.Variables().at("reviewer"), "Jana \xC4\x8C" "ern\xC3\xA1");
+}
+
+// Every corpus file: read, write, read again gives the same model, and writing that gives the same bytes.
+TEST(RtfWriter, EveryCorpusFileRoundTrips) {
+  const std::filesystem::path folder = std::filesystem::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    TWPRTFDataCollection original;
+    Load(original, ReadFile(entry.path()), "RTF");
+    ExpectRoundTrip(original);
+  }
+  EXPECT_GT(files, 0);
+}
+
+// Another program reads what we write: the text it finds in our RTF of each corpus file matches the reference.
+TEST(RtfWriter, OtherProgramReadsOurRtf) {
+  const std::filesystem::path shared(ZANT_SHARED_DIR);
+  const std::filesystem::path folder = shared / "corpus" / "lo-rtf";
+  const std::filesystem::path checker = shared / "tools" / "corpus_check.py";
+  if (!std::filesystem::is_directory(folder) || !std::filesystem::exists(checker)) GTEST_SKIP() << "no corpus";
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  const std::filesystem::path work = std::filesystem::temp_directory_path() / ("zant-rtfw-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(work / "rtf");
+  std::filesystem::create_directories(work / "original");
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    std::filesystem::copy_file(entry.path(), work / "original" / entry.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+    TWPRTFDataCollection document;
+    Load(document, ReadFile(entry.path()), "RTF");
+    std::ofstream(work / "rtf" / entry.path().filename(), std::ios::binary) << SaveRtf(document);
+    std::filesystem::copy_file(folder / (entry.path().stem().string() + ".ref.txt"),
+                               work / "rtf" / (entry.path().stem().string() + ".ref.txt"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(folder / (entry.path().stem().string() + ".ref.txt"),
+                               work / "original" / (entry.path().stem().string() + ".ref.txt"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  // One run of the other program converts every file (a private profile, a time limit); the check then
+  // takes each converted text in turn.
+  const std::filesystem::path text = work / "text";
+  std::filesystem::create_directories(text);
+  std::string convert = "cd '" + (work / "rtf").string() + "' && timeout 600 soffice --headless -env:UserInstallation=file://" +
+                        (work / "profile").string() + " --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
+                        text.string() + "' *.rtf > /dev/null 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
+  // The originals too: a file the other program itself does not read as its reference text says (a page
+  // number field the reference leaves out, say) cannot tell anything about our output.
+  const std::filesystem::path originalText = work / "original-text";
+  std::filesystem::create_directories(originalText);
+  std::string convertOriginals = convert;
+  convertOriginals.replace(convertOriginals.find(text.string()), text.string().size(), originalText.string());
+  convertOriginals.replace(convertOriginals.find((work / "rtf").string()), (work / "rtf").string().size(),
+                           (work / "original").string());
+  ASSERT_EQ(std::system(convertOriginals.c_str()), 0) << convertOriginals;
+  auto takeScript = [&](const std::string& name, const std::filesystem::path& from) {
+    const std::filesystem::path script = work / name;
+    std::ofstream(script) << "#!/bin/sh\ncp \"" << from.string() << "/$(basename \"$1\" .rtf).txt\" \"$2\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script;
+  };
+  const std::filesystem::path originalScript = takeScript("take-original.sh", originalText);
+  const std::string originalCommand = "python3 '" + checker.string() + "' --min-mean 0 --min-file 0 --cmd '" +
+                                      originalScript.string() + " {in} {out}' '" + (work / "original").string() +
+                                      "' > '" + (work / "original-report.txt").string() + "' 2>&1";
+  std::system(originalCommand.c_str());
+  std::string excluded;
+  {
+    std::istringstream lines(ReadFile(work / "original-report.txt"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::string name, status;
+      double score = 1;
+      if (!(words >> name >> status >> score) || name.size() < 5 || name.substr(name.size() - 4) != ".rtf") continue;
+      if (status != "ok" || score < 0.85) excluded += " '" + name + "'";
+    }
+  }
+  const std::filesystem::path script = takeScript("take-text.sh", text);
+  const std::string command = "python3 '" + checker.string() + "' --min-mean 0.97 --min-file 0.85 --cmd '" +
+                              script.string() + " {in} {out}' '" + (work / "rtf").string() + "'" +
+                              (excluded.empty() ? "" : " --exclude" + excluded) + " > '" +
+                              (work / "report.txt").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string report = ReadFile(work / "report.txt");
+  EXPECT_EQ(status, 0) << report;
+  // The summary line tells how close the other program came.
+  std::cout << report;
+  if (!excluded.empty()) std::cout << "not counted, the other program reads the original otherwise:" << excluded << "\n";
+  std::filesystem::remove_all(work);
+}
+
+TEST(RtfWriter, SaveOptionBitsAndOptionWords) {
+  TWPRTFDataCollection document;
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  document.ClearBlock(body, true);
+  const int red = document.Props()->FindOrAddColor(0x0000FF);
+  const uint32_t colored = Attr(document, {{WPAT_CharColor, red}, {WPAT_CharFontSize, 1200}});
+  AddPar(body, u"one", colored);
+  TParagraph* second = AddPar(body, u"two");
+  second->Include(psNewSection);
+  second->SetSectionID(document.NewSectionID());
+  TWPRTFDataBlock* header = document.AddBlock(wpIsHeader, wpraOnAllPages, "");
+  document.ClearBlock(header, true);
+  AddPar(header, u"head");
+  struct TCase {
+    const char* Name;
+    uint32_t Bits;
+    const char* Format;
+    const char* Absent;
+  };
+  const TCase cases[] = {
+      {"bit 8: no header blocks", 1u << 7, "RTF", "{\\header"},
+      {"bit 13: no character formatting", 1u << 12, "RTF", "\\cf1"},
+      {"bit 15: no code page", 1u << 14, "RTF", "\\ansicpg"},
+      {"bit 16: no font table", 1u << 15, "RTF", "\\fonttbl"},
+      {"bit 17: no colour table", 1u << 16, "RTF", "\\colortbl"},
+      {"bit 18: no page data", 1u << 17, "RTF", "\\paperw"},
+      {"bit 19: no section breaks", 1u << 18, "RTF", "\\sect\\sectd"},
+      {"only the body", 0, "RTF-onlybody,", "{\\header"},
+      {"no page info", 0, "RTF-nopageinfo,", "\\paperw"},
+  };
+  const std::string full = SaveRtf(document);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_NE(full.find(c.Absent), std::string::npos);
+    const std::string rtf = SaveRtf(document, c.Bits, c.Format);
+    EXPECT_EQ(rtf.find(c.Absent), std::string::npos) << rtf;
+    TWPRTFDataCollection back;
+    Load(back, rtf, "RTF");
+    EXPECT_EQ(BodyTexts(back), (std::vector<std::u16string>{u"one", u"two"}));
+  }
+}
+
+TEST_F(TBuiltDocument, StyleSheetHoldsUsedStylesWithTheirBasesInOrder) {
+  TWPRTFStyleCollection& sheet = document.Props()->ParStyles();
+  TWPRTFStyleElement* base = sheet.AddStyle("Normal", zant::kAllDocuments);
+  base->TextStyle().SetAttr(WPAT_SpaceAfter, 120);
+  base->SetIsDefault(true);
+  TWPRTFStyleElement* unused = sheet.AddStyle("Unused", zant::kAllDocuments);
+  TWPRTFStyleElement* heading = sheet.AddStyle("Heading {1}", zant::kAllDocuments);
+  heading->TextStyle().SetAttr(WPAT_CharStyleMask, StyleBit(afsBold));
+  heading->TextStyle().SetAttr(WPAT_CharStyleON, StyleBit(afsBold));
+  heading->TextStyle().SetAttr(WPAT_CharColor, Color(0x0000FF));
+  sheet.SetBasedOn(*heading, base->ID());
+  heading->SetNextStyleName("Normal");
+  AddPar(body, u"title")->SetStyleID(heading->ID());
+  AddPar(body, u"text");
+  (void)unused;
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\stylesheet\r\n{\\s1\\sa120\\sdefault1 Normal;}\r\n"
+                     "{\\s2\\cf1\\b1\\sbasedon1\\snext1 Heading \\{1\\};}}"),
+            std::string::npos)
+      << rtf;
+  EXPECT_NE(rtf.find("\\pard\\s2 title"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pard\\s0 text"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+  // Every named style with save bit 4, none with bit 3.
+  EXPECT_NE(SaveRtf(document, 1u << 3).find(" Unused;}"), std::string::npos);
+  const std::string none = SaveRtf(document, 1u << 2);
+  EXPECT_EQ(none.find("\\stylesheet"), std::string::npos);
+  EXPECT_EQ(none.find("\\s2"), std::string::npos);
+}
+
+TEST_F(TBuiltDocument, NumberingBecomesListTableAndReferences) {
+  TWPRTFNumberStyleCollection& numbers = document.Props()->NumberStyles();
+  const int simple = numbers.FindOrAddNumberStyle(wp_1, "(", 0, 0, false, 0, 360, "", ")");
+  const int outline1 = numbers.FindOrAddNumberStyle(wp_lg_i, "", 1, 7, false, 0, 0, "", ".");
+  const int outline2 = numbers.FindOrAddNumberStyle(wp_a, "", 2, 7, false, 0, 0, "", ")");
+  TParagraph* a = AddPar(body, u"simple");
+  a->SetAttr(WPAT_NumberStyle, simple);
+  TParagraph* b = AddPar(body, u"chapter");
+  b->SetAttr(WPAT_NumberStyle, outline1);
+  b->SetAttr(WPAT_NumberLevel, 1);
+  TParagraph* c = AddPar(body, u"section");
+  c->SetAttr(WPAT_NumberStyle, outline2);
+  c->SetAttr(WPAT_NumberLevel, 2);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\list\\listtemplateid1\\listsimple{\\listlevel\\leveljc0\\levelfollow0\\levelstartat1"
+                     "\\levelspace0\\levelindent360\\levelnfc0{\\leveltext\\'03(\\'00);}{\\levelnumbers \\'02;}}"
+                     "\\listid1}"),
+            std::string::npos)
+      << rtf;
+  EXPECT_NE(rtf.find("\\levelnfc1{\\leveltext\\'02\\'00.;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\levelnfc4{\\leveltext\\'02\\'01);}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\listoverride\\listid2\\listoverridecount0\\ls2}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\ls1\\ilvl0{\\listtext (1)\\tab}simple"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\ls2\\ilvl0{\\listtext I.\\tab}chapter"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\ls2\\ilvl1{\\listtext a)\\tab}section"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+  // Old-style numbering with save bit 2; neither with bit 1.
+  const std::string old = SaveRtf(document, 1u << 1);
+  EXPECT_EQ(old.find("\\listtable"), std::string::npos);
+  EXPECT_NE(old.find("{{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnhang\\pnindent360{\\pntxtb{(}}{\\pntxta{)}}}}"),
+            std::string::npos)
+      << old;
+  const std::string none = SaveRtf(document, 1u << 0);
+  EXPECT_EQ(none.find("\\listtable"), std::string::npos);
+  EXPECT_EQ(none.find("\\ls"), std::string::npos);
+}
+
+TEST_F(TBuiltDocument, OtherObjectsAreWptobjFields) {
+  TParagraph* p = AddPar(body, u"");
+  TWPTextObj* open = p->AppendNewObject(wpobjCode, true, false);
+  open->SetName("SPAN");
+  open->SetSource("class=\"x{y}\"");
+  p->AppendChars(u"in", 2, 0);
+  p->AppendNewObject(wpobjCode, true, true);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\field\\wpfopen6{\\*\\fldinst{WPTOBJ SPAN class=\"x\\{y\\}\"}}}in"
+                     "{\\field\\wpfclose6{\\*\\fldinst{WPTOBJ}}}"),
+            std::string::npos)
+      << rtf;
+}
+
+TEST_F(TBuiltDocument, EmbeddedObjectsRoundTripAsObjectRecords) {
+  TParagraph* p = AddPar(body, u"a");
+  TWPTextObj* object = p->AppendNewObject(wpobjCustom, false, false);
+  auto shape = std::make_shared<TWPOShape>();
+  shape->SetWidthTW(1440);
+  shape->SetHeightTW(720);
+  shape->SetObjName("box {1}");
+  object->SetEmbedded(shape);
+  p->AppendChars(u"b", 1, 0);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("a{\\*\\wptobj "), std::string::npos) << rtf;
+  TWPRTFDataCollection back;
+  Load(back, rtf, "RTF");
+  const TParagraph* first = back.Body()->FirstPar();
+  ASSERT_NE(first, nullptr);
+  const TWPTextObj* read = first->ObjectAt(1);
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->Embedded(), nullptr);
+  EXPECT_EQ(read->Embedded()->ClassName(), "TWPOShape");
+  EXPECT_EQ(read->Embedded()->ObjName(), "box {1}");
+  EXPECT_EQ(read->Embedded()->WidthTW(), 1440);
+  EXPECT_EQ(SaveRtf(back), rtf);
+}
+
+TEST_F(TBuiltDocument, FootnoteTextIsWrittenWhereItsMarkIs) {
+  TParagraph* p = AddPar(body, u"see");
+  const uint32_t super = Attr(document, {{WPAT_CharStyleMask, StyleBit(afsSuper)}, {WPAT_CharStyleON, StyleBit(afsSuper)}});
+  TWPTextObj* mark = p->AppendNewObject(wpobjFootnote, false, false);
+  p->SetCharAttrIndex(mark->Position(), super);
+  p->AppendChars(u" here", 5, 0);
+  AddPar(body, u"next");
+  TWPRTFDataBlock* note = document.AddBlock(wpIsFootnote, wpraIgnored, "");
+  AddPar(note, u"the note");
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("see{\\super1{\\*\\footnote\\pard the note}} here"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+}
