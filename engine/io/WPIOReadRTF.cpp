@@ -1790,7 +1790,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       SetCharValue(ch, WPAT_UnderlineMode, param);
       return;
     case raUnderlineColor:
-      if (param >= 0 && param < static_cast<int>(m_colors.size())) SetCharValue(ch, WPAT_UnderlineColor, m_colors[param]);
+      // The store keeps the underline colour as colour index + 1; 0 is the text colour (an automatic entry).
+      if (param >= 0 && param < static_cast<int>(m_colors.size())) {
+        SetCharValue(ch, WPAT_UnderlineColor, m_colors[param] == 0 ? 0 : m_colors[param] + 1);
+      }
       return;
     case raFontSize:
       if (m_opt.IgnoreFontSize || m_opt.LoadBit(8) || param < 0 || param > 1999) return;

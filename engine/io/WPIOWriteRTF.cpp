@@ -15,6 +15,9 @@ namespace zant {
 
 namespace {
 
+// The store keeps an underline colour as colour index + 1, with 0 for the text colour.
+int UnderlineColorIndex(int value) { return value > 0 ? value - 1 : 0; }
+
 constexpr std::string_view kBorderTypeWords[] = {
     "brdrs",      "brdrnil",    "brdrth",       "brdrsh",      "brdrdb",      "brdrdot",      "brdrdash",
     "brdrhair",   "brdrinset",  "brdrdashsm",   "brdrdashd",   "brdrdashdd",  "brdroutset",   "brdrtriple",
@@ -128,7 +131,7 @@ void TWPRTFWriter::CollectAttr(uint32_t index) {
   if (record.Has(WPAT_CharColor)) CollectColor(record.Value(WPAT_CharColor));
   if (record.Has(WPAT_CharColor) || record.Has(WPAT_CharBGColor) || record.Has(WPAT_UnderlineColor)) m_anyColor = true;
   if (record.Has(WPAT_CharBGColor)) CollectColor(record.Value(WPAT_CharBGColor));
-  if (record.Has(WPAT_UnderlineColor)) CollectColor(record.Value(WPAT_UnderlineColor));
+  if (record.Has(WPAT_UnderlineColor)) CollectColor(UnderlineColorIndex(record.Value(WPAT_UnderlineColor)));
 }
 
 void TWPRTFWriter::CollectSlots(const TWPTextStyle& style) {
@@ -232,7 +235,7 @@ void TWPRTFWriter::CollectStyleRecord(const TWPTextStyle& style) {
   }
   for (int code : {int(WPAT_CharColor), int(WPAT_CharBGColor), int(WPAT_UnderlineColor)}) {
     if (record.Has(code)) {
-      CollectColor(record.Value(code));
+      CollectColor(code == WPAT_UnderlineColor ? UnderlineColorIndex(record.Value(code)) : record.Value(code));
       m_anyColor = true;
     }
   }
@@ -897,7 +900,9 @@ bool TWPRTFWriter::WriteCharAttrs(const CharAttrRecord& record) {
     }
   }
   if (record.Has(WPAT_CharHighlight)) ok = Keyword("wphigh", record.Value(WPAT_CharHighlight)) && ok;
-  if (record.Has(WPAT_UnderlineColor)) ok = Keyword("ulc", ColorNumber(record.Value(WPAT_UnderlineColor))) && ok;
+  if (record.Has(WPAT_UnderlineColor)) {
+    ok = Keyword("ulc", ColorNumber(UnderlineColorIndex(record.Value(WPAT_UnderlineColor)))) && ok;
+  }
   if (record.Has(WPAT_TextLanguage)) ok = Keyword("lang", record.Value(WPAT_TextLanguage)) && ok;
   return ok;
 }

@@ -721,3 +721,23 @@ TEST_F(TBuiltDocument, FootnoteTextIsWrittenWhereItsMarkIs) {
   EXPECT_NE(rtf.find("see{\\super1{\\*\\footnote\\pard the note}} here"), std::string::npos) << rtf;
   ExpectRoundTrip(document);
 }
+
+// The store keeps an underline colour as colour index + 1 (0 is the text colour); the RTF colour number
+// read and written must be the colour's own entry.
+TEST_F(TBuiltDocument, UnderlineColorIsColourIndexPlusOne) {
+  TWPRTFDataCollection loaded;
+  Load(loaded, "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\ul\\ulc2 x\\ulc0 y\\par}", "RTF");
+  const TParagraph* p = loaded.Body()->FirstPar();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->CharCount(), 2);
+  const TWPAttrCache& cache = loaded.Props()->AttrCache();
+  EXPECT_EQ(cache.GetCharAttr(p->CharAttr(0)).Value(WPAT_UnderlineColor), loaded.Props()->FindOrAddColor(0xFF0000) + 1);
+  EXPECT_EQ(cache.GetCharAttr(p->CharAttr(1)).Value(WPAT_UnderlineColor), 0);
+
+  AddPar(body, u"z",
+         Attr(document, {{WPAT_CharStyleMask, StyleBit(afsUnderline)}, {WPAT_CharStyleON, StyleBit(afsUnderline)},
+                         {WPAT_UnderlineColor, Color(0x0000FF) + 1}}));
+  const std::string written = SaveRtf(document);
+  EXPECT_NE(written.find("\\red255\\green0\\blue0;"), std::string::npos) << written;
+  ExpectRoundTrip(document);
+}

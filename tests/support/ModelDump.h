@@ -47,7 +47,8 @@ inline std::string CharAttrText(const TWPRTFProps& props, uint32_t index) {
     const int v = r.Value(k);
     out += std::to_string(k) + "=";
     if (k == WPAT_CharFont) out += props.FontName(v);
-    else if (k == WPAT_CharColor || k == WPAT_CharBGColor || k == WPAT_UnderlineColor) out += ColorText(props, v);
+    else if (k == WPAT_CharColor || k == WPAT_CharBGColor) out += ColorText(props, v);
+    else if (k == WPAT_UnderlineColor) out += v == 0 ? std::string("text") : ColorText(props, v - 1);  // index + 1
     else out += std::to_string(v);
     out += ";";
   }
