@@ -388,13 +388,7 @@ bool TWPRTFDataCursor::MoveLineDown() {
   if (m_paragraph == nullptr) return false;
   auto lines = LinesFor(m_layout, *m_paragraph);
   const int line = LineOf(lines, m_index, m_atLineEnd);
-  const int column = m_index - lines[static_cast<size_t>(line)].Start;
-  int x = 0;
-  if (m_layout != nullptr && !m_options.NoXTracking) {
-    for (int i = lines[static_cast<size_t>(line)].Start; i < m_index; ++i) x += m_layout->CharWidth(*m_paragraph, i);
-  }
-  m_rememberedColumn = std::max(m_rememberedColumn, column);
-  m_rememberedX = std::max(m_rememberedX, x);
+  RememberColumn(lines[static_cast<size_t>(line)]);
   TParagraph* target = m_paragraph;
   int targetLine = line + 1;
   if (static_cast<size_t>(targetLine) >= lines.size()) {
@@ -423,6 +417,17 @@ bool TWPRTFDataCursor::MoveLineDown() {
   return GotoRememberedColumn(target, lines[static_cast<size_t>(targetLine)]);
 }
 
+// Remembers the cursor's column and x position on its line, for a move to the line above or below.
+void TWPRTFDataCursor::RememberColumn(const TWPLineSpan& span) {
+  const int column = m_index - span.Start;
+  int x = 0;
+  if (m_layout != nullptr && !m_options.NoXTracking) {
+    for (int i = span.Start; i < m_index; ++i) x += m_layout->CharWidth(*m_paragraph, i);
+  }
+  m_rememberedColumn = std::max(m_rememberedColumn, column);
+  m_rememberedX = std::max(m_rememberedX, x);
+}
+
 // Goes to the remembered column (or x position) on a line, keeping what is remembered for the next move.
 bool TWPRTFDataCursor::GotoRememberedColumn(TParagraph* target, const TWPLineSpan& span) {
   int index = span.Start + std::min(m_rememberedColumn, span.Length);
@@ -446,13 +451,7 @@ bool TWPRTFDataCursor::MoveLineUp() {
   if (m_paragraph == nullptr) return false;
   auto lines = LinesFor(m_layout, *m_paragraph);
   const int line = LineOf(lines, m_index, m_atLineEnd);
-  const int column = m_index - lines[static_cast<size_t>(line)].Start;
-  int x = 0;
-  if (m_layout != nullptr && !m_options.NoXTracking) {
-    for (int i = lines[static_cast<size_t>(line)].Start; i < m_index; ++i) x += m_layout->CharWidth(*m_paragraph, i);
-  }
-  m_rememberedColumn = std::max(m_rememberedColumn, column);
-  m_rememberedX = std::max(m_rememberedX, x);
+  RememberColumn(lines[static_cast<size_t>(line)]);
   TParagraph* target = m_paragraph;
   int targetLine = line - 1;
   if (targetLine < 0) {

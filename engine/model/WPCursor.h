@@ -250,6 +250,7 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
 
  private:
   bool GotoRememberedColumn(TParagraph* target, const TWPLineSpan& span);
+  void RememberColumn(const TWPLineSpan& span);
   void NotifyMoved();
   void ClearSelectionMarks();
   void MarkSelection();
