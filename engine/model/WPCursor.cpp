@@ -664,18 +664,23 @@ bool TWPRTFDataCursor::SelectCell(bool add) {
   return true;
 }
 
+// Adds a whole cell to the cell selection; the first one becomes the anchor.
+void TWPRTFDataCursor::AddSelectedCell(TParagraph* cell) {
+  if (m_cellCount == 0) m_anchor = {cell, 0};
+  TParagraph* last = cell->LastDescendant();
+  m_selEnd = {last, last->CharCount()};
+  cell->Include(psSelected);
+  cell->Include(psFullySelected);
+  ++m_cellCount;
+}
+
 bool TWPRTFDataCursor::SelectRow(bool add) {
   if (m_options.DisableSelection || m_paragraph == nullptr) return false;
   TParagraph* row = m_paragraph->Row();
   if (row == nullptr) return false;
   if (!add || m_cellCount == 0) HideSelection();
   for (TParagraph* cell = row->ChildPar(); cell != nullptr; cell = cell->NextPar()) {
-    if (m_cellCount == 0) m_anchor = {cell, 0};
-    TParagraph* last = cell->LastDescendant();
-    m_selEnd = {last, last->CharCount()};
-    cell->Include(psSelected);
-    cell->Include(psFullySelected);
-    ++m_cellCount;
+    AddSelectedCell(cell);
   }
   m_reversed = false;
   m_document.Notify(wpnSelectionChanged);
@@ -693,12 +698,7 @@ bool TWPRTFDataCursor::SelectColumn(bool add) {
     if (!row->IsRow()) continue;
     TParagraph* c = row->ChildAt(column);
     if (c == nullptr) continue;
-    if (m_cellCount == 0) m_anchor = {c, 0};
-    TParagraph* last = c->LastDescendant();
-    m_selEnd = {last, last->CharCount()};
-    c->Include(psSelected);
-    c->Include(psFullySelected);
-    ++m_cellCount;
+    AddSelectedCell(c);
   }
   m_reversed = false;
   m_document.Notify(wpnSelectionChanged);
@@ -713,12 +713,7 @@ bool TWPRTFDataCursor::SelectTable() {
   for (TParagraph* row = table->ChildPar(); row != nullptr; row = row->NextPar()) {
     if (!row->IsRow()) continue;
     for (TParagraph* c = row->ChildPar(); c != nullptr; c = c->NextPar()) {
-      if (m_cellCount == 0) m_anchor = {c, 0};
-      TParagraph* last = c->LastDescendant();
-      m_selEnd = {last, last->CharCount()};
-      c->Include(psSelected);
-      c->Include(psFullySelected);
-      ++m_cellCount;
+      AddSelectedCell(c);
     }
   }
   m_reversed = false;

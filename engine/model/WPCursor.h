@@ -251,6 +251,7 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
  private:
   bool GotoRememberedColumn(TParagraph* target, const TWPLineSpan& span);
   void RememberColumn(const TWPLineSpan& span);
+  void AddSelectedCell(TParagraph* cell);
   void NotifyMoved();
   void ClearSelectionMarks();
   void MarkSelection();

@@ -32,6 +32,21 @@ class LayoutTest : public ::testing::Test {
     body = doc.CheckHasBody();
   }
 
+  // Pages of 4000 x 6000 twips with margins 500 left and right, 1000 top and bottom, header and footer at
+  // 300: a body 3000 wide and 4000 high.
+  void UseSmallPages() {
+    TTextHeader& header = doc.Header();
+    header.SetPageWidth(4000);
+    header.SetPageHeight(6000);
+    header.SetLeftMargin(500);
+    header.SetRightMargin(500);
+    header.SetTopMargin(1000);
+    header.SetBottomMargin(1000);
+    header.SetMarginHeader(300);
+    header.SetMarginFooter(300);
+    engine.SetColumnWidthTwips(3000);
+  }
+
   // The first call fills the block's empty paragraph, later calls append paragraphs.
   TParagraph* Add(std::u16string_view text, uint32_t attr = 0) {
     TParagraph* p = nullptr;

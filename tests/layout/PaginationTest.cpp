@@ -15,16 +15,7 @@ class Pagination : public LayoutTest {
  protected:
   void SetUp() override {
     LayoutTest::SetUp();
-    TTextHeader& header = doc.Header();
-    header.SetPageWidth(4000);
-    header.SetPageHeight(6000);
-    header.SetLeftMargin(500);
-    header.SetRightMargin(500);
-    header.SetTopMargin(1000);
-    header.SetBottomMargin(1000);
-    header.SetMarginHeader(300);
-    header.SetMarginFooter(300);
-    engine.SetColumnWidthTwips(3000);
+    UseSmallPages();
   }
 
   // A paragraph of the given number of full lines (30 characters each).
