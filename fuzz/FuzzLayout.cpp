@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzInput.h"
 #include "WPDocument.h"
 #include "WPFakePlatform.h"
 #include "WPRTEPaint.h"
@@ -12,18 +13,7 @@ using namespace zant;
 
 namespace {
 
-class TReader {
- public:
-  TReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool More() const { return m_pos < m_size; }
-  int Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  int Signed16() { return static_cast<int16_t>(Byte() | (Byte() << 8)); }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_pos = 0;
-};
+using TReader = TFuzzInput;
 
 const char16_t kAlphabet[] = u"ab -+\t\n.,\u010D\u0080\u00A0\x01x";
 

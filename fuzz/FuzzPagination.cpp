@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "FuzzInput.h"
 #include "WPDocument.h"
 #include "WPFakePlatform.h"
 #include "WPPagination.h"
@@ -18,21 +19,7 @@ using namespace zant;
 
 namespace {
 
-class TReader {
- public:
-  TReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-  bool More() const { return m_pos < m_size; }
-  int Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
-  int Signed16() {
-    const int low = Byte();
-    return static_cast<int16_t>(low | (Byte() << 8));
-  }
-
- private:
-  const uint8_t* m_data;
-  size_t m_size;
-  size_t m_pos = 0;
-};
+using TReader = TFuzzInput;
 
 const char16_t kAlphabet[] = u"aaab  -\n.";
 
