@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "WPEditRecorder.h"
+#include "WPNumberStyles.h"
 #include "WPStyleSheet.h"
 #include "WPTextFinder.h"
 
@@ -42,6 +43,17 @@ int IndentStep(const TWPAttrCommand& command, const TWPRTFDataCursor* cursor) {
   return step > 0 ? step : kFallbackStep;
 }
 
+// The left indent of the paragraph's numbering level (one step when the level sets none); 0 when unnumbered.
+int NumberLevelIndent(const TParagraph& p, int step) {
+  if (p.Props() == nullptr) return 0;
+  int level = 0;
+  bool hidden = false;
+  TWPRTFNumberingStyle* style = p.Props()->NumberStyles().ParagraphNumberStyle(p, level, hidden);
+  if (style == nullptr) return 0;
+  int left = 0;
+  return style->TextStyle().HasAttr(kIndentLeft, left) ? left : step;
+}
+
 void Indent(TParagraph& p, const TWPAttrCommand& command, const TWPRTFDataCursor* cursor) {
   const int step = IndentStep(command, cursor);
   int left = p.GetAttr(kIndentLeft, 0);
@@ -69,7 +81,13 @@ void Indent(TParagraph& p, const TWPAttrCommand& command, const TWPRTFDataCursor
     if (left - previous > 3 * step) previous = left - step;
     left = previous;
   }
-  if (first < 0 && left == 0) left = -first;
+  if (first < 0 && left == 0) {
+    left = -first;
+  } else if (const int levelLeft = NumberLevelIndent(p, step); levelLeft > 0 && left < levelLeft) {
+    // A numbered paragraph never moves left of its level: the number hangs at the level's indent.
+    left = levelLeft;
+    first = -levelLeft;
+  }
   if (left < 0) left = 0;
   if (first < -left) first = -left;
   if (left < 1) {

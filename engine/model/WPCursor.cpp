@@ -175,7 +175,7 @@ bool TWPRTFDataCursor::GotoPosition(TParagraph* paragraph, int index, bool keepS
     // Typing attributes belong to the place where they were chosen.
     m_usePendingAttr = false;
     if (m_selecting != 0 && !m_suppressSelecting && (keepSelecting || m_selecting != 0)) {
-      ExtendSelection(paragraph, index);
+      ExtendSelectionDragging(paragraph, index);
     }
     if (notify) NotifyMoved();
     if (m_atLineEnd) {
@@ -523,6 +523,7 @@ void TWPRTFDataCursor::BeginSelecting() {
 
 bool TWPRTFDataCursor::SetAnchor(TParagraph* paragraph, int index) {
   if (m_suppressMoving || m_locked) return false;
+  ClearDragAnchors();
   const bool existed = SelectionExists();
   HideSelection();
   m_anchor = {paragraph, std::max(index, 0)};
@@ -548,6 +549,41 @@ void TWPRTFDataCursor::ExtendSelection(TParagraph* paragraph, int index) {
   m_selEnd = {paragraph, index};
   m_reversed = ComparePositions(m_selEnd, m_anchor) < 0;
   MarkSelection();
+}
+
+void TWPRTFDataCursor::SetDragAnchors(TParagraph* startParagraph, int startIndex, TParagraph* endParagraph,
+                                      int endIndex) {
+  if (startParagraph == nullptr || endParagraph == nullptr) {
+    ClearDragAnchors();
+    return;
+  }
+  m_dragStart = {startParagraph, std::clamp(startIndex, 0, startParagraph->CharCount())};
+  m_dragEnd = {endParagraph, std::clamp(endIndex, 0, endParagraph->CharCount())};
+  if (ComparePositions(m_dragEnd, m_dragStart) < 0) std::swap(m_dragStart, m_dragEnd);
+}
+
+void TWPRTFDataCursor::ClearDragAnchors() {
+  m_dragStart = {};
+  m_dragEnd = {};
+}
+
+void TWPRTFDataCursor::ExtendSelectionDragging(TParagraph* paragraph, int index) {
+  if (!HasDragAnchors() || paragraph == nullptr) {
+    ExtendSelection(paragraph, index);
+    return;
+  }
+  // The range the drag started from stays selected; the selection grows away from it on either side.
+  const TWPPosition target{paragraph, index};
+  if (ComparePositions(target, m_dragStart) < 0) {
+    m_anchor = m_dragEnd;
+    ExtendSelection(paragraph, index);
+  } else if (ComparePositions(target, m_dragEnd) > 0) {
+    m_anchor = m_dragStart;
+    ExtendSelection(paragraph, index);
+  } else {
+    m_anchor = m_dragStart;
+    ExtendSelection(m_dragEnd.Paragraph, m_dragEnd.Index);
+  }
 }
 
 void TWPRTFDataCursor::ClearSelectionMarks() {
@@ -911,6 +947,7 @@ void TWPRTFDataCursor::ParagraphLeaving(TParagraph& root, TWPLeaveReason reason,
     m_cellCount = 0;
     m_selecting = 0;
   }
+  if (InSubtree(root, m_dragStart.Paragraph) || InSubtree(root, m_dragEnd.Paragraph)) ClearDragAnchors();
   if (m_finder) m_finder->ParagraphLeaving(root);
 }
 
@@ -934,6 +971,10 @@ void TWPRTFDataCursor::BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst
     m_cellCount = 0;
     m_selecting = 0;
   }
+  if ((m_dragStart.Paragraph != nullptr && m_dragStart.Paragraph->Block() == &block) ||
+      (m_dragEnd.Paragraph != nullptr && m_dragEnd.Paragraph->Block() == &block)) {
+    ClearDragAnchors();
+  }
   m_activeObject = nullptr;
   if (m_finder) m_finder->BlockCleared(block);
 }
@@ -948,6 +989,7 @@ void TWPRTFDataCursor::DocumentClearing() {
   m_paragraph = nullptr;
   m_index = 0;
   m_activeObject = nullptr;
+  ClearDragAnchors();
   if (m_finder) m_finder->ToStart();
 }
 
@@ -956,6 +998,9 @@ void TWPRTFDataCursor::CharsInserted(TParagraph& paragraph, int index, int count
     TWPSavedPosition& saved = m_saved[static_cast<size_t>(i)];
     if (saved.Paragraph == &paragraph && saved.Index >= index) saved.Index += count;
   }
+  // The drag range keeps covering its text: an insertion inside it widens it.
+  if (m_dragStart.Paragraph == &paragraph && m_dragStart.Index > index) m_dragStart.Index += count;
+  if (m_dragEnd.Paragraph == &paragraph && m_dragEnd.Index >= index) m_dragEnd.Index += count;
 }
 
 void TWPRTFDataCursor::CharsDeleted(TParagraph& paragraph, int start, int count) {
@@ -973,6 +1018,8 @@ void TWPRTFDataCursor::CharsDeleted(TParagraph& paragraph, int start, int count)
   if (m_paragraph == &paragraph) shift(m_index);
   if (m_anchor.Paragraph == &paragraph) shift(m_anchor.Index);
   if (m_selEnd.Paragraph == &paragraph) shift(m_selEnd.Index);
+  if (m_dragStart.Paragraph == &paragraph) shift(m_dragStart.Index);
+  if (m_dragEnd.Paragraph == &paragraph) shift(m_dragEnd.Index);
 }
 
 void TWPRTFDataCursor::TextMoved(TParagraph& from, int fromIndex, TParagraph& to, int delta) {
@@ -1004,6 +1051,8 @@ void TWPRTFDataCursor::TextMoved(TParagraph& from, int fromIndex, TParagraph& to
   }
   move(m_anchor);
   move(m_selEnd);
+  move(m_dragStart);
+  move(m_dragEnd);
 }
 
 }  // namespace zant

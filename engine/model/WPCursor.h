@@ -175,6 +175,15 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   bool SetAnchor(TParagraph* paragraph, int index);
   void SetSelection(TParagraph* startParagraph, int startIndex, int endIndex, TParagraph* endParagraph);
   void ExtendSelection(TParagraph* paragraph, int index);
+  // Dragging anchors: the range a drag started from (a word or line picked by a double or triple click)
+  // stays selected whichever way the selection is then extended. They follow edits like saved positions.
+  void SetDragAnchors(TParagraph* startParagraph, int startIndex, TParagraph* endParagraph, int endIndex);
+  void ClearDragAnchors();
+  bool HasDragAnchors() const { return m_dragStart.Paragraph != nullptr && m_dragEnd.Paragraph != nullptr; }
+  TWPPosition DragAnchorStart() const { return m_dragStart; }
+  TWPPosition DragAnchorEnd() const { return m_dragEnd; }
+  // ExtendSelection that keeps the drag range inside the selection.
+  void ExtendSelectionDragging(TParagraph* paragraph, int index);
   bool HideSelection();
   void SelectAll();
   void SelectRange(int start, int length);
@@ -263,12 +272,18 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   bool NearestEditFieldPosition(TParagraph*& paragraph, int& index) const;
   // Deletes one character; an object of a pair takes its partner along. False when refused.
   bool DeleteCharWithPartner(TParagraph* paragraph, int index);
+  // Whether the document's handler lets the paragraph be removed.
+  bool MayRemoveParagraph(TParagraph& paragraph);
   bool DeleteCellSelection(bool ignoreProtection);
   void RequestWindowReformat(TParagraph* paragraph, bool forceFull);
   int TopLevelPosition(TParagraph* top);
   int TopLevelCount();
   void EnsureBlockHasParagraph();
   int TypeProtection();
+  // The attribute index typed text receives, without the protection of a protected neighbour when asked.
+  uint32_t TypingAttrIndex();
+  // Whether formatting may not change the character (index < 0: the paragraph's own attributes).
+  bool AttributesProtected(TParagraph* paragraph, int index);
 
   TWPRTFDataCollection& m_document;
   TWPEditOptions m_options;
@@ -292,6 +307,8 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   TWPTextObj* m_activeObject = nullptr;
   TWPPosition m_anchor;
   TWPPosition m_selEnd;
+  TWPPosition m_dragStart;
+  TWPPosition m_dragEnd;
   bool m_reversed = false;
   int m_cellCount = 0;
   TProtectPropSet m_protect = 0;

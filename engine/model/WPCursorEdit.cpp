@@ -36,6 +36,22 @@ TParagraph* PrevText(const TParagraph* p) {
 
 TParagraph* AfterSubtree(TParagraph* p) { return p->LastDescendant()->NextInDocument(); }
 
+bool IsBandPar(const TParagraph* p) {
+  return p != nullptr && p->ParagraphType() >= wpPtGroup && p->ParagraphType() <= wpPtFooter;
+}
+
+bool IsGroupBand(const TParagraph* p) { return p != nullptr && p->ParagraphType() == wpPtGroup; }
+
+// A neighbour of a table that leaves no room for typing next to it.
+bool BlocksTableEdge(const TParagraph* neighbour) {
+  return neighbour == nullptr || neighbour->IsTable() || IsBandPar(neighbour);
+}
+
+bool OnlyBlanks(const TParagraph& p) {
+  const std::u16string_view text = p.Text();
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' '; });
+}
+
 bool InSubtree(const TParagraph* root, const TParagraph* p) {
   return root != nullptr && p != nullptr && (p == root || root->IsDescendant(p));
 }
@@ -329,6 +345,31 @@ uint32_t TWPRTFDataCursor::InsertPointAttrIndex() const {
   return p->CharAttr(m_index > 0 ? m_index - 1 : 0) & kCharAttrIndexMask;
 }
 
+uint32_t TWPRTFDataCursor::TypingAttrIndex() {
+  const uint32_t index = InsertPointAttrIndex();
+  TParagraph* p = m_paragraph;
+  if (!HasProtect(ppDontUseAttrOfProtected) || p == nullptr || p->CharCount() == 0) return index;
+  const int source = m_index > 0 ? m_index - 1 : 0;
+  if (!(ProtectionAt(p, source, false) & kProtNoOverwrite)) return index;
+  // New text looks like its protected neighbour but does not take its protection along.
+  TWPRTFProps* props = m_document.Props();
+  CharAttrRecord record = props->AttrCache().GetCharAttr(index);
+  uint16_t bits = StyleBit(afsProtected);
+  if (HasProtect(ppHidden)) bits |= StyleBit(afsHidden);
+  for (int code : {static_cast<int>(WPAT_CharStyleON), static_cast<int>(WPAT_CharStyleMask)}) {
+    if (!record.Has(code)) continue;
+    const int value = record.Value(code) & ~bits;
+    record.Set(code, value == 0 ? -1 : value);
+  }
+  return props->AttrCache().FindOrAddCharAttr(record);
+}
+
+bool TWPRTFDataCursor::AttributesProtected(TParagraph* paragraph, int index) {
+  if (m_protectionOff > 0 || m_protect == 0 || HasProtect(ppDontProtectAttributes)) return false;
+  if (index < 0) return ProtectionAt(paragraph, -1, false) != 0;
+  return (ProtectionAt(paragraph, index, false) & kProtNoOverwrite) != 0;
+}
+
 // ---------------------------------------------------------------- re-layout requests
 
 int TWPRTFDataCursor::TopLevelPosition(TParagraph* top) {
@@ -424,7 +465,7 @@ bool TWPRTFDataCursor::TypeText(std::u16string_view text, bool reformat) {
       p->InsertTextAt(m_index, run, attr);
     } else {
       if (protection & kProtNoOverwrite) return;
-      p->InsertTextAt(m_index, run, InsertPointAttrIndex());
+      p->InsertTextAt(m_index, run, TypingAttrIndex());
     }
     if (std::find(run.begin(), run.end(), u'\n') != run.end()) fullReformat = true;
     m_index += static_cast<int>(run.size());
@@ -460,6 +501,10 @@ bool TWPRTFDataCursor::TypeText(std::u16string_view text, bool reformat) {
 
 // ---------------------------------------------------------------- deleting
 
+bool TWPRTFDataCursor::MayRemoveParagraph(TParagraph& paragraph) {
+  return !m_document.OnBeforeDeleteParagraph || m_document.OnBeforeDeleteParagraph(paragraph);
+}
+
 bool TWPRTFDataCursor::Backspace() {
   // One command is one undo step, however many actions it records.
   TWPUndoGroup group(&m_document);
@@ -488,12 +533,46 @@ bool TWPRTFDataCursor::DeleteKey() {
     p->SetParStates(p->ParStates() & ~kWorkingBit3);
     return true;
   }
+  if (m_index >= p->CharCount() && NextText(p) == nullptr) {
+    // At the very end of the text a group band, or an empty paragraph inside one, goes.
+    TParagraph* doomed = nullptr;
+    if (IsGroupBand(p)) {
+      doomed = p;
+    } else if (p->CharCount() == 0 && !p->HasChildren() && IsGroupBand(p->ParentPar())) {
+      doomed = p;
+    }
+    if (doomed != nullptr) {
+      if ((ProtectionAt(doomed, m_index, true) & kProtNoDelete) || !MayRemoveParagraph(*doomed)) return false;
+      TParagraph* previous = PrevText(doomed);
+      RemoveParagraph(doomed);
+      EnsureBlockHasParagraph();
+      if (previous != nullptr) {
+        GotoPosition(previous, previous->CharCount(), false, false);
+      } else {
+        GotoPosition(ActiveBlock()->FirstPar(), 0, false, false);
+      }
+      RequestWindowReformat(m_paragraph, true);
+      return true;
+    }
+  }
   if (p->CharCount() == 0 && !p->IsCell() && !p->HasChildren()) {
+    if (IsBandPar(p)) {
+      // A band keeps its place; a following paragraph of nothing but blanks goes instead.
+      TParagraph* following = p->NextInDocument();
+      if (following != nullptr && IsTextPar(following) && !following->IsCell() && !following->HasChildren() &&
+          OnlyBlanks(*following)) {
+        if ((ProtectionAt(following, 0, true) & kProtNoJoin) || !MayRemoveParagraph(*following)) return false;
+        RemoveParagraph(following);
+        GotoPosition(p, 0, false, false);
+        RequestWindowReformat(p, true);
+        return true;
+      }
+    }
     TParagraph* next = NextText(p);
     // Inside a cell the paragraph taking its place must be in the same cell.
     if (next == nullptr || (p->Cell() != nullptr && next->Cell() != p->Cell())) return false;
     TParagraph* heir = p->NextPar() != nullptr ? p->NextPar() : next;
-    if (ProtectionAt(p, 0, true) & kProtNoJoin) return false;
+    if ((ProtectionAt(p, 0, true) & kProtNoJoin) || !MayRemoveParagraph(*p)) return false;
     const uint64_t passOn = p->ParStates() & (ParStateBit(psNewPage) | ParStateBit(psNewSection));
     const int section = p->SectionID();
     if (passOn != 0) {
@@ -541,6 +620,7 @@ bool TWPRTFDataCursor::DeleteCharWithPartner(TParagraph* p, int index) {
   TWPTextObj* object = p->ObjectAt(index);
   if (object == nullptr) return p->DeleteCharAt(index);
   if (object->Embedded() != nullptr && !m_options.ObjectDeletion) return false;
+  if (m_document.OnBeforeDeleteObject && !m_document.OnBeforeDeleteObject(*object)) return false;
   TParagraph* partnerParagraph = nullptr;
   int partnerPosition = -1;
   TWPTextObj* partner = object->Partner(&partnerParagraph, &partnerPosition);
@@ -842,8 +922,23 @@ bool TWPRTFDataCursor::EnterOrPageBreak(bool pageBreak) {
     RequestWindowReformat(m_paragraph, true);
     return true;
   }
+  if (IsGroupBand(p)) {
+    // A group band gets its new line as first child, or in front of it when the band opens the block.
+    created = TParagraph::CreateParagraph(p->Props(), p->Block());
+    if (p->ParentPar() == nullptr && p->PrevPar() == nullptr) {
+      p->InsertBefore(created);
+    } else {
+      p->InsertFirstChild(created);
+    }
+    if (IWPUndoRecorder* recorder = UndoRecorderFor(p->Block())) recorder->ParagraphInserted(*created);
+    if (pageBreak) created->Include(psNewPage);
+    GotoPosition(created, 0, false, false);
+    m_atLineEnd = true;
+    RequestWindowReformat(created, true);
+    return true;
+  }
   if (!m_options.NoEditOutsideTable && table != nullptr && m_index == 0 && p == table->FirstCell() &&
-      (table->PrevPar() == nullptr || table->PrevPar()->IsTable())) {
+      BlocksTableEdge(table->PrevPar())) {
     created = TParagraph::CreateParagraph(table->Props(), table->Block());
     table->InsertBefore(created);
     if (IWPUndoRecorder* recorder = UndoRecorderFor(table->Block())) recorder->ParagraphInserted(*created);
@@ -852,7 +947,7 @@ bool TWPRTFDataCursor::EnterOrPageBreak(bool pageBreak) {
     return true;
   }
   if (!m_options.NoEditOutsideTable && table != nullptr && atEnd && table->LastDescendant() == p &&
-      (table->NextPar() == nullptr || table->NextPar()->IsTable())) {
+      BlocksTableEdge(table->NextPar())) {
     created = TParagraph::CreateParagraph(table->Props(), table->Block());
     table->InsertAfter(created);
     if (IWPUndoRecorder* recorder = UndoRecorderFor(table->Block())) recorder->ParagraphInserted(*created);
@@ -899,7 +994,10 @@ bool TWPRTFDataCursor::ApplyCommands(const std::vector<TWPAttrCommand>& commands
     lastOut = props->AttrCache().FindOrAddCharAttr(record);
     return lastOut;
   };
+  // Protected text keeps its formatting unless attributes are exempt from protection.
+  const bool guarded = m_protectionOff == 0 && m_protect != 0 && !HasProtect(ppDontProtectAttributes);
   auto apply = [&](TParagraph* p, int from, int to) {
+    if (guarded && AttributesProtected(p, -1)) return;
     if (hasPar) {
       RecordUndoFor(p, wpuParAttrs);
       for (const TWPAttrCommand& c : commands) {
@@ -912,7 +1010,10 @@ bool TWPRTFDataCursor::ApplyCommands(const std::vector<TWPAttrCommand>& commands
       if (paragraphStyle != style) lastIn = ~0u;
       style = paragraphStyle;
       if (to > from) RecordUndoFor(p, wpuParChanged);
-      for (int i = from; i < to; ++i) p->SetCharAttrIndex(i, convert(p->CharAttr(i) & kCharAttrIndexMask));
+      for (int i = from; i < to; ++i) {
+        if (guarded && AttributesProtected(p, i)) continue;
+        p->SetCharAttrIndex(i, convert(p->CharAttr(i) & kCharAttrIndexMask));
+      }
       if (from == 0 && to >= p->CharCount()) {
         if (p->CharCount() == 0) RecordUndoFor(p, wpuParChanged);
         p->SetDefaultCharAttr(convert(p->DefaultCharAttr()));

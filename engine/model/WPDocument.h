@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,10 @@ class TWPRTFDataCollection {
   // Layout option: cells take no attributes from their rows.
   bool DontInheritCellAttr() const { return m_dontInheritCellAttr; }
   void SetDontInheritCellAttr(bool on) { m_dontInheritCellAttr = on; }
+
+  // Handlers that may refuse removing a paragraph or a text object at the user's request (true allows).
+  std::function<bool(TParagraph&)> OnBeforeDeleteParagraph;
+  std::function<bool(TWPTextObj&)> OnBeforeDeleteObject;
 
   // Called by a table set that is freed while this document still refers to it.
   void TablesDestroyed(TWPRTFProps* props);

@@ -197,6 +197,14 @@ std::string CheckInvariants(TWPRTFDataCollection& doc) {
     if (end.Paragraph != nullptr && !all.count(end.Paragraph)) problems << "selection end not in the document\n";
     if (end.Paragraph != nullptr && end.Index > end.Paragraph->CharCount() + 1) problems << "selection index\n";
   }
+  for (TWPPosition end : {cursor.DragAnchorStart(), cursor.DragAnchorEnd()}) {
+    if (end.Paragraph == nullptr) continue;
+    if (!all.count(end.Paragraph)) {
+      problems << "drag anchor not in the document\n";
+    } else if (end.Index < 0 || end.Index > end.Paragraph->CharCount()) {
+      problems << "drag anchor index out of range\n";
+    }
+  }
   for (int i = 0; i < cursor.SavedPositionCount(); ++i) {
     const TWPSavedPosition& saved = cursor.SavedPosition(i);
     if (saved.Paragraph == nullptr) continue;

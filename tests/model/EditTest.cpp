@@ -3,6 +3,7 @@
 
 #include "EditSupport.h"
 #include "WPAttrInterfaces.h"
+#include "WPNumberStyles.h"
 #include "WPStyleSheet.h"
 #include "WPTextObj.h"
 #include "WPUndo.h"
@@ -394,6 +395,7 @@ struct TIndentCase {
   int value;
   int expectedLeft;
   int expectedFirst;
+  int numbered = 0;  // 0 unnumbered, -1 numbered at a level without left indent, else the level's left indent
 };
 
 TEST(Formatting, IndentCommands) {
@@ -410,6 +412,10 @@ TEST(Formatting, IndentCommands) {
       {"hanging puts the first line at the previous stop", 1440, 0, 0, 22, 0, 1440, -720},
       {"hanging with its own step", 1000, 0, 0, 22, 300, 1000, -100},
       {"no room left at the right edge", 8640, 0, 0, 21, 1, 8640, 0},
+      {"numbered: decrease stops at the level indent", 1440, 0, 0, 21, -1, 1440, -1440, 1440},
+      {"numbered: increase reaches at least the level indent", 0, 0, 0, 21, 1, 1440, -1440, 1440},
+      {"numbered: above the level indent nothing more", 2880, 0, 0, 21, 1, 3600, 0, 1440},
+      {"numbered: a level without indent counts one step", 720, 0, 0, 21, -1, 720, -720, -1},
   };
   for (const TIndentCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -421,6 +427,11 @@ TEST(Formatting, IndentCommands) {
     if (c.left != 0) p->SetAttr(17, c.left);
     if (c.first != 0) p->SetAttr(19, c.first);
     if (c.tab != 0) p->EditTabs().push_back(MakeTabEntry(c.tab, 0, 0, 0));
+    if (c.numbered != 0) {
+      TWPRTFStyleElement* level = doc.Props()->NumberStyles().AddStyle("level", kAllDocuments);
+      if (c.numbered > 0) level->TextStyle().SetAttr(17, c.numbered);
+      p->SetAttr(31, level->ID());  // NumberStyle
+    }
     cursor.ApplyCommands({{c.op, c.value, 0, 0}});
     EXPECT_EQ(p->GetAttr(17, 0), c.expectedLeft);
     EXPECT_EQ(p->GetAttr(19, 0), c.expectedFirst);
