@@ -291,6 +291,9 @@ void TWPRTFDataCursor::ValidatePositions() {
   for (TWPPosition* end : {&m_anchor, &m_selEnd}) {
     if (end->Paragraph != nullptr) end->Index = std::clamp(end->Index, 0, end->Paragraph->CharCount() + 1);
   }
+  for (TWPPosition* end : {&m_dragStart, &m_dragEnd}) {
+    if (end->Paragraph != nullptr) end->Index = std::clamp(end->Index, 0, end->Paragraph->CharCount());
+  }
   for (int i = 0; i < m_savedCount; ++i) {
     TWPSavedPosition& saved = m_saved[static_cast<size_t>(i)];
     if (saved.Paragraph != nullptr) saved.Index = std::clamp(saved.Index, 0, saved.Paragraph->CharCount());
@@ -557,12 +560,24 @@ void TWPRTFDataCursor::SetDragAnchors(TParagraph* startParagraph, int startIndex
     ClearDragAnchors();
     return;
   }
+  ClearDragAnchors();
   m_dragStart = {startParagraph, std::clamp(startIndex, 0, startParagraph->CharCount())};
   m_dragEnd = {endParagraph, std::clamp(endIndex, 0, endParagraph->CharCount())};
   if (ComparePositions(m_dragEnd, m_dragStart) < 0) std::swap(m_dragStart, m_dragEnd);
+  // Marked paragraphs report insertions, so the anchors follow the text like saved positions.
+  startParagraph->Include(psHasMarkers);
+  endParagraph->Include(psHasMarkers);
 }
 
 void TWPRTFDataCursor::ClearDragAnchors() {
+  const TWPPosition start = m_dragStart;
+  const TWPPosition end = m_dragEnd;
+  DropDragAnchors();
+  UpdateMarkers(start.Paragraph);
+  UpdateMarkers(end.Paragraph);
+}
+
+void TWPRTFDataCursor::DropDragAnchors() {
   m_dragStart = {};
   m_dragEnd = {};
 }
@@ -892,6 +907,7 @@ void TWPRTFDataCursor::UpdateMarkers(TParagraph* paragraph) {
   for (int i = 0; i < m_savedCount; ++i) {
     if (m_saved[static_cast<size_t>(i)].Paragraph == paragraph) return;
   }
+  if (m_dragStart.Paragraph == paragraph || m_dragEnd.Paragraph == paragraph) return;
   paragraph->Exclude(psHasMarkers);
 }
 
@@ -947,7 +963,7 @@ void TWPRTFDataCursor::ParagraphLeaving(TParagraph& root, TWPLeaveReason reason,
     m_cellCount = 0;
     m_selecting = 0;
   }
-  if (InSubtree(root, m_dragStart.Paragraph) || InSubtree(root, m_dragEnd.Paragraph)) ClearDragAnchors();
+  if (InSubtree(root, m_dragStart.Paragraph) || InSubtree(root, m_dragEnd.Paragraph)) DropDragAnchors();
   if (m_finder) m_finder->ParagraphLeaving(root);
 }
 
@@ -973,7 +989,7 @@ void TWPRTFDataCursor::BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst
   }
   if ((m_dragStart.Paragraph != nullptr && m_dragStart.Paragraph->Block() == &block) ||
       (m_dragEnd.Paragraph != nullptr && m_dragEnd.Paragraph->Block() == &block)) {
-    ClearDragAnchors();
+    DropDragAnchors();
   }
   m_activeObject = nullptr;
   if (m_finder) m_finder->BlockCleared(block);
@@ -989,7 +1005,7 @@ void TWPRTFDataCursor::DocumentClearing() {
   m_paragraph = nullptr;
   m_index = 0;
   m_activeObject = nullptr;
-  ClearDragAnchors();
+  DropDragAnchors();
   if (m_finder) m_finder->ToStart();
 }
 
@@ -1051,8 +1067,13 @@ void TWPRTFDataCursor::TextMoved(TParagraph& from, int fromIndex, TParagraph& to
   }
   move(m_anchor);
   move(m_selEnd);
+  const bool dragFrom = m_dragStart.Paragraph == &from || m_dragEnd.Paragraph == &from;
   move(m_dragStart);
   move(m_dragEnd);
+  if (dragFrom && (m_dragStart.Paragraph == &to || m_dragEnd.Paragraph == &to)) {
+    to.Include(psHasMarkers);
+    UpdateMarkers(&from);
+  }
 }
 
 }  // namespace zant

@@ -265,6 +265,8 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   void ClearSelectionMarks();
   void MarkSelection();
   void UpdateMarkers(TParagraph* paragraph);
+  // Forgets the drag anchors without touching their paragraphs (which may be going).
+  void DropDragAnchors();
   bool EnterOrPageBreak(bool pageBreak);
   bool DeleteRange(TWPPosition start, TWPPosition end);
   // Whether a position lies inside an editable merge field; the nearest such position otherwise.

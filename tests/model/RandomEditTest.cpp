@@ -148,6 +148,19 @@ class TRandomEditor {
       return "delete cells";
     }
     if (op < 82) {
+      if (Pick(3) == 0) {
+        // Drag anchors stay in place across later edits until they are cleared.
+        const TWPPosition a = RandomPosition();
+        const TWPPosition b = RandomPosition();
+        if (Pick(2)) {
+          cursor.SetDragAnchors(a.Paragraph, a.Index, b.Paragraph, b.Index);
+        } else if (cursor.HasDragAnchors()) {
+          cursor.ExtendSelectionDragging(a.Paragraph, a.Index);
+          cursor.HideSelection();
+          if (Pick(2)) cursor.ClearDragAnchors();
+        }
+        return "drag anchors";
+      }
       if (cursor.SavedPositionCount() < 5) {
         cursor.PushPosition();
       } else {

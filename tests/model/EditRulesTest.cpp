@@ -1,0 +1,257 @@
+// Report bands under Enter and Delete, handlers that refuse removals, the protection options that concern
+// attributes, and the anchors that keep a dragged selection around its starting range.
+#include <gtest/gtest.h>
+
+#include "EditSupport.h"
+#include "WPAttrInterfaces.h"
+#include "WPTextObj.h"
+#include "WPUndo.h"
+
+namespace zant {
+namespace {
+
+using testing::A;
+using testing::BodyText;
+using testing::CheckInvariants;
+using testing::SetBody;
+using testing::TextPar;
+using testing::U;
+
+uint32_t StyleIndex(TWPRTFDataCollection& doc, uint16_t bits) {
+  CharAttrRecord record;
+  record.Set(WPAT_CharStyleMask, bits);
+  record.Set(WPAT_CharStyleON, bits);
+  return doc.Props()->AttrCache().FindOrAddCharAttr(record);
+}
+
+uint16_t StyleOn(TWPRTFDataCollection& doc, TParagraph* p, int index) {
+  const CharAttrRecord& r = doc.Props()->AttrCache().GetCharAttr(p->CharAttr(index) & kCharAttrIndexMask);
+  return r.Has(WPAT_CharStyleON) ? static_cast<uint16_t>(r.Value(WPAT_CharStyleON)) : 0;
+}
+
+TEST(ReportBands, EnterInAGroupBandAddsAFirstChildOrALineBeforeTheFirstBand) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "intro|group");
+  TParagraph* group = TextPar(doc, 1);
+  group->SetParagraphType(wpPtGroup);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.GotoPosition(group, 2);
+  ASSERT_TRUE(cursor.Enter());
+  EXPECT_EQ(A(group->Text()), "group");  // the band is not split
+  ASSERT_NE(group->ChildPar(), nullptr);
+  EXPECT_EQ(group->ChildPar()->CharCount(), 0);
+  EXPECT_EQ(cursor.ActiveParagraph(), group->ChildPar());
+
+  // A band that opens the block gets the new line in front of it.
+  TParagraph* intro = TextPar(doc, 0);
+  intro->SetParagraphType(wpPtGroup);
+  cursor.GotoPosition(intro, 0);
+  ASSERT_TRUE(cursor.Enter());
+  EXPECT_EQ(doc.Body()->FirstPar()->NextPar(), intro);
+  EXPECT_EQ(cursor.ActiveParagraph(), doc.Body()->FirstPar());
+  EXPECT_EQ(CheckInvariants(doc), "");
+}
+
+TEST(ReportBands, DeleteAtTheEndOfTheTextRemovesATrailingGroupOrItsEmptyLine) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "text|group");
+  TParagraph* group = TextPar(doc, 1);
+  group->SetParagraphType(wpPtGroup);
+  group->AppendChild(nullptr);  // an empty line inside the band, last in the text
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.GotoPosition(group->ChildPar(), 0);
+  ASSERT_TRUE(cursor.DeleteKey());
+  EXPECT_FALSE(group->HasChildren());
+  EXPECT_EQ(cursor.Position(), (TWPPosition{group, 5}));
+  // The band itself goes next, unless its end is protected against deletion.
+  group->SetAttr(92, 1);  // ParProtected
+  cursor.ProtectProps() = ProtectBit(ppParProtected);
+  EXPECT_FALSE(cursor.DeleteKey());
+  cursor.ProtectProps() = 0;
+  ASSERT_TRUE(cursor.DeleteKey());
+  EXPECT_EQ(BodyText(doc), "text");
+  EXPECT_EQ(cursor.Position(), (TWPPosition{TextPar(doc, 0), 4}));
+  EXPECT_EQ(CheckInvariants(doc), "");
+}
+
+TEST(ReportBands, AnEmptyBandRemovesAFollowingBlankParagraphInstead) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "|   |after");
+  TParagraph* band = TextPar(doc, 0);
+  band->SetParagraphType(wpPtData);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.GotoPosition(band, 0);
+  ASSERT_TRUE(cursor.DeleteKey());
+  EXPECT_EQ(BodyText(doc), "|after");
+  EXPECT_EQ(TextPar(doc, 0), band);
+  // A following paragraph with text: the empty band goes as any empty paragraph would.
+  ASSERT_TRUE(cursor.DeleteKey());
+  EXPECT_EQ(BodyText(doc), "after");
+  EXPECT_EQ(CheckInvariants(doc), "");
+}
+
+TEST(ReportBands, TablesNextToBandsGetAParagraphOutsideOnEnter) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "header|footer");
+  TextPar(doc, 0)->SetParagraphType(wpPtHeader);
+  TextPar(doc, 1)->SetParagraphType(wpPtFooter);
+  testing::AddTable(doc, TextPar(doc, 0), 1, 1);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  TParagraph* cell = TextPar(doc, 1);
+  cursor.GotoPosition(cell, 0);
+  ASSERT_TRUE(cursor.Enter());
+  EXPECT_EQ(BodyText(doc), "header||{([r0c0])}|footer");
+  cursor.GotoPosition(cell, cell->CharCount());
+  ASSERT_TRUE(cursor.Enter());
+  EXPECT_EQ(BodyText(doc), "header||{([r0c0])}||footer");
+}
+
+TEST(RemovalHandlers, RefuseParagraphsAndObjects) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "ab||cd");
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  std::vector<TParagraph*> asked;
+  doc.OnBeforeDeleteParagraph = [&](TParagraph& p) {
+    asked.push_back(&p);
+    return false;
+  };
+  cursor.GotoPosition(TextPar(doc, 1), 0);
+  EXPECT_FALSE(cursor.DeleteKey());
+  EXPECT_EQ(BodyText(doc), "ab||cd");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], TextPar(doc, 1));
+  doc.OnBeforeDeleteParagraph = nullptr;
+  EXPECT_TRUE(cursor.DeleteKey());
+  EXPECT_EQ(BodyText(doc), "ab|cd");
+
+  TParagraph* p = TextPar(doc, 0);
+  TWPTextObj* field = p->CreateObjectAt(1, wpobjTextObject, false, false);
+  int objectsAsked = 0;
+  doc.OnBeforeDeleteObject = [&](TWPTextObj& object) {
+    ++objectsAsked;
+    return &object != field;
+  };
+  cursor.GotoPosition(p, 1);
+  EXPECT_FALSE(cursor.DeleteKey());
+  EXPECT_EQ(p->CharCount(), 3);
+  EXPECT_EQ(objectsAsked, 1);
+  cursor.GotoPosition(p, 2);
+  EXPECT_FALSE(cursor.Backspace());
+  EXPECT_EQ(p->CharCount(), 3);
+  // Plain characters are not asked about.
+  cursor.GotoPosition(p, 0);
+  EXPECT_TRUE(cursor.DeleteKey());
+  EXPECT_EQ(objectsAsked, 2);
+  EXPECT_EQ(CheckInvariants(doc), "");
+}
+
+TEST(ProtectionOptions, FormattingLeavesProtectedTextUnlessAttributesAreExempt) {
+  struct TCase {
+    const char* name;
+    TProtectPropSet options;
+    bool protectedChanges;
+  };
+  const TCase cases[] = {
+      {"no protection", 0, true},
+      {"protected text keeps its formatting", ProtectBit(ppProtected), false},
+      {"attributes exempt", ProtectBit(ppProtected) | ProtectBit(ppDontProtectAttributes), true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWPRTFDataCollection doc;
+    SetBody(doc, "abc");
+    TParagraph* p = TextPar(doc, 0);
+    p->SetCharAttrIndex(1, StyleIndex(doc, StyleBit(afsProtected)));
+    TWPRTFDataCursor& cursor = doc.Cursor();
+    cursor.ProtectProps() = c.options;
+    cursor.SetSelection(p, 0, 3, p);
+    cursor.SelectedTextAttr().StylesOn(StyleBit(afsBold));
+    EXPECT_NE(StyleOn(doc, p, 0) & StyleBit(afsBold), 0);
+    EXPECT_EQ((StyleOn(doc, p, 1) & StyleBit(afsBold)) != 0, c.protectedChanges);
+    EXPECT_NE(StyleOn(doc, p, 2) & StyleBit(afsBold), 0);
+  }
+  // A protected paragraph keeps its paragraph attributes.
+  TWPRTFDataCollection doc;
+  SetBody(doc, "a|b");
+  TextPar(doc, 0)->SetAttr(92, 1);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.ProtectProps() = ProtectBit(ppParProtected);
+  cursor.SetSelection(TextPar(doc, 0), 0, 1, TextPar(doc, 1));
+  cursor.SelectedTextAttr().SetParValue(29, 2);  // Alignment
+  EXPECT_FALSE(TextPar(doc, 0)->HasAttr(29));
+  EXPECT_EQ(TextPar(doc, 1)->GetAttr(29, 0), 2);
+}
+
+TEST(ProtectionOptions, TypingAfterProtectedTextCanLeaveItsProtectionBehind) {
+  for (bool dontUse : {false, true}) {
+    SCOPED_TRACE(dontUse ? "ppDontUseAttrOfProtected" : "default");
+    TWPRTFDataCollection doc;
+    SetBody(doc, "ab");
+    TParagraph* p = TextPar(doc, 0);
+    CharAttrRecord record;
+    record.Set(WPAT_CharStyleMask, StyleBit(afsProtected) | StyleBit(afsItalic));
+    record.Set(WPAT_CharStyleON, StyleBit(afsProtected) | StyleBit(afsItalic));
+    p->SetCharAttrIndex(1, doc.Props()->AttrCache().FindOrAddCharAttr(record));
+    TWPRTFDataCursor& cursor = doc.Cursor();
+    cursor.ProtectProps() = ProtectBit(ppProtected) | (dontUse ? ProtectBit(ppDontUseAttrOfProtected) : 0);
+    cursor.GotoPosition(p, 2);
+    ASSERT_TRUE(cursor.TypeText(u"x"));
+    EXPECT_NE(StyleOn(doc, p, 2) & StyleBit(afsItalic), 0);
+    EXPECT_EQ((StyleOn(doc, p, 2) & StyleBit(afsProtected)) != 0, !dontUse);
+  }
+}
+
+TEST(DragAnchors, TheStartingRangeStaysSelectedOnBothSides) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "one two three|four");
+  TParagraph* p = TextPar(doc, 0);
+  TParagraph* q = TextPar(doc, 1);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  // A double click picked "two"; the drag then goes right, left, and back inside the word.
+  cursor.SetSelection(p, 4, 7, p);
+  cursor.SetDragAnchors(p, 7, p, 4);
+  EXPECT_EQ(cursor.DragAnchorStart(), (TWPPosition{p, 4}));
+  cursor.ExtendSelectionDragging(q, 2);
+  EXPECT_EQ(cursor.SelStart(), (TWPPosition{p, 4}));
+  EXPECT_EQ(cursor.SelEnd(), (TWPPosition{q, 2}));
+  cursor.ExtendSelectionDragging(p, 1);
+  EXPECT_EQ(cursor.SelStart(), (TWPPosition{p, 1}));
+  EXPECT_EQ(cursor.SelEnd(), (TWPPosition{p, 7}));
+  EXPECT_TRUE(cursor.Reversed());
+  cursor.ExtendSelectionDragging(p, 5);
+  EXPECT_EQ(cursor.SelStart(), (TWPPosition{p, 4}));
+  EXPECT_EQ(cursor.SelEnd(), (TWPPosition{p, 7}));
+  // Selecting mode follows the cursor through the same rule.
+  cursor.BeginSelecting();
+  cursor.SetSelection(p, 4, 7, p);
+  cursor.GotoPosition(q, 0);
+  EXPECT_EQ(cursor.SelStart(), (TWPPosition{p, 4}));
+  EXPECT_EQ(cursor.SelLength(), 10);
+}
+
+TEST(DragAnchors, FollowEditsAndGoWithTheirParagraph) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "one two|three");
+  TParagraph* p = TextPar(doc, 0);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.SetDragAnchors(p, 4, p, 7);
+  p->InsertTextAt(0, u"xx", 0);
+  EXPECT_EQ(cursor.DragAnchorStart().Index, 6);
+  EXPECT_EQ(cursor.DragAnchorEnd().Index, 9);
+  p->DeleteChars(0, 3);
+  EXPECT_EQ(cursor.DragAnchorStart().Index, 3);
+  TParagraph* tail = p->SplitParagraph(5);
+  EXPECT_EQ(cursor.DragAnchorStart(), (TWPPosition{p, 3}));
+  EXPECT_EQ(cursor.DragAnchorEnd(), (TWPPosition{tail, 1}));
+  cursor.GotoPosition(TextPar(doc, 2), 0);
+  RemoveParagraph(tail);
+  EXPECT_FALSE(cursor.HasDragAnchors());
+  EXPECT_EQ(CheckInvariants(doc), "");
+  // A new anchor ends the drag.
+  cursor.SetDragAnchors(p, 0, p, 1);
+  cursor.SetAnchor(p, 2);
+  EXPECT_FALSE(cursor.HasDragAnchors());
+}
+
+}  // namespace
+}  // namespace zant
