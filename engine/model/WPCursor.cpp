@@ -76,11 +76,13 @@ int LineOf(const std::vector<TWPLineSpan>& lines, int index, bool atLineEnd) {
   return static_cast<int>(lines.size()) - 1;
 }
 
+// The characters of bytes 0x80..0x9F in code page 1252; 0 where the page assigns none.
+constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 char ToSingleByte(char16_t c) {
-  static constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (int i = 0; i < 32; ++i) {
     if (kHigh[i] == c && c != 0) return static_cast<char>(0x80 + i);
@@ -89,6 +91,46 @@ char ToSingleByte(char16_t c) {
 }
 
 }  // namespace
+
+std::u16string DecodeCodePage1252(std::string_view bytes) {
+  std::u16string text;
+  text.reserve(bytes.size());
+  for (char b : bytes) {
+    const auto byte = static_cast<uint8_t>(b);
+    // An unassigned byte of 0x80..0x9F stays the code of the same value.
+    const char16_t high = byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : 0;
+    text.push_back(high != 0 ? high : static_cast<char16_t>(byte));
+  }
+  return text;
+}
+
+std::string EncodeCodePage1252(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (char16_t c : text) bytes.push_back(ToSingleByte(c));
+  return bytes;
+}
+
+int CodePageCharset(int codePage) {
+  switch (codePage) {
+    case 0:
+    case 1252: return 0;
+    case 874: return 222;
+    case 932: return 128;
+    case 936: return 134;
+    case 949: return 129;
+    case 950: return 136;
+    case 1250: return 238;
+    case 1251: return 204;
+    case 1253: return 161;
+    case 1254: return 162;
+    case 1255: return 177;
+    case 1256: return 178;
+    case 1257: return 186;
+    case 1258: return 163;
+    default: return 1;
+  }
+}
 
 TWPRTFDataCursor::TWPRTFDataCursor(TWPRTFDataCollection& document) : m_document(document) {
   m_saved.reserve(kSavedGrowStep);
@@ -855,10 +897,10 @@ std::u16string TWPRTFDataCursor::SelectionAsWideText() const {
   return text;
 }
 
-std::string TWPRTFDataCursor::SelectionAsText(int) const {
-  std::string result;
-  for (char16_t c : SelectionAsWideText()) result.push_back(ToSingleByte(c));
-  return result;
+std::string TWPRTFDataCursor::SelectionAsText(int codePage) const {
+  const std::u16string text = SelectionAsWideText();
+  if (codePage != 0 && codePage != 1252 && m_codec != nullptr) return m_codec->Encode(codePage, text);
+  return EncodeCodePage1252(text);
 }
 
 // ---------------------------------------------------------------- saved positions

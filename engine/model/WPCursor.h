@@ -37,6 +37,21 @@ class IWPCursorLayout {
   virtual int CharWidth(TParagraph& paragraph, int index) = 0;
 };
 
+// Converts 8-bit text of a code page to UTF-16 and back. The model knows only code page 1252 itself; the
+// format layer's code page tables implement this for the others, and the editor hands them to the cursor.
+class IWPTextCodec {
+ public:
+  virtual ~IWPTextCodec() = default;
+  virtual std::u16string Decode(int codePage, std::string_view bytes) const = 0;
+  virtual std::string Encode(int codePage, std::u16string_view text) const = 0;
+};
+
+// Code page 1252 without tables: bytes 0x80..0x9F are the Windows characters of those codes.
+std::u16string DecodeCodePage1252(std::string_view bytes);
+std::string EncodeCodePage1252(std::u16string_view text);
+// The font character set of a code page (1252 gives 0, the default set; unknown pages give 1).
+int CodePageCharset(int codePage);
+
 // A logical position.
 struct TWPPosition {
   TParagraph* Paragraph = nullptr;
@@ -195,8 +210,12 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   bool SelectTable();
   int SelectionKind() const;
   int SelLength() const;
-  // The selected text in a single-byte code page (1252 or 0); paragraph ends become carriage returns.
+  // The selected text as 8-bit text of a code page; paragraph ends become carriage returns. 1252 and 0
+  // need nothing else; other pages go through the text codec (1252 is used without one).
   std::string SelectionAsText(int codePage = 1252) const;
+  // The converter for code pages other than 1252; not owned.
+  void SetTextCodec(const IWPTextCodec* codec) { m_codec = codec; }
+  const IWPTextCodec* TextCodec() const { return m_codec; }
   std::u16string SelectionAsWideText() const;
   bool SelectionProtected();
 
@@ -225,6 +244,10 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
 
   // Edit commands at the cursor; each returns whether something changed.
   bool TypeText(std::u16string_view text, bool reformat = true);
+  // 8-bit input: codePage > 0 sets the input code page (remembered for later calls, and the typing
+  // attributes take its character set), 0 returns to the default page, a negative value keeps it.
+  bool TypeText(std::string_view text, bool reformat, int codePage);
+  int InputCodePage() const { return m_inputCodePage; }
   bool Backspace();
   bool DeleteKey();
   bool Enter() { return EnterOrPageBreak(false); }
@@ -319,6 +342,8 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   int m_defaultTabstop = 720;
   int m_textWidth = 9638;
   CharAttrRecord m_pendingAttr;
+  const IWPTextCodec* m_codec = nullptr;
+  int m_inputCodePage = 0;
   bool m_usePendingAttr = false;
   // Cached top-level position of a paragraph, valid while the tree does not change.
   uint64_t m_posGeneration = ~uint64_t{0};

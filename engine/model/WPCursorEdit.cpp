@@ -499,6 +499,27 @@ bool TWPRTFDataCursor::TypeText(std::u16string_view text, bool reformat) {
   return changed;
 }
 
+bool TWPRTFDataCursor::TypeText(std::string_view text, bool reformat, int codePage) {
+  if (codePage >= 0) m_inputCodePage = codePage;
+  if (codePage > 0 && m_paragraph != nullptr) {
+    // The typing attributes take the character set of the input code page; the default set is no value.
+    const int charset = CodePageCharset(codePage);
+    int current = 0;
+    const bool has = WritingAttr().GetValue(WPAT_CharCharset, current);
+    if (charset == 0 || charset == 1) {
+      if (has) WritingAttr().DeleteValue(WPAT_CharCharset);
+    } else if (!has || current != charset) {
+      WritingAttr().SetValue(WPAT_CharCharset, charset);
+    }
+  }
+  std::u16string wide;
+  if (m_inputCodePage > 0 && m_inputCodePage != 1252 && m_codec != nullptr) {
+    wide = m_codec->Decode(m_inputCodePage, text);
+  }
+  if (wide.empty()) wide = DecodeCodePage1252(text);
+  return TypeText(wide, reformat);
+}
+
 // ---------------------------------------------------------------- deleting
 
 bool TWPRTFDataCursor::MayRemoveParagraph(TParagraph& paragraph) {

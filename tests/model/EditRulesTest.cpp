@@ -255,3 +255,89 @@ TEST(DragAnchors, FollowEditsAndGoWithTheirParagraph) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+// Stands in for the format layer's tables: code page 1251 maps bytes 0xC0.. to U+0410.. and back.
+class TFakeCodec : public IWPTextCodec {
+ public:
+  std::u16string Decode(int codePage, std::string_view bytes) const override {
+    decoded.push_back(codePage);
+    std::u16string text;
+    for (char b : bytes) {
+      const auto byte = static_cast<uint8_t>(b);
+      text.push_back(byte >= 0xC0 ? static_cast<char16_t>(0x0410 + byte - 0xC0) : static_cast<char16_t>(byte));
+    }
+    return text;
+  }
+  std::string Encode(int codePage, std::u16string_view text) const override {
+    encoded.push_back(codePage);
+    std::string bytes;
+    for (char16_t c : text) {
+      if (c >= 0x0410 && c < 0x0450) {
+        bytes.push_back(static_cast<char>(0xC0 + c - 0x0410));
+      } else {
+        bytes.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+      }
+    }
+    return bytes;
+  }
+  mutable std::vector<int> decoded;
+  mutable std::vector<int> encoded;
+};
+
+int Charset(TWPRTFDataCollection& doc, TParagraph* p, int index) {
+  const CharAttrRecord& r = doc.Props()->AttrCache().GetCharAttr(p->CharAttr(index) & kCharAttrIndexMask);
+  return r.Has(WPAT_CharCharset) ? r.Value(WPAT_CharCharset) : -1;
+}
+
+TEST(CodePageInput, EightBitTypingDecodesAndTakesTheCharacterSet) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "");
+  TParagraph* p = TextPar(doc, 0);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  // Without a code page the bytes are Windows-1252.
+  ASSERT_TRUE(cursor.TypeText(std::string_view("\x80\x8A\xE9"), true, -1));
+  EXPECT_EQ(p->Text(), u"\u20AC\u0160\u00E9");
+  EXPECT_EQ(Charset(doc, p, 0), -1);
+
+  TFakeCodec codec;
+  cursor.SetTextCodec(&codec);
+  ASSERT_TRUE(cursor.TypeText(std::string_view("\xC0\xC1"), true, 1251));
+  EXPECT_EQ(p->Text().substr(3), u"\u0410\u0411");
+  EXPECT_EQ(Charset(doc, p, 3), 204);
+  // The code page is remembered; the next call converts with it and keeps the character set.
+  ASSERT_TRUE(cursor.TypeText(std::string_view("\xC2"), true, -1));
+  EXPECT_EQ(p->Text().substr(5), u"\u0412");
+  EXPECT_EQ(Charset(doc, p, 5), 204);
+  EXPECT_EQ(codec.decoded, (std::vector<int>{1251, 1251}));
+  // Back to 1252: the default character set removes the value and no table is needed.
+  ASSERT_TRUE(cursor.TypeText(std::string_view("\x80"), true, 1252));
+  EXPECT_EQ(p->Text().substr(6), u"\u20AC");
+  EXPECT_EQ(Charset(doc, p, 6), -1);
+  EXPECT_EQ(codec.decoded.size(), 2u);
+  EXPECT_EQ(cursor.InputCodePage(), 1252);
+  // Control characters still run their commands.
+  ASSERT_TRUE(cursor.TypeText(std::string_view("a\rb"), true, -1));
+  EXPECT_EQ(p->Text().substr(7), u"a");
+  EXPECT_EQ(A(TextPar(doc, 1)->Text()), "b");
+}
+
+TEST(CodePageInput, SelectionAsTextUsesTheCodecForOtherPages) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "x|y");
+  TextPar(doc, 0)->SetText(u"\u0410\u20AC", 0);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.SelectAll();
+  // Without a codec every page falls back to 1252.
+  EXPECT_EQ(cursor.SelectionAsText(1251), "?\x80\ry");
+  TFakeCodec codec;
+  cursor.SetTextCodec(&codec);
+  EXPECT_EQ(cursor.SelectionAsText(1251), "\xC0?\ry");
+  EXPECT_EQ(cursor.SelectionAsText(0), "?\x80\ry");
+  EXPECT_EQ(codec.encoded, std::vector<int>{1251});
+}
+
+}  // namespace
+}  // namespace zant
