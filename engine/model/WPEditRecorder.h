@@ -5,6 +5,8 @@
 
 namespace zant {
 
+class TWPRTFStyleElement;
+
 // Snapshot kinds of the text engine's undo actions.
 enum TWPUndoKind : int {
   wpuCursor = 1,          // input starts: cursor checkpoint
@@ -27,6 +29,9 @@ class IWPUndoRecorder : public IWPEditRecorder {
   // Records an action of the given kind for the paragraph (for kind 3: its block; kind 1: the cursor).
   virtual void RecordUndo(TParagraph* paragraph, int kind) = 0;
   virtual void ParagraphInserted(TParagraph& paragraph) = 0;
+  // Snapshots taken before a text object's properties or a style sheet element change.
+  virtual void RecordTextObjectUndo(TWPTextObj& object) = 0;
+  virtual void RecordStyleSheetUndo(TWPRTFStyleElement& element) = 0;
   virtual void BeginUndoGroup() = 0;
   virtual void EndUndoGroup() = 0;
   virtual void UndoBreak() = 0;

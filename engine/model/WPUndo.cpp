@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "WPCursor.h"
+#include "WPNumberStyles.h"
+#include "WPStyleSheet.h"
 
 namespace zant {
 
@@ -33,6 +35,33 @@ bool SubtreeHolds(const TParagraph& root, const TParagraph* p) {
     if (q == last) break;
   }
   return false;
+}
+
+// The element of a sheet whose text style is the given one (an element keeps its text style for life).
+TWPRTFStyleElement* ElementWithStyle(TWPRTFStyleCollection& sheet, const TWPTextStyle* style, int id) {
+  for (int i = 0; i < sheet.Count(); ++i) {
+    TWPRTFStyleElement* element = sheet.Items(i);
+    if (element != nullptr && &element->TextStyle() == style && element->ID() == id) return element;
+  }
+  return nullptr;
+}
+
+// Puts an object's properties back to those of a fresh object, so that a text form sets all of them.
+void ResetObjectProperties(TWPTextObj& object) {
+  object.SetName({});
+  object.SetSource({});
+  object.SetClass({});
+  object.SetParams({});
+  object.SetIParam(0);
+  object.SetCParam(0);
+  object.ClearExtra();
+  object.ClearStyle();
+  object.SetWidth(0);
+  object.SetHeight(0);
+  object.SetRelX(0);
+  object.SetRelY(0);
+  object.SetWrap(0);
+  object.SetFrameFlags(0);
 }
 
 }  // namespace
@@ -144,6 +173,25 @@ void TWPTextUndoObject::Capture(TParagraph* paragraph) {
   if (cursor.ActiveParagraph() == paragraph) m_cursorIndex = cursor.ActivePos();
 }
 
+void TWPTextUndoObject::CaptureObject(TWPTextObj& object) {
+  TParagraph* paragraph = object.Paragraph();
+  m_paragraph = nullptr;
+  if (paragraph == nullptr) return;
+  m_address = StructAddressOf(*paragraph);
+  m_objectPosition = object.Position();
+  m_objectText = object.ToText(false);
+}
+
+void TWPTextUndoObject::CaptureStyle(TWPRTFStyleElement& element) {
+  m_paragraph = nullptr;
+  m_styleTarget = &element.TextStyle();
+  m_styleElementId = element.ID();
+  m_styleCopy = std::make_unique<TWPTextStyle>(element.TextStyle().Props());
+  m_styleCopy->AssignAttrs(element.TextStyle());
+  m_styleCopy->SetStyleID(element.TextStyle().StyleID());
+  m_styleCopy->SetStyleText(element.Name());
+}
+
 TParagraph* TWPTextUndoObject::Target() const { return ResolveStructAddress(*m_block, m_address); }
 
 bool TWPTextUndoObject::Covers(const TWPUndoObject& other) const {
@@ -155,6 +203,10 @@ bool TWPTextUndoObject::Covers(const TWPUndoObject& other) const {
 void TWPTextUndoObject::Apply() {
   TWPUndoObject::Apply();
   TWPRTFDataCollection* document = m_textDocument;
+  if (document != nullptr && m_kind == wpuStyleSheet) {
+    ApplyStyle();
+    return;
+  }
   if (document == nullptr || m_block == nullptr) return;
   if (document->IndexOfBlock(m_block) < 0 || m_block->SerialNumber() != m_blockSerial) return;
   TWPUndoManagerLink* link = Owner() ? Owner()->LinkOf(document) : nullptr;
@@ -269,6 +321,16 @@ void TWPTextUndoObject::Apply() {
       link->RecordAction(copy, wpuParInserted, toRedo);
       break;
     }
+    case wpuTextObject: {
+      TParagraph* p = Target();
+      TWPTextObj* object = p != nullptr && m_objectPosition >= 0 ? p->ObjectAt(m_objectPosition) : nullptr;
+      if (object == nullptr) break;
+      link->RecordObjectAction(*object, toRedo);
+      ResetObjectProperties(*object);
+      object->FromText(m_objectText);
+      p->Include(psMustReformat);
+      break;
+    }
     case wpuParMovedDown: {
       TParagraph* p = Target();
       if (p == nullptr || p->NextPar() == nullptr) break;
@@ -284,6 +346,33 @@ void TWPTextUndoObject::Apply() {
   }
   m_block->SetMustReformat(true);
   cursor.ValidatePositions();
+}
+
+void TWPTextUndoObject::ApplyStyle() {
+  TWPRTFProps* props = m_textDocument->Props();
+  TWPUndoManagerLink* link = Owner() ? Owner()->LinkOf(m_textDocument) : nullptr;
+  if (props == nullptr || link == nullptr || !m_styleCopy) return;
+  // The paragraph style sheet first, then the numbering style sheet.
+  TWPRTFStyleElement* element = ElementWithStyle(props->ParStyles(), m_styleTarget, m_styleElementId);
+  if (element == nullptr) element = ElementWithStyle(props->NumberStyles(), m_styleTarget, m_styleElementId);
+  if (element == nullptr) return;
+  link->m_applying = true;
+  struct TReset {
+    TWPUndoManagerLink* link;
+    ~TReset() { link->m_applying = false; }
+  } reset{link};
+  link->RecordStyleAction(*element, !InRedo());
+  element->TextStyle().AssignAttrs(*m_styleCopy);
+  element->TextStyle().SetStyleID(m_styleCopy->StyleID());
+  element->SetName(m_styleCopy->StyleText());
+  element->Collection()->Invalidate();
+  // Every paragraph may take values from the style.
+  for (int i = 0; i < m_textDocument->BlockCount(); ++i) {
+    if (TWPRTFDataBlock* block = m_textDocument->BlockAt(i)) {
+      block->SetMustReformat(true);
+      for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) p->Include(psMustReformat);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- TWPUndoManagerLink
@@ -302,6 +391,34 @@ TWPUndoManagerLink::~TWPUndoManagerLink() {
 bool TWPUndoManagerLink::RecordsBlock(const TWPRTFDataBlock& block) const {
   return m_enabled && m_suspended <= 0 && !m_applying && block.Owner() == &m_document &&
          !m_stack.IsLocked(&m_document);
+}
+
+bool TWPUndoManagerLink::Recording() const {
+  return m_enabled && m_suspended <= 0 && !m_applying && !m_stack.IsLocked(&m_document);
+}
+
+void TWPUndoManagerLink::RecordTextObjectUndo(TWPTextObj& object) {
+  if (!Recording() || object.Paragraph() == nullptr || object.Document() != &m_document) return;
+  RecordObjectAction(object, m_stack.m_undoInProgress);
+}
+
+void TWPUndoManagerLink::RecordStyleSheetUndo(TWPRTFStyleElement& element) {
+  if (!Recording() || element.TextStyle().Props() != m_document.Props()) return;
+  RecordStyleAction(element, m_stack.m_undoInProgress);
+}
+
+void TWPUndoManagerLink::RecordObjectAction(TWPTextObj& object, bool toRedo) {
+  TParagraph* paragraph = object.Paragraph();
+  if (paragraph == nullptr || paragraph->Block() == nullptr) return;
+  auto action = std::make_unique<TWPTextUndoObject>(&m_document, paragraph->Block(), wpuTextObject);
+  action->CaptureObject(object);
+  m_stack.AddAction(std::move(action), toRedo);
+}
+
+void TWPUndoManagerLink::RecordStyleAction(TWPRTFStyleElement& element, bool toRedo) {
+  auto action = std::make_unique<TWPTextUndoObject>(&m_document, nullptr, wpuStyleSheet);
+  action->CaptureStyle(element);
+  m_stack.AddAction(std::move(action), toRedo);
 }
 
 void TWPUndoManagerLink::RecordUndo(TParagraph* paragraph, int kind) {
@@ -407,6 +524,7 @@ bool TWPUndoStack::AddAction(std::unique_ptr<TWPUndoObject> action, bool toRedo)
   if (!action) return false;
   if (action->IsCheckpoint()) ++m_checkpoints;
   action->m_owner = this;
+  if (action->m_newObject) m_owned.push_back(std::move(action->m_newObject));
   if (m_undoInProgress || m_redoInProgress || m_grouping) action->m_group = m_groupNumber;
   if (toRedo) {
     action->m_redo = true;
@@ -418,6 +536,7 @@ bool TWPUndoStack::AddAction(std::unique_ptr<TWPUndoObject> action, bool toRedo)
     const bool newStep = m_undo.empty() || (group == 0 && !action->IsCheckpoint()) || group != m_undo.back()->m_group;
     if (m_maxCount > 0 && newStep) {
       while (!m_undo.empty() && StepCount() >= m_maxCount) RemoveOldestStep();
+      FreeUnreferencedObjects(action.get());
     }
     if (!m_redoInProgress) m_redo.clear();
     action->m_redo = false;
@@ -471,7 +590,23 @@ void TWPUndoStack::SetMaxCount(int n) {
   m_maxCount = n;
   if (n > 0) {
     while (!m_undo.empty() && StepCount() >= n + 1) RemoveOldestStep();
+    FreeUnreferencedObjects();
   }
+}
+
+bool TWPUndoStack::OwnsObject(const TWPUndoOwnedObject* object) const {
+  return std::any_of(m_owned.begin(), m_owned.end(), [&](const auto& o) { return o.get() == object; });
+}
+
+void TWPUndoStack::FreeUnreferencedObjects(const TWPUndoObject* pending) {
+  if (m_owned.empty()) return;
+  auto referenced = [&](const TWPUndoOwnedObject* object) {
+    auto refers = [&](const auto& a) { return a->m_object == object; };
+    return (pending != nullptr && pending->m_object == object) || std::any_of(m_undo.begin(), m_undo.end(), refers) ||
+           std::any_of(m_redo.begin(), m_redo.end(), refers);
+  };
+  m_owned.erase(std::remove_if(m_owned.begin(), m_owned.end(), [&](const auto& o) { return !referenced(o.get()); }),
+                m_owned.end());
 }
 
 bool TWPUndoStack::HasUndoableAction() const {
@@ -533,6 +668,7 @@ bool TWPUndoStack::Step(bool redo) {
   }
   // The action now at the end may name a paragraph freed since; it is never merged into.
   m_break = true;
+  if (!nested) FreeUnreferencedObjects();
   if (!nested) {
     for (auto& link : m_links) {
       if (link->m_involved && link->AfterApply) link->AfterApply(*link);
@@ -548,6 +684,7 @@ bool TWPUndoStack::Redo() { return Step(true); }
 void TWPUndoStack::Clear() {
   m_undo.clear();
   m_redo.clear();
+  m_owned.clear();
   m_locked.clear();
   m_lockCount = 0;
   m_groupNumber = 1;
@@ -563,6 +700,7 @@ void TWPUndoStack::ClearDocument(const TWPRTFDataCollection* document) {
     return a->IsCheckpoint();
   }));
   m_locked.erase(std::remove(m_locked.begin(), m_locked.end(), document), m_locked.end());
+  FreeUnreferencedObjects();
 }
 
 void TWPUndoStack::Lock(TWPRTFDataCollection* document) {

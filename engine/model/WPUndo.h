@@ -9,6 +9,7 @@
 
 #include "WPDocument.h"
 #include "WPEditRecorder.h"
+#include "WPTextStyle.h"
 
 namespace zant {
 
@@ -27,6 +28,12 @@ enum TWPUndoOperation : int {
   wpuopStreamChange = 7,
 };
 const char* UndoOperationName(int operation);
+
+// Something undo actions refer to that the stack keeps alive while an action still needs it.
+class TWPUndoOwnedObject {
+ public:
+  virtual ~TWPUndoOwnedObject() = default;
+};
 
 // Base of every undo action; lives in exactly one of the stack's two lists.
 class TWPUndoObject {
@@ -53,6 +60,17 @@ class TWPUndoObject {
   std::string& Stream() { return m_stream; }
   bool IsCheckpoint() const { return m_operation == wpuopCheckpoint; }
   void SetApplyCallback(std::function<void(TWPUndoObject&)> callback) { m_apply = std::move(callback); }
+  // The object this action refers to. A new object is handed over with the action and joins the
+  // stack's owned-object list; an object the stack already owns may be shared by several actions.
+  TWPUndoOwnedObject* OwnedObject() const { return m_object; }
+  void SetOwnedObject(std::unique_ptr<TWPUndoOwnedObject> object) {
+    m_newObject = std::move(object);
+    m_object = m_newObject.get();
+  }
+  void ShareOwnedObject(TWPUndoOwnedObject* object) {
+    m_newObject.reset();
+    m_object = object;
+  }
 
   // Puts the saved state back (recording the inverse action through the document's link).
   virtual void Apply();
@@ -71,6 +89,8 @@ class TWPUndoObject {
   int m_value = 0;
   std::string m_stream;
   std::function<void(TWPUndoObject&)> m_apply;
+  TWPUndoOwnedObject* m_object = nullptr;
+  std::unique_ptr<TWPUndoOwnedObject> m_newObject;  // until the stack takes it
 };
 
 // Where a paragraph sits: top-level position (from 1), position of the second-level ancestor among the
@@ -100,11 +120,16 @@ class TWPTextUndoObject : public TWPUndoObject {
 
   // Takes the snapshot of the given paragraph (or the block for kind 3, the cursor for kind 1).
   void Capture(TParagraph* paragraph);
+  // Kind 11: the object's text form and where it stands.
+  void CaptureObject(TWPTextObj& object);
+  // Kind 8: the element's text style (slots, tabs, name, based-on style).
+  void CaptureStyle(TWPRTFStyleElement& element);
   void Apply() override;
   bool Covers(const TWPUndoObject& other) const override;
 
  private:
   TParagraph* Target() const;
+  void ApplyStyle();
 
   TWPRTFDataCollection* m_textDocument;
   TWPRTFDataBlock* m_block;
@@ -119,6 +144,13 @@ class TWPTextUndoObject : public TWPUndoObject {
   TWPStructAddress m_address;
   TReinsert m_reinsert = TReinsert::AfterSibling;
   uint64_t m_states = 0;
+  // Kind 11: position of the object in its paragraph and its saved text form.
+  int m_objectPosition = -1;
+  std::string m_objectText;
+  // Kind 8: the element's text style by identity and id, and the saved copy.
+  const TWPTextStyle* m_styleTarget = nullptr;
+  int m_styleElementId = 0;
+  std::unique_ptr<TWPTextStyle> m_styleCopy;
 };
 
 // One document using a stack: records its edits and takes part in applying.
@@ -134,9 +166,13 @@ class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder 
 
   // IWPEditRecorder / IWPUndoRecorder
   bool RecordsBlock(const TWPRTFDataBlock& block) const override;
+  // Whether a request would be recorded now.
+  bool Recording() const;
   void ParagraphChanged(TParagraph& paragraph) override { RecordUndo(&paragraph, wpuParChanged); }
   void ParagraphRemoved(TParagraph& paragraph) override { RecordUndo(&paragraph, wpuParRemoved); }
   void ParagraphInserted(TParagraph& paragraph) override { RecordUndo(&paragraph, wpuParInserted); }
+  void RecordTextObjectUndo(TWPTextObj& object) override;
+  void RecordStyleSheetUndo(TWPRTFStyleElement& element) override;
   void RecordUndo(TParagraph* paragraph, int kind) override;
   void BeginUndoGroup() override;
   void EndUndoGroup() override;
@@ -146,6 +182,8 @@ class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder 
 
   // Records regardless of suspension; toRedo sends it to the redo list, skipping the merge test.
   void RecordAction(TParagraph* paragraph, int kind, bool toRedo);
+  void RecordObjectAction(TWPTextObj& object, bool toRedo);
+  void RecordStyleAction(TWPRTFStyleElement& element, bool toRedo);
   // Records the whole active block (kind 3) after a break.
   void SaveBlockState();
   bool Enabled() const { return m_enabled; }
@@ -221,6 +259,11 @@ class TWPUndoStack {
 
   // Unlinks an action from its list and frees it; raises when it is missing from its list.
   void FreeAction(TWPUndoObject* action);
+  // The objects actions refer to; those no action refers to any more are freed.
+  int OwnedObjectCount() const { return static_cast<int>(m_owned.size()); }
+  bool OwnsObject(const TWPUndoOwnedObject* object) const;
+  // An action about to be added counts as referring already.
+  void FreeUnreferencedObjects(const TWPUndoObject* pending = nullptr);
 
  private:
   friend class TWPUndoManagerLink;
@@ -231,6 +274,7 @@ class TWPUndoStack {
   }
 
   int m_maxCount = -1;
+  std::vector<std::unique_ptr<TWPUndoOwnedObject>> m_owned;
   std::vector<TWPRTFDataCollection*> m_locked;
   int m_lockCount = 0;
   std::vector<std::unique_ptr<TWPUndoObject>> m_undo;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "EditSupport.h"
+#include "WPNumberStyles.h"
+#include "WPStyleSheet.h"
 #include "WPTextFinder.h"
 #include "WPUndo.h"
 
@@ -255,6 +257,130 @@ TEST(Undo, LockedDocumentsRecordNothing) {
   EXPECT_TRUE(stack.CanUndo());
   doc.ClearDocument(false, false, false);
   EXPECT_FALSE(stack.CanUndo());
+}
+
+}  // namespace
+}  // namespace zant
+
+namespace zant {
+namespace {
+
+TEST(Undo, TextObjectPropertiesComeBackAndGoAgain) {
+  TWPRTFDataCollection doc;
+  testing::SetBody(doc, "ab|cd");
+  TParagraph* p = testing::TextPar(doc, 1);
+  TWPTextObj* link = p->CreateObjectAt(1, wpobjHyperlink, true, false);
+  link->SetSource("http://example.org/");
+  link->SetName("first");
+  TWPUndoStack stack;
+  TWPUndoManagerLink& recorder = stack.LinkDocument(doc);
+  recorder.RecordTextObjectUndo(*link);
+  link->SetSource("http://example.com/other");
+  link->SetName({});
+  link->SetParams("target=_blank");
+  // Paragraphs in front change the object's address only by text, not by structure.
+  testing::TextPar(doc, 0)->InsertTextAt(0, u"x", 0);
+  ASSERT_EQ(stack.UndoCount(), 2);
+  stack.Undo();  // the typing
+  stack.Undo();  // the object
+  EXPECT_EQ(link->Source(), "http://example.org/");
+  EXPECT_EQ(link->Name(), "first");
+  EXPECT_EQ(link->Params(), "");
+  ASSERT_TRUE(stack.CanRedo());
+  stack.Redo();
+  EXPECT_EQ(link->Source(), "http://example.com/other");
+  EXPECT_EQ(link->Params(), "target=_blank");
+  EXPECT_EQ(link->Name(), "");
+  // An object that is gone: the action is dropped.
+  stack.Undo();
+  recorder.RecordTextObjectUndo(*link);
+  recorder.SetEnabled(false);
+  p->DeleteCharAt(1);
+  recorder.SetEnabled(true);
+  stack.Undo();
+  EXPECT_EQ(p->ObjectAt(1), nullptr);
+  EXPECT_EQ(testing::CheckInvariants(doc), "");
+}
+
+TEST(Undo, StyleSheetElementsComeBackFromEitherSheet) {
+  TWPRTFDataCollection doc;
+  testing::SetBody(doc, "ab");
+  TWPRTFStyleElement* heading = doc.Props()->ParStyles().AddStyle("Heading", kAllDocuments);
+  heading->TextStyle().SetAttr(WPAT_IndentLeft, 300);
+  TWPRTFStyleElement* numbering = doc.Props()->NumberStyles().AddStyle("", kAllDocuments);
+  numbering->TextStyle().SetAttr(WPAT_NumberINDENT, 360);
+  TWPUndoStack stack;
+  TWPUndoManagerLink& recorder = stack.LinkDocument(doc);
+  // Requests through the paragraph-kind entry stay ignored.
+  recorder.RecordUndo(testing::TextPar(doc, 0), wpuStyleSheet);
+  EXPECT_EQ(stack.UndoCount(), 0);
+  {
+    TWPUndoGroup group(&doc);
+    recorder.RecordStyleSheetUndo(*heading);
+    heading->TextStyle().SetAttr(WPAT_IndentLeft, 900);
+    heading->TextStyle().AddTab(1000);
+    heading->SetName("Title");
+    recorder.RecordStyleSheetUndo(*numbering);
+    numbering->TextStyle().DeleteAttr(WPAT_NumberINDENT);
+  }
+  testing::TextPar(doc, 0)->Exclude(psMustReformat);
+  stack.Undo();
+  EXPECT_EQ(heading->TextStyle().GetAttr(WPAT_IndentLeft, 0), 300);
+  EXPECT_EQ(heading->TextStyle().TabCount(), 0);
+  EXPECT_EQ(heading->Name(), "Heading");
+  EXPECT_EQ(doc.Props()->ParStyles().StyleIdByName("Heading"), heading->ID());
+  EXPECT_EQ(numbering->TextStyle().GetAttr(WPAT_NumberINDENT, 0), 360);
+  EXPECT_TRUE(testing::TextPar(doc, 0)->Has(psMustReformat));
+  stack.Redo();
+  EXPECT_EQ(heading->TextStyle().GetAttr(WPAT_IndentLeft, 0), 900);
+  EXPECT_EQ(heading->Name(), "Title");
+  EXPECT_FALSE(numbering->TextStyle().HasAttr(WPAT_NumberINDENT));
+  // A deleted element: nothing to restore, the action goes.
+  stack.Undo();
+  stack.Redo();
+  doc.Props()->ParStyles().DeleteStyle(heading->ID());
+  doc.Props()->NumberStyles().DeleteStyle(numbering->ID());
+  EXPECT_FALSE(stack.Undo());
+  EXPECT_FALSE(stack.CanRedo());
+}
+
+struct TTracked : TWPUndoOwnedObject {
+  explicit TTracked(int& alive) : alive(alive) { ++alive; }
+  ~TTracked() override { --alive; }
+  int& alive;
+};
+
+TEST(Undo, OwnedObjectsLiveWhileAnActionRefersToThem) {
+  int alive = 0;
+  std::vector<int> log;
+  TWPUndoStack stack;
+  auto first = Numbered(1, log);
+  first->SetOwnedObject(std::make_unique<TTracked>(alive));
+  TWPUndoOwnedObject* shared = first->OwnedObject();
+  stack.AddAction(std::move(first), false);
+  EXPECT_TRUE(stack.OwnsObject(shared));
+  auto second = Numbered(2, log);
+  second->ShareOwnedObject(shared);
+  stack.AddAction(std::move(second), false);
+  auto third = Numbered(3, log);
+  third->SetOwnedObject(std::make_unique<TTracked>(alive));
+  stack.AddAction(std::move(third), false);
+  EXPECT_EQ(stack.OwnedObjectCount(), 2);
+  EXPECT_EQ(alive, 2);
+  // Undoing the newest frees its object; the shared one stays for the action that still refers to it.
+  stack.Undo();
+  EXPECT_EQ(alive, 1);
+  stack.SetMaxCount(1);
+  EXPECT_EQ(stack.UndoCount(), 1);
+  EXPECT_EQ(alive, 1);
+  stack.Undo();
+  EXPECT_EQ(alive, 0);
+  auto fourth = Numbered(4, log);
+  fourth->SetOwnedObject(std::make_unique<TTracked>(alive));
+  stack.AddAction(std::move(fourth), false);
+  stack.Clear();
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(stack.OwnedObjectCount(), 0);
 }
 
 }  // namespace
