@@ -866,6 +866,13 @@ uint32_t TWPStoredCharAttrInterface::GetIndex() {
   return Props() ? Props()->AttrCache().FindOrAddCharAttr(m_record) : 0;
 }
 
+bool TWPStoredCharAttrInterface::GetValue(int code, int& value) {
+  // Read straight from the record: reading must not add records to the cache.
+  if (code < 1 || code > kCharAttrValueCount || !m_record.Has(code)) return false;
+  value = m_record.Value(code);
+  return true;
+}
+
 void TWPStoredCharAttrInterface::SetIndex(uint32_t index) {
   if (Props() != nullptr) m_record = Props()->AttrCache().GetCharAttr(index);
 }
@@ -892,6 +899,133 @@ bool TWPOwnedCharAttrInterface::PopIndex() {
 
 void TWPOwnedCharAttrInterface::Changed() {
   if (OnChange) OnChange(*this);
+}
+
+namespace {
+constexpr int kKeptColorCodes[3] = {WPAT_CharColor, WPAT_CharBGColor, WPAT_UnderlineColor};
+}  // namespace
+
+TWPOwnedCharAttrInterface::TKept TWPOwnedCharAttrInterface::Keep() const {
+  TKept kept;
+  kept.Record = const_cast<TWPOwnedCharAttrInterface*>(this)->StoredRecord();
+  const TWPRTFProps* props = Props();
+  if (props == nullptr) return kept;
+  if (kept.Record.Has(WPAT_CharFont)) kept.Font = props->FontName(kept.Record.Value(WPAT_CharFont));
+  for (size_t i = 0; i < 3; ++i) {
+    const int code = kKeptColorCodes[i];
+    if (kept.Record.Has(code)) kept.Colors[i] = props->ColorAt(kept.Record.Value(code));
+  }
+  return kept;
+}
+
+void TWPOwnedCharAttrInterface::Restore(const TKept& kept, TWPRTFProps* props) {
+  TableSet(props);
+  CharAttrRecord& record = StoredRecord();
+  record = kept.Record;
+  if (props == nullptr) return;
+  if (record.Has(WPAT_CharFont)) {
+    if (kept.Font.empty()) {
+      record.Set(WPAT_CharFont, -1);
+    } else {
+      record.Set(WPAT_CharFont, props->FindOrAddFont(kept.Font));
+    }
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    const int code = kKeptColorCodes[i];
+    if (record.Has(code)) record.Set(code, props->FindOrAddColor(kept.Colors[i]));
+  }
+}
+
+// ---------------------------------------------------------------- TWPFont
+
+std::string TWPFont::Name() const {
+  const TWPRTFProps* props = m_target != nullptr ? m_target->Props() : nullptr;
+  if (props == nullptr) return m_name;
+  int index = 0;
+  if (!m_target->GetValue(WPAT_CharFont, index)) return m_name;
+  std::string name = props->FontName(index);
+  return name.empty() ? m_name : name;
+}
+
+int TWPFont::Size() const {
+  int size = 0;
+  return m_target != nullptr && m_target->GetValue(WPAT_CharFontSize, size) && size > 0 ? size : m_size;
+}
+
+uint32_t TWPFont::Color() const {
+  int index = 0;
+  if (m_target == nullptr || m_target->Props() == nullptr) return m_color;
+  return m_target->GetValue(WPAT_CharColor, index) ? m_target->Props()->ColorAt(index) : m_color;
+}
+
+uint32_t TWPFont::BKColor() const {
+  int index = 0;
+  if (m_target == nullptr || m_target->Props() == nullptr) return m_bkColor;
+  return m_target->GetValue(WPAT_CharBGColor, index) ? m_target->Props()->ColorAt(index) : m_bkColor;
+}
+
+uint16_t TWPFont::Style() const {
+  int bits = 0;
+  if (m_target == nullptr) return m_style;
+  return m_target->GetValue(WPAT_CharStyleON, bits) ? static_cast<uint16_t>(bits) : m_style;
+}
+
+void TWPFont::SetName(std::string name) {
+  if (m_target == nullptr) {
+    m_name = std::move(name);
+  } else if (name.empty()) {
+    m_target->DeleteValue(WPAT_CharFont);
+  } else {
+    m_target->SetFontName(name);
+  }
+  Changed();
+}
+
+void TWPFont::SetSize(int size) {
+  if (m_target == nullptr) {
+    m_size = size;
+  } else if (size <= 0) {
+    m_target->DeleteValue(WPAT_CharFontSize);
+  } else {
+    m_target->SetValue(WPAT_CharFontSize, std::min(size, 0xFFFF));
+  }
+  Changed();
+}
+
+void TWPFont::SetColor(uint32_t color) {
+  if (m_target == nullptr) {
+    m_color = color;
+  } else {
+    m_target->SetColor(color);
+  }
+  Changed();
+}
+
+void TWPFont::SetBKColor(uint32_t color) {
+  if (m_target == nullptr) {
+    m_bkColor = color;
+  } else {
+    m_target->SetBKColor(color);
+  }
+  Changed();
+}
+
+void TWPFont::SetStyle(uint16_t style) {
+  if (m_target == nullptr) {
+    m_style = style;
+  } else {
+    // The font's style is exactly these bits: the others are switched off.
+    m_target->BeginUpdate();
+    if (style == 0) {
+      m_target->DeleteValue(WPAT_CharStyleON);
+      m_target->DeleteValue(WPAT_CharStyleMask);
+    } else {
+      m_target->SetValue(WPAT_CharStyleON, style);
+      m_target->SetValue(WPAT_CharStyleMask, style);
+    }
+    m_target->EndUpdate();
+  }
+  Changed();
 }
 
 }  // namespace zant

@@ -2,6 +2,7 @@
 // insertion point, the selection, found text, the typing attributes, or a free-standing record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -213,6 +214,7 @@ class TWPStoredCharAttrInterface : public TWPAbstractCharParAttrInterface {
  public:
   explicit TWPStoredCharAttrInterface(TWPRTFProps* props) : TWPAbstractCharParAttrInterface(props) {}
   uint32_t GetIndex() override;
+  bool GetValue(int code, int& value) override;
   void SetIndex(uint32_t index) override;
   CharAttrRecord& StoredRecord() { return m_record; }
 
@@ -231,6 +233,17 @@ class TWPOwnedCharAttrInterface : public TWPStoredCharAttrInterface {
   void PushIndex() { m_stack.push_back(GetIndex()); }
   bool PopIndex();
   void EndUpdate() override;
+
+  // The record with its font by name and its colours by value, to carry it over to other tables or to
+  // tables that are set up afresh.
+  struct TKept {
+    CharAttrRecord Record;
+    std::string Font;
+    std::array<uint32_t, 3> Colors{};
+  };
+  TKept Keep() const;
+  // Takes the kept values into the given tables (which become this interface's tables).
+  void Restore(const TKept& kept, TWPRTFProps* props);
 
  protected:
   void Execute(const TWPAttrCommand& command) override;

@@ -152,24 +152,33 @@ class TCharacterAttrTags : public TCharacterAttr {
 std::unique_ptr<TCharacterAttr> CreateDisplayAttr(int slot);
 
 // The document's default font; changes go to a forwarding callback (the owned attribute interface).
+class TWPAbstractCharAttrInterface;
+
+// The document's default font. Bound to an attribute interface (the document's typing attributes) it
+// forwards every property to that record and reads it back from there; unbound it keeps its own values.
+// Values the record does not define read as the initial ones.
 class TWPFont {
  public:
   using TChangeCallback = std::function<void(const TWPFont&)>;
+  static constexpr int kInitialSize = 1100;
 
-  const std::string& Name() const { return m_name; }
-  int Size() const { return m_size; }  // 1/100 pt
-  uint32_t Color() const { return m_color; }
-  uint32_t BKColor() const { return m_bkColor; }
-  uint16_t Style() const { return m_style; }
+  std::string Name() const;
+  int Size() const;  // 1/100 pt
+  uint32_t Color() const;
+  uint32_t BKColor() const;
+  uint16_t Style() const;
   bool UseBKColor() const { return m_useBkColor; }
 
-  void SetName(std::string name) { m_name = std::move(name); Changed(); }
-  void SetSize(int size) { m_size = size; Changed(); }
-  void SetColor(uint32_t color) { m_color = color; Changed(); }
-  void SetBKColor(uint32_t color) { m_bkColor = color; Changed(); }
-  void SetStyle(uint16_t style) { m_style = style; Changed(); }
+  void SetName(std::string name);
+  void SetSize(int size);
+  void SetColor(uint32_t color);
+  void SetBKColor(uint32_t color);
+  void SetStyle(uint16_t style);
   void SetUseBKColor(bool use) { m_useBkColor = use; Changed(); }
   void SetChangeCallback(TChangeCallback callback) { m_onChange = std::move(callback); }
+
+  void Bind(TWPAbstractCharAttrInterface* target) { m_target = target; }
+  TWPAbstractCharAttrInterface* Target() const { return m_target; }
 
  private:
   void Changed() {
@@ -177,12 +186,13 @@ class TWPFont {
   }
 
   std::string m_name = "Arial";
-  int m_size = 1100;
+  int m_size = kInitialSize;
   uint32_t m_color = kNoColor;
   uint32_t m_bkColor = kNoColor;
   uint16_t m_style = 0;
   bool m_useBkColor = false;
   TChangeCallback m_onChange;
+  TWPAbstractCharAttrInterface* m_target = nullptr;
 };
 
 }  // namespace zant

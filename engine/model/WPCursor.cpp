@@ -143,6 +143,8 @@ TWPRTFDataCursor::TWPRTFDataCursor(TWPRTFDataCollection& document) : m_document(
 
 TWPRTFDataCursor::~TWPRTFDataCursor() { m_document.RemoveRefHolder(this); }
 
+CharAttrRecord& TWPRTFDataCursor::PendingAttr() { return m_document.TypingAttributes().StoredRecord(); }
+
 TWPRTFDataBlock* TWPRTFDataCursor::ActiveBlock() const {
   return m_document.HasActiveText() ? m_document.ActiveText() : nullptr;
 }

@@ -261,7 +261,8 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   void SetTextWidth(int twips) { m_textWidth = twips; }
 
   // The typing attributes: the insert-point record and whether typed text uses it.
-  CharAttrRecord& PendingAttr() { return m_pendingAttr; }
+  // The record is the document's typing attributes.
+  CharAttrRecord& PendingAttr();
   bool UsePendingAttr() const { return m_usePendingAttr; }
   void SetUsePendingAttr(bool use) { m_usePendingAttr = use; }
   // The attribute index typed text receives at the cursor.
@@ -341,7 +342,6 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   bool m_protectionStopped = false;
   int m_defaultTabstop = 720;
   int m_textWidth = 9638;
-  CharAttrRecord m_pendingAttr;
   const IWPTextCodec* m_codec = nullptr;
   int m_inputCodePage = 0;
   bool m_usePendingAttr = false;

@@ -448,12 +448,12 @@ bool TWPRTFDataCursor::TypeText(std::u16string_view text, bool reformat) {
   size_t runStart = 0;
   // The typing attributes hold for all of this text, across the breaks and deletions it contains.
   const bool usePending = m_usePendingAttr;
-  const CharAttrRecord pending = m_pendingAttr;
+  const CharAttrRecord pending = PendingAttr();
   auto typeRun = [&](std::u16string_view run) {
     if (run.empty()) return;
     if (SelectionExists(true)) changed |= DeleteSelection(false, true);
     m_usePendingAttr = usePending;
-    m_pendingAttr = pending;
+    PendingAttr() = pending;
     if (m_paragraph == nullptr || !IsTextPar(m_paragraph) || m_rowPosition) return;
     if (m_index >= m_paragraph->CharCount()) m_atLineEnd = true;
     const int protection = TypeProtection();
@@ -461,7 +461,7 @@ bool TWPRTFDataCursor::TypeText(std::u16string_view text, bool reformat) {
     const bool wasEmpty = p->CharCount() == 0;
     if (m_usePendingAttr) {
       if (protection & kProtNoInsert) return;
-      const uint32_t attr = m_document.Props()->AttrCache().FindOrAddCharAttr(m_pendingAttr);
+      const uint32_t attr = m_document.Props()->AttrCache().FindOrAddCharAttr(PendingAttr());
       p->InsertTextAt(m_index, run, attr);
     } else {
       if (protection & kProtNoOverwrite) return;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "WPAttrInterfaces.h"
 #include "WPCursor.h"
 #include "WPNumberStyles.h"
 
@@ -122,8 +123,21 @@ TWPRTFDataCollection::TWPRTFDataCollection(TWPRTFProps* props) {
     m_displayAttrs[slot]->SetChangeCallback(
         [this](int, bool metricsChanged) { Notify(metricsChanged ? wpnReformat : wpnRepaint); });
   }
+  m_typingAttrs = std::make_unique<TWPOwnedCharAttrInterface>(m_props);
+  m_defaultAttrs = std::make_unique<TWPOwnedCharAttrInterface>(m_props);
+  for (TWPOwnedCharAttrInterface* owned : {m_typingAttrs.get(), m_defaultAttrs.get()}) {
+    owned->OnChange = [this](TWPOwnedCharAttrInterface& which) { OwnedAttrChanged(which); };
+  }
+  m_defaultFont.Bind(m_typingAttrs.get());
   CheckHasBody();
   m_cursor = std::make_unique<TWPRTFDataCursor>(*this);
+}
+
+void TWPRTFDataCollection::OwnedAttrChanged(TWPOwnedCharAttrInterface& which) {
+  // The default attributes lie under all text; the typing attributes show only in what is typed next.
+  if (&which != m_defaultAttrs.get()) return;
+  for (const auto& block : m_blocks) block->SetMustReformat(true);
+  Notify(wpnReformat);
 }
 
 TWPRTFDataCollection::~TWPRTFDataCollection() {
@@ -138,7 +152,10 @@ TWPRTFDataCollection::~TWPRTFDataCollection() {
 }
 
 void TWPRTFDataCollection::TablesDestroyed(TWPRTFProps* props) {
-  if (m_props == props) m_props = nullptr;
+  if (m_props != props) return;
+  m_props = nullptr;
+  m_typingAttrs->TableSet(nullptr);
+  m_defaultAttrs->TableSet(nullptr);
 }
 
 uint32_t TWPRTFDataCollection::DocumentBit() const { return m_props ? m_props->DocumentBit(this) : 0; }
@@ -148,11 +165,15 @@ void TWPRTFDataCollection::SetProps(TWPRTFProps* props) {
   for (const auto& block : m_blocks) {
     if (!block->IsEmpty()) throw EWPEngineError("When a new RTFProp object should be set all data must be deleted");
   }
+  const TWPOwnedCharAttrInterface::TKept typing = m_typingAttrs->Keep();
+  const TWPOwnedCharAttrInterface::TKept defaults = m_defaultAttrs->Keep();
   if (m_props != nullptr) m_props->UnregisterDocument(this);
   m_props = props;
   if (m_ownedProps && m_ownedProps.get() != props) m_ownedProps.reset();
   m_props->RegisterDocument(this);
   for (const auto& block : m_blocks) block->m_props = props;
+  m_typingAttrs->Restore(typing, m_props);
+  m_defaultAttrs->Restore(defaults, m_props);
 }
 
 TWPRTFDataBlock* TWPRTFDataCollection::AddBlock(TWPPagePropertyKind kind, TWPPagePropertyRange range,
@@ -265,6 +286,18 @@ void TWPRTFDataCollection::ClearDocument(bool clearTables, bool resetPageSetup, 
   m_activeParagraph = nullptr;
   m_nextSectionId = 0;
   if (clearTables && m_props != nullptr && !m_props->Locked()) {
+    // The owned attribute records keep their values in the fresh tables.
+    const TWPOwnedCharAttrInterface::TKept typing = m_typingAttrs->Keep();
+    const TWPOwnedCharAttrInterface::TKept defaults = m_defaultAttrs->Keep();
+    struct TRestore {
+      TWPRTFDataCollection& document;
+      const TWPOwnedCharAttrInterface::TKept& typing;
+      const TWPOwnedCharAttrInterface::TKept& defaults;
+      ~TRestore() {
+        document.m_typingAttrs->Restore(typing, document.m_props);
+        document.m_defaultAttrs->Restore(defaults, document.m_props);
+      }
+    } restore{*this, typing, defaults};
     const std::string defaultFont = m_defaultFont.Name();
     m_variables.ClearForDocument();
     m_props->ParStyles().DeleteStyles(kAllDocuments);

@@ -21,6 +21,7 @@ namespace zant {
 
 class TWPRTFDataCollection;
 class TWPRTFDataCursor;
+class TWPOwnedCharAttrInterface;
 
 // Extra data that comes with a notification; most carry none.
 struct TWPNotifyArgs {
@@ -185,6 +186,11 @@ class TWPRTFDataCollection {
   TCharacterAttr& BookmarkTextAttr() { return DisplayAttr(wpdaBookmark); }
   TCharacterAttr& FieldObjectTextAttr() { return DisplayAttr(wpdaFieldObject); }
   TWPFont& DefaultFont() { return m_defaultFont; }
+  // The two attribute records the document owns: the typing attributes (what text typed with the pending
+  // insert-point attributes receives; the default font forwards to it) and the document's default
+  // character attributes (laid under the characters' own values). Both survive clearing the document.
+  TWPOwnedCharAttrInterface& TypingAttributes() const { return *m_typingAttrs; }
+  TWPOwnedCharAttrInterface& DefaultAttributes() const { return *m_defaultAttrs; }
 
   // Page setup, sections, print parameters and the object environment.
   TTextHeader& Header() { return *m_header; }
@@ -214,6 +220,7 @@ class TWPRTFDataCollection {
 
  private:
   void DestroyBlockContent(TWPRTFDataBlock& block);
+  void OwnedAttrChanged(TWPOwnedCharAttrInterface& which);
 
   TWPRTFProps* m_props = nullptr;
   std::unique_ptr<TWPRTFProps> m_ownedProps;
@@ -225,6 +232,8 @@ class TWPRTFDataCollection {
   IWPEditRecorder* m_recorder = nullptr;
   int m_nextSectionId = 0;
   TWPFont m_defaultFont;
+  std::unique_ptr<TWPOwnedCharAttrInterface> m_typingAttrs;
+  std::unique_ptr<TWPOwnedCharAttrInterface> m_defaultAttrs;
   std::array<std::unique_ptr<TCharacterAttr>, kDisplayAttrCount> m_displayAttrs;
   TWPPrintParameter m_printParameter;
   std::vector<std::unique_ptr<TWPRTFSectionProps>> m_sections;

@@ -341,3 +341,117 @@ TEST(CodePageInput, SelectionAsTextUsesTheCodecForOtherPages) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+struct TReformatCount : IWPDocumentListener {
+  int reformats = 0;
+  void DocumentNotification(TWPRTFDataCollection&, int code, const TWPNotifyArgs&) override {
+    reformats += code == wpnReformat;
+  }
+};
+
+TEST(OwnedAttributes, TheDefaultFontForwardsToTheTypingAttributes) {
+  TWPRTFDataCollection doc;
+  TWPFont& font = doc.DefaultFont();
+  EXPECT_EQ(font.Name(), "Arial");
+  EXPECT_EQ(font.Size(), 1100);
+  EXPECT_EQ(font.Color(), kNoColor);
+  EXPECT_EQ(font.Style(), 0);
+  int changes = 0;
+  font.SetChangeCallback([&](const TWPFont&) { ++changes; });
+  font.SetName("Courier New");
+  font.SetSize(1400);
+  font.SetColor(0x0000FF);
+  font.SetStyle(StyleBit(afsBold));
+  EXPECT_EQ(changes, 4);
+  const CharAttrRecord& record = doc.TypingAttributes().StoredRecord();
+  EXPECT_EQ(doc.Props()->FontName(record.Value(WPAT_CharFont)), "Courier New");
+  EXPECT_EQ(record.Value(WPAT_CharFontSize), 1400);
+  EXPECT_EQ(doc.Props()->ColorAt(record.Value(WPAT_CharColor)), 0x0000FFu);
+  EXPECT_EQ(font.Name(), "Courier New");
+  EXPECT_EQ(font.Color(), 0x0000FFu);
+  EXPECT_EQ(font.Style(), StyleBit(afsBold));
+  // The typing interface of the cursor works on the same record once the cursor uses it.
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.SetUsePendingAttr(true);
+  int size = 0;
+  ASSERT_TRUE(cursor.WritingAttr().GetValue(WPAT_CharFontSize, size));
+  EXPECT_EQ(size, 1400);
+  cursor.WritingAttr().SetFontSize(9);
+  EXPECT_EQ(font.Size(), 900);
+  // Text typed with the pending attributes receives the record.
+  cursor.TypeText(u"ab");
+  const CharAttrRecord& typed =
+      doc.Props()->AttrCache().GetCharAttr(cursor.ActiveParagraph()->CharAttr(0) & kCharAttrIndexMask);
+  EXPECT_EQ(doc.Props()->FontName(typed.Value(WPAT_CharFont)), "Courier New");
+  EXPECT_EQ(typed.Value(WPAT_CharFontSize), 900);
+  // Removing values falls back to the initial ones.
+  font.SetName({});
+  font.SetSize(0);
+  font.SetColor(kNoColor);
+  font.SetStyle(0);
+  EXPECT_EQ(font.Name(), "Arial");
+  EXPECT_EQ(font.Size(), 1100);
+  EXPECT_EQ(font.Color(), kNoColor);
+  EXPECT_FALSE(doc.TypingAttributes().StoredRecord().Has(WPAT_CharStyleON));
+}
+
+TEST(OwnedAttributes, BothRecordsKeepTheirValuesWhenTheDocumentIsCleared) {
+  for (bool newTables : {false, true}) {
+    SCOPED_TRACE(newTables ? "new tables" : "same tables");
+    TWPRTFDataCollection doc;
+    doc.Props()->FindOrAddFont("Padding One");
+    doc.Props()->FindOrAddFont("Padding Two");
+    doc.DefaultFont().SetName("Times New Roman");
+    doc.DefaultFont().SetColor(0x123456);
+    doc.DefaultAttributes().SetFontName("Verdana");
+    doc.DefaultAttributes().SetBKColor(0x00FF00);
+    doc.DefaultAttributes().SetFontSize(10);
+    doc.ClearDocument(true, true, newTables);
+    EXPECT_EQ(doc.DefaultFont().Name(), "Times New Roman");
+    EXPECT_EQ(doc.DefaultFont().Color(), 0x123456u);
+    TWPOwnedCharAttrInterface& defaults = doc.DefaultAttributes();
+    EXPECT_EQ(defaults.Props(), doc.Props());
+    int value = 0;
+    ASSERT_TRUE(defaults.GetValue(WPAT_CharFont, value));
+    EXPECT_EQ(doc.Props()->FontName(value), "Verdana");
+    ASSERT_TRUE(defaults.GetValue(WPAT_CharBGColor, value));
+    EXPECT_EQ(doc.Props()->ColorAt(value), 0x00FF00u);
+    ASSERT_TRUE(defaults.GetValue(WPAT_CharFontSize, value));
+    EXPECT_EQ(value, 1000);
+  }
+  // Moving to another table set re-indexes the fonts and colours as well.
+  TWPRTFProps other;
+  other.FindOrAddFont("Somewhere Else");
+  TWPRTFDataCollection doc;
+  doc.DefaultFont().SetName("Georgia");
+  doc.ClearDocument(false, false, false);
+  doc.SetProps(&other);
+  EXPECT_EQ(doc.DefaultFont().Name(), "Georgia");
+  EXPECT_EQ(doc.TypingAttributes().Props(), &other);
+}
+
+TEST(OwnedAttributes, ChangingTheDefaultAttributesReformatsTheDocument) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "text");
+  TReformatCount listener;
+  doc.AddListener(&listener);
+  doc.Body()->SetMustReformat(false);
+  doc.DefaultAttributes().SetFontSize(14);
+  EXPECT_EQ(listener.reformats, 1);
+  EXPECT_TRUE(doc.Body()->MustReformat());
+  doc.TypingAttributes().SetFontSize(16);
+  EXPECT_EQ(listener.reformats, 1);
+  // The editor can push and pop the typing attributes around a temporary change.
+  doc.TypingAttributes().PushIndex();
+  doc.DefaultFont().SetName("Symbol");
+  EXPECT_TRUE(doc.TypingAttributes().PopIndex());
+  EXPECT_EQ(doc.DefaultFont().Name(), "Arial");
+  EXPECT_EQ(doc.DefaultFont().Size(), 1600);
+  doc.RemoveListener(&listener);
+}
+
+}  // namespace
+}  // namespace zant
