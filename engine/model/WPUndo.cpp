@@ -179,6 +179,7 @@ void TWPTextUndoObject::CaptureObject(TWPTextObj& object) {
   if (paragraph == nullptr) return;
   m_address = StructAddressOf(*paragraph);
   m_objectPosition = object.Position();
+  m_objectType = object.ObjType();
   m_objectText = object.ToText(false);
 }
 
@@ -324,7 +325,8 @@ void TWPTextUndoObject::Apply() {
     case wpuTextObject: {
       TParagraph* p = Target();
       TWPTextObj* object = p != nullptr && m_objectPosition >= 0 ? p->ObjectAt(m_objectPosition) : nullptr;
-      if (object == nullptr) break;
+      // Another object standing there now is not the one that was saved.
+      if (object == nullptr || object->ObjType() != m_objectType) break;
       link->RecordObjectAction(*object, toRedo);
       ResetObjectProperties(*object);
       object->FromText(m_objectText);

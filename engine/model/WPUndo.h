@@ -146,6 +146,7 @@ class TWPTextUndoObject : public TWPUndoObject {
   uint64_t m_states = 0;
   // Kind 11: position of the object in its paragraph and its saved text form.
   int m_objectPosition = -1;
+  TWPTextObjType m_objectType = wpobjCustom;
   std::string m_objectText;
   // Kind 8: the element's text style by identity and id, and the saved copy.
   const TWPTextStyle* m_styleTarget = nullptr;

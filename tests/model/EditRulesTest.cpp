@@ -253,11 +253,6 @@ TEST(DragAnchors, FollowEditsAndGoWithTheirParagraph) {
   EXPECT_FALSE(cursor.HasDragAnchors());
 }
 
-}  // namespace
-}  // namespace zant
-
-namespace zant {
-namespace {
 
 // Stands in for the format layer's tables: code page 1251 maps bytes 0xC0.. to U+0410.. and back.
 class TFakeCodec : public IWPTextCodec {
@@ -339,11 +334,6 @@ TEST(CodePageInput, SelectionAsTextUsesTheCodecForOtherPages) {
   EXPECT_EQ(codec.encoded, std::vector<int>{1251});
 }
 
-}  // namespace
-}  // namespace zant
-
-namespace zant {
-namespace {
 
 struct TReformatCount : IWPDocumentListener {
   int reformats = 0;

@@ -131,6 +131,16 @@ class TRandomEditor {
       // An object, single or as an opening and closing pair around a piece of text.
       TParagraph* p = cursor.ActiveParagraph();
       const int at = cursor.ActivePos();
+      if (Pick(3) == 0) {
+        // Or a recorded change of an object's properties.
+        for (const auto& object : p->ObjectList()) {
+          if (object == nullptr) continue;
+          if (IWPUndoRecorder* recorder = UndoRecorderFor(p->Block())) recorder->RecordTextObjectUndo(*object);
+          object->SetName("name" + std::to_string(Pick(1000)));
+          object->SetParams(Pick(2) ? "p" : "");
+          return "object properties";
+        }
+      }
       if (Pick(2)) {
         p->CreateObjectAt(at, wpobjTextObject, false, false);
       } else {

@@ -259,11 +259,6 @@ TEST(Undo, LockedDocumentsRecordNothing) {
   EXPECT_FALSE(stack.CanUndo());
 }
 
-}  // namespace
-}  // namespace zant
-
-namespace zant {
-namespace {
 
 TEST(Undo, TextObjectPropertiesComeBackAndGoAgain) {
   TWPRTFDataCollection doc;
