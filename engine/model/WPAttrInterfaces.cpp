@@ -563,7 +563,7 @@ void TWPCursorCharAttrInterface::EndUpdate() {
 
 void TWPCursorCharAttrInterface::ExecutePar(const TWPAttrCommand& command) {
   TParagraph* p = m_cursor.ActiveParagraph();
-  if (p == nullptr) return;
+  if (p == nullptr || m_cursor.AttributesProtected(p, -1)) return;
   RecordUndoFor(p, wpuParAttrs);
   ApplyParCommand(*p, command, &m_cursor);
   m_cursor.Document().Notify(wpnReformat);
@@ -842,7 +842,7 @@ void TWPCurrentWritingmodeAttrInterface::Execute(const TWPAttrCommand& command) 
 
 void TWPCurrentWritingmodeAttrInterface::ExecutePar(const TWPAttrCommand& command) {
   TParagraph* p = m_cursor.ActiveParagraph();
-  if (p == nullptr) return;
+  if (p == nullptr || m_cursor.AttributesProtected(p, -1)) return;
   RecordUndoFor(p, wpuParAttrs);
   ApplyParCommand(*p, command, &m_cursor);
   m_cursor.Document().Notify(wpnReformat);

@@ -241,6 +241,8 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   std::function<int(TParagraph*, int, bool, int)> OnCheckProtection;
   int ProtectionAt(TParagraph* paragraph, int index, bool forDeletion = false);
   bool ProtectionStopped() const { return m_protectionStopped; }
+  // Whether formatting may not change the character (index < 0: the paragraph's own attributes).
+  bool AttributesProtected(TParagraph* paragraph, int index);
 
   // Edit commands at the cursor; each returns whether something changed.
   bool TypeText(std::u16string_view text, bool reformat = true);
@@ -308,8 +310,6 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   int TypeProtection();
   // The attribute index typed text receives, without the protection of a protected neighbour when asked.
   uint32_t TypingAttrIndex();
-  // Whether formatting may not change the character (index < 0: the paragraph's own attributes).
-  bool AttributesProtected(TParagraph* paragraph, int index);
 
   TWPRTFDataCollection& m_document;
   TWPEditOptions m_options;

@@ -180,6 +180,14 @@ TEST(ProtectionOptions, FormattingLeavesProtectedTextUnlessAttributesAreExempt) 
   cursor.SelectedTextAttr().SetParValue(29, 2);  // Alignment
   EXPECT_FALSE(TextPar(doc, 0)->HasAttr(29));
   EXPECT_EQ(TextPar(doc, 1)->GetAttr(29, 0), 2);
+  // The same through the typing attributes at the cursor.
+  cursor.HideSelection();
+  cursor.GotoPosition(TextPar(doc, 0), 0);
+  cursor.WritingAttr().SetParValue(29, 3);
+  EXPECT_FALSE(TextPar(doc, 0)->HasAttr(29));
+  cursor.ProtectProps() |= ProtectBit(ppDontProtectAttributes);
+  cursor.WritingAttr().SetParValue(29, 3);
+  EXPECT_EQ(TextPar(doc, 0)->GetAttr(29, 0), 3);
 }
 
 TEST(ProtectionOptions, TypingAfterProtectedTextCanLeaveItsProtectionBehind) {
