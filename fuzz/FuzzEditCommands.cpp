@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t i = 0;
   auto next = [&]() -> int { return i < size ? data[i++] : 0; };
   while (i < size) {
-    const int op = next() % 14;
+    const int op = next() % 16;
     const auto pars = TextParagraphs(body);
     TParagraph* p = pars[static_cast<size_t>(next()) % pars.size()];
     const int index = next() % (p->CharCount() + 1);
@@ -128,6 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 12:
         cursor.ApplyCommands({{21 + (index & 1), (index & 2) ? -1 : 0, 0, 0}});
         break;
+      case 13: {
+        // 8-bit input in a code page; the character set goes into the typing attributes.
+        const char bytes[2] = {static_cast<char>(0x80 + index % 0x80), '\r'};
+        cursor.TypeText(std::string_view(bytes, (index & 1) ? 2 : 1), true, (index & 2) ? 1250 : 1252);
+        break;
+      }
+      case 14: {
+        // A drag that started on a range and goes on to p.
+        const TWPPosition a = cursor.Position();
+        cursor.SetDragAnchors(a.Paragraph, a.Index, p, index);
+        cursor.ExtendSelectionDragging(pars[static_cast<size_t>(next()) % pars.size()], next());
+        cursor.HideSelection();
+        if (index & 1) cursor.ClearDragAnchors();
+        break;
+      }
       default:
         // Case-sensitive and length-keeping, so the text cannot grow without bound.
         cursor.Finder().ToStart();

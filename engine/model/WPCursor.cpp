@@ -632,6 +632,7 @@ void TWPRTFDataCursor::ExtendSelectionDragging(TParagraph* paragraph, int index)
     return;
   }
   // The range the drag started from stays selected; the selection grows away from it on either side.
+  index = std::clamp(index, 0, paragraph->CharCount() + 1);
   const TWPPosition target{paragraph, index};
   if (ComparePositions(target, m_dragStart) < 0) {
     m_anchor = m_dragEnd;
