@@ -909,7 +909,12 @@ TWPOwnedCharAttrInterface::TKept TWPOwnedCharAttrInterface::Keep() const {
   TKept kept;
   kept.Record = const_cast<TWPOwnedCharAttrInterface*>(this)->StoredRecord();
   const TWPRTFProps* props = Props();
-  if (props == nullptr) return kept;
+  if (props == nullptr) {
+    // Without tables the indices mean nothing any more.
+    kept.Record.Set(WPAT_CharFont, -1);
+    for (int code : kKeptColorCodes) kept.Record.Set(code, -1);
+    return kept;
+  }
   if (kept.Record.Has(WPAT_CharFont)) kept.Font = props->FontName(kept.Record.Value(WPAT_CharFont));
   for (size_t i = 0; i < 3; ++i) {
     const int code = kKeptColorCodes[i];

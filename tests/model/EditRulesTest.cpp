@@ -429,6 +429,16 @@ TEST(OwnedAttributes, BothRecordsKeepTheirValuesWhenTheDocumentIsCleared) {
   doc.SetProps(&other);
   EXPECT_EQ(doc.DefaultFont().Name(), "Georgia");
   EXPECT_EQ(doc.TypingAttributes().Props(), &other);
+  // Tables freed under the document take the indices with them.
+  {
+    auto doomed = std::make_unique<TWPRTFProps>();
+    doc.SetProps(doomed.get());
+    doc.DefaultFont().SetColor(0xABCDEF);
+  }
+  EXPECT_EQ(doc.TypingAttributes().Props(), nullptr);
+  doc.SetProps(&other);
+  EXPECT_EQ(doc.DefaultFont().Name(), "Arial");
+  EXPECT_EQ(doc.DefaultFont().Color(), kNoColor);
 }
 
 TEST(OwnedAttributes, ChangingTheDefaultAttributesReformatsTheDocument) {
