@@ -246,8 +246,8 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
 
   // Edit commands at the cursor; each returns whether something changed.
   bool TypeText(std::u16string_view text, bool reformat = true);
-  // 8-bit input: codePage > 0 sets the input code page (remembered for later calls, and the typing
-  // attributes take its character set), 0 returns to the default page, a negative value keeps it.
+  // 8-bit input: codePage > 0 sets the input code page, 0 returns to the default page (1252), a negative
+  // value keeps the one set before. While a page is set, typed text takes its character set.
   bool TypeText(std::string_view text, bool reformat, int codePage);
   int InputCodePage() const { return m_inputCodePage; }
   bool Backspace();

@@ -501,9 +501,9 @@ bool TWPRTFDataCursor::TypeText(std::u16string_view text, bool reformat) {
 
 bool TWPRTFDataCursor::TypeText(std::string_view text, bool reformat, int codePage) {
   if (codePage >= 0) m_inputCodePage = codePage;
-  if (codePage > 0 && m_paragraph != nullptr) {
+  if (m_inputCodePage > 0 && m_paragraph != nullptr) {
     // The typing attributes take the character set of the input code page; the default set is no value.
-    const int charset = CodePageCharset(codePage);
+    const int charset = CodePageCharset(m_inputCodePage);
     int current = 0;
     const bool has = WritingAttr().GetValue(WPAT_CharCharset, current);
     if (charset == 0 || charset == 1) {

@@ -314,12 +314,20 @@ TEST(CodePageInput, EightBitTypingDecodesAndTakesTheCharacterSet) {
   ASSERT_TRUE(cursor.TypeText(std::string_view("\xC2"), true, -1));
   EXPECT_EQ(p->Text().substr(5), u"\u0412");
   EXPECT_EQ(Charset(doc, p, 5), 204);
-  EXPECT_EQ(codec.decoded, (std::vector<int>{1251, 1251}));
+  // Also after the cursor moved, which ends the typing attributes chosen before.
+  cursor.GotoPosition(p, 0);
+  cursor.GotoPosition(p, 6);
+  ASSERT_FALSE(cursor.UsePendingAttr());
+  ASSERT_TRUE(cursor.TypeText(std::string_view("\xC3"), true, -1));
+  EXPECT_EQ(Charset(doc, p, 6), 204);
+  p->DeleteCharAt(6);
+  cursor.GotoPosition(p, 6);
+  EXPECT_EQ(codec.decoded, (std::vector<int>{1251, 1251, 1251}));
   // Back to 1252: the default character set removes the value and no table is needed.
   ASSERT_TRUE(cursor.TypeText(std::string_view("\x80"), true, 1252));
   EXPECT_EQ(p->Text().substr(6), u"\u20AC");
   EXPECT_EQ(Charset(doc, p, 6), -1);
-  EXPECT_EQ(codec.decoded.size(), 2u);
+  EXPECT_EQ(codec.decoded.size(), 3u);
   EXPECT_EQ(cursor.InputCodePage(), 1252);
   // Control characters still run their commands.
   ASSERT_TRUE(cursor.TypeText(std::string_view("a\rb"), true, -1));
