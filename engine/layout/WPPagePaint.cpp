@@ -128,6 +128,13 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
 }
 
 void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
+  // Fields show the results of this page.
+  m_fieldPage = TWPFieldPage{};
+  m_fieldPage.Measuring = false;
+  m_fieldPage.Page = page.PageNumber;
+  m_fieldPage.SectionId = page.SectionID;
+  m_fieldPage.PaintPageNr = m_paintPageNr;
+  if (m_fields != nullptr) m_fields->InvalidateBookmarks();
   // Pictures behind the text first, then headers and footers, the body, and the pictures in front.
   auto paintImages = [&](bool behind) {
     for (const TWPPageImage& image : page.Images) {
@@ -461,6 +468,10 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
     TWPTextObj* object = p.ObjectAt(i);
     if (look.Hidden) {
       // Hidden text takes no room and is not drawn.
+    } else if (object != nullptr && m_fields != nullptr && object->ObjType() != wpobjImage) {
+      x = PaintObjectText(canvas, const_cast<TParagraph&>(p), i, look, runX, runEnd, top, bottom, base);
+      i = j;
+      continue;
     } else if (object != nullptr) {
       if (object->ObjType() == wpobjImage && (object->ObjFlags() & wpobjfPositionMask) == 0) {
         int w = 0;
@@ -524,6 +535,89 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
     const int y = base - height / 3;
     canvas.DrawLine(x, y, x + width, y, look.Color, std::max(1, height / 10), TWPPenStyle::Solid);
   }
+}
+
+int TWPPagePainter::PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, int index, const TAppearance& look,
+                                    int x, int right, int top, int bottom, int base) {
+  TWPDisplayText shown;
+  if (!m_fields->ObjectDisplayText(paragraph, index, m_fieldPage, shown, &canvas) || shown.Hidden) return right;
+  TWPTextObj& object = *paragraph.ObjectAt(index);
+  const IWPFont& font = shown.Font ? *shown.Font : *look.Font;
+  std::u16string text = shown.Text;
+  if (shown.MapSymbols) {
+    for (char16_t& c : text) c = SymbolToUnicode(font.Request().Name, c >= 0xF000 ? c - 0xF000 : c);
+  } else {
+    for (char16_t& c : text) c = Cp1252Display(c);
+  }
+  std::vector<int> advances(text.size(), 0);
+  if (!text.empty()) font.MeasureRun(text.data(), static_cast<int>(text.size()), advances.data());
+  int textWidth = 0;
+  for (int a : advances) textWidth += a;
+  const bool textField = object.ObjType() == wpobjTextObject;
+  // The page number shown takes the room it needs on this page.
+  if (textField && (object.Name() == "PAGE" || object.Name() == "PAINT_CALC") && !text.empty()) {
+    right = x + textWidth;
+  }
+  const uint32_t color = shown.Marker && shown.MarkerColor != kNoColor ? shown.MarkerColor : look.Color;
+
+  if (shown.PaintObject != nullptr) {
+    if (object.ObjType() == wpobjHorizontalLine) {
+      int fill = 0;
+      uint32_t lineColor = 0;
+      if (object.Style() != nullptr && object.Style()->GetAttrFromStyle(WPAT_FGColor, fill)) {
+        lineColor = ColorValue(fill, 0);
+      } else if (object.IParam() != 0) {
+        lineColor = static_cast<uint32_t>(object.IParam());
+      }
+      const int height = std::max(1, std::min(shown.Height, bottom - top));
+      const int y = top + (bottom - top - height) / 2;
+      canvas.FillRect(TWPRect{x, y, right, y + height}, lineColor);
+    }
+    return right;
+  }
+  if (shown.EditField) {
+    // An edit field's end shows its text right-aligned in its box.
+    canvas.FillRect(TWPRect{x, top, right, bottom}, look.Background != kNoColor ? look.Background : 0xFFFFFF);
+    if (!text.empty()) {
+      canvas.DrawTextRun(font, right - textWidth, base, text.data(), static_cast<int>(text.size()), advances.data(),
+                         color);
+    }
+    return right;
+  }
+  if (text.empty()) return right;
+  if (look.Background != kNoColor && !shown.Marker) canvas.FillRect(TWPRect{x, top, right, bottom}, look.Background);
+  int y = base;
+  if (look.Raise > 0) y -= font.Request().PixelHeight / 2;
+  if (look.Raise < 0) y += font.Request().PixelHeight / 3;
+  if (textField && object.Name() == "UNICODEC" && (object.CParam() == 2013 || object.CParam() == 2014)) {
+    // Dashes read from documents are drawn as a line as long as the letter n or m.
+    const char16_t letter = object.CParam() == 2013 ? u'n' : u'm';
+    int length = 0;
+    font.MeasureRun(&letter, 1, &length);
+    const int ly = y - font.Metrics().Ascent / 6;
+    canvas.DrawLine(x, ly, x + length, ly, color, 1, TWPPenStyle::Solid);
+    return right;
+  }
+  if (text.size() <= 199) {
+    // The text is fitted exactly into the object's room: the difference is spread over the characters.
+    const int count = static_cast<int>(text.size());
+    const int difference = (right - x) - textWidth;
+    const int each = difference / count;
+    int rest = difference - each * count;
+    for (int k = 0; k < count; ++k) {
+      advances[static_cast<size_t>(k)] += each;
+      if (rest > 0) {
+        ++advances[static_cast<size_t>(k)];
+        --rest;
+      } else if (rest < 0) {
+        --advances[static_cast<size_t>(k)];
+        ++rest;
+      }
+    }
+  }
+  canvas.DrawTextRun(font, x, y, text.data(), static_cast<int>(text.size()), advances.data(), color);
+  if (!shown.Marker && look.Underline != 0) PaintUnderline(canvas, look.Underline, x, right, y, look.UnderlineColor);
+  return right;
 }
 
 }  // namespace zant

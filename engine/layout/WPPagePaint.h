@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "WPFieldResults.h"
 #include "WPPagination.h"
 #include "WPRTEPaint.h"
 
@@ -27,6 +28,11 @@ class TWPPagePainter {
   // Paints the page content with the page's top left corner at originX, originY.
   void PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int originX = 0, int originY = 0);
 
+  // The text object display that gives fields their results on each page; not owned.
+  void SetFieldResults(TWPFieldResults* fields) { m_fields = fields; }
+  // Index of the page in the display list, handed to page-number events.
+  void SetPaintPageNr(int index) { m_paintPageNr = index; }
+
  private:
   struct TAppearance;
 
@@ -43,8 +49,15 @@ class TWPPagePainter {
   uint32_t ColorValue(int index, uint32_t fallback) const;
   int Unit() const;
 
+  // Draws what a text object shows on its line; returns the end of its box (page numbers may widen it).
+  int PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, int index, const TAppearance& look, int x,
+                      int right, int top, int bottom, int base);
+
   TWPRTFEngineBasis& m_engine;
   TWPPaginator& m_paginator;
+  TWPFieldResults* m_fields = nullptr;
+  TWPFieldPage m_fieldPage;
+  int m_paintPageNr = -1;
 };
 
 // The character shown for a code in upper or lower case (0 keeps it): Latin, Greek and Cyrillic letters.
