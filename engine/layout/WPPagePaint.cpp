@@ -565,7 +565,14 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
     const int width = std::max(1, size * m_engine.ResolutionX() / 14400);
     const int height = look.Font->Request().PixelHeight;
     const int y = base - height / 3;
-    canvas.DrawLine(x, y, x + width, y, look.Color, std::max(1, height / 10), TWPPenStyle::Solid);
+    if (Options.Exporting) {
+      const char16_t hyphen = u'-';
+      int advance = width;
+      look.Font->MeasureRun(&hyphen, 1, &advance);
+      canvas.DrawTextRun(*look.Font, x, base, &hyphen, 1, &advance, look.Color);
+    } else {
+      canvas.DrawLine(x, y, x + width, y, look.Color, std::max(1, height / 10), TWPPenStyle::Solid);
+    }
   }
   PaintLineMarks(canvas, record, x, top, base, ox);
   PaintSelection(canvas, record, ox, oy);
@@ -922,6 +929,37 @@ void TWPPagePainter::PaintLineMarks(IWPCanvas& canvas, const TWPVirtLine& record
       std::vector<int> advances(mark.size(), 0);
       font->MeasureRun(mark.data(), static_cast<int>(mark.size()), advances.data());
       canvas.DrawTextRun(*font, x, base, mark.data(), static_cast<int>(mark.size()), advances.data(), look.Color);
+    }
+  }
+  // Calculation names and commands of the paragraph on its first line, red or blue on yellow.
+  if (record.Line == 0) {
+    for (int which = 0; which < 2; ++which) {
+      const int member = which == 0 ? TWPViewOptions::wpShowParCalcNames : TWPViewOptions::wpShowParCalcCommands;
+      int index = 0;
+      if (!Options.HasView(member) || !m_engine.ParAttr(p, which == 0 ? WPAT_PAR_NAME : WPAT_PAR_COMMAND, index) ||
+          index <= 0) {
+        continue;
+      }
+      const std::u16string text = WidenUtf8(m_engine.Document().Props()->StringAt(index));
+      if (text.empty()) continue;
+      TWPFontRequest request;
+      request.Name = "Tahoma";
+      request.SizeHundredths = 500;
+      request.PixelHeight = std::max(1, m_engine.ResolutionY() * 5 / 72);
+      request.ResolutionX = m_engine.ResolutionX();
+      request.ResolutionY = m_engine.ResolutionY();
+      std::shared_ptr<IWPFont> font = m_engine.Platform().CreateFont(request);
+      if (!font) continue;
+      std::vector<int> advances(text.size(), 0);
+      font->MeasureRun(text.data(), static_cast<int>(text.size()), advances.data());
+      int width = 0;
+      for (int a : advances) width += a;
+      const TWPFontMetrics metrics = font->Metrics();
+      const int left = ox + record.X + m_engine.ResolutionX() / 15;
+      const int boxTop = which == 0 ? top : top + record.Height - metrics.Height;
+      canvas.FillRect(TWPRect{left, boxTop, left + width, boxTop + metrics.Height}, 0x00FFFF);
+      canvas.DrawTextRun(*font, left, boxTop + metrics.Ascent, text.data(), static_cast<int>(text.size()),
+                         advances.data(), which == 0 ? 0x0000FF : 0xFF0000);
     }
   }
   // The section mark: an arrow down at 1/10 inch from the page's left edge and a line to the right.

@@ -26,6 +26,8 @@ struct TWPViewOptions {
     wpShowSPC = 6,
     wpShowHardSPC = 7,
     wpShowTAB = 8,
+    wpShowParCalcNames = 9,
+    wpShowParCalcCommands = 10,
     wpHideSelection = 13,
     wpHideSelectionNonFocussed = 14,
     wpDrawPageMarginLines = 25,
@@ -40,6 +42,7 @@ struct TWPPagePaintOptions {
   uint32_t ButtonFaceColor = 0xF0F0F0;    // grid lines of borderless cells
   uint32_t ViewOptions = 0;               // TWPViewOptions members
   bool Printing = false;   // painted for print, preview or export: no screen marks, slots as for printout
+  bool Exporting = false;  // recorded for export: a hyphen at a line end is the character "-"
   bool HasFocus = false;   // the editor has the input focus
   const TWPRTFDataBlock* EditedBlock = nullptr;  // the block being edited; others are greyed while focused
   const TWPRTFDataCursor* Selection = nullptr;   // whose selection is shown; none when null

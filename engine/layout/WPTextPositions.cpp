@@ -2,6 +2,7 @@
 #include "WPTextPositions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "WPParagraph.h"
@@ -208,6 +209,19 @@ bool TWPTextPositions::PositionAtPoint(const TWPVirtPage& page, int x, int y, TW
   const bool border = TableBorderAt(page, x, y, result);
   const bool text = CharacterAt(page.Lines, x, y, result);
   return border || text;
+}
+
+bool TWPTextPositions::PositionAtDisplayPoint(const TWPDisplayPage& page, int desktopX, int desktopY, double zoom,
+                                              int displayResolution, TWPPointPosition& result, bool inHeaderFooter,
+                                              const TWPTextObj* selectedObject) {
+  result = TWPPointPosition();
+  if (page.Source == nullptr || zoom <= 0 || displayResolution <= 0) return false;
+  // Desktop pixels from the page's text origin, back to layout units of the page.
+  const double scaleX = m_engine.ResolutionX() / (zoom * displayResolution);
+  const double scaleY = m_engine.ResolutionY() / (zoom * displayResolution);
+  const int x = static_cast<int>(std::lround((desktopX - page.TextOffsetX) * scaleX));
+  const int y = static_cast<int>(std::lround((desktopY - page.TextOffsetY) * scaleY));
+  return PositionAtPoint(*page.Source, x, y, result, inHeaderFooter, selectedObject);
 }
 
 bool TWPTextPositions::CaretPlace(TWPRTFDataBlock& block, const TParagraph& paragraph, int index,

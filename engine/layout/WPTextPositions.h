@@ -6,6 +6,7 @@
 
 #include "Platform.h"
 #include "WPCursor.h"
+#include "WPPageArrange.h"
 #include "WPPagination.h"
 #include "WPRTEPaint.h"
 
@@ -42,6 +43,10 @@ class TWPTextPositions {
   // tested first. False when nothing on the page is near the point.
   bool PositionAtPoint(const TWPVirtPage& page, int x, int y, TWPPointPosition& result, bool inHeaderFooter = false,
                        const TWPTextObj* selectedObject = nullptr);
+  // The same for a desktop point of a displayed page, shown at zoom with displayResolution pixels per inch.
+  bool PositionAtDisplayPoint(const TWPDisplayPage& page, int desktopX, int desktopY, double zoom,
+                              int displayResolution, TWPPointPosition& result, bool inHeaderFooter = false,
+                              const TWPTextObj* selectedObject = nullptr);
   // Where the caret stands before the character at index; the line that ends there when atLineEnd is set.
   bool CaretPlace(TWPRTFDataBlock& block, const TParagraph& paragraph, int index, TWPCaretPlace& place,
                   bool atLineEnd = false);

@@ -440,5 +440,56 @@ TEST_F(FieldResults, DashesLinesAndFittedTexts) {
   EXPECT_TRUE(has("fill 1100,1482,3500,1518 color 65280")) << all;
 }
 
+TEST_F(FieldResults, EditorEventsFixSizesAndTexts) {
+  MakePages(1);
+  TParagraph* p = pages[0];
+  Field(p, "CALC", "", "1");
+  fields.OnTextObjGetTextEx = [](IWPCanvas*, TWPTextObj&, std::u16string& text, int& width, int&, TWPTextObj*&, int,
+                                 int) {
+    text = u"sum";
+    width = 500;
+  };
+  engine.InvalidateBlock(*body);
+  engine.ReformatBlock(*body);
+  // The fixed width is the width on the line; the height is that of "Ag" in the current font.
+  EXPECT_EQ(500, ParLayout(*p)->Chars[1].Width);
+  EXPECT_EQ(1000, ParLayout(*p)->Chars[1].Height);
+  EXPECT_EQ(u"sum", ShownOn(p, 1, 0));
+  fields.OnTextObjGetTextEx = nullptr;
+
+  // An edit field's closing object is sized by the editor and shows its text right-aligned.
+  p->SetText(u"", 0);
+  TWPTextObj* open = p->CreateObjectAt(0, wpobjMergeField, true, false);
+  p->InsertTextAt(1, u"ab", 0);
+  TWPTextObj* close = p->CreateObjectAt(3, wpobjMergeField, true, true);
+  const int pair = TWPTextObj::NewPairId();
+  open->SetPairId(pair);
+  close->SetPairId(pair);
+  open->SetName("Jmeno");
+  open->SetFlag(wpobjfEditField, true);
+  std::string asked;
+  int enclosedCount = -1;
+  fields.OnEditFieldGetSize = [&](TWPFieldResults&, const std::string& name, int& endmark, uint32_t&, int, int count,
+                                  TParagraph&, int, TWPTextObj&) {
+    asked = name;
+    enclosedCount = count;
+    endmark = 300;
+  };
+  engine.InvalidateBlock(*body);
+  paginator.Paginate(*body);
+  EXPECT_EQ("Jmeno", asked);
+  EXPECT_EQ(2, enclosedCount);
+  EXPECT_TRUE(close->HasFlag(wpobjfEditFieldSized));
+  EXPECT_EQ(300, close->Width());
+  EXPECT_EQ(300, ParLayout(*p)->Chars[3].Width);
+  const std::vector<std::string> calls = PaintPage(0);
+  auto has = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
+  std::string all;
+  for (const std::string& c : calls) all += c + "\n";
+  // The box from x 800 to 1100 is filled, and the closing marker stands at its right end.
+  EXPECT_TRUE(has("fill 800,1000,1100,2000 color 16777215")) << all;
+  EXPECT_TRUE(has("text 1000,1800 '\u00BB' Arial color 255 adv 100")) << all;
+}
+
 }  // namespace
 }  // namespace zant

@@ -230,6 +230,23 @@ TEST_F(PaintMarks, BlanksTabsMarginsAndSectionMarks) {
   EXPECT_TRUE(Matching(printed, "fill ").empty()) << Joined(printed);
 }
 
+TEST_F(PaintMarks, CalculationNamesAndCommandsOnTheFirstLine) {
+  TParagraph* p = Add(u"abc");
+  p->SetAttr(WPAT_PAR_NAME, doc.Props()->AddString("A1"));
+  p->SetAttr(WPAT_PAR_COMMAND, doc.Props()->AddString("SUM"));
+  EXPECT_TRUE(Matching(Paint(), "text 596").empty());
+  View(TWPViewOptions::wpShowParCalcNames);
+  View(TWPViewOptions::wpShowParCalcCommands);
+  const std::vector<std::string> calls = Paint();
+  auto has = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
+  // 1/15 inch right of the line's start; the name's top at the line's top, the command's bottom at its bottom
+  // (the fake font at 5 points is 455 units high with the base line 364 below its top).
+  EXPECT_TRUE(has("fill 596,1000,686,1455 color 65535")) << Joined(calls);
+  EXPECT_TRUE(has("text 596,1364 'A1' Tahoma color 255 adv 45 45")) << Joined(calls);
+  EXPECT_TRUE(has("fill 596,1545,731,2000 color 65535")) << Joined(calls);
+  EXPECT_TRUE(has("text 596,1909 'SUM' Tahoma color 16711680 adv 45 45 45")) << Joined(calls);
+}
+
 TEST_F(PaintMarks, SelectionIsInvertedUnlessHidden) {
   TParagraph* p = Add(u"abcd");
   TWPRTFDataCursor& cursor = doc.Cursor();

@@ -155,6 +155,22 @@ TEST_F(TextPositions, CaretPlaceStandsBeforeTheCharacter) {
   EXPECT_EQ(3, hit.CharIndex);
 }
 
+TEST_F(TextPositions, DisplayPointsMapBackToLayoutUnitsOfThePage) {
+  TParagraph* p = Add(u"abcd");
+  paginator.Paginate(*body);
+  TWPDisplayPage shown;
+  shown.Source = &FirstPage();
+  shown.TextOffsetX = 100;
+  shown.TextOffsetY = 50;
+  // At zoom 0.5 on a 96 dpi desktop one pixel is 30 layout units: layout point (720, 1110).
+  TWPPointPosition hit;
+  ASSERT_TRUE(positions.PositionAtDisplayPoint(shown, 124, 87, 0.5, 96, hit));
+  EXPECT_EQ(p, hit.Paragraph);
+  EXPECT_EQ(2, hit.CharIndex);
+  shown.Source = nullptr;
+  EXPECT_FALSE(positions.PositionAtDisplayPoint(shown, 124, 87, 0.5, 96, hit));
+}
+
 TEST(WordMovement, StopsAtWordStartsAndBeforeStops) {
   TWPRTFDataCollection doc;
   TParagraph* previous = doc.CheckHasBody()->FirstPar();
