@@ -757,13 +757,8 @@ bool TWPFieldResults::ObjectDisplayText(TParagraph& paragraph, int index, const 
                        type == wpobjSPANStyle || type == wpobjTextObject || type == wpobjReference ||
                        type == wpobjFootnote;
   if (paintObject != nullptr) {
-    if (type == wpobjImage) {
-      result.Width = width;
-      result.Height = height;
-    } else {
-      result.Width = width;
-      result.Height = height;
-    }
+    result.Width = width;
+    result.Height = height;
     if (fixedWidth >= 0) result.Width = fixedWidth;
     if (fixedHeight >= 0) result.Height = fixedHeight;
   } else {

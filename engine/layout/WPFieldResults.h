@@ -154,7 +154,8 @@ class TWPFieldResults : public IWPObjectDisplay {
  private:
   std::u16string FieldText(TWPTextObj& object, TParagraph& paragraph, const TWPFieldPage& page,
                            const TWPWordCommands& words);
-  std::u16string NumberText(TWPTextObj& object, int number, const TWPFieldPage& page, bool& keepBlank,
+  // A page number through OnCalcPageNr (changed tells whether the event changed it) into its text form.
+  std::u16string NumberText(TWPTextObj& object, int number, const TWPFieldPage& page, bool& changed,
                             bool consultEvent = true);
   std::u16string MarkerText(const TWPTextObj& object, int slot) const;
   std::shared_ptr<IWPFont> Font(const TWPFontRequest& request);
