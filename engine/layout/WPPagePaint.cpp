@@ -816,6 +816,11 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
     }
     if (raised && lowered) lowered = false;
     a.Raise = raised ? 1 : lowered ? -1 : 0;
+    // Hidden text shown on purpose is marked with a dotted underline.
+    if ((slots & (1u << wpdaHiddenText)) != 0 && m_engine.HasOption(wpShowInvisibleText) && a.Underline == 0) {
+      a.Underline = 2;
+      a.UnderlineColor = a.Color;
+    }
   }
   if (m_greyed) {
     a.Color = kGreyText;

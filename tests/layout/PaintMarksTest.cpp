@@ -118,6 +118,23 @@ TEST_F(PaintMarks, FootnoteSlotRaisesAndWinsOverLowering) {
   engine.SetObjectDisplay(nullptr);
 }
 
+TEST_F(PaintMarks, HiddenTextShownOnPurposeHasADottedUnderline) {
+  CharAttrRecord record;
+  record.Set(WPAT_CharStyleON, 1 << afsHidden);
+  record.Set(WPAT_CharStyleMask, 1 << afsHidden);
+  const uint32_t hidden = doc.Props()->AttrCache().FindOrAddCharAttr(record);
+  TParagraph* p = Add(u"abc");
+  p->SetCharAttrIndex(1, hidden);
+  EXPECT_EQ((std::vector<std::string>{"text 500,1800 'a' Arial color 0 adv 100",
+                                      "text 600,1800 'c' Arial color 0 adv 100"}),
+            Matching(Paint(), "text "));
+  engine.SetOption(wpShowInvisibleText, true);
+  engine.InvalidateBlock(*body);
+  const std::vector<std::string> calls = Paint();
+  EXPECT_EQ(1u, Matching(calls, "text 600,1800 'b'").size()) << Joined(calls);
+  EXPECT_EQ((std::vector<std::string>{"line 600,1815-700,1815 color 0 width 15 style 2"}), Matching(calls, "line "));
+}
+
 TEST_F(PaintMarks, BlocksNotBeingEditedAreGreyWhileFocused) {
   TWPRTFDataBlock* header = doc.AddBlock(wpIsHeader, wpraOnAllPages, "header");
   TParagraph* h = header->FirstPar() != nullptr ? header->FirstPar() : header->AppendParagraph();
