@@ -362,7 +362,8 @@ void TWPPagePainter::PaintBorderSide(IWPCanvas& canvas, const TParagraph& paragr
   }
 }
 
-void TWPPagePainter::PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2, int base, uint32_t color) {
+void TWPPagePainter::PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2, int base, uint32_t color,
+                                    int fontSize) {
   if (x2 <= x1) return;
   const int u = Unit();
   auto line = [&](int y, int width, TWPPenStyle style) { canvas.DrawLine(x1, y, x2, y, color, width, style); };
@@ -400,7 +401,14 @@ void TWPPagePainter::PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2,
       return;
     case 17: wave(base + 3 * u, kWaveA, 1); return;
     case 18: wave(base + 3 * u, kWaveB, 1); return;
-    default: line(base + 2 * u, u, TWPPenStyle::Solid); return;
+    default: {
+      // The solid underline: the thinnest pen when asked for, thicker for fonts of 15 points and more.
+      int pen = u;
+      if (Options.HasView(TWPViewOptions::wpDrawFineUnderlines)) pen = 0;
+      else if (fontSize >= 1500) pen = std::max(1, fontSize * m_engine.ResolutionY() / 86400);
+      line(base + pen + u, pen, TWPPenStyle::Solid);
+      return;
+    }
   }
 }
 
@@ -460,7 +468,8 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       const int lead = layout.Chars[static_cast<size_t>(i)].Lead;
       if (!look.Hidden) PaintTabLeader(canvas, p, i, *look.Font, x, x + lead, base, look.Color);
       if (!look.Hidden && look.Underline != 0 && !look.WordsOnly) {
-        PaintUnderline(canvas, look.Underline, x, x + lead, base, look.UnderlineColor);
+        PaintUnderline(canvas, look.Underline, x, x + lead, base, look.UnderlineColor,
+                       look.Font->Request().SizeHundredths);
       }
       if (!look.Hidden && !Options.Printing && Options.HasView(TWPViewOptions::wpShowTAB)) {
         PaintTabMark(canvas, x, x + lead, base, look.Color);
@@ -535,13 +544,14 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
               const bool blank = k == text.size() || text[k] == u' ' || text[k] == u'\t' || text[k] == 0xA0;
               if (!blank && wordStart < 0) wordStart = sx;
               if (blank && wordStart >= 0) {
-                PaintUnderline(canvas, 1, wordStart, sx, y, look.UnderlineColor);
+                PaintUnderline(canvas, 1, wordStart, sx, y, look.UnderlineColor, look.Font->Request().SizeHundredths);
                 wordStart = -1;
               }
               if (k < text.size()) sx += advances[k];
             }
           } else {
-            PaintUnderline(canvas, look.Underline, runX, runEnd, y, look.UnderlineColor);
+            PaintUnderline(canvas, look.Underline, runX, runEnd, y, look.UnderlineColor,
+                           look.Font->Request().SizeHundredths);
           }
         }
         if (look.Strike > 0) {
@@ -658,7 +668,9 @@ int TWPPagePainter::PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, in
     }
   }
   canvas.DrawTextRun(font, x, y, text.data(), static_cast<int>(text.size()), advances.data(), color);
-  if (!shown.Marker && look.Underline != 0) PaintUnderline(canvas, look.Underline, x, right, y, look.UnderlineColor);
+  if (!shown.Marker && look.Underline != 0) {
+    PaintUnderline(canvas, look.Underline, x, right, y, look.UnderlineColor, font.Request().SizeHundredths);
+  }
   return right;
 }
 

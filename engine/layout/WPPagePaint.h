@@ -30,6 +30,7 @@ struct TWPViewOptions {
     wpShowParCalcCommands = 10,
     wpHideSelection = 13,
     wpHideSelectionNonFocussed = 14,
+    wpDrawFineUnderlines = 19,
     wpDrawPageMarginLines = 25,
     wpDontGrayHeaderFooterInLayout = 20,
     wpDontDrawSectionMarker = 26,
@@ -76,7 +77,8 @@ class TWPPagePainter {
   void PaintParagraphBox(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy);
   void PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy);
   void PaintBorderSide(IWPCanvas& canvas, const TParagraph& paragraph, int side, const TWPRect& box);
-  void PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2, int base, uint32_t color);
+  // fontSize (1/100 pt) makes the solid underline of large fonts thicker.
+  void PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2, int base, uint32_t color, int fontSize = 0);
   void PaintTabLeader(IWPCanvas& canvas, const TParagraph& paragraph, int tabIndex, const IWPFont& font, int x1,
                       int x2, int base, uint32_t textColor);
   TAppearance AppearanceOf(const TParagraph& paragraph, uint32_t attr);

@@ -135,6 +135,32 @@ TEST_F(PaintMarks, HiddenTextShownOnPurposeHasADottedUnderline) {
   EXPECT_EQ((std::vector<std::string>{"line 600,1815-700,1815 color 0 width 15 style 2"}), Matching(calls, "line "));
 }
 
+TEST_F(PaintMarks, SolidUnderlinesOfLargeFontsAreThickerAndFineOnRequest) {
+  struct TCase {
+    const char* Name;
+    int Size;
+    bool Fine;
+    std::string Line;
+  };
+  // u is 15 at 1440 per inch; 20 points give a pen of 2000 * 1440 / 86400 = 33, at base + 33 + 15 (the base line 1455 below the top).
+  const TCase cases[] = {
+      {"11 points", 1100, false, "line 500,1830-600,1830 color 0 width 15 style 0"},
+      {"20 points", 2000, false, "line 500,2503-682,2503 color 0 width 33 style 0"},
+      {"fine", 1100, true, "line 500,1815-600,1815 color 0 width 0 style 0"},
+  };
+  TParagraph* p = Add(u"a");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CharAttrRecord record;
+    record.Set(WPAT_CharStyleON, 1 << afsUnderline);
+    record.Set(WPAT_CharStyleMask, 1 << afsUnderline);
+    record.Set(WPAT_CharFontSize, c.Size);
+    p->SetText(u"a", doc.Props()->AttrCache().FindOrAddCharAttr(record));
+    painter.Options.ViewOptions = c.Fine ? 1u << TWPViewOptions::wpDrawFineUnderlines : 0;
+    EXPECT_EQ((std::vector<std::string>{c.Line}), Matching(Paint(), "line "));
+  }
+}
+
 TEST_F(PaintMarks, BlocksNotBeingEditedAreGreyWhileFocused) {
   TWPRTFDataBlock* header = doc.AddBlock(wpIsHeader, wpraOnAllPages, "header");
   TParagraph* h = header->FirstPar() != nullptr ? header->FirstPar() : header->AppendParagraph();
