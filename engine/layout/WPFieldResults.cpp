@@ -621,7 +621,9 @@ bool TWPFieldResults::ObjectDisplayText(TParagraph& paragraph, int index, const 
       }
       double size = 0;
       if (words.NumberValue("s", size) && size > 0) {
-        request.PixelHeight = static_cast<int>(std::lround(size * resY / 72.0));
+        // Scaled like every font of the document.
+        const double scale = m_engine.FontScalePercent() > 0 ? m_engine.FontScalePercent() / 100.0 : 1.0;
+        request.PixelHeight = static_cast<int>(std::lround(size * scale * resY / 72.0));
         request.SizeHundredths = static_cast<int>(std::lround(size * 100));
         fontChanged = true;
       }

@@ -348,9 +348,7 @@ TEST_F(FieldResults, ReferencesShowTheBookmarksPage) {
   missing->SetName("gone");
   missing->SetSource("?");
   paginator.Paginate(*body);
-  // Bookmark names are recorded with blanks as underscores.
-  pages[4]->ObjectAt(0)->SetName("my_mark");
-  paginator.Paginate(*body);
+  // Names are compared with blanks as underscores: "my mark" on the fifth page (index 4).
   fields.RefreshBookmarks();
   EXPECT_EQ(u"5", ShownOn(p, 1, 0));
   EXPECT_EQ(4, reference->CParam());
