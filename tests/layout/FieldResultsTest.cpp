@@ -381,6 +381,24 @@ TEST_F(FieldResults, LineLayoutMeasuresResultsAndPaintingShowsEachPagesNumber) {
             second);
 }
 
+TEST_F(FieldResults, LinesBreakWithTheShownTextAndPicturesTakeTheirSize) {
+  TParagraph* p = Add(u"aaaaaaaaaaaaaaaaaaaaaaaaa ");
+  Field(p, "CALC", "", "bbbbbbbbbb");
+  TWPTextObj* picture = p->CreateObjectAt(p->CharCount(), wpobjImage, false, false);
+  picture->SetWidth(720);
+  picture->SetHeight(360);
+  engine.ReformatBlock(*body);
+  const TWPParLayout& layout = *ParLayout(*p);
+  // 26 characters and a result 1000 wide do not fit into 3000: the field starts the second line.
+  ASSERT_EQ(2u, layout.Lines.size());
+  EXPECT_EQ(26, layout.Lines[1].First);
+  EXPECT_EQ(1000, layout.Chars[26].Width);
+  EXPECT_EQ(720, layout.Chars[27].Width);
+  EXPECT_EQ(360, layout.Chars[27].Height);
+  // The measured size of the result is kept in the object, in twips.
+  EXPECT_EQ(1000, p->ObjectAt(26)->Width());
+}
+
 TEST_F(FieldResults, PaintingNeverMarksTheDocumentOrAsksForLayout) {
   for (int i = 0; i < 2; ++i) {
     TParagraph* p = Add(u"a");
