@@ -232,6 +232,7 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
   TWPVirtPageList& pages = paginator.Pages(*body);
   TWPPagePainter painter(engine, paginator);
   painter.SetFieldResults(&fields);
+  painter.Options.Printing = true;  // as printed: no screen marks, display slots as for printout
   if (onlyPage > 0) {
     if (onlyPage > pages.Count()) {
       return Fail("page " + std::to_string(onlyPage) + " does not exist: the document has " +
