@@ -216,14 +216,23 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
   TWPRTFEngineBasis engine(document, platform);
   engine.SetResolution(dpi, dpi);
   TWPPaginator paginator(engine);
+  // Fields show their results; page numbers are measured again once the page count is known.
+  TWPFieldResults fields(engine, &paginator);
+  engine.SetObjectDisplay(&fields);
   TWPRTFDataBlock* body = document.CheckHasBody();
   try {
     paginator.Paginate(*body);
+    if (fields.PageNumbersSeen()) {
+      engine.InvalidateBlock(*body);
+      paginator.Paginate(*body);
+    }
   } catch (const std::exception& e) {
     return Fail(std::string("cannot lay out the document: ") + e.what());
   }
   TWPVirtPageList& pages = paginator.Pages(*body);
   TWPPagePainter painter(engine, paginator);
+  painter.SetFieldResults(&fields);
+  painter.Options.Printing = true;  // as printed: no screen marks, display slots as for printout
   if (onlyPage > 0) {
     if (onlyPage > pages.Count()) {
       return Fail("page " + std::to_string(onlyPage) + " does not exist: the document has " +

@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEngine>
 #include <QScreen>
 
 #include <algorithm>
@@ -203,6 +204,15 @@ void TWPQtCanvas::DrawImage(const TWPRect& target, const TWPCanvasBitmap& image)
   const QImage view(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
                     image.Width * 4, QImage::Format_ARGB32);
   m_painter.drawImage(QRect(target.Left, target.Top, target.Width(), target.Height()), view);
+}
+
+void TWPQtCanvas::InvertRect(const TWPRect& rect) {
+  // Inverting needs raster pixels; other devices (pictures, printers) show no selection anyway.
+  if (m_painter.paintEngine() == nullptr || m_painter.paintEngine()->type() != QPaintEngine::Raster) return;
+  m_painter.save();
+  m_painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+  m_painter.fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), Qt::black);
+  m_painter.restore();
 }
 
 void TWPQtCanvas::DrawPicture(const TWPRect& target, const IWPRecordedPicture& picture) {

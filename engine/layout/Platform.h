@@ -90,6 +90,8 @@ class IWPCanvas {
   virtual void FillRect(const TWPRect& rect, uint32_t color) = 0;
   virtual void DrawImage(const TWPRect& target, const TWPCanvasBitmap& image) = 0;
   virtual void DrawPicture(const TWPRect& target, const IWPRecordedPicture& picture) = 0;
+  // Inverts the pixels of the rectangle (selection); canvases that cannot invert leave it alone.
+  virtual void InvertRect(const TWPRect& rect) { (void)rect; }
   // Clipping to a rectangle, nested: RestoreClip goes back to the clip before the matching SetClip.
   virtual void SetClip(const TWPRect& rect) = 0;
   virtual void RestoreClip() = 0;

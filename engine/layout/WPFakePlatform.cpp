@@ -135,6 +135,8 @@ void TWPRecordingCanvas::FillRect(const TWPRect& rect, uint32_t color) {
   m_calls.push_back("fill " + RectText(rect) + " color " + std::to_string(color));
 }
 
+void TWPRecordingCanvas::InvertRect(const TWPRect& rect) { m_calls.push_back("invert " + RectText(rect)); }
+
 void TWPRecordingCanvas::DrawImage(const TWPRect& target, const TWPCanvasBitmap& image) {
   m_calls.push_back("image " + RectText(target) + " " + std::to_string(image.Width) + "x" +
                     std::to_string(image.Height));

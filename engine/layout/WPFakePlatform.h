@@ -42,6 +42,7 @@ class TWPRecordingCanvas : public IWPCanvas {
   void FillRect(const TWPRect& rect, uint32_t color) override;
   void DrawImage(const TWPRect& target, const TWPCanvasBitmap& image) override;
   void DrawPicture(const TWPRect& target, const IWPRecordedPicture& picture) override;
+  void InvertRect(const TWPRect& rect) override;
   void SetClip(const TWPRect& rect) override;
   void RestoreClip() override;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "WPPaintImage.h"
+#include "WPCursor.h"
 #include "WPTextObj.h"
 
 namespace zant {
@@ -13,6 +14,8 @@ namespace zant {
 namespace {
 
 constexpr int kMaxRun = 201;
+constexpr uint32_t kGreyText = 0x808080;
+constexpr uint16_t kHotBit = 1u << 15;
 constexpr uint32_t kShadingBlack = 0;
 
 // A colour mixed from white towards colour by percent.
@@ -128,6 +131,17 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
 }
 
 void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
+  // Fields show the results of this page.
+  m_fieldPage = TWPFieldPage{};
+  m_fieldPage.Measuring = false;
+  m_fieldPage.Page = page.PageNumber;
+  m_fieldPage.SectionId = page.SectionID;
+  m_fieldPage.PaintPageNr = m_paintPageNr;
+  if (m_fields != nullptr) m_fields->InvalidateBookmarks();
+  auto greyed = [&](const TWPRTFDataBlock* block) {
+    return !Options.Printing && Options.HasFocus && !Options.HasView(TWPViewOptions::wpDontGrayHeaderFooterInLayout) &&
+           Options.EditedBlock != nullptr && block != Options.EditedBlock;
+  };
   // Pictures behind the text first, then headers and footers, the body, and the pictures in front.
   auto paintImages = [&](bool behind) {
     for (const TWPPageImage& image : page.Images) {
@@ -143,10 +157,16 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
     }
   };
   paintImages(true);
+  m_greyed = greyed(page.HeaderBlock);
   if (page.HeaderBlock != nullptr) PaintBlockAt(canvas, *page.HeaderBlock, originX + page.Left, originY + page.HeaderTop);
+  m_greyed = greyed(page.FooterBlock);
   if (page.FooterBlock != nullptr) PaintBlockAt(canvas, *page.FooterBlock, originX + page.Left, originY + page.FooterTop);
+  m_greyed = greyed(page.Owner);
   PaintCellBoxes(canvas, page.Lines, originX, originY);
   PaintLines(canvas, page.Lines, originX, originY);
+  PaintCellSelection(canvas, page.Lines, originX, originY);
+  m_greyed = false;
+  PaintPageMarks(canvas, page, originX, originY);
   paintImages(false);
 }
 
@@ -171,6 +191,7 @@ void TWPPagePainter::PaintBlockAt(IWPCanvas& canvas, TWPRTFDataBlock& block, int
   }
   PaintCellBoxes(canvas, lines, left, top);
   PaintLines(canvas, lines, left, top);
+  PaintCellSelection(canvas, lines, left, top);
 }
 
 void TWPPagePainter::PaintLines(IWPCanvas& canvas, const std::vector<TWPVirtLine>& lines, int ox, int oy) {
@@ -217,7 +238,18 @@ void TWPPagePainter::PaintCellBoxes(IWPCanvas& canvas, const std::vector<TWPVirt
       }
       const int flags = TWPRTFEngineBasis::BoxAttr(*c, WPAT_BorderFlags, 0);
       for (int side = 0; side < 4; ++side) {
-        if ((flags & (1 << side)) != 0) PaintBorderSide(canvas, *c, side, box);
+        if ((flags & (1 << side)) != 0) {
+          PaintBorderSide(canvas, *c, side, box);
+        } else if (!Options.Printing && Options.HasView(TWPViewOptions::wpShowGridlines)) {
+          // Borderless sides show a thin grid line on screen.
+          const uint32_t grid = Options.ButtonFaceColor;
+          switch (side) {
+            case 0: canvas.DrawLine(box.Left, box.Top, box.Left, box.Bottom, grid, 1, TWPPenStyle::Solid); break;
+            case 1: canvas.DrawLine(box.Left, box.Top, box.Right, box.Top, grid, 1, TWPPenStyle::Solid); break;
+            case 2: canvas.DrawLine(box.Right - 1, box.Top, box.Right - 1, box.Bottom, grid, 1, TWPPenStyle::Solid); break;
+            default: canvas.DrawLine(box.Left, box.Bottom - 1, box.Right, box.Bottom - 1, grid, 1, TWPPenStyle::Solid); break;
+          }
+        }
       }
     }
   }
@@ -276,7 +308,7 @@ void TWPPagePainter::PaintBorderSide(IWPCanvas& canvas, const TParagraph& paragr
   if (type == 1) return;
   const int colorIndex = TWPRTFEngineBasis::BoxAttr(paragraph, WPAT_BorderColorL + side,
                                                     TWPRTFEngineBasis::BoxAttr(paragraph, WPAT_BorderColor, -1));
-  const uint32_t color = ColorValue(colorIndex, 0);
+  const uint32_t color = m_greyed ? kGreyText : ColorValue(colorIndex, 0);
   const int rawWidth = TWPRTFEngineBasis::BoxAttr(paragraph, WPAT_BorderWidthL + side,
                                                   TWPRTFEngineBasis::BoxAttr(paragraph, WPAT_BorderWidth, 0));
   const bool vertical = side == 0 || side == 2;
@@ -330,7 +362,8 @@ void TWPPagePainter::PaintBorderSide(IWPCanvas& canvas, const TParagraph& paragr
   }
 }
 
-void TWPPagePainter::PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2, int base, uint32_t color) {
+void TWPPagePainter::PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2, int base, uint32_t color,
+                                    int fontSize) {
   if (x2 <= x1) return;
   const int u = Unit();
   auto line = [&](int y, int width, TWPPenStyle style) { canvas.DrawLine(x1, y, x2, y, color, width, style); };
@@ -368,7 +401,14 @@ void TWPPagePainter::PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2,
       return;
     case 17: wave(base + 3 * u, kWaveA, 1); return;
     case 18: wave(base + 3 * u, kWaveB, 1); return;
-    default: line(base + 2 * u, u, TWPPenStyle::Solid); return;
+    default: {
+      // The solid underline: the thinnest pen when asked for, thicker for fonts of 15 points and more.
+      int pen = u;
+      if (Options.HasView(TWPViewOptions::wpDrawFineUnderlines)) pen = 0;
+      else if (fontSize >= 1500) pen = std::max(1, fontSize * m_engine.ResolutionY() / 86400);
+      line(base + pen + u, pen, TWPPenStyle::Solid);
+      return;
+    }
   }
 }
 
@@ -415,9 +455,11 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
 
   int x = ox + record.X;
   int i = line.First;
+  const std::vector<uint16_t> slots = DisplaySlots(p, line.First, end);
+  auto slotsAt = [&](int k) { return slots.empty() ? uint16_t{0} : slots[static_cast<size_t>(k - line.First)]; };
   while (i < end) {
     const uint32_t attr = p.CharAttr(i);
-    TAppearance look = AppearanceOf(p, attr);
+    TAppearance look = AppearanceOf(p, attr, slotsAt(i));
     // One run: characters of the same look, up to the next tab, object or control code.
     std::u16string text;
     std::vector<int> advances;
@@ -426,7 +468,11 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       const int lead = layout.Chars[static_cast<size_t>(i)].Lead;
       if (!look.Hidden) PaintTabLeader(canvas, p, i, *look.Font, x, x + lead, base, look.Color);
       if (!look.Hidden && look.Underline != 0 && !look.WordsOnly) {
-        PaintUnderline(canvas, look.Underline, x, x + lead, base, look.UnderlineColor);
+        PaintUnderline(canvas, look.Underline, x, x + lead, base, look.UnderlineColor,
+                       look.Font->Request().SizeHundredths);
+      }
+      if (!look.Hidden && !Options.Printing && Options.HasView(TWPViewOptions::wpShowTAB)) {
+        PaintTabMark(canvas, x, x + lead, base, look.Color);
       }
       x += lead;
       ++i;
@@ -440,7 +486,8 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       const char16_t c = p.CharItem(j);
       if (j > i) {
         if (c < 32 || p.HasObjectAt(j) || p.HasObjectAt(j - 1) || p.CharItem(j - 1) < 32) break;
-        if (p.CharAttr(j) != attr && !AppearanceOf(p, p.CharAttr(j)).SameLook(look)) break;
+        if (slotsAt(j) != slotsAt(i)) break;
+        if (p.CharAttr(j) != attr && !AppearanceOf(p, p.CharAttr(j), slotsAt(j)).SameLook(look)) break;
         advances.back() += m.Lead;
         cx += m.Lead;
       }
@@ -461,6 +508,10 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
     TWPTextObj* object = p.ObjectAt(i);
     if (look.Hidden) {
       // Hidden text takes no room and is not drawn.
+    } else if (object != nullptr && m_fields != nullptr && object->ObjType() != wpobjImage) {
+      x = PaintObjectText(canvas, const_cast<TParagraph&>(p), i, look, runX, runEnd, top, bottom, base);
+      i = j;
+      continue;
     } else if (object != nullptr) {
       if (object->ObjType() == wpobjImage && (object->ObjFlags() & wpobjfPositionMask) == 0) {
         int w = 0;
@@ -482,6 +533,7 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       if (first >= 32) {
         canvas.DrawTextRun(*look.Font, runX, y, text.data(), static_cast<int>(text.size()), advances.data(),
                            look.Color);
+        PaintBlankMarks(canvas, p, i, static_cast<int>(text.size()), advances.data(), runX, y, look);
       }
       if (first >= 32) {
         if (look.Underline != 0) {
@@ -492,13 +544,14 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
               const bool blank = k == text.size() || text[k] == u' ' || text[k] == u'\t' || text[k] == 0xA0;
               if (!blank && wordStart < 0) wordStart = sx;
               if (blank && wordStart >= 0) {
-                PaintUnderline(canvas, 1, wordStart, sx, y, look.UnderlineColor);
+                PaintUnderline(canvas, 1, wordStart, sx, y, look.UnderlineColor, look.Font->Request().SizeHundredths);
                 wordStart = -1;
               }
               if (k < text.size()) sx += advances[k];
             }
           } else {
-            PaintUnderline(canvas, look.Underline, runX, runEnd, y, look.UnderlineColor);
+            PaintUnderline(canvas, look.Underline, runX, runEnd, y, look.UnderlineColor,
+                           look.Font->Request().SizeHundredths);
           }
         }
         if (look.Strike > 0) {
@@ -517,12 +570,468 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
   }
   // Hyphen at a line end broken at a hyphenation point.
   if ((line.Flags & wplHyphenated) != 0 && end > line.First) {
-    const TAppearance look = AppearanceOf(p, p.CharAttr(end - 1));
+    const TAppearance look = AppearanceOf(p, p.CharAttr(end - 1), slotsAt(end - 1));
     const int size = look.Font->Request().SizeHundredths;
     const int width = std::max(1, size * m_engine.ResolutionX() / 14400);
     const int height = look.Font->Request().PixelHeight;
     const int y = base - height / 3;
-    canvas.DrawLine(x, y, x + width, y, look.Color, std::max(1, height / 10), TWPPenStyle::Solid);
+    if (Options.Exporting) {
+      const char16_t hyphen = u'-';
+      int advance = width;
+      look.Font->MeasureRun(&hyphen, 1, &advance);
+      canvas.DrawTextRun(*look.Font, x, base, &hyphen, 1, &advance, look.Color);
+    } else {
+      canvas.DrawLine(x, y, x + width, y, look.Color, std::max(1, height / 10), TWPPenStyle::Solid);
+    }
+  }
+  PaintLineMarks(canvas, record, x, top, base, ox);
+  PaintSelection(canvas, record, ox, oy);
+}
+
+int TWPPagePainter::PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, int index, const TAppearance& look,
+                                    int x, int right, int top, int bottom, int base) {
+  TWPDisplayText shown;
+  if (!m_fields->ObjectDisplayText(paragraph, index, m_fieldPage, shown, &canvas) || shown.Hidden) return right;
+  TWPTextObj& object = *paragraph.ObjectAt(index);
+  const IWPFont& font = shown.Font ? *shown.Font : *look.Font;
+  std::u16string text = shown.Text;
+  if (shown.MapSymbols) {
+    for (char16_t& c : text) c = SymbolToUnicode(font.Request().Name, c >= 0xF000 ? c - 0xF000 : c);
+  } else {
+    for (char16_t& c : text) c = Cp1252Display(c);
+  }
+  std::vector<int> advances(text.size(), 0);
+  if (!text.empty()) font.MeasureRun(text.data(), static_cast<int>(text.size()), advances.data());
+  int textWidth = 0;
+  for (int a : advances) textWidth += a;
+  const bool textField = object.ObjType() == wpobjTextObject;
+  // The page number shown takes the room it needs on this page.
+  if (textField && (object.Name() == "PAGE" || object.Name() == "PAINT_CALC") && !text.empty()) {
+    right = x + textWidth;
+  }
+  uint32_t color = shown.Marker && shown.MarkerColor != kNoColor ? shown.MarkerColor : look.Color;
+  if (m_greyed) color = kGreyText;
+
+  if (shown.PaintObject != nullptr) {
+    if (object.ObjType() == wpobjHorizontalLine) {
+      int fill = 0;
+      uint32_t lineColor = 0;
+      if (object.Style() != nullptr && object.Style()->GetAttrFromStyle(WPAT_FGColor, fill)) {
+        lineColor = ColorValue(fill, 0);
+      } else if (object.IParam() != 0) {
+        lineColor = static_cast<uint32_t>(object.IParam());
+      }
+      const int height = std::max(1, std::min(shown.Height, bottom - top));
+      const int y = top + (bottom - top - height) / 2;
+      canvas.FillRect(TWPRect{x, y, right, y + height}, lineColor);
+    }
+    return right;
+  }
+  if (shown.EditField) {
+    // An edit field's end shows its text right-aligned in its box.
+    canvas.FillRect(TWPRect{x, top, right, bottom}, look.Background != kNoColor ? look.Background : 0xFFFFFF);
+    if (!text.empty()) {
+      canvas.DrawTextRun(font, right - textWidth, base, text.data(), static_cast<int>(text.size()), advances.data(),
+                         color);
+    }
+    return right;
+  }
+  if (text.empty()) return right;
+  if (look.Background != kNoColor && !shown.Marker) canvas.FillRect(TWPRect{x, top, right, bottom}, look.Background);
+  int y = base;
+  if (look.Raise > 0) y -= font.Request().PixelHeight / 2;
+  if (look.Raise < 0) y += font.Request().PixelHeight / 3;
+  if (textField && object.Name() == "UNICODEC" && (object.CParam() == 2013 || object.CParam() == 2014)) {
+    // Dashes read from documents are drawn as a line as long as the letter n or m.
+    const char16_t letter = object.CParam() == 2013 ? u'n' : u'm';
+    int length = 0;
+    font.MeasureRun(&letter, 1, &length);
+    const int ly = y - font.Metrics().Ascent / 6;
+    canvas.DrawLine(x, ly, x + length, ly, color, 1, TWPPenStyle::Solid);
+    return right;
+  }
+  if (text.size() <= 199) {
+    // The text is fitted exactly into the object's room: the difference is spread over the characters.
+    const int count = static_cast<int>(text.size());
+    const int difference = (right - x) - textWidth;
+    const int each = difference / count;
+    int rest = difference - each * count;
+    for (int k = 0; k < count; ++k) {
+      advances[static_cast<size_t>(k)] += each;
+      if (rest > 0) {
+        ++advances[static_cast<size_t>(k)];
+        --rest;
+      } else if (rest < 0) {
+        --advances[static_cast<size_t>(k)];
+        ++rest;
+      }
+    }
+  }
+  canvas.DrawTextRun(font, x, y, text.data(), static_cast<int>(text.size()), advances.data(), color);
+  if (!shown.Marker && look.Underline != 0) {
+    PaintUnderline(canvas, look.Underline, x, right, y, look.UnderlineColor, font.Request().SizeHundredths);
+  }
+  return right;
+}
+
+// ------------------------------------------------------------------ display slots, marks and selection
+
+namespace {
+
+// The display slot a range of this object type lays over the text inside it; -1 none.
+int RangeSlot(TWPTextObjType type) {
+  switch (type) {
+    case wpobjHyperlink: return wpdaHyperlink;
+    case wpobjMergeField: return wpdaAutomatic;
+    case wpobjTextProtection: return wpdaProtected;
+    case wpobjBookmark: return wpdaBookmark;
+    default: return -1;
+  }
+}
+
+struct TOpenRange {
+  int Key = 0;
+  int Slot = 0;
+  bool Hot = false;
+};
+
+int RangeKey(const TWPTextObj& object) {
+  return object.PairId() != 0 ? object.PairId() : -(static_cast<int>(object.ObjType()) + 1);
+}
+
+const TParagraph* EnclosingCellOf(const TParagraph& paragraph) {
+  for (const TParagraph* up = &paragraph; up != nullptr; up = up->ParentPar()) {
+    if (up->IsCell()) return up;
+  }
+  return nullptr;
+}
+
+// How far back paragraphs are searched for a range that is still open.
+constexpr int kRangeSearchLimit = 256;
+
+}  // namespace
+
+std::vector<uint16_t> TWPPagePainter::DisplaySlots(const TParagraph& paragraph, int from, int to) const {
+  std::vector<uint16_t> slots(static_cast<size_t>(std::max(0, to - from)), 0);
+  if (slots.empty()) return slots;
+  const bool hotEnabled = Options.HotObject != nullptr && !Options.HasView(TWPViewOptions::wpDisableHotStyles);
+  auto isHot = [&](const TWPTextObj& object) {
+    return hotEnabled && (&object == Options.HotObject ||
+                          (object.PairId() != 0 && object.PairId() == Options.HotObject->PairId() &&
+                           object.ObjType() == Options.HotObject->ObjType()));
+  };
+  // Character values: hidden and protected style bits, and bit 30.
+  const uint32_t* values = paragraph.CharAttrs();
+  uint32_t lastAttr = 0xFFFFFFFFu;
+  uint16_t lastBits = 0;
+  for (int k = from; k < to; ++k) {
+    const uint32_t attr = values[k] & kCharAttrIndexMask;
+    if (attr != lastAttr) {
+      lastAttr = attr;
+      lastBits = 0;
+      int on = 0;
+      int mask = 0;
+      const bool hasOn = m_engine.CharAttrValue(paragraph, attr, WPAT_CharStyleON, on);
+      if (!m_engine.CharAttrValue(paragraph, attr, WPAT_CharStyleMask, mask)) mask = hasOn ? 0xFFFF : 0;
+      if ((on & mask) & (1 << afsHidden)) lastBits |= 1u << wpdaHiddenText;
+      if ((on & mask) & (1 << afsProtected)) lastBits |= 1u << wpdaProtected;
+    }
+    uint16_t bits = lastBits;
+    if (values[k] & (1u << 30)) bits |= 1u << wpdaBackground;
+    slots[static_cast<size_t>(k - from)] = bits;
+  }
+  // Ranges still open where the paragraph starts: openings met going back whose closing was not met.
+  std::vector<TOpenRange> open;
+  std::vector<int> closed;
+  int searched = 0;
+  for (const TParagraph* q = paragraph.PrevInDocument(); q != nullptr && searched < kRangeSearchLimit;
+       q = q->PrevInDocument(), ++searched) {
+    if (q->ObjectList().empty()) continue;
+    const auto objects = q->ObjectsInOrder();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+      const TWPTextObj& object = *it->second;
+      const int slot = RangeSlot(object.ObjType());
+      if (slot < 0) continue;
+      if (object.IsClosing()) {
+        closed.push_back(RangeKey(object));
+      } else if (object.IsOpening()) {
+        auto found = std::find(closed.begin(), closed.end(), RangeKey(object));
+        if (found != closed.end()) closed.erase(found);
+        else open.push_back(TOpenRange{RangeKey(object), slot, isHot(object)});
+      }
+    }
+  }
+  if (paragraph.ObjectList().empty() && open.empty()) return slots;
+  for (int k = 0; k < to; ++k) {
+    const TWPTextObj* object = paragraph.HasObjectRefs() ? paragraph.ObjectAt(k) : nullptr;
+    if (object != nullptr && object->IsClosing()) {
+      const int key = RangeKey(*object);
+      open.erase(std::remove_if(open.begin(), open.end(), [&](const TOpenRange& r) { return r.Key == key; }),
+                 open.end());
+    }
+    if (k >= from) {
+      uint16_t& bits = slots[static_cast<size_t>(k - from)];
+      for (const TOpenRange& range : open) {
+        bits |= static_cast<uint16_t>(1u << range.Slot);
+        if (range.Hot) bits |= kHotBit;
+      }
+      if (object != nullptr) {
+        if (object->ObjType() == wpobjFootnote) bits |= 1u << wpdaSuperScript;
+        if (object->ObjType() == wpobjMergeField) {
+          bits |= 1u << wpdaInsertPoint;
+          bits &= static_cast<uint16_t>(~(1u << wpdaAutomatic));
+        }
+        if (object->ObjType() == wpobjTextObject) bits |= 1u << wpdaFieldObject;
+        if (isHot(*object)) bits |= kHotBit;
+      }
+    }
+    if (object != nullptr && object->IsOpening()) {
+      const int slot = RangeSlot(object->ObjType());
+      if (slot >= 0) open.push_back(TOpenRange{RangeKey(*object), slot, isHot(*object)});
+    }
+  }
+  return slots;
+}
+
+TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& paragraph, uint32_t attr, uint16_t slots) {
+  TAppearance a = AppearanceOf(paragraph, attr);
+  if ((slots & 0x0FFF) != 0) {
+    TWPRTFDataCollection& document = m_engine.Document();
+    const bool hot = (slots & kHotBit) != 0 && !Options.HasView(TWPViewOptions::wpDisableHotStyles);
+    bool raised = a.Raise > 0;
+    bool lowered = a.Raise < 0;
+    for (int slot = 0; slot < kDisplayAttrCount; ++slot) {
+      if ((slots & (1u << slot)) == 0) continue;
+      const TCharacterAttr& d = document.DisplayAttr(slot);
+      if (Options.Printing && !d.AlsoUseForPrintout()) continue;
+      if (hot && d.UseHotTextColor()) a.Color = d.HotTextColor();
+      else if (d.UseTextColor()) a.Color = d.TextColor();
+      if (hot && d.UseHotBackgroundColor()) a.Background = d.HotBackgroundColor();
+      else if (d.UseBackgroundColor()) a.Background = d.BackgroundColor();
+      const TThreeState underline = hot ? d.HotUnderline() : d.Underline();
+      if (underline == tsFALSE) {
+        a.Underline = 0;
+        a.WordsOnly = false;
+      } else if (underline == tsTRUE) {
+        a.Underline = d.DoubleUnderline() ? 6 : 1;
+        a.WordsOnly = false;
+        if (hot && d.UseHotUnderlineColor()) a.UnderlineColor = d.HotUnderlineColor();
+        else if (!hot && d.UseUnderlineColor()) a.UnderlineColor = d.UnderlineColor();
+        else a.UnderlineColor = a.Color;
+      }
+      if (d.SuperScript() == tsTRUE) raised = true;
+      if (d.SuperScript() == tsFALSE) raised = false;
+      if (d.SubScript() == tsTRUE) lowered = true;
+      if (d.SubScript() == tsFALSE) lowered = false;
+      // Hidden text shown on purpose stays visible.
+      if (d.Hidden() && !m_engine.HasOption(wpShowInvisibleText)) a.Hidden = true;
+    }
+    if (raised && lowered) lowered = false;
+    a.Raise = raised ? 1 : lowered ? -1 : 0;
+    // Hidden text shown on purpose is marked with a dotted underline.
+    if ((slots & (1u << wpdaHiddenText)) != 0 && m_engine.HasOption(wpShowInvisibleText) && a.Underline == 0) {
+      a.Underline = 2;
+      a.UnderlineColor = a.Color;
+    }
+  }
+  if (m_greyed) {
+    a.Color = kGreyText;
+    a.UnderlineColor = kGreyText;
+  }
+  return a;
+}
+
+bool TWPPagePainter::SelectionShown() const {
+  return Options.Selection != nullptr && !Options.Printing && !Options.HasView(TWPViewOptions::wpHideSelection) &&
+         !(!Options.HasFocus && Options.HasView(TWPViewOptions::wpHideSelectionNonFocussed));
+}
+
+bool TWPPagePainter::CharSelected(const TParagraph& paragraph, int index) const {
+  const TWPRTFDataCursor& cursor = *Options.Selection;
+  if (cursor.SelectedCellCount() > 0 || !cursor.SelectionExists(true) || !paragraph.Has(psSelected)) return false;
+  const TWPPosition start = cursor.SelStart();
+  const TWPPosition end = cursor.SelEnd();
+  if (&paragraph == start.Paragraph && index < start.Index) return false;
+  if (&paragraph == end.Paragraph && index >= end.Index) return false;
+  return true;
+}
+
+void TWPPagePainter::PaintSelection(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy) {
+  if (!SelectionShown() || !record.Paragraph->Has(psSelected)) return;
+  const TParagraph& p = *record.Paragraph;
+  const TWPParLayout& layout = *ParLayout(p);
+  const TWPLine& line = layout.Lines[static_cast<size_t>(record.Line)];
+  const int end = std::min(line.First + line.Count, static_cast<int>(layout.Chars.size()));
+  const int top = oy + record.Y;
+  const int bottom = top + record.Height;
+  // Selected cells are inverted together: each run of selected characters once.
+  int x = ox + record.X;
+  int runStart = -1;
+  for (int k = line.First; k < end; ++k) {
+    const TWPCharMetric& m = layout.Chars[static_cast<size_t>(k)];
+    const bool selected = CharSelected(p, k);
+    if (selected && runStart < 0) runStart = x;
+    if (!selected && runStart >= 0) {
+      canvas.InvertRect(TWPRect{runStart, top, x, bottom});
+      runStart = -1;
+    }
+    x += m.Lead + m.Width;
+  }
+  if (runStart >= 0 && x > runStart) canvas.InvertRect(TWPRect{runStart, top, x, bottom});
+}
+
+void TWPPagePainter::PaintCellSelection(IWPCanvas& canvas, const std::vector<TWPVirtLine>& lines, int ox, int oy) {
+  if (!SelectionShown() || Options.Selection->SelectedCellCount() == 0) return;
+  const TParagraph* lastRow = nullptr;
+  for (const TWPVirtLine& record : lines) {
+    const TParagraph* cell = record.Paragraph != nullptr ? EnclosingCellOf(*record.Paragraph) : nullptr;
+    if (cell == nullptr || cell->ParentPar() == nullptr || cell->ParentPar() == lastRow) continue;
+    const TParagraph* row = cell->ParentPar();
+    lastRow = row;
+    const TWPParLayout* layout = ParLayout(*record.Paragraph);
+    const TWPParLayout* rowLayout = ParLayout(*row);
+    if (layout == nullptr || rowLayout == nullptr) continue;
+    const TWPLine& line = layout->Lines.at(static_cast<size_t>(record.Line));
+    const int delta = record.Y - (layout->Top + line.Top + layout->VertOffset);
+    const int lineLeft = record.X - (layout->Frame.Left + layout->Frame.Insets.Left + line.X);
+    const int rowTop = oy + rowLayout->Top + delta;
+    for (TParagraph* c = row->ChildPar(); c != nullptr; c = c->NextPar()) {
+      const TWPParLayout* cl = ParLayout(*c);
+      if (cl == nullptr || !c->Has(psFullySelected)) continue;
+      canvas.InvertRect(TWPRect{ox + lineLeft + cl->Frame.Left, rowTop,
+                                ox + lineLeft + cl->Frame.Left + cl->Frame.Width, rowTop + rowLayout->Height});
+    }
+  }
+}
+
+void TWPPagePainter::PaintLineMarks(IWPCanvas& canvas, const TWPVirtLine& record, int x, int top, int base, int ox) {
+  if (Options.Printing) return;
+  const TParagraph& p = *record.Paragraph;
+  const TWPParLayout& layout = *ParLayout(p);
+  const TWPLine& line = layout.Lines[static_cast<size_t>(record.Line)];
+  const bool last = (line.Flags & wplLastLine) != 0 || record.Line + 1 == static_cast<int>(layout.Lines.size());
+  const bool inCell = EnclosingCellOf(p) != nullptr;
+  const TParagraph* next = p.NextInDocument();
+  std::u16string mark;
+  bool lineBreak = false;
+  if (Options.HasView(TWPViewOptions::wpShowNL) && (line.Flags & wplSoftBreak) != 0 && !last) {
+    mark = u"\u00C3";
+    lineBreak = true;
+  } else if (last && Options.HasView(TWPViewOptions::wpShowCR) && inCell) {
+    mark = u"\u00A4";
+  } else if (last && Options.HasView(TWPViewOptions::wpShowFF) && next != nullptr && next->Has(psNewPage)) {
+    mark = u"\u00B6\u00AC";
+  } else if (last && Options.HasView(TWPViewOptions::wpShowCR)) {
+    mark = u"\u00B6";
+  } else if (last && Options.HasView(TWPViewOptions::wpShowCRButNotInCells) && !inCell) {
+    mark = u"\u00B6";
+  }
+  if (!mark.empty()) {
+    const int end = line.First + line.Count;
+    const uint32_t attr = end > line.First && end <= p.CharCount() ? p.CharAttr(end - 1) : p.DefaultCharAttr();
+    const TAppearance look = AppearanceOf(p, attr, 0);
+    TWPFontRequest request = look.Font->Request();
+    request.Style = 0;
+    request.Charset = 0;
+    request.Name = "Arial";
+    if (lineBreak) {
+      request.Name = "Wingdings";
+      request.Charset = kSymbolCharset;
+      request.PixelHeight = request.PixelHeight * 2 / 3;
+      request.SizeHundredths = request.SizeHundredths * 2 / 3;
+    }
+    std::shared_ptr<IWPFont> font = m_engine.Platform().CreateFont(request);
+    if (font) {
+      if (lineBreak && !m_engine.Platform().FontExists("Wingdings")) mark[0] = 0x21B5;  // a return arrow
+      std::vector<int> advances(mark.size(), 0);
+      font->MeasureRun(mark.data(), static_cast<int>(mark.size()), advances.data());
+      canvas.DrawTextRun(*font, x, base, mark.data(), static_cast<int>(mark.size()), advances.data(), look.Color);
+    }
+  }
+  // Calculation names and commands of the paragraph on its first line, red or blue on yellow.
+  if (record.Line == 0) {
+    for (int which = 0; which < 2; ++which) {
+      const int member = which == 0 ? TWPViewOptions::wpShowParCalcNames : TWPViewOptions::wpShowParCalcCommands;
+      int index = 0;
+      if (!Options.HasView(member) || !m_engine.ParAttr(p, which == 0 ? WPAT_PAR_NAME : WPAT_PAR_COMMAND, index) ||
+          index <= 0) {
+        continue;
+      }
+      const std::u16string text = WidenUtf8(m_engine.Document().Props()->StringAt(index));
+      if (text.empty()) continue;
+      TWPFontRequest request;
+      request.Name = "Tahoma";
+      request.SizeHundredths = 500;
+      request.PixelHeight = std::max(1, m_engine.ResolutionY() * 5 / 72);
+      request.ResolutionX = m_engine.ResolutionX();
+      request.ResolutionY = m_engine.ResolutionY();
+      std::shared_ptr<IWPFont> font = m_engine.Platform().CreateFont(request);
+      if (!font) continue;
+      std::vector<int> advances(text.size(), 0);
+      font->MeasureRun(text.data(), static_cast<int>(text.size()), advances.data());
+      int width = 0;
+      for (int a : advances) width += a;
+      const TWPFontMetrics metrics = font->Metrics();
+      const int left = ox + record.X + m_engine.ResolutionX() / 15;
+      const int boxTop = which == 0 ? top : top + record.Height - metrics.Height;
+      canvas.FillRect(TWPRect{left, boxTop, left + width, boxTop + metrics.Height}, 0x00FFFF);
+      canvas.DrawTextRun(*font, left, boxTop + metrics.Ascent, text.data(), static_cast<int>(text.size()),
+                         advances.data(), which == 0 ? 0x0000FF : 0xFF0000);
+    }
+  }
+  // The section mark: an arrow down at 1/10 inch from the page's left edge and a line to the right.
+  if (record.Line == 0 && p.Has(psNewSection) && p.Block() != nullptr && p.Block()->Kind() == wpIsBody &&
+      !Options.HasView(TWPViewOptions::wpDontDrawSectionMarker) && !Options.HasView(TWPViewOptions::wpHideSelection) &&
+      !(!Options.HasFocus && Options.HasView(TWPViewOptions::wpHideSelectionNonFocussed))) {
+    const int d = std::max(2, m_engine.ResolutionX() / 10);
+    const uint32_t black = 0;
+    canvas.DrawLine(ox + d, top, ox + d, top + d, black, 1, TWPPenStyle::Solid);
+    canvas.DrawLine(ox + d, top + d, ox + d / 2, top + d / 2, black, 1, TWPPenStyle::Solid);
+    canvas.DrawLine(ox + d, top + d, ox + 3 * d / 2, top + d / 2, black, 1, TWPPenStyle::Solid);
+    canvas.DrawLine(ox + d, top, ox + 2 * d, top, black, 1, TWPPenStyle::Solid);
+    canvas.DrawLine(ox + 2 * d, top, ox + 4 * d, top, black, 1, TWPPenStyle::Dot);
+  }
+}
+
+void TWPPagePainter::PaintBlankMarks(IWPCanvas& canvas, const TParagraph& paragraph, int from, int count,
+                                     const int* advances, int x, int base, const TAppearance& look) {
+  if (Options.Printing) return;
+  const bool blanks = Options.HasView(TWPViewOptions::wpShowSPC);
+  const bool hard = Options.HasView(TWPViewOptions::wpShowHardSPC);
+  if (!blanks && !hard) return;
+  const int y = base - look.Font->Metrics().Height / 3;
+  for (int k = 0; k < count; ++k) {
+    const char16_t c = paragraph.CharItem(from + k);
+    if ((c == u' ' && blanks) || (c == 0xA0 && hard)) {
+      const int mid = x + advances[k] / 2;
+      canvas.FillRect(TWPRect{mid, y, mid + 1, y + 1}, look.Color);
+    }
+    x += advances[k];
+  }
+}
+
+void TWPPagePainter::PaintTabMark(IWPCanvas& canvas, int x1, int x2, int base, uint32_t color) {
+  const int head = std::max(1, m_engine.ResolutionX() / 30);
+  const int y = base - std::max(1, m_engine.ResolutionY() / 20);
+  const int tip = x2 - head;
+  if (tip <= x1) return;
+  canvas.DrawLine(x1, y, tip, y, color, 1, TWPPenStyle::Solid);
+  canvas.DrawLine(tip, y, tip - head * 7 / 10, y - head * 7 / 10, color, 1, TWPPenStyle::Solid);
+  canvas.DrawLine(tip, y, tip - head * 7 / 10, y + head * 7 / 10, color, 1, TWPPenStyle::Solid);
+}
+
+void TWPPagePainter::PaintPageMarks(IWPCanvas& canvas, const TWPVirtPage& page, int ox, int oy) {
+  if (Options.Printing || !Options.HasView(TWPViewOptions::wpDrawPageMarginLines)) return;
+  const uint32_t color = Options.ButtonShadowColor;
+  if (page.Left > 0) canvas.DrawLine(ox + page.Left, oy, ox + page.Left, oy + page.Height, color, 1, TWPPenStyle::Dot);
+  if (page.Right > 0) {
+    const int x = ox + page.Width - page.Right;
+    canvas.DrawLine(x, oy, x, oy + page.Height, color, 1, TWPPenStyle::Dot);
+  }
+  if (page.Top > 0) canvas.DrawLine(ox, oy + page.Top, ox + page.Width, oy + page.Top, color, 1, TWPPenStyle::Dot);
+  if (page.Bottom > 0) {
+    const int y = oy + page.Height - page.Bottom;
+    canvas.DrawLine(ox, y, ox + page.Width, y, color, 1, TWPPenStyle::Dot);
   }
 }
 

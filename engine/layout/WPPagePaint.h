@@ -6,14 +6,50 @@
 #include <vector>
 
 #include "Platform.h"
+#include "WPFieldResults.h"
 #include "WPPagination.h"
 #include "WPRTEPaint.h"
 
 namespace zant {
 
+class TWPRTFDataCursor;
+
+// The members of the editor's view options (bit n is member n) that page content painting reads.
+struct TWPViewOptions {
+  enum : uint8_t {
+    wpShowGridlines = 0,
+    wpDisableHotStyles = 1,
+    wpShowCR = 2,
+    wpShowCRButNotInCells = 3,
+    wpShowFF = 4,
+    wpShowNL = 5,
+    wpShowSPC = 6,
+    wpShowHardSPC = 7,
+    wpShowTAB = 8,
+    wpShowParCalcNames = 9,
+    wpShowParCalcCommands = 10,
+    wpHideSelection = 13,
+    wpHideSelectionNonFocussed = 14,
+    wpDrawFineUnderlines = 19,
+    wpDrawPageMarginLines = 25,
+    wpDontGrayHeaderFooterInLayout = 20,
+    wpDontDrawSectionMarker = 26,
+  };
+};
+
 struct TWPPagePaintOptions {
   uint32_t DefaultTextColor = 0;         // text without a colour of its own
   uint32_t ButtonShadowColor = 0xA0A0A0;  // outer strip of shadow borders
+  uint32_t ButtonFaceColor = 0xF0F0F0;    // grid lines of borderless cells
+  uint32_t ViewOptions = 0;               // TWPViewOptions members
+  bool Printing = false;   // painted for print, preview or export: no screen marks, slots as for printout
+  bool Exporting = false;  // recorded for export: a hyphen at a line end is the character "-"
+  bool HasFocus = false;   // the editor has the input focus
+  const TWPRTFDataBlock* EditedBlock = nullptr;  // the block being edited; others are greyed while focused
+  const TWPRTFDataCursor* Selection = nullptr;   // whose selection is shown; none when null
+  const TWPTextObj* HotObject = nullptr;         // the text object under the mouse pointer
+
+  bool HasView(int member) const { return (ViewOptions >> member) & 1u; }
 };
 
 // Paints pages of a document that is laid out and paginated. Painting only reads the document and its
@@ -27,6 +63,11 @@ class TWPPagePainter {
   // Paints the page content with the page's top left corner at originX, originY.
   void PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int originX = 0, int originY = 0);
 
+  // The text object display that gives fields their results on each page; not owned.
+  void SetFieldResults(TWPFieldResults* fields) { m_fields = fields; }
+  // Index of the page in the display list, handed to page-number events.
+  void SetPaintPageNr(int index) { m_paintPageNr = index; }
+
  private:
   struct TAppearance;
 
@@ -36,15 +77,36 @@ class TWPPagePainter {
   void PaintParagraphBox(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy);
   void PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy);
   void PaintBorderSide(IWPCanvas& canvas, const TParagraph& paragraph, int side, const TWPRect& box);
-  void PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2, int base, uint32_t color);
+  // fontSize (1/100 pt) makes the solid underline of large fonts thicker.
+  void PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2, int base, uint32_t color, int fontSize = 0);
   void PaintTabLeader(IWPCanvas& canvas, const TParagraph& paragraph, int tabIndex, const IWPFont& font, int x1,
                       int x2, int base, uint32_t textColor);
   TAppearance AppearanceOf(const TParagraph& paragraph, uint32_t attr);
   uint32_t ColorValue(int index, uint32_t fallback) const;
   int Unit() const;
 
+  // Display slots (bits 0..11) and hot text (bit 15) of the characters from..to of a paragraph.
+  std::vector<uint16_t> DisplaySlots(const TParagraph& paragraph, int from, int to) const;
+  TAppearance AppearanceOf(const TParagraph& paragraph, uint32_t attr, uint16_t slots);
+  bool SelectionShown() const;
+  bool CharSelected(const TParagraph& paragraph, int index) const;
+  void PaintSelection(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy);
+  void PaintCellSelection(IWPCanvas& canvas, const std::vector<TWPVirtLine>& lines, int ox, int oy);
+  void PaintLineMarks(IWPCanvas& canvas, const TWPVirtLine& record, int x, int top, int base, int ox);
+  void PaintBlankMarks(IWPCanvas& canvas, const TParagraph& paragraph, int from, int count, const int* advances,
+                       int x, int base, const TAppearance& look);
+  void PaintTabMark(IWPCanvas& canvas, int x1, int x2, int base, uint32_t color);
+  void PaintPageMarks(IWPCanvas& canvas, const TWPVirtPage& page, int ox, int oy);
+  // Draws what a text object shows on its line; returns the end of its box (page numbers may widen it).
+  int PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, int index, const TAppearance& look, int x,
+                      int right, int top, int bottom, int base);
+
   TWPRTFEngineBasis& m_engine;
   TWPPaginator& m_paginator;
+  TWPFieldResults* m_fields = nullptr;
+  TWPFieldPage m_fieldPage;
+  int m_paintPageNr = -1;
+  bool m_greyed = false;  // painting a block that is not being edited
 };
 
 // The character shown for a code in upper or lower case (0 keeps it): Latin, Greek and Cyrillic letters.

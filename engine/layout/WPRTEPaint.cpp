@@ -818,14 +818,17 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
             line.Flags |= wplHasObject;
             int width = object.HorizontalLine ? std::max(0, textRight - x) : object.Width;
             int height = std::max(object.Height, 3);
+            // Text results stand on the base line with their font's ascent; pictures rise from it.
+            int ascent = object.Ascent > 0 ? std::min(object.Ascent, height) : height;
             const int maxWidth = std::max(1, textRight - line.X - 2 * pixel);
             if (!object.HorizontalLine && width > maxWidth && width > 0) {
               height = std::max(3, MulDivRound(height, maxWidth, width));
               width = maxWidth;
+              ascent = height;
             }
             chars[i].Width = Clamp16(width);
             chars[i].Height = Clamp16(height);
-            chars[i].Ascent = Clamp16(height);
+            chars[i].Ascent = Clamp16(ascent);
           }
         }
         advance = chars[i].Lead + chars[i].Width;

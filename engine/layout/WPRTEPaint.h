@@ -84,6 +84,7 @@ class TWPRTFEngineBasis {
   void SetSystemDecimalSeparator(char16_t ch) { m_systemDecimal = ch; }
   char16_t DecimalChar() const;
   void SetFontScalePercent(int percent) { m_fontScale = percent; }
+  int FontScalePercent() const { return m_fontScale; }
   // Width of the text column in twips, the frame of every paragraph that is not in a cell: the page
   // setup's page width less its margins unless set here.
   void SetColumnWidthTwips(int twips);

@@ -1,0 +1,109 @@
+// Every corpus document is laid out with its field results, painted page by page and hit tested, and
+// painting leaves it exactly as it was: no paragraph marked, no notification sent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "WPFakePlatform.h"
+#include "WPFieldResults.h"
+#include "WPIOReadRTF.h"
+#include "WPIo.h"
+#include "WPPagePaint.h"
+#include "WPPagination.h"
+#include "WPStreams.h"
+#include "WPTextPositions.h"
+
+namespace zant {
+namespace {
+
+constexpr int kPagesPainted = 40;
+
+struct TNotificationCounter : IWPDocumentListener {
+  int Count = 0;
+  void DocumentNotification(TWPRTFDataCollection&, int, const TWPNotifyArgs&) override { ++Count; }
+};
+
+int MarkedParagraphs(TWPRTFDataCollection& document) {
+  int marked = 0;
+  for (int b = 0; b < document.BlockCount(); ++b) {
+    for (TParagraph* p = document.BlockAt(b)->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      if (p->Has(psMustReformat) || p->Has(psModified)) ++marked;
+    }
+  }
+  return marked;
+}
+
+void ClearMarks(TWPRTFDataCollection& document) {
+  for (int b = 0; b < document.BlockCount(); ++b) {
+    for (TParagraph* p = document.BlockAt(b)->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      p->Exclude(psMustReformat);
+      p->Exclude(psModified);
+    }
+  }
+}
+
+TEST(CorpusPaint, EveryDocumentPaintsAndHitTestsWithoutChangingIt) {
+  const std::filesystem::path folder = std::filesystem::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+  int documents = 0;
+  int pagesPainted = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TWPRTFDataCollection document;
+    TWPRTFReader reader(&document);
+    reader.SetOptions("RTF");
+    TWPMemoryStream stream(data);
+    TWPLoadParams params;
+    params.FormatString = "RTF";
+    params.Reader = &reader;
+    ASSERT_TRUE(LoadFromStream(document, stream, params));
+    TWPFakePlatform platform;
+    TWPRTFEngineBasis engine(document, platform);
+    engine.SetResolution(600, 600);
+    TWPPaginator paginator(engine);
+    TWPFieldResults fields(engine, &paginator);
+    engine.SetObjectDisplay(&fields);
+    TWPRTFDataBlock* body = document.CheckHasBody();
+    paginator.Paginate(*body);
+    if (fields.PageNumbersSeen()) {
+      engine.InvalidateBlock(*body);
+      paginator.Paginate(*body);
+    }
+    ClearMarks(document);
+    TNotificationCounter counter;
+    document.AddListener(&counter);
+    TWPPagePainter painter(engine, paginator);
+    painter.SetFieldResults(&fields);
+    painter.Options.ViewOptions = ~0u;
+    painter.Options.Selection = &document.Cursor();
+    TWPTextPositions positions(engine, paginator);
+    TWPVirtPageList& pages = paginator.Pages(*body);
+    for (int i = 0; i < pages.Count() && i < kPagesPainted; ++i) {
+      TWPRecordingCanvas canvas;
+      painter.PaintPage(canvas, pages.Page(i));
+      if (!canvas.Calls().empty()) ++pagesPainted;
+      const TWPVirtPage& page = pages.Page(i);
+      TWPPointPosition hit;
+      for (int k = 1; k < 8; ++k) {
+        positions.PositionAtPoint(page, page.Width * k / 8, page.Height * k / 8, hit);
+        positions.PositionAtPoint(page, page.Width * k / 8, page.Height * k / 8, hit, true);
+      }
+    }
+    document.RemoveListener(&counter);
+    engine.SetObjectDisplay(nullptr);
+    EXPECT_EQ(0, counter.Count);
+    EXPECT_EQ(0, MarkedParagraphs(document));
+    ++documents;
+  }
+  EXPECT_GT(documents, 0);
+  EXPECT_GE(pagesPainted, documents * 9 / 10);
+}
+
+}  // namespace
+}  // namespace zant

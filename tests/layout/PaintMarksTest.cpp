@@ -1,0 +1,337 @@
+// Page painting of display slots (hyperlinks, hot text, greyed blocks), the view options' marks and the
+// selection, with the fake font and the recording canvas.
+#include "LayoutTestSupport.h"
+
+#include <algorithm>
+
+#include "WPAttrCodes.h"
+#include "WPCursor.h"
+#include "WPPagePaint.h"
+#include "WPPagination.h"
+
+namespace zant {
+namespace {
+
+using testing_support::LayoutTest;
+
+constexpr uint32_t kBlue = 0xFF0000;
+constexpr uint32_t kRed = 0x0000FF;
+
+// Pages 4000 x 6000 twips, margins 500 left and right, 1000 top and bottom: the first line's characters
+// start at x 500 with the base line at 1800.
+class PaintMarks : public LayoutTest {
+ protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    UseSmallPages();
+  }
+
+  std::vector<std::string> Paint(int page = 0) {
+    paginator.Paginate(*body);
+    TWPRecordingCanvas canvas;
+    painter.PaintPage(canvas, paginator.Pages(*body).Page(page));
+    return canvas.Calls();
+  }
+
+  static std::vector<std::string> Matching(const std::vector<std::string>& calls, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& c : calls) {
+      if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+    }
+    return out;
+  }
+
+  static std::string Joined(const std::vector<std::string>& calls) {
+    std::string out;
+    for (const std::string& c : calls) out += c + "\n";
+    return out;
+  }
+
+  void View(int member) { painter.Options.ViewOptions |= 1u << member; }
+
+  // "x", then a hyperlink around "ab": opening at 1, text at 2..3, closing at 4.
+  TWPTextObj* AddHyperlink(TParagraph* p) {
+    p->SetText(u"x", 0);
+    TWPTextObj* open = p->CreateObjectAt(1, wpobjHyperlink, true, false);
+    p->InsertTextAt(2, u"ab", 0);
+    TWPTextObj* close = p->CreateObjectAt(4, wpobjHyperlink, true, true);
+    const int pair = TWPTextObj::NewPairId();
+    open->SetPairId(pair);
+    close->SetPairId(pair);
+    return open;
+  }
+
+  TWPPaginator paginator{engine};
+  TWPPagePainter painter{engine, paginator};
+};
+
+TEST_F(PaintMarks, HyperlinkTextIsUnderlinedInBlueAndTurnsRedWhenHot) {
+  TParagraph* p = Add(u"");
+  TWPTextObj* link = AddHyperlink(p);
+  std::vector<std::string> calls = Paint();
+  std::vector<std::string> lines = Matching(calls, "line ");
+  ASSERT_EQ(1u, lines.size()) << Joined(calls);
+  EXPECT_EQ(0u, lines[0].find("line 600,1830-800,1830 color " + std::to_string(kBlue))) << lines[0];
+  EXPECT_EQ(1u, Matching(calls, "text 600,1800 'ab' Arial color 0").size()) << Joined(calls);
+
+  painter.Options.HotObject = link;
+  calls = Paint();
+  lines = Matching(calls, "line ");
+  ASSERT_EQ(1u, lines.size()) << Joined(calls);
+  EXPECT_EQ(0u, lines[0].find("line 600,1830-800,1830 color " + std::to_string(kRed))) << lines[0];
+  EXPECT_EQ(1u, Matching(calls, "text 600,1800 'ab' Arial color " + std::to_string(kRed)).size()) << Joined(calls);
+  // Hot styles switched off: no text is hot.
+  View(TWPViewOptions::wpDisableHotStyles);
+  EXPECT_EQ(1u, Matching(Paint(), "text 600,1800 'ab' Arial color 0").size());
+}
+
+TEST_F(PaintMarks, RangesOpenedInAnEarlierParagraphStillApply) {
+  TParagraph* first = Add(u"");
+  first->SetText(u"x", 0);
+  TWPTextObj* open = first->CreateObjectAt(1, wpobjHyperlink, true, false);
+  Add(u"whole");
+  TParagraph* last = Add(u"ab");
+  TWPTextObj* close = last->CreateObjectAt(1, wpobjHyperlink, true, true);
+  const int pair = TWPTextObj::NewPairId();
+  open->SetPairId(pair);
+  close->SetPairId(pair);
+  const std::vector<std::string> lines = Matching(Paint(), "line ");
+  // "whole" and the "a" before the closing object are inside the link; "b" after it is not.
+  ASSERT_EQ(2u, lines.size()) << Joined(lines);
+  EXPECT_EQ(0u, lines[0].find("line 500,2830-1000,2830")) << lines[0];
+  EXPECT_EQ(0u, lines[1].find("line 500,3830-600,3830")) << lines[1];
+}
+
+TEST_F(PaintMarks, FootnoteSlotRaisesAndWinsOverLowering) {
+  TParagraph* p = Add(u"");
+  p->SetText(u"a", 0);
+  TWPTextObj* note = p->CreateObjectAt(1, wpobjFootnote, false, false);
+  note->SetParams("1");
+  // Lowered by the character's own subscript, raised by the footnote slot: raised only.
+  doc.DisplayAttr(wpdaSuperScript).SetSubScript(tsTRUE);
+  TWPFieldResults fields(engine, &paginator);
+  engine.SetObjectDisplay(&fields);
+  painter.SetFieldResults(&fields);
+  const std::vector<std::string> texts = Matching(Paint(), "text ");
+  ASSERT_EQ(2u, texts.size()) << Joined(texts);
+  EXPECT_EQ(0u, texts[1].find("text 600,1690 '1'")) << texts[1];
+  engine.SetObjectDisplay(nullptr);
+}
+
+TEST_F(PaintMarks, HiddenTextShownOnPurposeHasADottedUnderline) {
+  CharAttrRecord record;
+  record.Set(WPAT_CharStyleON, 1 << afsHidden);
+  record.Set(WPAT_CharStyleMask, 1 << afsHidden);
+  const uint32_t hidden = doc.Props()->AttrCache().FindOrAddCharAttr(record);
+  TParagraph* p = Add(u"abc");
+  p->SetCharAttrIndex(1, hidden);
+  EXPECT_EQ((std::vector<std::string>{"text 500,1800 'a' Arial color 0 adv 100",
+                                      "text 600,1800 'c' Arial color 0 adv 100"}),
+            Matching(Paint(), "text "));
+  engine.SetOption(wpShowInvisibleText, true);
+  engine.InvalidateBlock(*body);
+  const std::vector<std::string> calls = Paint();
+  EXPECT_EQ(1u, Matching(calls, "text 600,1800 'b'").size()) << Joined(calls);
+  EXPECT_EQ((std::vector<std::string>{"line 600,1815-700,1815 color 0 width 15 style 2"}), Matching(calls, "line "));
+}
+
+TEST_F(PaintMarks, SolidUnderlinesOfLargeFontsAreThickerAndFineOnRequest) {
+  struct TCase {
+    const char* Name;
+    int Size;
+    bool Fine;
+    std::string Line;
+  };
+  // u is 15 at 1440 per inch; 20 points give a pen of 2000 * 1440 / 86400 = 33, at base + 33 + 15 (the base line 1455 below the top).
+  const TCase cases[] = {
+      {"11 points", 1100, false, "line 500,1830-600,1830 color 0 width 15 style 0"},
+      {"20 points", 2000, false, "line 500,2503-682,2503 color 0 width 33 style 0"},
+      {"fine", 1100, true, "line 500,1815-600,1815 color 0 width 0 style 0"},
+  };
+  TParagraph* p = Add(u"a");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    CharAttrRecord record;
+    record.Set(WPAT_CharStyleON, 1 << afsUnderline);
+    record.Set(WPAT_CharStyleMask, 1 << afsUnderline);
+    record.Set(WPAT_CharFontSize, c.Size);
+    p->SetText(u"a", doc.Props()->AttrCache().FindOrAddCharAttr(record));
+    painter.Options.ViewOptions = c.Fine ? 1u << TWPViewOptions::wpDrawFineUnderlines : 0;
+    EXPECT_EQ((std::vector<std::string>{c.Line}), Matching(Paint(), "line "));
+  }
+}
+
+TEST_F(PaintMarks, BlocksNotBeingEditedAreGreyWhileFocused) {
+  TWPRTFDataBlock* header = doc.AddBlock(wpIsHeader, wpraOnAllPages, "header");
+  TParagraph* h = header->FirstPar() != nullptr ? header->FirstPar() : header->AppendParagraph();
+  h->SetText(u"head", 0);
+  Add(u"body");
+  painter.Options.HasFocus = true;
+  painter.Options.EditedBlock = body;
+  View(TWPViewOptions::wpShowCR);
+  std::vector<std::string> calls = Paint();
+  EXPECT_EQ(1u, Matching(calls, "text 500,1100 'head' Arial color 8421504").size()) << Joined(calls);
+  EXPECT_EQ(1u, Matching(calls, "text 900,1100 '\u00B6' Arial color 8421504").size()) << Joined(calls);
+  // The body stands below the header.
+  EXPECT_EQ(1u, Matching(calls, "text 500,2100 'body' Arial color 0").size()) << Joined(calls);
+  EXPECT_EQ(1u, Matching(calls, "text 900,2100 '\u00B6' Arial color 0").size()) << Joined(calls);
+  struct TCase {
+    const char* Name;
+    bool Focus;
+    bool DontGray;
+  };
+  for (const TCase& c : {TCase{"not focused", false, false}, TCase{"greying switched off", true, true}}) {
+    SCOPED_TRACE(c.Name);
+    painter.Options.HasFocus = c.Focus;
+    painter.Options.ViewOptions = 1u << TWPViewOptions::wpShowCR;
+    if (c.DontGray) View(TWPViewOptions::wpDontGrayHeaderFooterInLayout);
+    calls = Paint();
+    EXPECT_EQ(1u, Matching(calls, "text 500,1100 'head' Arial color 0").size()) << Joined(calls);
+  }
+}
+
+TEST_F(PaintMarks, EndOfParagraphMarks) {
+  struct TCase {
+    const char* Name;
+    int Member;
+    bool Printing;
+    std::vector<std::string> Marks;  // text calls after the paragraph text
+  };
+  const std::vector<TCase> cases = {
+      {"paragraph marks, none at a soft break", TWPViewOptions::wpShowCR, false,
+       {"text 700,2800 '\u00B6' Arial", "text 600,1800 '\u00B6' Arial"}},
+      {"page-break mark before a new page", TWPViewOptions::wpShowFF, false, {"text 700,2800 '\u00B6\u00AC' Arial"}},
+      {"line-break mark", TWPViewOptions::wpShowNL, false, {"text 800,1800 '\u00C3' Wingdings"}},
+      {"no marks when printing", TWPViewOptions::wpShowCR, true, {}},
+  };
+  Add(u"ab\ncd");
+  TParagraph* second = Add(u"e");
+  second->Include(psNewPage);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    painter.Options.ViewOptions = 1u << c.Member;
+    painter.Options.Printing = c.Printing;
+    std::vector<std::string> marks;
+    for (int page = 0; page < 2; ++page) {
+      for (const std::string& call : Matching(Paint(page), "text ")) {
+        if (call.find("'ab") == std::string::npos && call.find("'cd'") == std::string::npos &&
+            call.find("'e'") == std::string::npos) {
+          marks.push_back(call.substr(0, call.find(" color")));
+        }
+      }
+    }
+    // The page-break and line-break marks only stand on the first page.
+    EXPECT_EQ(c.Marks, marks) << c.Name;
+  }
+}
+
+TEST_F(PaintMarks, CellMarksAndGridLines) {
+  AddTable({{u"a", u"b"}});
+  View(TWPViewOptions::wpShowCR);
+  View(TWPViewOptions::wpShowGridlines);
+  std::vector<std::string> calls = Paint();
+  size_t cellMarks = 0;
+  for (const std::string& call : Matching(calls, "text ")) {
+    if (call.find("'\u00A4'") != std::string::npos) ++cellMarks;
+  }
+  EXPECT_EQ(2u, cellMarks) << Joined(calls);
+  // Four borderless sides of each of the two cells.
+  EXPECT_EQ(8u, Matching(calls, "line ").size()) << Joined(calls);
+  painter.Options.ViewOptions = 1u << TWPViewOptions::wpShowCRButNotInCells;
+  calls = Paint();
+  for (const std::string& call : Matching(calls, "text ")) EXPECT_EQ(std::string::npos, call.find("\u00A4")) << call;
+  for (const std::string& call : Matching(calls, "text ")) {
+    if (call.find("'\u00B6'") != std::string::npos) {
+      EXPECT_EQ(0u, call.find("text 500,1800")) << call;
+    }
+  }
+}
+
+TEST_F(PaintMarks, BlanksTabsMarginsAndSectionMarks) {
+  TParagraph* p = Add(u"a b\tc");
+  p->Include(psNewSection);
+  View(TWPViewOptions::wpShowSPC);
+  View(TWPViewOptions::wpShowTAB);
+  View(TWPViewOptions::wpDrawPageMarginLines);
+  const std::vector<std::string> calls = Paint();
+  const std::string all = Joined(calls);
+  auto has = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
+  // The blank's dot in the middle of its width, a third of the font height above the base line.
+  EXPECT_TRUE(has("fill 650,1467,651,1468 color 0")) << all;
+  // The tab arrow ends 1/30 inch before the tab's end, 1/20 inch above the base line.
+  const int tabEnd = 500 + 300 + engine.TwipsToX(0) + (ParLayout(*p)->Chars[3].Lead);
+  EXPECT_TRUE(has("line 800,1728-" + std::to_string(tabEnd - 48) + ",1728 color 0 width 1 style 0")) << all;
+  // Margin lines, dotted.
+  EXPECT_TRUE(has("line 500,0-500,6000 color 10526880 width 1 style 2")) << all;
+  EXPECT_TRUE(has("line 0,5000-4000,5000 color 10526880 width 1 style 2")) << all;
+  // The section mark: an arrow 1/10 inch high at 1/10 inch from the page's left edge.
+  EXPECT_TRUE(has("line 144,1000-144,1144 color 0 width 1 style 0")) << all;
+  EXPECT_TRUE(has("line 288,1000-576,1000 color 0 width 1 style 2")) << all;
+  painter.Options.Printing = true;
+  const std::vector<std::string> printed = Paint();
+  EXPECT_TRUE(Matching(printed, "line ").empty()) << Joined(printed);
+  EXPECT_TRUE(Matching(printed, "fill ").empty()) << Joined(printed);
+}
+
+TEST_F(PaintMarks, CalculationNamesAndCommandsOnTheFirstLine) {
+  TParagraph* p = Add(u"abc");
+  p->SetAttr(WPAT_PAR_NAME, doc.Props()->AddString("A1"));
+  p->SetAttr(WPAT_PAR_COMMAND, doc.Props()->AddString("SUM"));
+  EXPECT_TRUE(Matching(Paint(), "text 596").empty());
+  View(TWPViewOptions::wpShowParCalcNames);
+  View(TWPViewOptions::wpShowParCalcCommands);
+  const std::vector<std::string> calls = Paint();
+  auto has = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
+  // 1/15 inch right of the line's start; the name's top at the line's top, the command's bottom at its bottom
+  // (the fake font at 5 points is 455 units high with the base line 364 below its top).
+  EXPECT_TRUE(has("fill 596,1000,686,1455 color 65535")) << Joined(calls);
+  EXPECT_TRUE(has("text 596,1364 'A1' Tahoma color 255 adv 45 45")) << Joined(calls);
+  EXPECT_TRUE(has("fill 596,1545,731,2000 color 65535")) << Joined(calls);
+  EXPECT_TRUE(has("text 596,1909 'SUM' Tahoma color 16711680 adv 45 45 45")) << Joined(calls);
+}
+
+TEST_F(PaintMarks, SelectionIsInvertedUnlessHidden) {
+  TParagraph* p = Add(u"abcd");
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.SetSelection(p, 1, 3, p);
+  painter.Options.Selection = &cursor;
+  painter.Options.HasFocus = true;
+  EXPECT_EQ((std::vector<std::string>{"invert 600,1000,800,2000"}), Matching(Paint(), "invert "));
+  struct TCase {
+    const char* Name;
+    bool Focus;
+    int Member;
+    bool Printing;
+  };
+  const TCase hidden[] = {
+      {"hidden selection", true, TWPViewOptions::wpHideSelection, false},
+      {"hidden while not focused", false, TWPViewOptions::wpHideSelectionNonFocussed, false},
+      {"printing", true, TWPViewOptions::wpShowCR, true},
+  };
+  for (const TCase& c : hidden) {
+    SCOPED_TRACE(c.Name);
+    painter.Options.HasFocus = c.Focus;
+    painter.Options.ViewOptions = 1u << c.Member;
+    painter.Options.Printing = c.Printing;
+    EXPECT_TRUE(Matching(Paint(), "invert ").empty());
+  }
+}
+
+TEST_F(PaintMarks, SelectedCellsAreInvertedAsBoxes) {
+  TParagraph* table = AddTable({{u"a", u"b"}});
+  TParagraph* second = table->ChildPar()->ChildPar()->NextPar();
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.GotoPosition(second, 0);
+  ASSERT_TRUE(cursor.SelectCell());
+  painter.Options.Selection = &cursor;
+  painter.Options.HasFocus = true;
+  const std::vector<std::string> calls = Paint();
+  const std::vector<std::string> inverted = Matching(calls, "invert ");
+  ASSERT_EQ(1u, inverted.size()) << Joined(calls);
+  const TWPParLayout& cell = *ParLayout(*second);
+  EXPECT_NE(std::string::npos, inverted[0].find("," + std::to_string(cell.Frame.Width + 500 + cell.Frame.Left)))
+      << inverted[0];
+}
+
+}  // namespace
+}  // namespace zant
