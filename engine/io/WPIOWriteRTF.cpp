@@ -2,8 +2,15 @@
 #include "WPIOWriteRTF.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "WPAttrCodes.h"
 #include "WPNumberStyles.h"
@@ -83,6 +90,30 @@ std::string Hex2(int value) {
   out += kDigits[(value >> 4) & 15];
   out += kDigits[value & 15];
   return out;
+}
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Unicode -> byte of a single-byte code page (0: not in the page), made once per page, so that text
+// runs look their letters up without building strings.
+const uint8_t* ReverseCodePage(int codePage) {
+  using TTable = std::array<uint8_t, 65536>;
+  static std::mutex guard;
+  static std::map<int, std::unique_ptr<TTable>> tables;
+  const std::lock_guard<std::mutex> lock(guard);
+  std::unique_ptr<TTable>& table = tables[codePage];
+  if (!table) {
+    table = std::make_unique<TTable>();
+    table->fill(0);
+    for (int b = 0x80; b < 0x100; ++b) {
+      const char16_t u = SingleByteToUnicode(codePage, static_cast<uint8_t>(b));
+      std::string bytes;
+      if (u >= 0x80 && TWPTextEncoder::EncodeOne(codePage, u, bytes) && bytes.size() == 1) {
+        (*table)[u] = static_cast<uint8_t>(bytes[0]);
+      }
+    }
+  }
+  return table->data();
 }
 
 }  // namespace
@@ -166,34 +197,64 @@ void TWPRTFWriter::Prepare() {
   m_numberTexts.clear();
   m_footnoteIndex = 0;
   m_footnotesWritten.clear();
+  m_attrTexts.assign(static_cast<size_t>(Props().AttrCache().Count()) + 1, TAttrText());
+  m_parTexts.clear();
+  m_reverse = nullptr;
   for (int b = 0; b < Document().BlockCount(); ++b) {
     TWPRTFDataBlock* block = Document().BlockAt(b);
     if (block != nullptr && block->Kind() == wpIsFootnote) m_footnoteBlocks.push_back(block);
   }
-  MarkStyles();
-  CollectLists();
-  if (!m_lists.empty() && Document().Body() != nullptr) {
-    TWPNumberCounter counter(Props().NumberStyles());
-    counter.CountAll(Document().Body()->FirstPar());
-  }
-  // The default font is always font 0.
-  TFontKey defaultKey{Props().FontCount() > 0 ? 0 : -1, -1};
+  m_lists.clear();
+  m_groupLists.clear();
+  m_styleLists.clear();
+  // One walk over the paragraphs collects the used styles, lists, colours and fonts: long documents
+  // cost a walk in memory more than the work done per paragraph.
+  const bool usedStyles = StylesWanted() && !SaveBit(4);
+  const bool lists = NumberingWanted();
+  std::set<int> wantedStyles;
   for (int b = 0; b < Document().BlockCount(); ++b) {
     TWPRTFDataBlock* block = Document().BlockAt(b);
     if (block == nullptr || block->Kind() == wpIsDeleted) continue;
     if (block->Kind() == wpIsBody && block->FirstPar() != nullptr) m_sectionId = block->FirstPar()->SectionID();
+    const std::vector<uint32_t>* lastSlots = nullptr;
+    int lastStyle = 0;
     for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
-      CollectSlots(*p);
+      // Neighbours mostly share their style and attributes, which are collected already then.
+      if (usedStyles && p->StyleID() != lastStyle) {
+        lastStyle = p->StyleID();
+        MarkStyleChain(lastStyle, wantedStyles);
+      }
+      const bool sameSlots = lastSlots != nullptr && *lastSlots == p->AttrSlots();
+      if (lists && !sameSlots) CollectList(*p);
+      if (!sameSlots) CollectSlots(*p);
+      lastSlots = &p->AttrSlots();
       for (int tab = 0; tab < p->TabCount(); ++tab) CollectColor(p->TabAt(tab).Color);
       const uint32_t* attrs = p->CharAttrs();
       uint32_t last = UINT32_MAX;
       for (int i = 0, n = p->CharCount(); i < n; ++i) {
+#if defined(__SSE2__)
+        // Runs of one value are skipped four at a time.
+        const __m128i same = _mm_set1_epi32(static_cast<int>(last));
+        while (i + 4 <= n &&
+               _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs + i)), same)) ==
+                   0xFFFF) {
+          i += 4;
+        }
+        if (i >= n) break;
+#endif
         if (attrs[i] == last) continue;
         last = attrs[i];
         CollectAttr(last & kCharAttrIndexMask);
       }
     }
   }
+  NumberStyles(wantedStyles);
+  if (!m_lists.empty() && Document().Body() != nullptr) {
+    TWPNumberCounter counter(Props().NumberStyles());
+    counter.CountAll(Document().Body()->FirstPar());
+  }
+  // The default font is always font 0.
+  const TFontKey defaultKey{Props().FontCount() > 0 ? 0 : -1, -1};
   if (defaultKey.Index >= 0) {
     m_fonts.push_back(defaultKey);
   }
@@ -243,30 +304,27 @@ void TWPRTFWriter::CollectStyleRecord(const TWPTextStyle& style) {
   for (int tab = 0; tab < style.TabCount(); ++tab) CollectColor(style.TabAt(tab).Color);
 }
 
-void TWPRTFWriter::MarkStyles() {
+bool TWPRTFWriter::StylesWanted() const { return !SaveBit(3) && !Options().NoStyles; }
+
+void TWPRTFWriter::MarkStyleChain(int id, std::set<int>& wanted) {
+  TWPRTFStyleCollection& sheet = Props().ParStyles();
+  // The based-on chain is bounded so that a damaged sheet cannot loop.
+  for (int depth = 0; id != 0 && depth <= TWPRTFStyleCollection::kMaxStyleChain; ++depth) {
+    const TWPRTFStyleElement* element = sheet.StyleElementById(id);
+    if (element == nullptr || element->Name().empty() || !wanted.insert(id).second) break;
+    id = element->BasedOn();
+  }
+}
+
+void TWPRTFWriter::NumberStyles(std::set<int>& wanted) {
   m_styleIds.clear();
   m_styleNumbers.clear();
-  if (SaveBit(3) || Options().NoStyles) return;
+  if (!StylesWanted()) return;
   TWPRTFStyleCollection& sheet = Props().ParStyles();
-  std::set<int> wanted;
   if (SaveBit(4)) {
     for (int i = 0; i < sheet.Count(); ++i) {
       const TWPRTFStyleElement* element = sheet.Items(i);
       if (element != nullptr && !element->Name().empty()) wanted.insert(element->ID());
-    }
-  } else {
-    for (int b = 0; b < Document().BlockCount(); ++b) {
-      TWPRTFDataBlock* block = Document().BlockAt(b);
-      if (block == nullptr || block->Kind() == wpIsDeleted) continue;
-      for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
-        // The based-on chain is bounded so that a damaged sheet cannot loop.
-        int id = p->StyleID();
-        for (int depth = 0; id != 0 && depth <= TWPRTFStyleCollection::kMaxStyleChain; ++depth) {
-          const TWPRTFStyleElement* element = sheet.StyleElementById(id);
-          if (element == nullptr || element->Name().empty() || !wanted.insert(id).second) break;
-          id = element->BasedOn();
-        }
-      }
     }
   }
   for (int i = 0; i < sheet.Count(); ++i) {
@@ -287,35 +345,25 @@ bool TWPRTFWriter::NumberingWanted() const {
   return !m_noNumberProps && !Options().NoNumStyles && !SaveBit(1);
 }
 
-void TWPRTFWriter::CollectLists() {
-  m_lists.clear();
-  m_groupLists.clear();
-  m_styleLists.clear();
-  if (!NumberingWanted()) return;
-  TWPRTFNumberStyleCollection& sheet = Props().NumberStyles();
-  for (int b = 0; b < Document().BlockCount(); ++b) {
-    TWPRTFDataBlock* block = Document().BlockAt(b);
-    if (block == nullptr || block->Kind() == wpIsDeleted) continue;
-    for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
-      int id = 0;
-      if (!p->HasAttr(WPAT_NumberStyle, id) || id == 0) continue;
-      const TWPRTFNumberingStyle* style = sheet.FindNumberStyle(id, p->GetAttr(WPAT_NumberLevel, 0));
-      if (style == nullptr) continue;
-      if (style->Group() > 0) {
-        if (m_groupLists.count(style->Group()) != 0) continue;
-        m_lists.push_back({style->Group(), 0});
-        m_groupLists[style->Group()] = static_cast<int>(m_lists.size());
-        for (int i = 0; i < sheet.Count(); ++i) {
-          const TWPRTFNumberingStyle* level = sheet.NumberStyleAt(i);
-          if (level->Group() == style->Group()) CollectStyleRecord(level->TextStyle());
-        }
-      } else {
-        if (m_styleLists.count(style->ID()) != 0) continue;
-        m_lists.push_back({0, style->ID()});
-        m_styleLists[style->ID()] = static_cast<int>(m_lists.size());
-        CollectStyleRecord(style->TextStyle());
-      }
+void TWPRTFWriter::CollectList(const TParagraph& p) {
+  int id = 0;
+  if (!p.HasAttr(WPAT_NumberStyle, id) || id == 0) return;
+  const TWPRTFNumberingStyle* style = Props().NumberStyles().FindNumberStyle(id, p.GetAttr(WPAT_NumberLevel, 0));
+  if (style == nullptr) return;
+  if (style->Group() > 0) {
+    if (m_groupLists.count(style->Group()) != 0) return;
+    m_lists.push_back({style->Group(), 0});
+    m_groupLists[style->Group()] = static_cast<int>(m_lists.size());
+    TWPRTFNumberStyleCollection& sheet = Props().NumberStyles();
+    for (int i = 0; i < sheet.Count(); ++i) {
+      const TWPRTFNumberingStyle* level = sheet.NumberStyleAt(i);
+      if (level->Group() == style->Group()) CollectStyleRecord(level->TextStyle());
     }
+  } else {
+    if (m_styleLists.count(style->ID()) != 0) return;
+    m_lists.push_back({0, style->ID()});
+    m_styleLists[style->ID()] = static_cast<int>(m_lists.size());
+    CollectStyleRecord(style->TextStyle());
   }
 }
 
@@ -581,22 +629,46 @@ bool TWPRTFWriter::WriteParStyle(const TParagraph& par) {
 
 // ---------------------------------------------------------------- primitives
 
+bool TWPRTFWriter::Raw(std::string_view text) {
+  if (m_capture != nullptr) {
+    m_capture->append(text);
+    return true;
+  }
+  return TWPCustomTextWriter::WriteString(text);
+}
+
 bool TWPRTFWriter::Keyword(std::string_view word) {
   m_blank = true;
-  return Raw("\\") && Raw(word);
+  if (m_capture != nullptr || word.size() > 64) return Raw("\\") && Raw(word);
+  uint8_t* out = Room(static_cast<int>(word.size()) + 1);
+  if (out == nullptr) return false;
+  *out++ = '\\';
+  std::memcpy(out, word.data(), word.size());
+  CommitRoom(out + word.size());
+  return true;
 }
 
 bool TWPRTFWriter::Keyword(std::string_view word, int value) {
   m_blank = true;
-  // Built on the stack: keywords are written for every formatted run.
-  char buffer[80];
-  size_t length = 0;
-  buffer[length++] = '\\';
-  const size_t wordLength = std::min(word.size(), sizeof buffer - 16);
-  std::memcpy(buffer + length, word.data(), wordLength);
-  length += wordLength;
-  length += FormatInteger(value, buffer + length);
-  return Raw(std::string_view(buffer, length));
+  if (m_capture != nullptr || word.size() > 64) {
+    char buffer[80];
+    size_t length = 0;
+    buffer[length++] = '\\';
+    const size_t wordLength = std::min(word.size(), sizeof buffer - 16);
+    std::memcpy(buffer + length, word.data(), wordLength);
+    length += wordLength;
+    length += FormatInteger(value, buffer + length);
+    return Raw(std::string_view(buffer, length));
+  }
+  // Straight into the output buffer: keywords are written for every formatted run.
+  uint8_t* out = Room(static_cast<int>(word.size()) + 16);
+  if (out == nullptr) return false;
+  *out++ = '\\';
+  std::memcpy(out, word.data(), word.size());
+  out += word.size();
+  out += FormatInteger(value, reinterpret_cast<char*>(out));
+  CommitRoom(out);
+  return true;
 }
 
 bool TWPRTFWriter::WriteString(std::string_view text) {
@@ -852,6 +924,7 @@ bool TWPRTFWriter::CloseCharGroup() {
   m_charGroupOpen = false;
   m_blank = false;
   m_codePageCurrent = 1252;
+  m_reverse = nullptr;
   return Raw("}");
 }
 
@@ -913,21 +986,40 @@ bool TWPRTFWriter::SetCharAttr(uint32_t index) {
   return CloseCharGroup();
 }
 
-bool TWPRTFWriter::OpenCharGroup() {
-  if (m_charGroupOpen || m_pendingAttr == 0) return true;
-  const CharAttrRecord& record = Props().AttrCache().GetCharAttr(m_pendingAttr);
-  if (record.SetMask == 0) return true;
-  m_charGroupOpen = true;
-  m_blank = false;
-  bool ok = Raw("{");
-  ok = WriteCharAttrs(record) && ok;
-  m_codePageCurrent = 1252;
+const TWPRTFWriter::TAttrText& TWPRTFWriter::AttrText(uint32_t index) {
+  if (index >= m_attrTexts.size()) m_attrTexts.resize(index + 256);
+  TAttrText& text = m_attrTexts[index];
+  if (text.Ready) return text;
+  text.Ready = true;
+  const CharAttrRecord& record = Props().AttrCache().GetCharAttr(index);
+  text.Open = record.SetMask != 0;
+  if (!text.Open) return text;
+  // The keywords of an attribute index do not change during one write, so they are made once.
+  const bool blank = m_blank;
+  text.Text = "{";
+  m_capture = &text.Text;
+  WriteCharAttrs(record);
+  m_capture = nullptr;
+  m_blank = blank;
+  text.CodePage = 1252;
   if (record.Has(WPAT_CharCharset)) {
     const int cp = CharsetToCodePage(record.Value(WPAT_CharCharset));
-    if (cp > 0 && IsSingleByteCodePage(cp)) m_codePageCurrent = cp;
-    else if (record.Value(WPAT_CharCharset) != 0) m_codePageCurrent = 0;
+    if (cp > 0 && IsSingleByteCodePage(cp)) text.CodePage = cp;
+    else if (record.Value(WPAT_CharCharset) != 0) text.CodePage = 0;
   }
-  return ok;
+  if (text.CodePage != 1252 && text.CodePage > 0) text.Reverse = ReverseCodePage(text.CodePage);
+  return text;
+}
+
+bool TWPRTFWriter::OpenCharGroup() {
+  if (m_charGroupOpen || m_pendingAttr == 0) return true;
+  const TAttrText& text = AttrText(m_pendingAttr);
+  if (!text.Open) return true;
+  m_charGroupOpen = true;
+  m_blank = text.Text.size() > 1;
+  m_codePageCurrent = text.CodePage;
+  m_reverse = text.Reverse;
+  return Raw(text.Text);
 }
 
 bool TWPRTFWriter::WriteOptionalHyphen() {
@@ -940,58 +1032,100 @@ bool TWPRTFWriter::WriteChar(char16_t ch) { return WriteCharRun(&ch, 1); }
 
 bool TWPRTFWriter::WriteCharRun(const char16_t* chars, int count) {
   if (!OpenCharGroup()) return false;
+  // Written straight into the output buffer, a chunk at a time; a character takes at most 10 bytes.
+  constexpr int kChunk = 512;
+  const int codePage = m_codePageCurrent;
+  const uint8_t* reverse = codePage != 1252 && codePage > 0 ? m_reverse : nullptr;
+  bool blank = m_blank;
   int i = 0;
   while (i < count) {
-    // Plain ASCII goes out in one piece.
-    char buffer[1024];
-    int n = 0;
-    while (i < count && n < static_cast<int>(sizeof buffer) - 1) {
-      const char16_t c = chars[i];
-      if (c < 32 || c >= 128 || c == '\\' || c == '{' || c == '}') break;
-      if (n == 0 && m_blank) buffer[n++] = ' ';
-      buffer[n++] = static_cast<char>(c);
-      ++i;
-    }
-    if (n > 0) {
-      m_blank = false;
-      if (!Raw(std::string_view(buffer, static_cast<size_t>(n)))) return false;
-      continue;
-    }
-    const char16_t ch = chars[i++];
-    bool ok = true;
-    switch (ch) {
-      case 9: ok = Keyword("tab"); break;
-      case 10: ok = Keyword("line"); break;
-      case '\\': ok = Raw("\\\\"); m_blank = false; break;
-      case '{': ok = Raw("\\{"); m_blank = false; break;
-      case '}': ok = Raw("\\}"); m_blank = false; break;
-      case 0: break;
-      default: {
-        if (ch < 32) {
-          ok = Raw("\\'" + Hex2(ch));
-          m_blank = false;
+    const int end = std::min(count, i + kChunk);
+    uint8_t* out = Room(kChunk * 10 + 16);
+    if (out == nullptr) return false;
+    for (; i < end; ++i) {
+#if defined(__SSE2__)
+      // Eight plain ASCII characters at a time: no escapes, so they are packed to bytes as they are.
+      if (!blank) {
+        const __m128i low = _mm_set1_epi16(31);
+        const __m128i high = _mm_set1_epi16(128);
+        while (i + 8 <= end) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+          __m128i bad = _mm_or_si128(_mm_cmplt_epi16(v, _mm_add_epi16(low, _mm_set1_epi16(1))),
+                                     _mm_cmpgt_epi16(v, _mm_sub_epi16(high, _mm_set1_epi16(1))));
+          bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\\')));
+          bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('{')));
+          bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('}')));
+          if (_mm_movemask_epi8(bad) != 0) break;
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+          out += 8;
+          i += 8;
+        }
+        if (i >= end) break;
+      }
+#endif
+      const char16_t ch = chars[i];
+      if (ch >= 32 && ch < 128 && ch != '\\' && ch != '{' && ch != '}') {
+        if (blank) {
+          *out++ = ' ';
+          blank = false;
+        }
+        *out++ = static_cast<uint8_t>(ch);
+        continue;
+      }
+      switch (ch) {
+        case 9:
+          std::memcpy(out, "\\tab", 4);
+          out += 4;
+          blank = true;
+          break;
+        case 10:
+          std::memcpy(out, "\\line", 5);
+          out += 5;
+          blank = true;
+          break;
+        case '\\':
+        case '{':
+        case '}':
+          *out++ = '\\';
+          *out++ = static_cast<uint8_t>(ch);
+          blank = false;
+          break;
+        case 0: break;
+        default: {
+          uint8_t byte = 0;
+          if (ch < 32) {
+            byte = static_cast<uint8_t>(ch);
+          } else if (codePage == 1252 && ch >= 160 && ch < 256) {
+            // Latin-1 letters of code page 1252 runs go out as their byte.
+            if (blank) *out++ = ' ';
+            blank = false;
+            *out++ = static_cast<uint8_t>(ch);
+            break;
+          } else if (reverse != nullptr && reverse[ch] >= 128) {
+            byte = reverse[ch];
+          }
+          if (byte != 0) {
+            *out++ = '\\';
+            *out++ = '\'';
+            *out++ = static_cast<uint8_t>(kHexDigits[byte >> 4]);
+            *out++ = static_cast<uint8_t>(kHexDigits[byte & 15]);
+            blank = false;
+            break;
+          }
+          const int value = ch > 32767 ? static_cast<int>(ch) - 65536 : static_cast<int>(ch);
+          *out++ = '\\';
+          *out++ = 'u';
+          out += FormatInteger(value, reinterpret_cast<char*>(out));
+          *out++ = ' ';
+          *out++ = '?';
+          blank = false;
           break;
         }
-        if (m_codePageCurrent == 1252 && ch >= 160 && ch < 256) {
-          if (m_blank) ok = WriteByte(' ');
-          m_blank = false;
-          ok = WriteByte(static_cast<uint8_t>(ch)) && ok;
-          break;
-        }
-        std::string bytes;
-        if (m_codePageCurrent != 1252 && m_codePageCurrent > 0 &&
-            TWPTextEncoder::EncodeOne(m_codePageCurrent, ch, bytes) && bytes.size() == 1 &&
-            static_cast<uint8_t>(bytes[0]) >= 128) {
-          ok = Raw("\\'" + Hex2(static_cast<uint8_t>(bytes[0])));
-          m_blank = false;
-          break;
-        }
-        ok = WriteUnicode(ch);
-        break;
       }
     }
-    if (!ok) return false;
+    CommitRoom(out);
   }
+  m_blank = blank;
   return true;
 }
 
@@ -1091,6 +1225,23 @@ bool TWPRTFWriter::WriteParAttrs(const TWPTextStyle& par, bool inCell) {
   return ok;
 }
 
+// The attributes of paragraphs with the same signature are the same keywords, so they are made once.
+bool TWPRTFWriter::WriteCachedParAttrs(const TParagraph& par) {
+  auto found = m_parTexts.find(m_parSignature);
+  if (found == m_parTexts.end()) {
+    std::string text;
+    const bool blank = m_blank;
+    m_capture = &text;
+    WriteParAttrs(par, false);
+    m_capture = nullptr;
+    m_blank = blank;
+    found = m_parTexts.emplace(m_parSignature, std::move(text)).first;
+  }
+  if (found->second.empty()) return true;
+  m_blank = true;
+  return Raw(found->second);
+}
+
 bool TWPRTFWriter::WriteSectionBreak(TParagraph& par) {
   bool ok = Raw("\\sect\\sectd");
   m_blank = true;
@@ -1123,7 +1274,7 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
     if (par.Has(psHiddenParagraph)) ok = Keyword("wpparhide", 1) && ok;
     ok = WriteParStyle(par) && ok;
     ok = WriteNumbering(par) && ok;
-    ok = WriteParAttrs(par, false) && ok;
+    ok = WriteCachedParAttrs(par) && ok;
     std::swap(m_lastParSignature, m_parSignature);
     m_parValid = true;
   }

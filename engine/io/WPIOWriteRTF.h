@@ -61,7 +61,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   };
 
   bool SaveBit(int bit) const { return ((SaveOptions() >> (bit - 1)) & 1u) != 0; }
-  bool Raw(std::string_view text) { return TWPCustomTextWriter::WriteString(text); }
+  // Bytes as they are; into the capture string while one is set.
+  bool Raw(std::string_view text);
   bool Keyword(std::string_view word, int value);
   bool Keyword(std::string_view word);
   bool Escaped(std::string_view text) { return WriteString(text); }
@@ -76,6 +77,16 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteCharAttrs(const CharAttrRecord& record);
   bool CloseCharGroup();
   bool OpenCharGroup();
+  // The opening of a formatted run of an attribute index: "{" and its keywords, made once per write.
+  struct TAttrText {
+    bool Ready = false;
+    bool Open = false;  // the index sets something, so its run is a group
+    std::string Text;
+    int CodePage = 1252;
+    const uint8_t* Reverse = nullptr;  // Unicode -> byte of CodePage when it is not 1252
+  };
+  const TAttrText& AttrText(uint32_t index);
+  bool WriteCachedParAttrs(const TParagraph& par);
   bool WriteParAttrs(const TWPTextStyle& par, bool inCell);
   bool WriteBorderSide(std::string_view sideWord, const TWPTextStyle& style, int typeCode, int widthCode,
                        int colorCode, bool always);
@@ -86,8 +97,11 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteSectionBreak(TParagraph& par);
   bool IsLastInCell(const TParagraph& par) const;
   // Style sheet and lists.
-  void MarkStyles();
-  void CollectLists();
+  bool StylesWanted() const;
+  void MarkStyleChain(int id, std::set<int>& wanted);
+  // Numbers the wanted styles (every named one with save bit 4) in collection order.
+  void NumberStyles(std::set<int>& wanted);
+  void CollectList(const TParagraph& par);
   void CollectStyleRecord(const TWPTextStyle& style);
   bool WriteStyleSheet();
   bool WriteListTable();
@@ -124,6 +138,10 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   std::string m_parSignature;
   std::vector<bool> m_attrSeen;  // attribute indices already collected by Prepare
   int m_codePageCurrent = 1252;   // code page of the current run's font
+  const uint8_t* m_reverse = nullptr;  // its Unicode -> byte table when it is not 1252
+  std::string* m_capture = nullptr;    // Raw and Keyword append here instead of writing
+  std::vector<TAttrText> m_attrTexts;
+  std::unordered_map<std::string, std::string> m_parTexts;
   bool m_anyColor = false;        // a colour attribute is used, even if only the default colour
   // Style ids written in the style sheet and their numbers in the output.
   std::vector<int> m_styleIds;
