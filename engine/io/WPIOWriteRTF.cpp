@@ -212,13 +212,21 @@ void TWPRTFWriter::Prepare() {
   const bool usedStyles = StylesWanted() && !SaveBit(4);
   const bool lists = NumberingWanted();
   std::set<int> wantedStyles;
+  // The body's numbers are counted in the same walk; they are written only for paragraphs of lists.
+  TWPNumberCounter counter(Props().NumberStyles());
+  const bool count = lists && Props().NumberStyles().Count() > 0;
   for (int b = 0; b < Document().BlockCount(); ++b) {
     TWPRTFDataBlock* block = Document().BlockAt(b);
     if (block == nullptr || block->Kind() == wpIsDeleted) continue;
     if (block->Kind() == wpIsBody && block->FirstPar() != nullptr) m_sectionId = block->FirstPar()->SectionID();
+    const bool countBlock = count && block == Document().Body();
     const std::vector<uint32_t>* lastSlots = nullptr;
     int lastStyle = 0;
-    for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    for (TParagraph* p = block->FirstPar(), *next = nullptr; p != nullptr; p = next) {
+      next = p->NextInDocument();
+      // The next paragraph's attributes are fetched while this one is looked at.
+      if (next != nullptr && next->CharAttrs() != nullptr) __builtin_prefetch(next->CharAttrs());
+      if (countBlock) counter.Count(*p);
       // Neighbours mostly share their style and attributes, which are collected already then.
       if (usedStyles && p->StyleID() != lastStyle) {
         lastStyle = p->StyleID();
@@ -249,10 +257,6 @@ void TWPRTFWriter::Prepare() {
     }
   }
   NumberStyles(wantedStyles);
-  if (!m_lists.empty() && Document().Body() != nullptr) {
-    TWPNumberCounter counter(Props().NumberStyles());
-    counter.CountAll(Document().Body()->FirstPar());
-  }
   // The default font is always font 0.
   const TFontKey defaultKey{Props().FontCount() > 0 ? 0 : -1, -1};
   if (defaultKey.Index >= 0) {
@@ -1251,6 +1255,11 @@ bool TWPRTFWriter::WriteSectionBreak(TParagraph& par) {
 }
 
 bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
+  // The next paragraph's text is fetched while this one is written.
+  if (const TParagraph* next = par.NextInDocument()) {
+    if (next->CharItems() != nullptr) __builtin_prefetch(next->CharItems());
+    if (next->CharAttrs() != nullptr) __builtin_prefetch(next->CharAttrs());
+  }
   bool ok = CloseCharGroup();
   const bool inCell = par.IsCell();
   if (!m_firstParagraph && !inCell) {
