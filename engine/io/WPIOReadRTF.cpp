@@ -302,6 +302,9 @@ struct TFieldState {
   std::string FormName, FormDefault, FormFormat;  // of a form field
   TParagraph* Paragraph = nullptr;
   int Position = 0;
+  // An engine object written as a field: its kind from "wpfopen"/"wpfclose" (both for a single object).
+  int ObjOpen = -1, ObjClose = -1;
+  int ObjIParam = 0, ObjFrame = 0, ObjMode = 0;
 };
 
 struct TFontEntry {
@@ -376,6 +379,9 @@ class TWPRTFReader::TImpl {
   TTableLevel& Level(int level);
   void FinishField(TFieldState& field);
   void StartFieldResult(TFieldState& field);
+  // Engine objects written as "WPTOBJ" fields: their values, and the object when the field ends.
+  bool ReadObjectFieldValue(uint32_t extra, int32_t param);
+  bool FinishObjectField(const TFieldState& field);
   void FinishPicture();
   void InsertPicture();
   std::shared_ptr<TWPOImage> LoadLinkedPicture(const std::string& name);
@@ -451,6 +457,7 @@ class TWPRTFReader::TImpl {
   // Fields and bookmarks.
   std::vector<TFieldState> m_fields;
   std::map<std::string, int> m_bookmarkPairs;  // open bookmarks by name
+  std::vector<std::pair<int, int>> m_objectPairs;  // open engine object pairs: kind and pair id
 
   // Pictures.
   TWPReadPictData m_pict;
@@ -1482,7 +1489,55 @@ void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
   }
 }
 
+bool TWPRTFReader::TImpl::ReadObjectFieldValue(uint32_t extra, int32_t param) {
+  if (m_fields.empty() || m_fields.back().Depth != m_depth || State().Dest != dField) return false;
+  TFieldState& field = m_fields.back();
+  switch (extra) {
+    case 2: field.ObjOpen = param; return true;
+    case 3: field.ObjClose = param; return true;
+    case 4: field.ObjIParam = param; return true;
+    case 7: field.ObjFrame = param; return true;
+    case 8: field.ObjMode = param; return true;
+    default: return false;
+  }
+}
+
+// "WPTOBJ" fields: the object of the kind given, with its name and command from the instruction.
+bool TWPRTFReader::TImpl::FinishObjectField(const TFieldState& field) {
+  if (field.ObjOpen < 0 && field.ObjClose < 0) return false;
+  std::string_view rest = field.Instruction;
+  if (UpperAscii(NextWord(rest)) != "WPTOBJ") return false;
+  const int kind = field.ObjOpen >= 0 ? field.ObjOpen : field.ObjClose;
+  if (kind <= 0 || kind > 255) return true;
+  const auto type = static_cast<TWPTextObjType>(kind);
+  TWPTextObj* object = nullptr;
+  if (field.ObjOpen >= 0 && field.ObjClose >= 0) {
+    object = AppendObject(type, false, false, 0);
+  } else if (field.ObjOpen >= 0) {
+    const int pairId = TWPTextObj::NewPairId();
+    object = AppendObject(type, true, false, pairId);
+    if (object != nullptr && m_objectPairs.size() < 10000) m_objectPairs.emplace_back(kind, pairId);
+  } else {
+    // The closing object closes the last open object of its kind.
+    auto open = std::find_if(m_objectPairs.rbegin(), m_objectPairs.rend(),
+                             [kind](const std::pair<int, int>& pair) { return pair.first == kind; });
+    if (open == m_objectPairs.rend()) return true;
+    const int pairId = open->second;
+    m_objectPairs.erase(std::next(open).base());
+    AppendObject(type, true, true, pairId);
+    return true;
+  }
+  if (object == nullptr) return true;
+  object->SetName(std::string(NextWord(rest)));
+  object->SetSource(std::string(TrimView(rest)));
+  if (field.ObjIParam != 0) object->SetIParam(field.ObjIParam);
+  if (field.ObjFrame != 0) object->SetFrameFlags(field.ObjFrame);
+  if (field.ObjMode != 0) object->SetPositionMode(field.ObjMode);
+  return true;
+}
+
 void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
+  if (FinishObjectField(field)) return;
   if (field.PairId != 0) {
     std::string_view rest = field.Instruction;
     const std::string name = UpperAscii(NextWord(rest));
@@ -1696,6 +1751,16 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     return;
   }
   CharAttrRecord& ch = state.Char;
+  if (action == raObjectValue && ReadObjectFieldValue(extra, param)) return;
+  if (action == raPnContinue && IsTextDest(dest)) {
+    // In a paragraph: it continues its list without a number of its own.
+    int flags = 0;
+    for (uint32_t slot : state.ParAttrs) {
+      if (AttrSlotCode(slot) == WPAT_NumberFLAGS) flags = AttrSlotValue(slot);
+    }
+    SetParAttr(WPAT_NumberFLAGS, flags | kNumberFlagHidden);
+    return;
+  }
   switch (action) {
     case raIgnore: return;
     case raBin: {

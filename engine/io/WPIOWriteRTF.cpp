@@ -588,6 +588,9 @@ bool TWPRTFWriter::WriteNumbering(const TParagraph& par) {
   if (SaveBit(2)) return WriteOldNumbering(*style);
   if (list == 0) return true;
   bool ok = Keyword("ls", list) && Keyword("ilvl", level > 0 ? level - 1 : 0);
+  // A paragraph that goes on with its list without a number of its own.
+  const bool hidden = (par.GetAttr(WPAT_NumberFLAGS, 0) & kNumberFlagHidden) != 0;
+  if (hidden) ok = Keyword("pnlvlcont") && ok;
   // The number as shown, for readers that do not count lists themselves.
   // Texts of simple numbers depend only on the style and the count, so they are made once.
   const bool cacheable = style->Group() == 0 || !style->UsePrev();
@@ -972,8 +975,13 @@ bool TWPRTFWriter::WriteCharAttrs(const CharAttrRecord& record) {
     if ((mask & StyleBit(afsUnderline)) != 0) {
       const bool underline = (on & StyleBit(afsUnderline)) != 0;
       const int mode = record.Has(WPAT_UnderlineMode) ? record.Value(WPAT_UnderlineMode) : 0;
-      if (underline && mode >= 2 && mode <= 18) ok = Keyword(kUnderlineWords[mode]) && ok;
-      else ok = Keyword("ul", underline ? 1 : 0) && ok;
+      if (underline && mode >= 2 && mode <= 18) {
+        ok = Keyword(kUnderlineWords[mode]) && ok;
+      } else {
+        ok = Keyword("ul", underline ? 1 : 0) && ok;
+        // A solid underline set as a mode is told apart from the plain underline bit.
+        if (underline && mode == 1) ok = Keyword("wpulmode", 1) && ok;
+      }
     }
   }
   if (record.Has(WPAT_CharHighlight)) ok = Keyword("wphigh", record.Value(WPAT_CharHighlight)) && ok;
@@ -1518,8 +1526,14 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
       else path += static_cast<char>(c);
     }
     m_blank = false;
-    return Raw("\r\n{\\field{\\*\\fldinst{INCLUDEPICTURE \"") && Raw(path) && Raw("\" MERGEFORMAT \\\\d \\\\w") &&
-           Raw(std::to_string(width)) && Raw(" \\\\h") && Raw(std::to_string(height)) && Raw("}}}");
+    bool ok = Raw("\r\n{\\field{\\*\\fldinst{INCLUDEPICTURE \"") && Raw(path) && Raw("\" MERGEFORMAT \\\\d \\\\w") &&
+              Raw(std::to_string(width)) && Raw(" \\\\h") && Raw(std::to_string(height));
+    if ((object.ObjFlags() & wpobjfPositionMask) != 0) {
+      ok = Raw(" \\\\pm" + std::to_string(object.PositionMode()) + " \\\\px" + std::to_string(object.RelX()) +
+               " \\\\py" + std::to_string(object.RelY()) + " \\\\pw" + std::to_string(object.Wrap())) &&
+           ok;
+    }
+    return Raw("}}}") && ok;
   }
   std::string_view blip;
   switch (image.Kind()) {
@@ -1549,7 +1563,14 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
     if (placeable) data.erase(data.begin(), data.begin() + 22);
   }
   if (data.empty()) return true;
-  bool ok = Raw("{\\pict") && Raw(head) && Raw("\\picwgoal" + std::to_string(width) + "\\pichgoal" + std::to_string(height)) &&
+  // A floating picture sits in a shape that places it on the page or beside its paragraph.
+  const bool byParagraph = object.HasFlag(wpobjfRelativeToParagraph);
+  const bool byPage = !byParagraph && object.HasFlag(wpobjfRelativeToPage);
+  bool ok = true;
+  if (byParagraph || byPage) {
+    ok = WriteShapeStart(object, width, height, byParagraph) && ok;
+  }
+  ok = Raw(byParagraph || byPage ? "\\pict" : "{\\pict") && Raw(head) && Raw("\\picwgoal" + std::to_string(width) + "\\pichgoal" + std::to_string(height)) &&
             Raw("\r\n");
   if (binaryAllowed) {
     ok = Raw("\\bin" + std::to_string(data.size()) + " ") &&
@@ -1558,7 +1579,31 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
     ok = WriteHex(data) && ok;
   }
   m_blank = false;
-  return Raw("}") && ok;
+  ok = Raw("}") && ok;
+  if (byParagraph || byPage) ok = Raw("}}}}") && ok;
+  return ok;
+}
+
+bool TWPRTFWriter::WriteShapeStart(const TWPTextObj& object, int width, int height, bool byParagraph) {
+  const int x = object.RelX();
+  const int y = object.RelY();
+  bool ok = Raw("{\\shp{\\*\\shpinst") && Keyword("shpleft", x) && Keyword("shptop", y) &&
+            Keyword("shpright", x + width) && Keyword("shpbottom", y + height);
+  ok = Raw(byParagraph ? "\\shpbypara\\shpbxpage" : "\\shpbxpage\\shpbypage") && ok;
+  m_blank = false;
+  if (object.FrameFlags() == 0) ok = Raw("{\\sp{\\sn shapeType}{\\sv 75}}") && ok;
+  // The picture group itself opens here, so the wrap words stand before its "pict".
+  ok = Raw("{\\sp{\\sn pib}{\\sv{") && ok;
+  static constexpr std::string_view kWrapWords[] = {"\\shpwr2\\shpwrk3", "\\shpwr2\\shpwrk1", "\\shpwr2\\shpwrk2",
+                                                    "\\shpwr3",           "\\shpwr2\\shpwrk0", "",
+                                                    "\\shpwr1"};
+  const int wrap = object.Wrap();
+  if (wrap >= 0 && wrap < static_cast<int>(std::size(kWrapWords))) ok = Raw(kWrapWords[wrap]) && ok;
+  if ((object.ObjFlags() & wpobjfAlignInMargin) != 0) ok = Keyword("wpshppos", 1) && ok;
+  else if ((object.ObjFlags() & wpobjfAlignCenter) != 0) ok = Keyword("wpshppos", 2) && ok;
+  else if ((object.ObjFlags() & wpobjfAlignRight) != 0) ok = Keyword("wpshppos", 3) && ok;
+  m_blank = false;
+  return ok;
 }
 
 bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
@@ -1639,8 +1684,7 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
         // Objects that are no picture have only the engine's own form.
         return (object.Embedded() == nullptr || WriteObjectRecord(object, *object.Embedded())) && ok;
       }
-      const bool binary = SaveBit(5) && !Options().NoBinary;
-      return WriteRTFPicture(object, *image, binary) && ok;
+      return WriteImage(object, *image) && ok;
     }
     case wpobjHorizontalLine: {
       int value = object.Height();
@@ -1665,7 +1709,38 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
   }
 }
 
+TWPObjectWriteRTFModeGlobal TWPRTFWriter::ImageMode(const TWPObject& image) const {
+  switch (image.WriteRTFMode()) {
+    case wobOnlyStandard: return wobStandard;
+    case wobOnlyRTF: return wobRTF;
+    case wobBoth: return wobStandardAndRTF;
+    default: return Document().WriteObjectMode();
+  }
+}
+
+bool TWPRTFWriter::WriteImage(TWPTextObj& object, TWPOImage& image) {
+  const bool binaryWanted = SaveBit(5) && !Options().NoBinary;
+  switch (ImageMode(image)) {
+    case wobDontSaveImages: return true;
+    case wobStandard: return WriteObjectRecord(object, image, binaryWanted);
+    case wobStandardNoBinary: return WriteObjectRecord(object, image, false);
+    case wobStandardAndRTF: {
+      // Readers that know the engine's record take it and leave the picture that follows for the others.
+      bool ok = WriteObjectRecord(object, image, binaryWanted);
+      ok = Raw("{\\nonshppict") && WriteRTFPicture(object, image, binaryWanted) && Raw("}") && ok;
+      m_blank = false;
+      return ok;
+    }
+    case wobRTFNoBinary: return WriteRTFPicture(object, image, false);
+    default: return WriteRTFPicture(object, image, binaryWanted);
+  }
+}
+
 bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded) {
+  return WriteObjectRecord(object, embedded, SaveBit(5) && !Options().NoBinary);
+}
+
+bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded, bool binary) {
   const std::vector<uint8_t> record = TWPObjectRecord::Save(embedded, true);
   if (record.empty()) return true;
   bool ok = Raw("{\\*\\wptobj");
@@ -1679,7 +1754,6 @@ bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded) {
   if (object.Width() > 0) ok = Keyword("picwgoal", object.Width()) && ok;
   if (object.Height() > 0) ok = Keyword("pichgoal", object.Height()) && ok;
   // The record follows the keywords in the group itself, where readers look for it.
-  const bool binary = SaveBit(5) && !Options().NoBinary;
   if (binary) {
     ok = Raw("\\bin" + std::to_string(record.size()) + " ") &&
          Raw(std::string_view(reinterpret_cast<const char*>(record.data()), record.size())) && ok;
@@ -1705,12 +1779,17 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
     int i = 0;
     while (i < count) {
       const uint32_t attr = p->CharAttr(i) & kCharAttrIndexMask;
-      int end = i;
-      while (end < count && (p->CharAttr(end) & kCharAttrIndexMask) == attr && !p->HasObjectAt(end)) ++end;
-      if (end == i) {
-        ++i;  // objects inside footnotes are not kept
+      if (p->HasObjectAt(i)) {
+        // Fields, links, bookmarks and pictures of the note; a note inside a note has no place of its own.
+        TWPTextObj* object = p->ObjectAt(i);
+        if (object != nullptr && object->ObjType() != wpobjFootnote && !SkipsObject(*object)) {
+          ok = SetCharAttr(attr) && WriteTextObject(*object, *p, i) && ok;
+        }
+        ++i;
         continue;
       }
+      int end = i;
+      while (end < count && (p->CharAttr(end) & kCharAttrIndexMask) == attr && !p->HasObjectAt(end)) ++end;
       ok = SetCharAttr(attr) && WriteCharRun(p->CharItems() + i, end - i) && ok;
       i = end;
     }
@@ -1734,11 +1813,16 @@ bool TWPRTFWriter::WriteObjectField(TWPTextObj& object) {
     return Raw("{\\*\\fldinst{WPTOBJ}}}") && ok;
   }
   ok = Raw("{\\field") && Keyword("wpfopen", number) && ok;
+  // An object that is no pair both opens and closes.
+  if (!object.IsPaired()) ok = Keyword("wpfclose", number) && ok;
   if (object.IParam() != 0) ok = Keyword("wpiparam", object.IParam()) && ok;
   if (object.FrameFlags() != 0) ok = Keyword("wpframeparam", object.FrameFlags()) && ok;
   if (object.PositionMode() != 0) ok = Keyword("wpmodeparam", object.PositionMode()) && ok;
-  // The description: the object's name and command, as text objects give them.
-  ok = Raw("{\\*\\fldinst{WPTOBJ ") && Escaped(object.Name()) && ok;
+  // The description: the object's name and command, as text objects give them; a name that would not
+  // read back as the first word is quoted.
+  const std::string& name = object.Name();
+  const bool quote = name.find_first_of(" \t\"") != std::string::npos || (name.empty() && !object.Source().empty());
+  ok = Raw("{\\*\\fldinst{WPTOBJ ") && Raw(quote ? "\"" : "") && Escaped(name) && Raw(quote ? "\"" : "") && ok;
   if (!object.Source().empty()) ok = Raw(" ") && Escaped(object.Source()) && ok;
   m_blank = false;
   return Raw("}}}") && ok;

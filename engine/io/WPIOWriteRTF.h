@@ -50,6 +50,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
 
   // The standard RTF picture of an image: a linked INCLUDEPICTURE field, or a "\pict" group.
   bool WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool binaryAllowed);
+  // The shape groups around a floating picture, up to where its "\pict" goes.
+  bool WriteShapeStart(const TWPTextObj& object, int width, int height, bool byParagraph);
 
  private:
   struct TFontKey {
@@ -115,6 +117,10 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool NumberingWanted() const;
   // Objects of the engine's own kinds.
   bool WriteObjectRecord(TWPTextObj& object, TWPObject& embedded);
+  bool WriteObjectRecord(TWPTextObj& object, TWPObject& embedded, bool binary);
+  // An image by its own write mode, else by the document's.
+  TWPObjectWriteRTFModeGlobal ImageMode(const TWPObject& image) const;
+  bool WriteImage(TWPTextObj& object, TWPOImage& image);
   bool WriteObjectField(TWPTextObj& object);
   // The text of a footnote block in place of its footnote object.
   bool WriteFootnoteText(TWPRTFDataBlock& block);

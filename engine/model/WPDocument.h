@@ -203,6 +203,9 @@ class TWPRTFDataCollection {
   // Layout option: cells take no attributes from their rows.
   bool DontInheritCellAttr() const { return m_dontInheritCellAttr; }
   void SetDontInheritCellAttr(bool on) { m_dontInheritCellAttr = on; }
+  // How images are written to RTF.
+  TWPObjectWriteRTFModeGlobal WriteObjectMode() const { return m_writeObjectMode; }
+  void SetWriteObjectMode(TWPObjectWriteRTFModeGlobal mode) { m_writeObjectMode = mode; }
 
   // Called by a table set that is freed while this document still refers to it.
   void TablesDestroyed(TWPRTFProps* props);
@@ -210,6 +213,7 @@ class TWPRTFDataCollection {
  private:
   void DestroyBlockContent(TWPRTFDataBlock& block);
 
+  TWPObjectWriteRTFModeGlobal m_writeObjectMode = wobRTF;
   TWPRTFProps* m_props = nullptr;
   std::unique_ptr<TWPRTFProps> m_ownedProps;
   std::vector<std::unique_ptr<TWPRTFDataBlock>> m_blocks;
