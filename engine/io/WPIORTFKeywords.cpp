@@ -264,7 +264,8 @@ const TWPRTFTagParams kKeywords[] = {
   Pr("wplevel", raIgnore),
   Pd("chdate", raDateField, 1), Pd("chdpl", raDateField, 2), Pd("chdpa", raDateField, 3),
   Pd("chtime", raDateField, 4), Pd("chpgn", raDateField, 5),
-  Pd("wpoutlinebreak", raIgnore, 1), Pr("wpparsel", raIgnore),
+  Pd("wpoutlinebreak", raIgnore, 1), Pr("wpparsel", raSelection),
+  {"wpcellsel", 1, false, wprtfProperty, raSelection | (1u << 16)},
   Pr("wphzlino", raHzLineOption), Pr("wphzlinc", raHzLineColor), Pr("wphzlinw", raHzLineWidth),
   Pr("wphzline", raHzLine), Pr("wphzlinetw", raHzLineTwips), Pr("sdefault", raDefaultStyle, 1),
 };

@@ -13,6 +13,7 @@
 #endif
 
 #include "WPAttrCodes.h"
+#include "WPCursor.h"
 #include "WPNumberStyles.h"
 #include "WPObjectRecord.h"
 #include "WPStyleSheet.h"
@@ -193,6 +194,7 @@ void TWPRTFWriter::Prepare() {
   m_lastSectionId = -1;
   m_sectionId = 0;
   m_lastParStyle = 0;
+  m_rightToLeft = false;
   m_footnoteBlocks.clear();
   m_numberTexts.clear();
   m_footnoteIndex = 0;
@@ -1152,6 +1154,7 @@ void TWPRTFWriter::ParSignature(const TParagraph& par, std::string& key) const {
   add(inCell ? 1u : 0u);
   add(par.Has(psHiddenParagraph) ? 1u : 0u);
   add(par.Has(psNewPage) ? 1u : 0u);
+  add(par.Has(psRightToLeft) ? 1u : 0u);
   for (uint32_t slot : par.AttrSlots()) {
     if (inCell && IsCellDefinitionCode(AttrSlotCode(slot))) continue;
     add(slot);
@@ -1283,20 +1286,45 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
     ok = Keyword("wpmergestart") && ok;
   }
   // Cells write their paragraph attributes in WriteCell.
-  if (inCell) return ok;
+  if (inCell) return WriteSelectionMarks(par) && ok;
   ParSignature(par, m_parSignature);
   if (!m_parValid || m_parSignature != m_lastParSignature) {
     ok = Keyword("pard") && ok;
     if (TableLevel() > 0) ok = Keyword("intbl") && Keyword("itap", TableLevel()) && ok;
     if (par.Has(psHiddenParagraph)) ok = Keyword("wpparhide", 1) && ok;
+    ok = WriteDirection(par) && ok;
     ok = WriteParStyle(par) && ok;
     ok = WriteNumbering(par) && ok;
     ok = WriteCachedParAttrs(par) && ok;
     std::swap(m_lastParSignature, m_parSignature);
     m_parValid = true;
   }
+  ok = WriteSelectionMarks(par) && ok;
   // A page break belongs to this paragraph only; "pagebb" keeps it there for every reader.
   if (par.Has(psNewPage) && TableLevel() == 0) ok = Keyword("pagebb") && ok;
+  return ok;
+}
+
+// With save bit 10 the ends of the cursor's selection in this paragraph, start first.
+bool TWPRTFWriter::WriteSelectionMarks(const TParagraph& par) {
+  if (!SaveBit(10)) return true;
+  const TWPRTFDataCursor& cursor = Document().Cursor();
+  if (!cursor.SelectionExists()) return true;
+  const TWPPosition start = cursor.SelStart();
+  const TWPPosition end = cursor.SelEnd();
+  bool ok = true;
+  if (start.Paragraph == &par) ok = Keyword("wpparsel", start.Index) && ok;
+  if (end.Paragraph == &par) ok = Keyword("wpparsel", end.Index) && ok;
+  return ok;
+}
+
+// Right-to-left paragraphs say so after every "pard"; the first one after them says left-to-right.
+bool TWPRTFWriter::WriteDirection(const TParagraph& par) {
+  const bool rightToLeft = par.Has(psRightToLeft);
+  bool ok = true;
+  if (rightToLeft) ok = Keyword("rtlpar");
+  else if (m_rightToLeft) ok = Keyword("ltrpar");
+  m_rightToLeft = rightToLeft;
   return ok;
 }
 
@@ -1490,9 +1518,13 @@ bool TWPRTFWriter::WriteCell(TParagraph& par, int, bool open) {
   if (open) {
     ok = Keyword("pard") && Keyword("intbl") && Keyword("itap", TableLevel()) && ok;
     if (par.Has(psHiddenParagraph)) ok = Keyword("wpparhide", 1) && ok;
+    ok = WriteDirection(par) && ok;
     ok = WriteParStyle(par) && ok;
     ok = WriteNumbering(par) && ok;
     ok = WriteParAttrs(par, true) && ok;
+    if (SaveBit(10) && par.Has(psSelected) && Document().Cursor().SelectedCellCount() > 0) {
+      ok = Keyword("wpcellsel", 1) && ok;
+    }
     m_parValid = false;
     return ok;
   }

@@ -98,6 +98,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteVariables();
   bool WriteSectionBreak(TParagraph& par);
   bool IsLastInCell(const TParagraph& par) const;
+  bool WriteDirection(const TParagraph& par);
+  bool WriteSelectionMarks(const TParagraph& par);
   // Style sheet and lists.
   bool StylesWanted() const;
   void MarkStyleChain(int id, std::set<int>& wanted);
@@ -153,6 +155,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   std::vector<int> m_styleIds;
   std::map<int, int> m_styleNumbers;
   int m_lastParStyle = 0;
+  bool m_rightToLeft = false;  // the last paragraph written is right-to-left
   // Lists in output order: an outline group (Group > 0) or a simple numbering style.
   struct TListEntry {
     int Group = 0;

@@ -1282,6 +1282,7 @@ bool LoadFromStream(TWPRTFDataCollection& document, TWPStream& stream, const TWP
     TWPNotifyArgs args;
     args.Block = loaded;
     document.Notify(wpnBodyReplaced, args);
+    reader->BodyLoaded(*loaded);
   }
   if (hooks != nullptr && hooks->Status) hooks->Status("Loaded");
   document.Notify(wpnTextLoaded);

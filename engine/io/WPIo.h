@@ -106,6 +106,8 @@ class TWPCustomTextReader : public TWPReaderWriter {
   virtual TParagraph* NewParagraph(int capacity);
   // Called once reading is done.
   virtual void ReadingFinished() {}
+  // After a whole-document load has made the loaded block the body (the cursor can be set then).
+  virtual void BodyLoaded(TWPRTFDataBlock&) {}
   // Prepares reading and creates the block that receives the body; subclasses call it first.
   virtual TWPRTFDataBlock* Parse(TWPStream& stream);
   virtual TParagraph* CurrentParagraph();

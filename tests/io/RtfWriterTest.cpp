@@ -12,6 +12,7 @@
 
 #include "IoTestSupport.h"
 #include "ModelDump.h"
+#include "WPCursor.h"
 #include "WPIOReadRTF.h"
 #include "WPIOWriteRTF.h"
 #include "WPNumberStyles.h"
@@ -926,4 +927,59 @@ TEST_F(TBuiltDocument, FloatingPicturesAreWrittenAsShapes) {
   EXPECT_NE(field.find("INCLUDEPICTURE \"pic.png\" MERGEFORMAT \\\\d \\\\w1000 \\\\h500 \\\\pm"), std::string::npos)
       << field;
   EXPECT_NE(field.find(" \\\\px100 \\\\py200 \\\\pw3}}}"), std::string::npos) << field;
+}
+
+// Right-to-left paragraphs say so; the first paragraph after them says left-to-right.
+TEST_F(TBuiltDocument, RightToLeftParagraphsRoundTrip) {
+  AddPar(body, u"left");
+  AddPar(body, u"right one")->Include(psRightToLeft);
+  AddPar(body, u"right two")->Include(psRightToLeft);
+  AddPar(body, u"left again");
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\pard\\rtlpar right one\\par\r\nright two\\par\r\n\\pard\\ltrpar left again"), std::string::npos)
+      << rtf;
+  ExpectRoundTrip(document);
+}
+
+// With save bit 10 the cursor's selection is written, and read back into the cursor.
+TEST_F(TBuiltDocument, SelectionIsWrittenAndReadBack) {
+  TParagraph* first = AddPar(body, u"select from here");
+  TParagraph* second = AddPar(body, u"to there");
+  document.Cursor().SetSelection(first, 7, 2, second);
+  const uint32_t selectionOnly = 1u << 9;
+  const std::string rtf = SaveRtf(document, selectionOnly);
+  EXPECT_NE(rtf.find("\\wpparsel7 select"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\wpparsel2 to there"), std::string::npos) << rtf;
+  EXPECT_EQ(SaveRtf(document).find("wpparsel"), std::string::npos);
+  TWPRTFDataCollection back;
+  Load(back, rtf, "RTF");
+  const TWPRTFDataCursor& cursor = back.Cursor();
+  ASSERT_TRUE(cursor.SelectionExists());
+  EXPECT_EQ(cursor.SelStart().Paragraph, back.Body()->FirstPar());
+  EXPECT_EQ(cursor.SelStart().Index, 7);
+  EXPECT_EQ(cursor.SelEnd().Index, 2);
+  EXPECT_EQ(SaveRtf(back, selectionOnly), rtf);
+}
+
+TEST(RtfWriter, SelectedCellsAreWrittenAndReadBack) {
+  TWPRTFDataCollection document;
+  const std::string table = "{\\rtf1{\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl a\\cell b\\cell c\\cell\\row}\\pard end\\par}";
+  Load(document, table, "RTF");
+  const TParagraph* row = document.Body()->FirstPar()->ChildPar();
+  ASSERT_NE(row, nullptr);
+  TParagraph* cellA = row->ChildPar();
+  TParagraph* cellB = cellA->NextPar();
+  TWPRTFDataCursor& cursor = document.Cursor();
+  cursor.GotoPosition(cellA, 0, false, false);
+  cursor.SelectCell(false);
+  cursor.GotoPosition(cellB, 0, false, false);
+  cursor.SelectCell(true);
+  ASSERT_EQ(cursor.SelectedCellCount(), 2);
+  const uint32_t selectionOnly = 1u << 9;
+  const std::string rtf = SaveRtf(document, selectionOnly);
+  EXPECT_EQ(CountOf(rtf, "\\wpcellsel1"), 2) << rtf;
+  TWPRTFDataCollection back;
+  Load(back, rtf, "RTF");
+  EXPECT_EQ(back.Cursor().SelectedCellCount(), 2);
+  EXPECT_EQ(SaveRtf(back, selectionOnly), rtf);
 }
