@@ -201,6 +201,7 @@ void TWPRTFWriter::Prepare() {
   m_footnotesWritten.clear();
   m_attrTexts.assign(static_cast<size_t>(Props().AttrCache().Count()) + 1, TAttrText());
   m_parTexts.clear();
+  m_rowTexts.clear();
   m_reverse = nullptr;
   for (int b = 0; b < Document().BlockCount(); ++b) {
     TWPRTFDataBlock* block = Document().BlockAt(b);
@@ -227,7 +228,9 @@ void TWPRTFWriter::Prepare() {
     for (TParagraph* p = block->FirstPar(), *next = nullptr; p != nullptr; p = next) {
       next = p->NextInDocument();
       // The next paragraph's attributes are fetched while this one is looked at.
-      if (next != nullptr && next->CharAttrs() != nullptr) __builtin_prefetch(next->CharAttrs());
+      if (next != nullptr && next->CharAttrs() != nullptr) {
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(next->CharAttrs() + 16 * line);
+      }
       if (countBlock) counter.Count(*p);
       // Neighbours mostly share their style and attributes, which are collected already then.
       if (usedStyles && p->StyleID() != lastStyle) {
@@ -1467,6 +1470,32 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
   return ok;
 }
 
+// Rows of one table mostly look alike: the keywords of a row with the same values are made once.
+bool TWPRTFWriter::WriteCachedRowDefinition(TParagraph& row) {
+  std::string& key = m_rowKey;
+  key.clear();
+  auto add = [&key](uint64_t v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  auto addSlots = [&](const TParagraph& p) {
+    add(p.ParStates());
+    for (uint32_t slot : p.AttrSlots()) add(slot);
+    add(~uint64_t{0});
+  };
+  addSlots(row);
+  if (row.ParentPar() != nullptr) addSlots(*row.ParentPar());
+  for (const TParagraph* cell = row.ChildPar(); cell != nullptr; cell = cell->NextPar()) addSlots(*cell);
+  auto found = m_rowTexts.find(key);
+  if (found == m_rowTexts.end()) {
+    std::string text;
+    m_capture = &text;
+    WriteRowProps(row);
+    WriteRowDefinition(row);
+    m_capture = nullptr;
+    found = m_rowTexts.emplace(key, std::move(text)).first;
+  }
+  m_blank = true;
+  return Raw(found->second);
+}
+
 bool TWPRTFWriter::WriteTable(TParagraph& par, int, bool open) {
   bool ok = CloseCharGroup();
   if (open) {
@@ -1496,7 +1525,7 @@ bool TWPRTFWriter::WriteRow(TParagraph& par, int, int, bool open) {
     if (open) {
       ok = Raw("{\\trowd") && ok;
       m_blank = true;
-      ok = WriteRowProps(par) && WriteRowDefinition(par) && ok;
+      ok = WriteCachedRowDefinition(par) && ok;
       return Raw("\r\n") && ok;
     }
     m_blank = false;

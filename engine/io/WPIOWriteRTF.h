@@ -94,6 +94,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
                        int colorCode, bool always);
   bool WriteRowDefinition(TParagraph& row);
   bool WriteRowProps(TParagraph& row);
+  bool WriteCachedRowDefinition(TParagraph& row);
   bool WritePageData();
   bool WriteVariables();
   bool WriteSectionBreak(TParagraph& par);
@@ -150,6 +151,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   std::string* m_capture = nullptr;    // Raw and Keyword append here instead of writing
   std::vector<TAttrText> m_attrTexts;
   std::unordered_map<std::string, std::string> m_parTexts;
+  std::unordered_map<std::string, std::string> m_rowTexts;
+  std::string m_rowKey;
   bool m_anyColor = false;        // a colour attribute is used, even if only the default colour
   // Style ids written in the style sheet and their numbers in the output.
   std::vector<int> m_styleIds;
