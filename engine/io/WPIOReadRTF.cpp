@@ -1514,7 +1514,7 @@ bool TWPRTFReader::TImpl::FinishObjectField(const TFieldState& field) {
   std::string_view rest = field.Instruction;
   if (UpperAscii(NextWord(rest)) != "WPTOBJ") return false;
   const int kind = field.ObjOpen >= 0 ? field.ObjOpen : field.ObjClose;
-  if (kind <= 0 || kind > 255) return true;
+  if (kind < 0 || kind >= kTextObjTypeCount) return true;  // no such kind: the field is dropped
   const auto type = static_cast<TWPTextObjType>(kind);
   TWPTextObj* object = nullptr;
   if (field.ObjOpen >= 0 && field.ObjClose >= 0) {

@@ -1833,6 +1833,7 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
   m_charGroupOpen = false;
   bool ok = Raw("{\\*\\footnote");
   m_blank = true;
+  int openFields = 0;
   for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar()) {
     if (p != block.FirstPar()) ok = Raw("\\par\r\n") && ok;
     ok = Keyword("pard") && WriteParStyle(*p) && WriteParAttrs(*p, false) && ok;
@@ -1844,6 +1845,14 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
         // Fields, links, bookmarks and pictures of the note; a note inside a note has no place of its own.
         TWPTextObj* object = p->ObjectAt(i);
         if (object != nullptr && object->ObjType() != wpobjFootnote && !SkipsObject(*object)) {
+          // Fields around text close inside the note, so that its group stays whole.
+          const bool field = object->IsPaired() &&
+                             (object->ObjType() == wpobjHyperlink || object->ObjType() == wpobjMergeField);
+          if (field && object->IsClosing() && openFields == 0) {
+            ++i;
+            continue;
+          }
+          if (field) openFields += object->IsClosing() ? -1 : (object->IsOpening() ? 1 : 0);
           ok = SetCharAttr(attr) && WriteTextObject(*object, *p, i) && ok;
         }
         ++i;
@@ -1856,6 +1865,7 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
     }
     ok = CloseCharGroup() && ok;
   }
+  for (; openFields > 0; --openFields) ok = Raw("}}}") && ok;
   m_blank = false;
   m_pendingAttr = savedAttr;
   m_charGroupOpen = outerOpen;

@@ -789,6 +789,11 @@ TEST_F(TBuiltDocument, WptobjFieldsComeBackAsTheSameObjects) {
   EXPECT_FALSE(readSingle->IsPaired());
   EXPECT_EQ(readSingle->Name(), "my tag");
   EXPECT_EQ(readSingle->IParam(), 42);
+  // Kinds the engine does not have are dropped; the text around them stays.
+  TWPRTFDataCollection odd;
+  Load(odd, "{\\rtf1 a{\\field\\wpfopen200\\wpfclose200{\\*\\fldinst{WPTOBJ x}}}b{\\field\\wpfclose6{\\*\\fldinst{WPTOBJ}}}c}",
+       "RTF");
+  EXPECT_EQ(BodyTexts(odd), std::vector<std::u16string>{u"abc"});
 }
 
 // A list paragraph that goes on without a number of its own keeps that through a round trip.
@@ -816,6 +821,17 @@ std::shared_ptr<TWPOImage> TestJpeg() {
     return nullptr;
   }
   return image;
+}
+
+// Open groups left at the end: 0 when every brace is matched.
+int BraceDepth(const std::string& rtf) {
+  int depth = 0;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\') ++i;
+    else if (rtf[i] == '{') ++depth;
+    else if (rtf[i] == '}') --depth;
+  }
+  return depth;
 }
 
 int CountOf(const std::string& text, std::string_view part) {
@@ -893,6 +909,10 @@ TEST_F(TBuiltDocument, ObjectsInsideFootnotesRoundTrip) {
             std::string::npos)
       << rtf;
   ExpectRoundTrip(document);
+  // A link left open in the note is closed with it; a stray closing one is left out.
+  text->AppendNewObject(wpobjHyperlink, true, false)->SetSource("x");
+  AddPar(note, u"more")->AppendNewObject(wpobjMergeField, true, true);
+  EXPECT_EQ(BraceDepth(SaveRtf(document)), 0);
 }
 
 // A floating picture is placed by a shape; a linked one carries its placement in the field.
@@ -913,13 +933,7 @@ TEST_F(TBuiltDocument, FloatingPicturesAreWrittenAsShapes) {
                      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv{\\shpwr3\\wpshppos3\\pict\\jpegblip"),
             std::string::npos)
       << rtf.substr(0, 700);
-  int depth = 0;
-  for (size_t i = 0; i < rtf.size(); ++i) {
-    if (rtf[i] == '\\') ++i;
-    else if (rtf[i] == '{') ++depth;
-    else if (rtf[i] == '}') --depth;
-  }
-  EXPECT_EQ(depth, 0);
+  EXPECT_EQ(BraceDepth(rtf), 0);
   auto linked = std::make_shared<TWPOImage>();
   linked->SetStreamName("pic.png");
   picture->SetEmbedded(linked);
