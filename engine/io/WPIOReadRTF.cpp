@@ -12,9 +12,9 @@
 #include <unordered_set>
 
 #include "WPCodePages.h"
+#include "WPCursor.h"
 #include "WPOBJ_Image.h"
 #include "WPRTFSection.h"
-#include "WPCursor.h"
 #include "WPNumberStyles.h"
 #include "WPObjectRecord.h"
 #include "WPStyleSheet.h"

@@ -213,7 +213,6 @@ class TWPRTFDataCollection {
  private:
   void DestroyBlockContent(TWPRTFDataBlock& block);
 
-  TWPObjectWriteRTFModeGlobal m_writeObjectMode = wobRTF;
   TWPRTFProps* m_props = nullptr;
   std::unique_ptr<TWPRTFProps> m_ownedProps;
   std::vector<std::unique_ptr<TWPRTFDataBlock>> m_blocks;
@@ -231,6 +230,7 @@ class TWPRTFDataCollection {
   std::unique_ptr<TTextHeader> m_header = std::make_unique<TTextHeader>(this);
   TWPRTFExtraDataCollection m_variables;
   bool m_dontInheritCellAttr = false;
+  TWPObjectWriteRTFModeGlobal m_writeObjectMode = wobRTF;
   std::unique_ptr<TWPRTFDataCursor> m_cursor;
 };
 
