@@ -1063,12 +1063,12 @@ bool TWPRTFWriter::WriteCharRun(const char16_t* chars, int count) {
 #if defined(__SSE2__)
       // Eight plain ASCII characters at a time: no escapes, so they are packed to bytes as they are.
       if (!blank) {
-        const __m128i low = _mm_set1_epi16(31);
-        const __m128i high = _mm_set1_epi16(128);
+        // Signed compares: code units from 0x8000 up count as below 32.
+        const __m128i low = _mm_set1_epi16(32);
+        const __m128i high = _mm_set1_epi16(127);
         while (i + 8 <= end) {
           const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
-          __m128i bad = _mm_or_si128(_mm_cmplt_epi16(v, _mm_add_epi16(low, _mm_set1_epi16(1))),
-                                     _mm_cmpgt_epi16(v, _mm_sub_epi16(high, _mm_set1_epi16(1))));
+          __m128i bad = _mm_or_si128(_mm_cmplt_epi16(v, low), _mm_cmpgt_epi16(v, high));
           bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\\')));
           bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('{')));
           bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('}')));

@@ -88,6 +88,9 @@ TEST(RtfWriter, WrittenBytes) {
       {"a character above 32767 is negative", u"\uFF21", "\\u-223 ?"},
       {"C1 code units keep their value", u"\u0080", "\\u128 ?"},
       {"tab and line break", u"a\tb\nc", "a\\tab b\\line c"},
+      {"escapes inside long plain runs",
+       u"abcdefghijklmnop{qrstuvwx}yz0123456789\\ABCDEFGH\u00e9IJKLMNOP\uFF21QRSTUVWX\tYZabcdefgh",
+       "abcdefghijklmnop\\{qrstuvwx\\}yz0123456789\\\\ABCDEFGH\xE9IJKLMNOP\\u-223 ?QRSTUVWX\\tab YZabcdefgh"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
