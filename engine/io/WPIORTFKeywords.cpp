@@ -30,6 +30,11 @@ constexpr TWPRTFTagParams Sd(std::string_view word, TWPRTFAction action, uint32_
 constexpr TWPRTFTagParams Fl(std::string_view word, uint32_t flag) {
   return {word, 1, false, wprtfProperty, raLevelFlag | (flag << 16)};
 }
+// A value of an object written as a field: which value rides in the high half of the action, the number
+// is the value.
+constexpr TWPRTFTagParams Ov(std::string_view word, uint32_t which) {
+  return {word, 0, false, wprtfProperty, raObjectValue | (which << 16)};
+}
 // A property whose default always replaces the number.
 constexpr TWPRTFTagParams Pd(std::string_view word, TWPRTFAction action, int32_t def) {
   return {word, def, true, wprtfProperty, action};
@@ -84,7 +89,7 @@ const TWPRTFTagParams kKeywords[] = {
   Pd("ulldash", raUnderlineMode, 8), Pd("ulth", raUnderlineMode, 9), Pd("ulthd", raUnderlineMode, 10),
   Pd("ulthdash", raUnderlineMode, 11), Pd("ulthdashd", raUnderlineMode, 12), Pd("ulthdashdd", raUnderlineMode, 13),
   Pd("ulthldash", raUnderlineMode, 14), Pd("ululdbwave", raUnderlineMode, 15), Pd("ulw", raUnderlineMode, 16),
-  Pd("ulwave", raUnderlineMode, 17), Pd("ulcurly", raUnderlineMode, 18),
+  Pd("ulwave", raUnderlineMode, 17), Pd("ulcurly", raUnderlineMode, 18), Pr("wpulmode", raUnderlineMode, 1),
   Pr("ulc", raUnderlineColor), Pr("f", raFont), Pr("fcharset", raFontCharset), Pr("fs", raFontSize, 100),
   Pr("cf", raTextColor), Pr("cb", raBackColor), Pr("highlight", raBackColor), 
   Sb("wpprot", 13), Sb("v", 6), Pr("nosupersub", raNoSuperSub, 1),
@@ -199,9 +204,9 @@ const TWPRTFTagParams kKeywords[] = {
   Pr("bliptag", raPicTag), Pr("wpobjtag", raPicTag), Pr("blipupi", raPicUnitsPerInch),
   Pd("ppar", raPicPosition, 1), Pd("ppag", raPicPosition, 2), Pr("relx", raPicRelX), Pr("rely", raPicRelY),
   Pr("picwrap", raPicWrap),
-  Pd("wpomode", raObjectValue, 0), Pd("wpoframe", raObjectValue, 1), Pd("wpfopen", raObjectValue, 2),
-  Pd("wpfclose", raObjectValue, 3), Pd("wpiparam", raObjectValue, 4), Pd("wpshppos", raObjectValue, 5),
-  Pd("wprelx", raObjectValue, 6), Pd("wpframeparam", raObjectValue, 7), Pd("wpmodeparam", raObjectValue, 8),
+  Pd("wpomode", raObjectValue, 0), Pd("wpoframe", raObjectValue, 1), Ov("wpfopen", 2),
+  Ov("wpfclose", 3), Ov("wpiparam", 4), Pd("wpshppos", raObjectValue, 5),
+  Pd("wprelx", raObjectValue, 6), Ov("wpframeparam", 7), Ov("wpmodeparam", 8),
   Pd("shpleft", raShapeRect, 0), Pd("shptop", raShapeRect, 1), Pd("shpright", raShapeRect, 2),
   Pd("shpbottom", raShapeRect, 3),
   Pd("shpfhdr", raShapeValue, 0), Pd("shpbypage", raShapeValue, 1), Pd("shpbypara", raShapeValue, 2),
@@ -259,7 +264,8 @@ const TWPRTFTagParams kKeywords[] = {
   Pr("wplevel", raIgnore),
   Pd("chdate", raDateField, 1), Pd("chdpl", raDateField, 2), Pd("chdpa", raDateField, 3),
   Pd("chtime", raDateField, 4), Pd("chpgn", raDateField, 5),
-  Pd("wpoutlinebreak", raIgnore, 1), Pr("wpparsel", raIgnore),
+  Pd("wpoutlinebreak", raIgnore, 1), Pr("wpparsel", raSelection),
+  {"wpcellsel", 1, false, wprtfProperty, raSelection | (1u << 16)},
   Pr("wphzlino", raHzLineOption), Pr("wphzlinc", raHzLineColor), Pr("wphzlinw", raHzLineWidth),
   Pr("wphzline", raHzLine), Pr("wphzlinetw", raHzLineTwips), Pr("sdefault", raDefaultStyle, 1),
 };

@@ -274,6 +274,7 @@ enum TWPRTFAction : uint16_t {
   raHighlightPriority,
   raButton,
   raUserStyle,
+  raSelection,  // high half: 0 a selection end in the paragraph ("wpparsel"), 1 a selected cell ("wpcellsel")
 };
 
 // One keyword of the table.

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <unordered_set>
 
 #include "WPCodePages.h"
+#include "WPCursor.h"
 #include "WPOBJ_Image.h"
 #include "WPRTFSection.h"
 #include "WPNumberStyles.h"
@@ -273,6 +275,7 @@ struct TGroupState {
   bool SavesBlock = false;
   TWPRTFDataBlock* SavedBlock = nullptr;
   TParagraph* SavedPar = nullptr;
+  bool RightToLeft = false;  // "rtlpar" until "ltrpar" or "pard"
 };
 
 void SetSlot(std::vector<uint32_t>& slots, int code, int value) {
@@ -302,6 +305,9 @@ struct TFieldState {
   std::string FormName, FormDefault, FormFormat;  // of a form field
   TParagraph* Paragraph = nullptr;
   int Position = 0;
+  // An engine object written as a field: its kind from "wpfopen"/"wpfclose" (both for a single object).
+  int ObjOpen = -1, ObjClose = -1;
+  int ObjIParam = 0, ObjFrame = 0, ObjMode = 0;
 };
 
 struct TFontEntry {
@@ -376,6 +382,10 @@ class TWPRTFReader::TImpl {
   TTableLevel& Level(int level);
   void FinishField(TFieldState& field);
   void StartFieldResult(TFieldState& field);
+  // Engine objects written as "WPTOBJ" fields: their values, and the object when the field ends.
+  bool ReadObjectFieldValue(uint32_t extra, int32_t param);
+  bool FinishObjectField(const TFieldState& field);
+  void TakeSelectionMarks(TParagraph* par);
   void FinishPicture();
   void InsertPicture();
   std::shared_ptr<TWPOImage> LoadLinkedPicture(const std::string& name);
@@ -451,6 +461,8 @@ class TWPRTFReader::TImpl {
   // Fields and bookmarks.
   std::vector<TFieldState> m_fields;
   std::map<std::string, int> m_bookmarkPairs;  // open bookmarks by name
+  std::vector<std::pair<int, int>> m_objectPairs;  // open engine object pairs: kind and pair id
+  std::vector<std::pair<uint32_t, int>> m_pendingSelection;  // selection marks of the open paragraph
 
   // Pictures.
   TWPReadPictData m_pict;
@@ -795,6 +807,7 @@ void TWPRTFReader::TImpl::PopGroup() {
     parent.StyleNumber = closing.StyleNumber;
     parent.ListOverride = closing.ListOverride;
     parent.ListLevel = closing.ListLevel;
+    parent.RightToLeft = closing.RightToLeft;
   }
   if (closing.StyleDefinition) FinishStyle(closing);
   if (oldDest != parent.Dest || closing.SavesBlock) FinishGroup(oldDest, parent.Dest, closing);
@@ -1482,7 +1495,55 @@ void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
   }
 }
 
+bool TWPRTFReader::TImpl::ReadObjectFieldValue(uint32_t extra, int32_t param) {
+  if (m_fields.empty() || m_fields.back().Depth != m_depth || State().Dest != dField) return false;
+  TFieldState& field = m_fields.back();
+  switch (extra) {
+    case 2: field.ObjOpen = param; return true;
+    case 3: field.ObjClose = param; return true;
+    case 4: field.ObjIParam = param; return true;
+    case 7: field.ObjFrame = param; return true;
+    case 8: field.ObjMode = param; return true;
+    default: return false;
+  }
+}
+
+// "WPTOBJ" fields: the object of the kind given, with its name and command from the instruction.
+bool TWPRTFReader::TImpl::FinishObjectField(const TFieldState& field) {
+  if (field.ObjOpen < 0 && field.ObjClose < 0) return false;
+  std::string_view rest = field.Instruction;
+  if (UpperAscii(NextWord(rest)) != "WPTOBJ") return false;
+  const int kind = field.ObjOpen >= 0 ? field.ObjOpen : field.ObjClose;
+  if (kind < 0 || kind >= kTextObjTypeCount) return true;  // no such kind: the field is dropped
+  const auto type = static_cast<TWPTextObjType>(kind);
+  TWPTextObj* object = nullptr;
+  if (field.ObjOpen >= 0 && field.ObjClose >= 0) {
+    object = AppendObject(type, false, false, 0);
+  } else if (field.ObjOpen >= 0) {
+    const int pairId = TWPTextObj::NewPairId();
+    object = AppendObject(type, true, false, pairId);
+    if (object != nullptr && m_objectPairs.size() < 10000) m_objectPairs.emplace_back(kind, pairId);
+  } else {
+    // The closing object closes the last open object of its kind.
+    auto open = std::find_if(m_objectPairs.rbegin(), m_objectPairs.rend(),
+                             [kind](const std::pair<int, int>& pair) { return pair.first == kind; });
+    if (open == m_objectPairs.rend()) return true;
+    const int pairId = open->second;
+    m_objectPairs.erase(std::next(open).base());
+    AppendObject(type, true, true, pairId);
+    return true;
+  }
+  if (object == nullptr) return true;
+  object->SetName(std::string(NextWord(rest)));
+  object->SetSource(std::string(TrimView(rest)));
+  if (field.ObjIParam != 0) object->SetIParam(field.ObjIParam);
+  if (field.ObjFrame != 0) object->SetFrameFlags(field.ObjFrame);
+  if (field.ObjMode != 0) object->SetPositionMode(field.ObjMode);
+  return true;
+}
+
 void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
+  if (FinishObjectField(field)) return;
   if (field.PairId != 0) {
     std::string_view rest = field.Instruction;
     const std::string name = UpperAscii(NextWord(rest));
@@ -1696,6 +1757,24 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     return;
   }
   CharAttrRecord& ch = state.Char;
+  if (action == raObjectValue && ReadObjectFieldValue(extra, param)) return;
+  if (action == raSelection) {
+    if (IsTextDest(dest) && m_pendingSelection.size() < 4) m_pendingSelection.emplace_back(extra, std::max(param, 0));
+    return;
+  }
+  if (action == raRightToLeft && IsTextDest(dest)) {
+    state.RightToLeft = param != 0;
+    return;
+  }
+  if (action == raPnContinue && IsTextDest(dest)) {
+    // In a paragraph: it continues its list without a number of its own.
+    int flags = 0;
+    for (uint32_t slot : state.ParAttrs) {
+      if (AttrSlotCode(slot) == WPAT_NumberFLAGS) flags = AttrSlotValue(slot);
+    }
+    SetParAttr(WPAT_NumberFLAGS, flags | kNumberFlagHidden);
+    return;
+  }
   switch (action) {
     case raIgnore: return;
     case raBin: {
@@ -1850,6 +1929,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
   // Paragraph, table, page and miscellaneous properties.
   switch (action) {
     case raPard: {
+      state.RightToLeft = false;
       state.ParAttrs.clear();
       state.Tabs.clear();
       state.ListOverride = 0;
@@ -2230,6 +2310,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
 void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
   const TGroupState& state = State();
   for (uint32_t slot : state.ParAttrs) par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+  if (state.RightToLeft && !par->IsRow()) par->Include(psRightToLeft);
   if (state.ListOverride > 0) {
     const int id = NumberStyleFor(state.ListOverride, state.ListLevel);
     if (id > 0) {
@@ -2419,10 +2500,23 @@ TParagraph* TWPRTFReader::TImpl::EnsureCell(int level) {
   return t.Cell;
 }
 
+void TWPRTFReader::TImpl::TakeSelectionMarks(TParagraph* par) {
+  for (const auto& [kind, position] : m_pendingSelection) {
+    if (kind == 0 && m_owner.m_selectionEnds.size() < 2) m_owner.m_selectionEnds.emplace_back(par, position);
+    if (kind == 1 && par->Cell() != nullptr && m_owner.m_selectedCells.size() < 100000) {
+      if (m_owner.m_selectedCells.empty() || m_owner.m_selectedCells.back() != par->Cell()) {
+        m_owner.m_selectedCells.push_back(par->Cell());
+      }
+    }
+  }
+  m_pendingSelection.clear();
+}
+
 void TWPRTFReader::TImpl::EndParagraph(bool isCellEnd) {
   (void)isCellEnd;
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
+  if (!m_pendingSelection.empty()) TakeSelectionMarks(par);
   ApplyParAttrs(par);
   par->SetDefaultCharAttr(CurrentAttr());
   m_lastCharCount = par->CharCount();
@@ -2457,6 +2551,7 @@ void TWPRTFReader::TImpl::EndCell(int level) {
     if (last != nullptr && last->ParagraphType() != wpPtTable) {
       ApplyParAttrs(last);
       last->SetDefaultCharAttr(CurrentAttr());
+      if (!m_pendingSelection.empty()) TakeSelectionMarks(last);
     }
   }
   tl.Cell = nullptr;
@@ -2603,6 +2698,7 @@ void TWPRTFReader::TImpl::EndOfInput() {
     FinishGroup(outer.Dest, dBody, outer);
   }
   CloseTablesFrom(0);
+  if (m_par != nullptr && !m_pendingSelection.empty()) TakeSelectionMarks(m_par);
   if (m_par != nullptr) {
     ApplyParAttrs(m_par);
     if (m_par->CharCount() > 0) m_par->SetDefaultCharAttr(m_par->CharAttr(m_par->CharCount() - 1) & kCharAttrIndexMask);
@@ -2727,6 +2823,8 @@ void TWPRTFReader::Run(std::string_view data, TWPRTFDataBlock* block) {
   m_pictures.clear();
   m_markers.clear();
   m_styles.clear();
+  m_selectionEnds.clear();
+  m_selectedCells.clear();
   m_page = TWPRTFPageData();
   m_pageDataRead = false;
   m_codePage = m_options.CodePage;
@@ -2741,6 +2839,31 @@ void TWPRTFReader::Run(std::string_view data, TWPRTFDataBlock* block) {
 }
 
 void TWPRTFReader::ParseBuffer(std::string_view data, TWPRTFDataBlock* block) { Run(data, block); }
+
+void TWPRTFReader::BodyLoaded(TWPRTFDataBlock& body) {
+  if (m_selectionEnds.empty() && m_selectedCells.empty()) return;
+  // Only paragraphs still in the body are used: the reader may have dropped some since it noted them.
+  std::unordered_set<const TParagraph*> present;
+  for (const TParagraph* p = body.FirstPar(); p != nullptr; p = p->NextInDocument()) present.insert(p);
+  TWPRTFDataCursor& cursor = Document().Cursor();
+  if (m_selectionEnds.size() == 2 && present.count(m_selectionEnds[0].first) != 0 &&
+      present.count(m_selectionEnds[1].first) != 0) {
+    const auto [startPar, startIndex] = m_selectionEnds[0];
+    const auto [endPar, endIndex] = m_selectionEnds[1];
+    cursor.SetSelection(startPar, std::min(startIndex, startPar->CharCount()), std::min(endIndex, endPar->CharCount()),
+                        endPar);
+  }
+  bool first = true;
+  for (TParagraph* cell : m_selectedCells) {
+    if (present.count(cell) == 0 || !cell->IsCell()) continue;
+    TParagraph* inside = cell->ChildPar() != nullptr ? cell->ChildPar() : cell;
+    cursor.GotoPosition(inside, 0, false, false);
+    cursor.SelectCell(!first);
+    first = false;
+  }
+  m_selectionEnds.clear();
+  m_selectedCells.clear();
+}
 
 TWPRTFDataBlock* TWPRTFReader::Parse(TWPStream& stream) {
   TWPRTFDataBlock* body = TWPCustomTextReader::Parse(stream);

@@ -109,6 +109,8 @@ class TWPRTFReader : public TWPCustomTextReader {
 
   void SetOptions(std::string_view formatString) override;
   TWPRTFDataBlock* Parse(TWPStream& stream) override;
+  // Restores the selection and the selected cells the document was saved with.
+  void BodyLoaded(TWPRTFDataBlock& body) override;
 
   TWPRTFReaderOptions& ReaderOptions() { return m_options; }
   // Reads RTF bytes straight into a block (the document's body when none is given), outside the framework.
@@ -136,6 +138,9 @@ class TWPRTFReader : public TWPCustomTextReader {
   std::vector<TWPRTFReadMarker> m_markers;
   std::vector<TWPRTFReadStyle> m_styles;
   int m_codePage = 1252;
+  // Selection ends (start first) and selected cells read; checked against the body before use.
+  std::vector<std::pair<TParagraph*, int>> m_selectionEnds;
+  std::vector<TParagraph*> m_selectedCells;
 };
 
 }  // namespace zant

@@ -2,10 +2,18 @@
 #include "WPIOWriteRTF.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "WPAttrCodes.h"
+#include "WPCursor.h"
 #include "WPNumberStyles.h"
 #include "WPObjectRecord.h"
 #include "WPStyleSheet.h"
@@ -85,6 +93,30 @@ std::string Hex2(int value) {
   return out;
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Unicode -> byte of a single-byte code page (0: not in the page), made once per page, so that text
+// runs look their letters up without building strings.
+const uint8_t* ReverseCodePage(int codePage) {
+  using TTable = std::array<uint8_t, 65536>;
+  static std::mutex guard;
+  static std::map<int, std::unique_ptr<TTable>> tables;
+  const std::lock_guard<std::mutex> lock(guard);
+  std::unique_ptr<TTable>& table = tables[codePage];
+  if (!table) {
+    table = std::make_unique<TTable>();
+    table->fill(0);
+    for (int b = 0x80; b < 0x100; ++b) {
+      const char16_t u = SingleByteToUnicode(codePage, static_cast<uint8_t>(b));
+      std::string bytes;
+      if (u >= 0x80 && TWPTextEncoder::EncodeOne(codePage, u, bytes) && bytes.size() == 1) {
+        (*table)[u] = static_cast<uint8_t>(bytes[0]);
+      }
+    }
+  }
+  return table->data();
+}
+
 }  // namespace
 
 std::string& TWPRTFWriter::GeneratorText() {
@@ -162,38 +194,76 @@ void TWPRTFWriter::Prepare() {
   m_lastSectionId = -1;
   m_sectionId = 0;
   m_lastParStyle = 0;
+  m_rightToLeft = false;
   m_footnoteBlocks.clear();
   m_numberTexts.clear();
   m_footnoteIndex = 0;
   m_footnotesWritten.clear();
+  m_attrTexts.assign(static_cast<size_t>(Props().AttrCache().Count()) + 1, TAttrText());
+  m_parTexts.clear();
+  m_rowTexts.clear();
+  m_reverse = nullptr;
   for (int b = 0; b < Document().BlockCount(); ++b) {
     TWPRTFDataBlock* block = Document().BlockAt(b);
     if (block != nullptr && block->Kind() == wpIsFootnote) m_footnoteBlocks.push_back(block);
   }
-  MarkStyles();
-  CollectLists();
-  if (!m_lists.empty() && Document().Body() != nullptr) {
-    TWPNumberCounter counter(Props().NumberStyles());
-    counter.CountAll(Document().Body()->FirstPar());
-  }
-  // The default font is always font 0.
-  TFontKey defaultKey{Props().FontCount() > 0 ? 0 : -1, -1};
+  m_lists.clear();
+  m_groupLists.clear();
+  m_styleLists.clear();
+  // One walk over the paragraphs collects the used styles, lists, colours and fonts: long documents
+  // cost a walk in memory more than the work done per paragraph.
+  const bool usedStyles = StylesWanted() && !SaveBit(4);
+  const bool lists = NumberingWanted();
+  std::set<int> wantedStyles;
+  // The body's numbers are counted in the same walk; they are written only for paragraphs of lists.
+  TWPNumberCounter counter(Props().NumberStyles());
+  const bool count = lists && Props().NumberStyles().Count() > 0;
   for (int b = 0; b < Document().BlockCount(); ++b) {
     TWPRTFDataBlock* block = Document().BlockAt(b);
     if (block == nullptr || block->Kind() == wpIsDeleted) continue;
     if (block->Kind() == wpIsBody && block->FirstPar() != nullptr) m_sectionId = block->FirstPar()->SectionID();
-    for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
-      CollectSlots(*p);
+    const bool countBlock = count && block == Document().Body();
+    const std::vector<uint32_t>* lastSlots = nullptr;
+    int lastStyle = 0;
+    for (TParagraph* p = block->FirstPar(), *next = nullptr; p != nullptr; p = next) {
+      next = p->NextInDocument();
+      // The next paragraph's attributes are fetched while this one is looked at.
+      if (next != nullptr && next->CharAttrs() != nullptr) {
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(next->CharAttrs() + 16 * line);
+      }
+      if (countBlock) counter.Count(*p);
+      // Neighbours mostly share their style and attributes, which are collected already then.
+      if (usedStyles && p->StyleID() != lastStyle) {
+        lastStyle = p->StyleID();
+        MarkStyleChain(lastStyle, wantedStyles);
+      }
+      const bool sameSlots = lastSlots != nullptr && *lastSlots == p->AttrSlots();
+      if (lists && !sameSlots) CollectList(*p);
+      if (!sameSlots) CollectSlots(*p);
+      lastSlots = &p->AttrSlots();
       for (int tab = 0; tab < p->TabCount(); ++tab) CollectColor(p->TabAt(tab).Color);
       const uint32_t* attrs = p->CharAttrs();
       uint32_t last = UINT32_MAX;
       for (int i = 0, n = p->CharCount(); i < n; ++i) {
+#if defined(__SSE2__)
+        // Runs of one value are skipped four at a time.
+        const __m128i same = _mm_set1_epi32(static_cast<int>(last));
+        while (i + 4 <= n &&
+               _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs + i)), same)) ==
+                   0xFFFF) {
+          i += 4;
+        }
+        if (i >= n) break;
+#endif
         if (attrs[i] == last) continue;
         last = attrs[i];
         CollectAttr(last & kCharAttrIndexMask);
       }
     }
   }
+  NumberStyles(wantedStyles);
+  // The default font is always font 0.
+  const TFontKey defaultKey{Props().FontCount() > 0 ? 0 : -1, -1};
   if (defaultKey.Index >= 0) {
     m_fonts.push_back(defaultKey);
   }
@@ -243,30 +313,27 @@ void TWPRTFWriter::CollectStyleRecord(const TWPTextStyle& style) {
   for (int tab = 0; tab < style.TabCount(); ++tab) CollectColor(style.TabAt(tab).Color);
 }
 
-void TWPRTFWriter::MarkStyles() {
+bool TWPRTFWriter::StylesWanted() const { return !SaveBit(3) && !Options().NoStyles; }
+
+void TWPRTFWriter::MarkStyleChain(int id, std::set<int>& wanted) {
+  TWPRTFStyleCollection& sheet = Props().ParStyles();
+  // The based-on chain is bounded so that a damaged sheet cannot loop.
+  for (int depth = 0; id != 0 && depth <= TWPRTFStyleCollection::kMaxStyleChain; ++depth) {
+    const TWPRTFStyleElement* element = sheet.StyleElementById(id);
+    if (element == nullptr || element->Name().empty() || !wanted.insert(id).second) break;
+    id = element->BasedOn();
+  }
+}
+
+void TWPRTFWriter::NumberStyles(std::set<int>& wanted) {
   m_styleIds.clear();
   m_styleNumbers.clear();
-  if (SaveBit(3) || Options().NoStyles) return;
+  if (!StylesWanted()) return;
   TWPRTFStyleCollection& sheet = Props().ParStyles();
-  std::set<int> wanted;
   if (SaveBit(4)) {
     for (int i = 0; i < sheet.Count(); ++i) {
       const TWPRTFStyleElement* element = sheet.Items(i);
       if (element != nullptr && !element->Name().empty()) wanted.insert(element->ID());
-    }
-  } else {
-    for (int b = 0; b < Document().BlockCount(); ++b) {
-      TWPRTFDataBlock* block = Document().BlockAt(b);
-      if (block == nullptr || block->Kind() == wpIsDeleted) continue;
-      for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
-        // The based-on chain is bounded so that a damaged sheet cannot loop.
-        int id = p->StyleID();
-        for (int depth = 0; id != 0 && depth <= TWPRTFStyleCollection::kMaxStyleChain; ++depth) {
-          const TWPRTFStyleElement* element = sheet.StyleElementById(id);
-          if (element == nullptr || element->Name().empty() || !wanted.insert(id).second) break;
-          id = element->BasedOn();
-        }
-      }
     }
   }
   for (int i = 0; i < sheet.Count(); ++i) {
@@ -287,35 +354,25 @@ bool TWPRTFWriter::NumberingWanted() const {
   return !m_noNumberProps && !Options().NoNumStyles && !SaveBit(1);
 }
 
-void TWPRTFWriter::CollectLists() {
-  m_lists.clear();
-  m_groupLists.clear();
-  m_styleLists.clear();
-  if (!NumberingWanted()) return;
-  TWPRTFNumberStyleCollection& sheet = Props().NumberStyles();
-  for (int b = 0; b < Document().BlockCount(); ++b) {
-    TWPRTFDataBlock* block = Document().BlockAt(b);
-    if (block == nullptr || block->Kind() == wpIsDeleted) continue;
-    for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
-      int id = 0;
-      if (!p->HasAttr(WPAT_NumberStyle, id) || id == 0) continue;
-      const TWPRTFNumberingStyle* style = sheet.FindNumberStyle(id, p->GetAttr(WPAT_NumberLevel, 0));
-      if (style == nullptr) continue;
-      if (style->Group() > 0) {
-        if (m_groupLists.count(style->Group()) != 0) continue;
-        m_lists.push_back({style->Group(), 0});
-        m_groupLists[style->Group()] = static_cast<int>(m_lists.size());
-        for (int i = 0; i < sheet.Count(); ++i) {
-          const TWPRTFNumberingStyle* level = sheet.NumberStyleAt(i);
-          if (level->Group() == style->Group()) CollectStyleRecord(level->TextStyle());
-        }
-      } else {
-        if (m_styleLists.count(style->ID()) != 0) continue;
-        m_lists.push_back({0, style->ID()});
-        m_styleLists[style->ID()] = static_cast<int>(m_lists.size());
-        CollectStyleRecord(style->TextStyle());
-      }
+void TWPRTFWriter::CollectList(const TParagraph& p) {
+  int id = 0;
+  if (!p.HasAttr(WPAT_NumberStyle, id) || id == 0) return;
+  const TWPRTFNumberingStyle* style = Props().NumberStyles().FindNumberStyle(id, p.GetAttr(WPAT_NumberLevel, 0));
+  if (style == nullptr) return;
+  if (style->Group() > 0) {
+    if (m_groupLists.count(style->Group()) != 0) return;
+    m_lists.push_back({style->Group(), 0});
+    m_groupLists[style->Group()] = static_cast<int>(m_lists.size());
+    TWPRTFNumberStyleCollection& sheet = Props().NumberStyles();
+    for (int i = 0; i < sheet.Count(); ++i) {
+      const TWPRTFNumberingStyle* level = sheet.NumberStyleAt(i);
+      if (level->Group() == style->Group()) CollectStyleRecord(level->TextStyle());
     }
+  } else {
+    if (m_styleLists.count(style->ID()) != 0) return;
+    m_lists.push_back({0, style->ID()});
+    m_styleLists[style->ID()] = static_cast<int>(m_lists.size());
+    CollectStyleRecord(style->TextStyle());
   }
 }
 
@@ -536,6 +593,9 @@ bool TWPRTFWriter::WriteNumbering(const TParagraph& par) {
   if (SaveBit(2)) return WriteOldNumbering(*style);
   if (list == 0) return true;
   bool ok = Keyword("ls", list) && Keyword("ilvl", level > 0 ? level - 1 : 0);
+  // A paragraph that goes on with its list without a number of its own.
+  const bool hidden = (par.GetAttr(WPAT_NumberFLAGS, 0) & kNumberFlagHidden) != 0;
+  if (hidden) ok = Keyword("pnlvlcont") && ok;
   // The number as shown, for readers that do not count lists themselves.
   // Texts of simple numbers depend only on the style and the count, so they are made once.
   const bool cacheable = style->Group() == 0 || !style->UsePrev();
@@ -581,22 +641,46 @@ bool TWPRTFWriter::WriteParStyle(const TParagraph& par) {
 
 // ---------------------------------------------------------------- primitives
 
+bool TWPRTFWriter::Raw(std::string_view text) {
+  if (m_capture != nullptr) {
+    m_capture->append(text);
+    return true;
+  }
+  return TWPCustomTextWriter::WriteString(text);
+}
+
 bool TWPRTFWriter::Keyword(std::string_view word) {
   m_blank = true;
-  return Raw("\\") && Raw(word);
+  if (m_capture != nullptr || word.size() > 64) return Raw("\\") && Raw(word);
+  uint8_t* out = Room(static_cast<int>(word.size()) + 1);
+  if (out == nullptr) return false;
+  *out++ = '\\';
+  std::memcpy(out, word.data(), word.size());
+  CommitRoom(out + word.size());
+  return true;
 }
 
 bool TWPRTFWriter::Keyword(std::string_view word, int value) {
   m_blank = true;
-  // Built on the stack: keywords are written for every formatted run.
-  char buffer[80];
-  size_t length = 0;
-  buffer[length++] = '\\';
-  const size_t wordLength = std::min(word.size(), sizeof buffer - 16);
-  std::memcpy(buffer + length, word.data(), wordLength);
-  length += wordLength;
-  length += FormatInteger(value, buffer + length);
-  return Raw(std::string_view(buffer, length));
+  if (m_capture != nullptr || word.size() > 64) {
+    char buffer[80];
+    size_t length = 0;
+    buffer[length++] = '\\';
+    const size_t wordLength = std::min(word.size(), sizeof buffer - 16);
+    std::memcpy(buffer + length, word.data(), wordLength);
+    length += wordLength;
+    length += FormatInteger(value, buffer + length);
+    return Raw(std::string_view(buffer, length));
+  }
+  // Straight into the output buffer: keywords are written for every formatted run.
+  uint8_t* out = Room(static_cast<int>(word.size()) + 16);
+  if (out == nullptr) return false;
+  *out++ = '\\';
+  std::memcpy(out, word.data(), word.size());
+  out += word.size();
+  out += FormatInteger(value, reinterpret_cast<char*>(out));
+  CommitRoom(out);
+  return true;
 }
 
 bool TWPRTFWriter::WriteString(std::string_view text) {
@@ -852,6 +936,7 @@ bool TWPRTFWriter::CloseCharGroup() {
   m_charGroupOpen = false;
   m_blank = false;
   m_codePageCurrent = 1252;
+  m_reverse = nullptr;
   return Raw("}");
 }
 
@@ -895,8 +980,13 @@ bool TWPRTFWriter::WriteCharAttrs(const CharAttrRecord& record) {
     if ((mask & StyleBit(afsUnderline)) != 0) {
       const bool underline = (on & StyleBit(afsUnderline)) != 0;
       const int mode = record.Has(WPAT_UnderlineMode) ? record.Value(WPAT_UnderlineMode) : 0;
-      if (underline && mode >= 2 && mode <= 18) ok = Keyword(kUnderlineWords[mode]) && ok;
-      else ok = Keyword("ul", underline ? 1 : 0) && ok;
+      if (underline && mode >= 2 && mode <= 18) {
+        ok = Keyword(kUnderlineWords[mode]) && ok;
+      } else {
+        ok = Keyword("ul", underline ? 1 : 0) && ok;
+        // A solid underline set as a mode is told apart from the plain underline bit.
+        if (underline && mode == 1) ok = Keyword("wpulmode", 1) && ok;
+      }
     }
   }
   if (record.Has(WPAT_CharHighlight)) ok = Keyword("wphigh", record.Value(WPAT_CharHighlight)) && ok;
@@ -913,21 +1003,40 @@ bool TWPRTFWriter::SetCharAttr(uint32_t index) {
   return CloseCharGroup();
 }
 
-bool TWPRTFWriter::OpenCharGroup() {
-  if (m_charGroupOpen || m_pendingAttr == 0) return true;
-  const CharAttrRecord& record = Props().AttrCache().GetCharAttr(m_pendingAttr);
-  if (record.SetMask == 0) return true;
-  m_charGroupOpen = true;
-  m_blank = false;
-  bool ok = Raw("{");
-  ok = WriteCharAttrs(record) && ok;
-  m_codePageCurrent = 1252;
+const TWPRTFWriter::TAttrText& TWPRTFWriter::AttrText(uint32_t index) {
+  if (index >= m_attrTexts.size()) m_attrTexts.resize(index + 256);
+  TAttrText& text = m_attrTexts[index];
+  if (text.Ready) return text;
+  text.Ready = true;
+  const CharAttrRecord& record = Props().AttrCache().GetCharAttr(index);
+  text.Open = record.SetMask != 0;
+  if (!text.Open) return text;
+  // The keywords of an attribute index do not change during one write, so they are made once.
+  const bool blank = m_blank;
+  text.Text = "{";
+  m_capture = &text.Text;
+  WriteCharAttrs(record);
+  m_capture = nullptr;
+  m_blank = blank;
+  text.CodePage = 1252;
   if (record.Has(WPAT_CharCharset)) {
     const int cp = CharsetToCodePage(record.Value(WPAT_CharCharset));
-    if (cp > 0 && IsSingleByteCodePage(cp)) m_codePageCurrent = cp;
-    else if (record.Value(WPAT_CharCharset) != 0) m_codePageCurrent = 0;
+    if (cp > 0 && IsSingleByteCodePage(cp)) text.CodePage = cp;
+    else if (record.Value(WPAT_CharCharset) != 0) text.CodePage = 0;
   }
-  return ok;
+  if (text.CodePage != 1252 && text.CodePage > 0) text.Reverse = ReverseCodePage(text.CodePage);
+  return text;
+}
+
+bool TWPRTFWriter::OpenCharGroup() {
+  if (m_charGroupOpen || m_pendingAttr == 0) return true;
+  const TAttrText& text = AttrText(m_pendingAttr);
+  if (!text.Open) return true;
+  m_charGroupOpen = true;
+  m_blank = text.Text.size() > 1;
+  m_codePageCurrent = text.CodePage;
+  m_reverse = text.Reverse;
+  return Raw(text.Text);
 }
 
 bool TWPRTFWriter::WriteOptionalHyphen() {
@@ -940,58 +1049,100 @@ bool TWPRTFWriter::WriteChar(char16_t ch) { return WriteCharRun(&ch, 1); }
 
 bool TWPRTFWriter::WriteCharRun(const char16_t* chars, int count) {
   if (!OpenCharGroup()) return false;
+  // Written straight into the output buffer, a chunk at a time; a character takes at most 10 bytes.
+  constexpr int kChunk = 512;
+  const int codePage = m_codePageCurrent;
+  const uint8_t* reverse = codePage != 1252 && codePage > 0 ? m_reverse : nullptr;
+  bool blank = m_blank;
   int i = 0;
   while (i < count) {
-    // Plain ASCII goes out in one piece.
-    char buffer[1024];
-    int n = 0;
-    while (i < count && n < static_cast<int>(sizeof buffer) - 1) {
-      const char16_t c = chars[i];
-      if (c < 32 || c >= 128 || c == '\\' || c == '{' || c == '}') break;
-      if (n == 0 && m_blank) buffer[n++] = ' ';
-      buffer[n++] = static_cast<char>(c);
-      ++i;
-    }
-    if (n > 0) {
-      m_blank = false;
-      if (!Raw(std::string_view(buffer, static_cast<size_t>(n)))) return false;
-      continue;
-    }
-    const char16_t ch = chars[i++];
-    bool ok = true;
-    switch (ch) {
-      case 9: ok = Keyword("tab"); break;
-      case 10: ok = Keyword("line"); break;
-      case '\\': ok = Raw("\\\\"); m_blank = false; break;
-      case '{': ok = Raw("\\{"); m_blank = false; break;
-      case '}': ok = Raw("\\}"); m_blank = false; break;
-      case 0: break;
-      default: {
-        if (ch < 32) {
-          ok = Raw("\\'" + Hex2(ch));
-          m_blank = false;
+    const int end = std::min(count, i + kChunk);
+    uint8_t* out = Room(kChunk * 10 + 16);
+    if (out == nullptr) return false;
+    for (; i < end; ++i) {
+#if defined(__SSE2__)
+      // Eight plain ASCII characters at a time: no escapes, so they are packed to bytes as they are.
+      if (!blank) {
+        // Signed compares: code units from 0x8000 up count as below 32.
+        const __m128i low = _mm_set1_epi16(32);
+        const __m128i high = _mm_set1_epi16(127);
+        while (i + 8 <= end) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+          __m128i bad = _mm_or_si128(_mm_cmplt_epi16(v, low), _mm_cmpgt_epi16(v, high));
+          bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('\\')));
+          bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('{')));
+          bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16('}')));
+          if (_mm_movemask_epi8(bad) != 0) break;
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
+          out += 8;
+          i += 8;
+        }
+        if (i >= end) break;
+      }
+#endif
+      const char16_t ch = chars[i];
+      if (ch >= 32 && ch < 128 && ch != '\\' && ch != '{' && ch != '}') {
+        if (blank) {
+          *out++ = ' ';
+          blank = false;
+        }
+        *out++ = static_cast<uint8_t>(ch);
+        continue;
+      }
+      switch (ch) {
+        case 9:
+          std::memcpy(out, "\\tab", 4);
+          out += 4;
+          blank = true;
+          break;
+        case 10:
+          std::memcpy(out, "\\line", 5);
+          out += 5;
+          blank = true;
+          break;
+        case '\\':
+        case '{':
+        case '}':
+          *out++ = '\\';
+          *out++ = static_cast<uint8_t>(ch);
+          blank = false;
+          break;
+        case 0: break;
+        default: {
+          uint8_t byte = 0;
+          if (ch < 32) {
+            byte = static_cast<uint8_t>(ch);
+          } else if (codePage == 1252 && ch >= 160 && ch < 256) {
+            // Latin-1 letters of code page 1252 runs go out as their byte.
+            if (blank) *out++ = ' ';
+            blank = false;
+            *out++ = static_cast<uint8_t>(ch);
+            break;
+          } else if (reverse != nullptr && reverse[ch] >= 128) {
+            byte = reverse[ch];
+          }
+          if (byte != 0) {
+            *out++ = '\\';
+            *out++ = '\'';
+            *out++ = static_cast<uint8_t>(kHexDigits[byte >> 4]);
+            *out++ = static_cast<uint8_t>(kHexDigits[byte & 15]);
+            blank = false;
+            break;
+          }
+          const int value = ch > 32767 ? static_cast<int>(ch) - 65536 : static_cast<int>(ch);
+          *out++ = '\\';
+          *out++ = 'u';
+          out += FormatInteger(value, reinterpret_cast<char*>(out));
+          *out++ = ' ';
+          *out++ = '?';
+          blank = false;
           break;
         }
-        if (m_codePageCurrent == 1252 && ch >= 160 && ch < 256) {
-          if (m_blank) ok = WriteByte(' ');
-          m_blank = false;
-          ok = WriteByte(static_cast<uint8_t>(ch)) && ok;
-          break;
-        }
-        std::string bytes;
-        if (m_codePageCurrent != 1252 && m_codePageCurrent > 0 &&
-            TWPTextEncoder::EncodeOne(m_codePageCurrent, ch, bytes) && bytes.size() == 1 &&
-            static_cast<uint8_t>(bytes[0]) >= 128) {
-          ok = Raw("\\'" + Hex2(static_cast<uint8_t>(bytes[0])));
-          m_blank = false;
-          break;
-        }
-        ok = WriteUnicode(ch);
-        break;
       }
     }
-    if (!ok) return false;
+    CommitRoom(out);
   }
+  m_blank = blank;
   return true;
 }
 
@@ -1006,6 +1157,7 @@ void TWPRTFWriter::ParSignature(const TParagraph& par, std::string& key) const {
   add(inCell ? 1u : 0u);
   add(par.Has(psHiddenParagraph) ? 1u : 0u);
   add(par.Has(psNewPage) ? 1u : 0u);
+  add(par.Has(psRightToLeft) ? 1u : 0u);
   for (uint32_t slot : par.AttrSlots()) {
     if (inCell && IsCellDefinitionCode(AttrSlotCode(slot))) continue;
     add(slot);
@@ -1091,6 +1243,23 @@ bool TWPRTFWriter::WriteParAttrs(const TWPTextStyle& par, bool inCell) {
   return ok;
 }
 
+// The attributes of paragraphs with the same signature are the same keywords, so they are made once.
+bool TWPRTFWriter::WriteCachedParAttrs(const TParagraph& par) {
+  auto found = m_parTexts.find(m_parSignature);
+  if (found == m_parTexts.end()) {
+    std::string text;
+    const bool blank = m_blank;
+    m_capture = &text;
+    WriteParAttrs(par, false);
+    m_capture = nullptr;
+    m_blank = blank;
+    found = m_parTexts.emplace(m_parSignature, std::move(text)).first;
+  }
+  if (found->second.empty()) return true;
+  m_blank = true;
+  return Raw(found->second);
+}
+
 bool TWPRTFWriter::WriteSectionBreak(TParagraph& par) {
   bool ok = Raw("\\sect\\sectd");
   m_blank = true;
@@ -1100,6 +1269,11 @@ bool TWPRTFWriter::WriteSectionBreak(TParagraph& par) {
 }
 
 bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
+  // The next paragraph's text is fetched while this one is written.
+  if (const TParagraph* next = par.NextInDocument()) {
+    if (next->CharItems() != nullptr) __builtin_prefetch(next->CharItems());
+    if (next->CharAttrs() != nullptr) __builtin_prefetch(next->CharAttrs());
+  }
   bool ok = CloseCharGroup();
   const bool inCell = par.IsCell();
   if (!m_firstParagraph && !inCell) {
@@ -1115,20 +1289,45 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
     ok = Keyword("wpmergestart") && ok;
   }
   // Cells write their paragraph attributes in WriteCell.
-  if (inCell) return ok;
+  if (inCell) return WriteSelectionMarks(par) && ok;
   ParSignature(par, m_parSignature);
   if (!m_parValid || m_parSignature != m_lastParSignature) {
     ok = Keyword("pard") && ok;
     if (TableLevel() > 0) ok = Keyword("intbl") && Keyword("itap", TableLevel()) && ok;
     if (par.Has(psHiddenParagraph)) ok = Keyword("wpparhide", 1) && ok;
+    ok = WriteDirection(par) && ok;
     ok = WriteParStyle(par) && ok;
     ok = WriteNumbering(par) && ok;
-    ok = WriteParAttrs(par, false) && ok;
+    ok = WriteCachedParAttrs(par) && ok;
     std::swap(m_lastParSignature, m_parSignature);
     m_parValid = true;
   }
+  ok = WriteSelectionMarks(par) && ok;
   // A page break belongs to this paragraph only; "pagebb" keeps it there for every reader.
   if (par.Has(psNewPage) && TableLevel() == 0) ok = Keyword("pagebb") && ok;
+  return ok;
+}
+
+// With save bit 10 the ends of the cursor's selection in this paragraph, start first.
+bool TWPRTFWriter::WriteSelectionMarks(const TParagraph& par) {
+  if (!SaveBit(10)) return true;
+  const TWPRTFDataCursor& cursor = Document().Cursor();
+  if (!cursor.SelectionExists()) return true;
+  const TWPPosition start = cursor.SelStart();
+  const TWPPosition end = cursor.SelEnd();
+  bool ok = true;
+  if (start.Paragraph == &par) ok = Keyword("wpparsel", start.Index) && ok;
+  if (end.Paragraph == &par) ok = Keyword("wpparsel", end.Index) && ok;
+  return ok;
+}
+
+// Right-to-left paragraphs say so after every "pard"; the first one after them says left-to-right.
+bool TWPRTFWriter::WriteDirection(const TParagraph& par) {
+  const bool rightToLeft = par.Has(psRightToLeft);
+  bool ok = true;
+  if (rightToLeft) ok = Keyword("rtlpar");
+  else if (m_rightToLeft) ok = Keyword("ltrpar");
+  m_rightToLeft = rightToLeft;
   return ok;
 }
 
@@ -1271,6 +1470,32 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
   return ok;
 }
 
+// Rows of one table mostly look alike: the keywords of a row with the same values are made once.
+bool TWPRTFWriter::WriteCachedRowDefinition(TParagraph& row) {
+  std::string& key = m_rowKey;
+  key.clear();
+  auto add = [&key](uint64_t v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  auto addSlots = [&](const TParagraph& p) {
+    add(p.ParStates());
+    for (uint32_t slot : p.AttrSlots()) add(slot);
+    add(~uint64_t{0});
+  };
+  addSlots(row);
+  if (row.ParentPar() != nullptr) addSlots(*row.ParentPar());
+  for (const TParagraph* cell = row.ChildPar(); cell != nullptr; cell = cell->NextPar()) addSlots(*cell);
+  auto found = m_rowTexts.find(key);
+  if (found == m_rowTexts.end()) {
+    std::string text;
+    m_capture = &text;
+    WriteRowProps(row);
+    WriteRowDefinition(row);
+    m_capture = nullptr;
+    found = m_rowTexts.emplace(key, std::move(text)).first;
+  }
+  m_blank = true;
+  return Raw(found->second);
+}
+
 bool TWPRTFWriter::WriteTable(TParagraph& par, int, bool open) {
   bool ok = CloseCharGroup();
   if (open) {
@@ -1300,7 +1525,7 @@ bool TWPRTFWriter::WriteRow(TParagraph& par, int, int, bool open) {
     if (open) {
       ok = Raw("{\\trowd") && ok;
       m_blank = true;
-      ok = WriteRowProps(par) && WriteRowDefinition(par) && ok;
+      ok = WriteCachedRowDefinition(par) && ok;
       return Raw("\r\n") && ok;
     }
     m_blank = false;
@@ -1322,9 +1547,13 @@ bool TWPRTFWriter::WriteCell(TParagraph& par, int, bool open) {
   if (open) {
     ok = Keyword("pard") && Keyword("intbl") && Keyword("itap", TableLevel()) && ok;
     if (par.Has(psHiddenParagraph)) ok = Keyword("wpparhide", 1) && ok;
+    ok = WriteDirection(par) && ok;
     ok = WriteParStyle(par) && ok;
     ok = WriteNumbering(par) && ok;
     ok = WriteParAttrs(par, true) && ok;
+    if (SaveBit(10) && par.Has(psSelected) && Document().Cursor().SelectedCellCount() > 0) {
+      ok = Keyword("wpcellsel", 1) && ok;
+    }
     m_parValid = false;
     return ok;
   }
@@ -1358,8 +1587,14 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
       else path += static_cast<char>(c);
     }
     m_blank = false;
-    return Raw("\r\n{\\field{\\*\\fldinst{INCLUDEPICTURE \"") && Raw(path) && Raw("\" MERGEFORMAT \\\\d \\\\w") &&
-           Raw(std::to_string(width)) && Raw(" \\\\h") && Raw(std::to_string(height)) && Raw("}}}");
+    bool ok = Raw("\r\n{\\field{\\*\\fldinst{INCLUDEPICTURE \"") && Raw(path) && Raw("\" MERGEFORMAT \\\\d \\\\w") &&
+              Raw(std::to_string(width)) && Raw(" \\\\h") && Raw(std::to_string(height));
+    if ((object.ObjFlags() & wpobjfPositionMask) != 0) {
+      ok = Raw(" \\\\pm" + std::to_string(object.PositionMode()) + " \\\\px" + std::to_string(object.RelX()) +
+               " \\\\py" + std::to_string(object.RelY()) + " \\\\pw" + std::to_string(object.Wrap())) &&
+           ok;
+    }
+    return Raw("}}}") && ok;
   }
   std::string_view blip;
   switch (image.Kind()) {
@@ -1389,7 +1624,14 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
     if (placeable) data.erase(data.begin(), data.begin() + 22);
   }
   if (data.empty()) return true;
-  bool ok = Raw("{\\pict") && Raw(head) && Raw("\\picwgoal" + std::to_string(width) + "\\pichgoal" + std::to_string(height)) &&
+  // A floating picture sits in a shape that places it on the page or beside its paragraph.
+  const bool byParagraph = object.HasFlag(wpobjfRelativeToParagraph);
+  const bool byPage = !byParagraph && object.HasFlag(wpobjfRelativeToPage);
+  bool ok = true;
+  if (byParagraph || byPage) {
+    ok = WriteShapeStart(object, width, height, byParagraph) && ok;
+  }
+  ok = Raw(byParagraph || byPage ? "\\pict" : "{\\pict") && Raw(head) && Raw("\\picwgoal" + std::to_string(width) + "\\pichgoal" + std::to_string(height)) &&
             Raw("\r\n");
   if (binaryAllowed) {
     ok = Raw("\\bin" + std::to_string(data.size()) + " ") &&
@@ -1398,7 +1640,31 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
     ok = WriteHex(data) && ok;
   }
   m_blank = false;
-  return Raw("}") && ok;
+  ok = Raw("}") && ok;
+  if (byParagraph || byPage) ok = Raw("}}}}") && ok;
+  return ok;
+}
+
+bool TWPRTFWriter::WriteShapeStart(const TWPTextObj& object, int width, int height, bool byParagraph) {
+  const int x = object.RelX();
+  const int y = object.RelY();
+  bool ok = Raw("{\\shp{\\*\\shpinst") && Keyword("shpleft", x) && Keyword("shptop", y) &&
+            Keyword("shpright", x + width) && Keyword("shpbottom", y + height);
+  ok = Raw(byParagraph ? "\\shpbypara\\shpbxpage" : "\\shpbxpage\\shpbypage") && ok;
+  m_blank = false;
+  if (object.FrameFlags() == 0) ok = Raw("{\\sp{\\sn shapeType}{\\sv 75}}") && ok;
+  // The picture group itself opens here, so the wrap words stand before its "pict".
+  ok = Raw("{\\sp{\\sn pib}{\\sv{") && ok;
+  static constexpr std::string_view kWrapWords[] = {"\\shpwr2\\shpwrk3", "\\shpwr2\\shpwrk1", "\\shpwr2\\shpwrk2",
+                                                    "\\shpwr3",           "\\shpwr2\\shpwrk0", "",
+                                                    "\\shpwr1"};
+  const int wrap = object.Wrap();
+  if (wrap >= 0 && wrap < static_cast<int>(std::size(kWrapWords))) ok = Raw(kWrapWords[wrap]) && ok;
+  if ((object.ObjFlags() & wpobjfAlignInMargin) != 0) ok = Keyword("wpshppos", 1) && ok;
+  else if ((object.ObjFlags() & wpobjfAlignCenter) != 0) ok = Keyword("wpshppos", 2) && ok;
+  else if ((object.ObjFlags() & wpobjfAlignRight) != 0) ok = Keyword("wpshppos", 3) && ok;
+  m_blank = false;
+  return ok;
 }
 
 bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
@@ -1479,8 +1745,7 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
         // Objects that are no picture have only the engine's own form.
         return (object.Embedded() == nullptr || WriteObjectRecord(object, *object.Embedded())) && ok;
       }
-      const bool binary = SaveBit(5) && !Options().NoBinary;
-      return WriteRTFPicture(object, *image, binary) && ok;
+      return WriteImage(object, *image) && ok;
     }
     case wpobjHorizontalLine: {
       int value = object.Height();
@@ -1505,7 +1770,38 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
   }
 }
 
+TWPObjectWriteRTFModeGlobal TWPRTFWriter::ImageMode(const TWPObject& image) const {
+  switch (image.WriteRTFMode()) {
+    case wobOnlyStandard: return wobStandard;
+    case wobOnlyRTF: return wobRTF;
+    case wobBoth: return wobStandardAndRTF;
+    default: return Document().WriteObjectMode();
+  }
+}
+
+bool TWPRTFWriter::WriteImage(TWPTextObj& object, TWPOImage& image) {
+  const bool binaryWanted = SaveBit(5) && !Options().NoBinary;
+  switch (ImageMode(image)) {
+    case wobDontSaveImages: return true;
+    case wobStandard: return WriteObjectRecord(object, image, binaryWanted);
+    case wobStandardNoBinary: return WriteObjectRecord(object, image, false);
+    case wobStandardAndRTF: {
+      // Readers that know the engine's record take it and leave the picture that follows for the others.
+      bool ok = WriteObjectRecord(object, image, binaryWanted);
+      ok = Raw("{\\nonshppict") && WriteRTFPicture(object, image, binaryWanted) && Raw("}") && ok;
+      m_blank = false;
+      return ok;
+    }
+    case wobRTFNoBinary: return WriteRTFPicture(object, image, false);
+    default: return WriteRTFPicture(object, image, binaryWanted);
+  }
+}
+
 bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded) {
+  return WriteObjectRecord(object, embedded, SaveBit(5) && !Options().NoBinary);
+}
+
+bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded, bool binary) {
   const std::vector<uint8_t> record = TWPObjectRecord::Save(embedded, true);
   if (record.empty()) return true;
   bool ok = Raw("{\\*\\wptobj");
@@ -1519,7 +1815,6 @@ bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded) {
   if (object.Width() > 0) ok = Keyword("picwgoal", object.Width()) && ok;
   if (object.Height() > 0) ok = Keyword("pichgoal", object.Height()) && ok;
   // The record follows the keywords in the group itself, where readers look for it.
-  const bool binary = SaveBit(5) && !Options().NoBinary;
   if (binary) {
     ok = Raw("\\bin" + std::to_string(record.size()) + " ") &&
          Raw(std::string_view(reinterpret_cast<const char*>(record.data()), record.size())) && ok;
@@ -1538,6 +1833,7 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
   m_charGroupOpen = false;
   bool ok = Raw("{\\*\\footnote");
   m_blank = true;
+  int openFields = 0;
   for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar()) {
     if (p != block.FirstPar()) ok = Raw("\\par\r\n") && ok;
     ok = Keyword("pard") && WriteParStyle(*p) && WriteParAttrs(*p, false) && ok;
@@ -1545,17 +1841,31 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
     int i = 0;
     while (i < count) {
       const uint32_t attr = p->CharAttr(i) & kCharAttrIndexMask;
-      int end = i;
-      while (end < count && (p->CharAttr(end) & kCharAttrIndexMask) == attr && !p->HasObjectAt(end)) ++end;
-      if (end == i) {
-        ++i;  // objects inside footnotes are not kept
+      if (p->HasObjectAt(i)) {
+        // Fields, links, bookmarks and pictures of the note; a note inside a note has no place of its own.
+        TWPTextObj* object = p->ObjectAt(i);
+        if (object != nullptr && object->ObjType() != wpobjFootnote && !SkipsObject(*object)) {
+          // Fields around text close inside the note, so that its group stays whole.
+          const bool field = object->IsPaired() &&
+                             (object->ObjType() == wpobjHyperlink || object->ObjType() == wpobjMergeField);
+          if (field && object->IsClosing() && openFields == 0) {
+            ++i;
+            continue;
+          }
+          if (field) openFields += object->IsClosing() ? -1 : (object->IsOpening() ? 1 : 0);
+          ok = SetCharAttr(attr) && WriteTextObject(*object, *p, i) && ok;
+        }
+        ++i;
         continue;
       }
+      int end = i;
+      while (end < count && (p->CharAttr(end) & kCharAttrIndexMask) == attr && !p->HasObjectAt(end)) ++end;
       ok = SetCharAttr(attr) && WriteCharRun(p->CharItems() + i, end - i) && ok;
       i = end;
     }
     ok = CloseCharGroup() && ok;
   }
+  for (; openFields > 0; --openFields) ok = Raw("}}}") && ok;
   m_blank = false;
   m_pendingAttr = savedAttr;
   m_charGroupOpen = outerOpen;
@@ -1574,11 +1884,16 @@ bool TWPRTFWriter::WriteObjectField(TWPTextObj& object) {
     return Raw("{\\*\\fldinst{WPTOBJ}}}") && ok;
   }
   ok = Raw("{\\field") && Keyword("wpfopen", number) && ok;
+  // An object that is no pair both opens and closes.
+  if (!object.IsPaired()) ok = Keyword("wpfclose", number) && ok;
   if (object.IParam() != 0) ok = Keyword("wpiparam", object.IParam()) && ok;
   if (object.FrameFlags() != 0) ok = Keyword("wpframeparam", object.FrameFlags()) && ok;
   if (object.PositionMode() != 0) ok = Keyword("wpmodeparam", object.PositionMode()) && ok;
-  // The description: the object's name and command, as text objects give them.
-  ok = Raw("{\\*\\fldinst{WPTOBJ ") && Escaped(object.Name()) && ok;
+  // The description: the object's name and command, as text objects give them; a name that would not
+  // read back as the first word is quoted.
+  const std::string& name = object.Name();
+  const bool quote = name.find_first_of(" \t\"") != std::string::npos || (name.empty() && !object.Source().empty());
+  ok = Raw("{\\*\\fldinst{WPTOBJ ") && Raw(quote ? "\"" : "") && Escaped(name) && Raw(quote ? "\"" : "") && ok;
   if (!object.Source().empty()) ok = Raw(" ") && Escaped(object.Source()) && ok;
   m_blank = false;
   return Raw("}}}") && ok;

@@ -50,6 +50,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
 
   // The standard RTF picture of an image: a linked INCLUDEPICTURE field, or a "\pict" group.
   bool WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool binaryAllowed);
+  // The shape groups around a floating picture, up to where its "\pict" goes.
+  bool WriteShapeStart(const TWPTextObj& object, int width, int height, bool byParagraph);
 
  private:
   struct TFontKey {
@@ -61,7 +63,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   };
 
   bool SaveBit(int bit) const { return ((SaveOptions() >> (bit - 1)) & 1u) != 0; }
-  bool Raw(std::string_view text) { return TWPCustomTextWriter::WriteString(text); }
+  // Bytes as they are; into the capture string while one is set.
+  bool Raw(std::string_view text);
   bool Keyword(std::string_view word, int value);
   bool Keyword(std::string_view word);
   bool Escaped(std::string_view text) { return WriteString(text); }
@@ -76,18 +79,34 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteCharAttrs(const CharAttrRecord& record);
   bool CloseCharGroup();
   bool OpenCharGroup();
+  // The opening of a formatted run of an attribute index: "{" and its keywords, made once per write.
+  struct TAttrText {
+    bool Ready = false;
+    bool Open = false;  // the index sets something, so its run is a group
+    std::string Text;
+    int CodePage = 1252;
+    const uint8_t* Reverse = nullptr;  // Unicode -> byte of CodePage when it is not 1252
+  };
+  const TAttrText& AttrText(uint32_t index);
+  bool WriteCachedParAttrs(const TParagraph& par);
   bool WriteParAttrs(const TWPTextStyle& par, bool inCell);
   bool WriteBorderSide(std::string_view sideWord, const TWPTextStyle& style, int typeCode, int widthCode,
                        int colorCode, bool always);
   bool WriteRowDefinition(TParagraph& row);
   bool WriteRowProps(TParagraph& row);
+  bool WriteCachedRowDefinition(TParagraph& row);
   bool WritePageData();
   bool WriteVariables();
   bool WriteSectionBreak(TParagraph& par);
   bool IsLastInCell(const TParagraph& par) const;
+  bool WriteDirection(const TParagraph& par);
+  bool WriteSelectionMarks(const TParagraph& par);
   // Style sheet and lists.
-  void MarkStyles();
-  void CollectLists();
+  bool StylesWanted() const;
+  void MarkStyleChain(int id, std::set<int>& wanted);
+  // Numbers the wanted styles (every named one with save bit 4) in collection order.
+  void NumberStyles(std::set<int>& wanted);
+  void CollectList(const TParagraph& par);
   void CollectStyleRecord(const TWPTextStyle& style);
   bool WriteStyleSheet();
   bool WriteListTable();
@@ -101,6 +120,10 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool NumberingWanted() const;
   // Objects of the engine's own kinds.
   bool WriteObjectRecord(TWPTextObj& object, TWPObject& embedded);
+  bool WriteObjectRecord(TWPTextObj& object, TWPObject& embedded, bool binary);
+  // An image by its own write mode, else by the document's.
+  TWPObjectWriteRTFModeGlobal ImageMode(const TWPObject& image) const;
+  bool WriteImage(TWPTextObj& object, TWPOImage& image);
   bool WriteObjectField(TWPTextObj& object);
   // The text of a footnote block in place of its footnote object.
   bool WriteFootnoteText(TWPRTFDataBlock& block);
@@ -124,11 +147,18 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   std::string m_parSignature;
   std::vector<bool> m_attrSeen;  // attribute indices already collected by Prepare
   int m_codePageCurrent = 1252;   // code page of the current run's font
+  const uint8_t* m_reverse = nullptr;  // its Unicode -> byte table when it is not 1252
+  std::string* m_capture = nullptr;    // Raw and Keyword append here instead of writing
+  std::vector<TAttrText> m_attrTexts;
+  std::unordered_map<std::string, std::string> m_parTexts;
+  std::unordered_map<std::string, std::string> m_rowTexts;
+  std::string m_rowKey;
   bool m_anyColor = false;        // a colour attribute is used, even if only the default colour
   // Style ids written in the style sheet and their numbers in the output.
   std::vector<int> m_styleIds;
   std::map<int, int> m_styleNumbers;
   int m_lastParStyle = 0;
+  bool m_rightToLeft = false;  // the last paragraph written is right-to-left
   // Lists in output order: an outline group (Group > 0) or a simple numbering style.
   struct TListEntry {
     int Group = 0;

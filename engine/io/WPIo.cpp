@@ -6,6 +6,10 @@
 #include <cctype>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "WPItemText.h"
 
 namespace zant {
@@ -503,6 +507,32 @@ TWPTextObj* TWPCustomTextReader::InsertTextObject(TWPTextObjType kind, std::stri
 
 // ---- TWPCustomTextWriter ----
 
+namespace {
+
+// Where a run of one attribute value ends: at another value, a character 0 or an object. Four characters
+// are compared at a time where the processor allows, as long documents are mostly long runs.
+int RunEnd(const char16_t* chars, const uint32_t* attrs, const uint16_t* refs, int from, int to, uint32_t value) {
+  int end = from;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi32(static_cast<int>(value));
+  const __m128i zero = _mm_setzero_si128();
+  while (end + 4 <= to) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(attrs + end));
+    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(chars + end));
+    const __m128i r = refs != nullptr ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(refs + end)) : zero;
+    const int same = _mm_movemask_epi8(_mm_cmpeq_epi32(a, wanted));
+    const int nulls = _mm_movemask_epi8(_mm_cmpeq_epi16(c, zero)) & 0xFF;
+    const int noRefs = _mm_movemask_epi8(_mm_cmpeq_epi16(r, zero)) & 0xFF;
+    if (same != 0xFFFF || nulls != 0 || noRefs != 0xFF) break;
+    end += 4;
+  }
+#endif
+  while (end < to && attrs[end] == value && chars[end] != 0 && (refs == nullptr || refs[end] == 0)) ++end;
+  return end;
+}
+
+}  // namespace
+
 TWPCustomTextWriter::TWPCustomTextWriter(TWPRTFDataCollection* document) : TWPReaderWriter(document) {}
 
 void TWPCustomTextWriter::SetFileName(const std::string& path, const std::string& fileName) {
@@ -780,8 +810,7 @@ bool TWPCustomTextWriter::WriteCharacters(TParagraph& par) {
     if ((value & kCharHyphenationPoint) != 0 && !WriteOptionalHyphen()) m_failed = true;
     // The run goes on while the attribute value stays the same and no character needs its own handling.
     const uint32_t runValue = value & ~kCharHyphenationPoint;
-    int end = i + 1;
-    while (end < to && attrs[end] == runValue && chars[end] != 0 && (refs == nullptr || refs[end] == 0)) ++end;
+    const int end = RunEnd(chars, attrs, refs, i + 1, to, runValue);
     if (!WriteCharRun(chars + i, end - i)) {
       m_failed = true;
       return false;
@@ -1253,6 +1282,7 @@ bool LoadFromStream(TWPRTFDataCollection& document, TWPStream& stream, const TWP
     TWPNotifyArgs args;
     args.Block = loaded;
     document.Notify(wpnBodyReplaced, args);
+    reader->BodyLoaded(*loaded);
   }
   if (hooks != nullptr && hooks->Status) hooks->Status("Loaded");
   document.Notify(wpnTextLoaded);

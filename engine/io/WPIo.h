@@ -106,6 +106,8 @@ class TWPCustomTextReader : public TWPReaderWriter {
   virtual TParagraph* NewParagraph(int capacity);
   // Called once reading is done.
   virtual void ReadingFinished() {}
+  // After a whole-document load has made the loaded block the body (the cursor can be set then).
+  virtual void BodyLoaded(TWPRTFDataBlock&) {}
   // Prepares reading and creates the block that receives the body; subclasses call it first.
   virtual TWPRTFDataBlock* Parse(TWPStream& stream);
   virtual TParagraph* CurrentParagraph();
@@ -301,6 +303,15 @@ class TWPCustomTextWriter : public TWPReaderWriter {
     return true;
   }
   bool WriteInteger(int64_t value);
+  // Room for `size` bytes (at most kBufferSize) straight in the output buffer, flushed first when needed;
+  // null when that flush failed. What is written there counts once CommitRoom is given its end.
+  uint8_t* Room(int size) {
+    if (m_fill > kBufferSize - size && !FlushBuffer()) return nullptr;
+    return m_buffer.data() + m_fill;
+  }
+  void CommitRoom(const uint8_t* end) {
+    if (m_suppress == 0) m_fill = static_cast<int>(end - m_buffer.data());
+  }
   bool WriteWideChar16(char16_t ch) {
     if (ch >= 128 && ch < 256) ch = SingleByteToUnicode(1252, static_cast<uint8_t>(ch));
     if (m_suppress > 0) return true;

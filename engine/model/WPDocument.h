@@ -210,6 +210,9 @@ class TWPRTFDataCollection {
   // Layout option: cells take no attributes from their rows.
   bool DontInheritCellAttr() const { return m_dontInheritCellAttr; }
   void SetDontInheritCellAttr(bool on) { m_dontInheritCellAttr = on; }
+  // How images are written to RTF.
+  TWPObjectWriteRTFModeGlobal WriteObjectMode() const { return m_writeObjectMode; }
+  void SetWriteObjectMode(TWPObjectWriteRTFModeGlobal mode) { m_writeObjectMode = mode; }
 
   // Handlers that may refuse removing a paragraph or a text object at the user's request (true allows).
   std::function<bool(TParagraph&)> OnBeforeDeleteParagraph;
@@ -241,6 +244,7 @@ class TWPRTFDataCollection {
   std::unique_ptr<TTextHeader> m_header = std::make_unique<TTextHeader>(this);
   TWPRTFExtraDataCollection m_variables;
   bool m_dontInheritCellAttr = false;
+  TWPObjectWriteRTFModeGlobal m_writeObjectMode = wobRTF;
   std::unique_ptr<TWPRTFDataCursor> m_cursor;
 };
 

@@ -21,6 +21,13 @@ size_t TWPMemoryStream::Read(void* buffer, size_t count) {
 size_t TWPMemoryStream::Write(const void* buffer, size_t count) {
   size_t n = count;
   if (m_writeLimit > 0) n = m_position >= m_writeLimit ? 0 : std::min(count, m_writeLimit - m_position);
+  if (m_position == m_data.size()) {
+    // Appending: no zero fill of the new bytes first.
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    m_data.insert(m_data.end(), bytes, bytes + n);
+    m_position += n;
+    return n;
+  }
   if (m_position + n > m_data.size()) m_data.resize(m_position + n);
   if (n > 0) std::memcpy(m_data.data() + m_position, buffer, n);
   m_position += n;

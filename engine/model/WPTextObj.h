@@ -72,6 +72,16 @@ uint32_t ModeToObjFlags(uint32_t mode);
 uint32_t ModeMappedFlagMask();
 
 enum TWPObjectWriteRTFMode : uint8_t { wobAutomatic, wobOnlyStandard, wobOnlyRTF, wobBoth };
+// How a document writes its images to RTF: the engine's own object record ("standard"), the standard RTF
+// picture, both, or nothing; an object's own mode other than automatic comes first.
+enum TWPObjectWriteRTFModeGlobal : uint8_t {
+  wobStandard,
+  wobStandardAndRTF,
+  wobStandardNoBinary,
+  wobRTF,
+  wobRTFNoBinary,
+  wobDontSaveImages,
+};
 
 // An embedded object: knows its size and streams itself. Images and shapes derive from it.
 class TWPObject {

@@ -12,6 +12,7 @@
 
 #include "IoTestSupport.h"
 #include "ModelDump.h"
+#include "WPCursor.h"
 #include "WPIOReadRTF.h"
 #include "WPIOWriteRTF.h"
 #include "WPNumberStyles.h"
@@ -87,6 +88,9 @@ TEST(RtfWriter, WrittenBytes) {
       {"a character above 32767 is negative", u"\uFF21", "\\u-223 ?"},
       {"C1 code units keep their value", u"\u0080", "\\u128 ?"},
       {"tab and line break", u"a\tb\nc", "a\\tab b\\line c"},
+      {"escapes inside long plain runs",
+       u"abcdefghijklmnop{qrstuvwx}yz0123456789\\ABCDEFGH\u00e9IJKLMNOP\uFF21QRSTUVWX\tYZabcdefgh",
+       "abcdefghijklmnop\\{qrstuvwx\\}yz0123456789\\\\ABCDEFGH\xE9IJKLMNOP\\u-223 ?QRSTUVWX\\tab YZabcdefgh"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -740,4 +744,259 @@ TEST_F(TBuiltDocument, UnderlineColorIsColourIndexPlusOne) {
   const std::string written = SaveRtf(document);
   EXPECT_NE(written.find("\\red255\\green0\\blue0;"), std::string::npos) << written;
   ExpectRoundTrip(document);
+}
+
+// Every underline kind comes back as itself, the solid one included, which is not the plain underline bit.
+TEST_F(TBuiltDocument, EveryUnderlineModeRoundTrips) {
+  const uint16_t underline = StyleBit(afsUnderline);
+  AddPar(body, u"plain", Attr(document, {{WPAT_CharStyleMask, underline}, {WPAT_CharStyleON, underline}}));
+  for (int mode = 1; mode <= 18; ++mode) {
+    AddPar(body, u"mode " + std::u16string(1, static_cast<char16_t>(u'a' + mode)),
+           Attr(document, {{WPAT_CharStyleMask, underline}, {WPAT_CharStyleON, underline}, {WPAT_UnderlineMode, mode}}));
+  }
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\ul1\\wpulmode1 mode b}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\ul1 plain}"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+}
+
+// Objects of the engine's own kinds travel as "WPTOBJ" fields and come back as the same objects.
+TEST_F(TBuiltDocument, WptobjFieldsComeBackAsTheSameObjects) {
+  TParagraph* p = AddPar(body, u"");
+  TWPTextObj* open = p->AppendNewObject(wpobjCode, true, false);
+  open->SetName("SPAN");
+  open->SetSource("class=\"x{y}\"");
+  p->AppendChars(u"in", 2, 0);
+  p->AppendNewObject(wpobjCode, true, true);
+  TWPTextObj* single = p->AppendNewObject(wpobjCode, false, false);
+  single->SetName("my tag");
+  single->SetIParam(42);
+  p->AppendChars(u"end", 3, 0);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\field\\wpfopen6\\wpfclose6\\wpiparam42{\\*\\fldinst{WPTOBJ \"my tag\"}}}"), std::string::npos)
+      << rtf;
+  ExpectRoundTrip(document);
+  TWPRTFDataCollection back;
+  Load(back, rtf, "RTF");
+  const TParagraph* first = back.Body()->FirstPar();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->CharCount(), 8);
+  const TWPTextObj* readOpen = first->ObjectAt(0);
+  const TWPTextObj* readClose = first->ObjectAt(3);
+  const TWPTextObj* readSingle = first->ObjectAt(4);
+  ASSERT_TRUE(readOpen != nullptr && readClose != nullptr && readSingle != nullptr);
+  EXPECT_TRUE(readOpen->IsOpening());
+  EXPECT_TRUE(readClose->IsClosing());
+  EXPECT_EQ(readOpen->PairId(), readClose->PairId());
+  EXPECT_EQ(readOpen->Source(), "class=\"x{y}\"");
+  EXPECT_FALSE(readSingle->IsPaired());
+  EXPECT_EQ(readSingle->Name(), "my tag");
+  EXPECT_EQ(readSingle->IParam(), 42);
+  // Kinds the engine does not have are dropped; the text around them stays.
+  TWPRTFDataCollection odd;
+  Load(odd, "{\\rtf1 a{\\field\\wpfopen200\\wpfclose200{\\*\\fldinst{WPTOBJ x}}}b{\\field\\wpfclose6{\\*\\fldinst{WPTOBJ}}}c}",
+       "RTF");
+  EXPECT_EQ(BodyTexts(odd), std::vector<std::u16string>{u"abc"});
+}
+
+// A list paragraph that goes on without a number of its own keeps that through a round trip.
+TEST_F(TBuiltDocument, ContinuedListParagraphWritesPnlvlcont) {
+  TWPRTFNumberStyleCollection& numbers = document.Props()->NumberStyles();
+  const int simple = numbers.FindOrAddNumberStyle(wp_1, "", 0, 0, false, 0, 360, "", ".");
+  AddPar(body, u"first")->SetAttr(WPAT_NumberStyle, simple);
+  TParagraph* more = AddPar(body, u"more of the first");
+  more->SetAttr(WPAT_NumberStyle, simple);
+  more->SetAttr(WPAT_NumberFLAGS, kNumberFlagHidden);
+  AddPar(body, u"second")->SetAttr(WPAT_NumberStyle, simple);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\ls1\\ilvl0\\pnlvlcont more of the first"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+}
+
+namespace {
+
+std::shared_ptr<TWPOImage> TestJpeg() {
+  const std::filesystem::path jpeg =
+      std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "image" / "photo.jpg";
+  const std::string bytes = ReadFile(jpeg);
+  auto image = std::make_shared<TWPOImage>();
+  if (!image->LoadFromData(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0)) {
+    return nullptr;
+  }
+  return image;
+}
+
+// Open groups left at the end: 0 when every brace is matched.
+int BraceDepth(const std::string& rtf) {
+  int depth = 0;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\') ++i;
+    else if (rtf[i] == '{') ++depth;
+    else if (rtf[i] == '}') --depth;
+  }
+  return depth;
+}
+
+int CountOf(const std::string& text, std::string_view part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+}  // namespace
+
+// The image's own write mode comes before the document's; either way one picture comes back.
+TEST_F(TBuiltDocument, ImagesAreWrittenByTheirOwnModeBeforeTheDocuments) {
+  struct TCase {
+    const char* Name;
+    TWPObjectWriteRTFModeGlobal DocumentMode;
+    TWPObjectWriteRTFMode ObjectMode;
+    int Records;
+    int Pictures;
+  };
+  const TCase cases[] = {
+      {"document default: standard picture", wobRTF, wobAutomatic, 0, 1},
+      {"document: engine record", wobStandard, wobAutomatic, 1, 0},
+      {"document: both", wobStandardAndRTF, wobAutomatic, 1, 1},
+      {"document: no images", wobDontSaveImages, wobAutomatic, 0, 0},
+      {"object: only standard over the document's picture", wobRTF, wobOnlyStandard, 1, 0},
+      {"object: only picture over the document's record", wobStandard, wobOnlyRTF, 0, 1},
+      {"object: both over no images", wobDontSaveImages, wobBoth, 1, 1},
+  };
+  std::shared_ptr<TWPOImage> image = TestJpeg();
+  ASSERT_NE(image, nullptr);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWPRTFDataCollection doc;
+    TWPRTFDataBlock* block = doc.CheckHasBody();
+    doc.SetWriteObjectMode(c.DocumentMode);
+    auto own = std::static_pointer_cast<TWPOImage>(image->CloneObject());
+    own->SetWriteRTFMode(c.ObjectMode);
+    TWPTextObj* picture = block->FirstPar()->AppendNewObject(wpobjImage, false, false);
+    picture->SetEmbedded(own);
+    picture->SetWidth(1000);
+    picture->SetHeight(500);
+    const std::string rtf = SaveRtf(doc);
+    EXPECT_EQ(CountOf(rtf, "{\\*\\wptobj"), c.Records) << rtf.substr(0, 400);
+    EXPECT_EQ(CountOf(rtf, "\\pict\\jpegblip"), c.Pictures) << rtf.substr(0, 400);
+    TWPRTFDataCollection back;
+    Load(back, rtf, "RTF");
+    int images = 0;
+    for (const TParagraph* p = back.Body()->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      for (int i = 0; i < p->CharCount(); ++i) {
+        const TWPTextObj* object = p->ObjectAt(i);
+        if (object != nullptr && object->ObjType() == wpobjImage && object->Embedded() != nullptr) ++images;
+      }
+    }
+    EXPECT_EQ(images, c.Records + c.Pictures > 0 ? 1 : 0);
+  }
+}
+
+// Fields, links and bookmarks inside a footnote are written with its text.
+TEST_F(TBuiltDocument, ObjectsInsideFootnotesRoundTrip) {
+  TParagraph* p = AddPar(body, u"see");
+  p->AppendNewObject(wpobjFootnote, false, false);
+  p->AppendChars(u" here", 5, 0);
+  TWPRTFDataBlock* note = document.AddBlock(wpIsFootnote, wpraIgnored, "");
+  TParagraph* text = AddPar(note, u"read ");
+  TWPTextObj* link = text->AppendNewObject(wpobjHyperlink, true, false);
+  link->SetSource("http://example.com/");
+  text->AppendChars(u"this", 4, 0);
+  text->AppendNewObject(wpobjHyperlink, true, true);
+  text->AppendNewObject(wpobjBookmark, true, false)->SetName("note");
+  text->AppendChars(u"!", 1, 0);
+  text->AppendNewObject(wpobjBookmark, true, true)->SetName("note");
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\*\\footnote\\pard read {\\field{\\*\\fldinst{HYPERLINK \"http://example.com/\"}}{\\fldrslt{this}}}"
+                     "{\\*\\bkmkstart note}!{\\*\\bkmkend note}}"),
+            std::string::npos)
+      << rtf;
+  ExpectRoundTrip(document);
+  // A link left open in the note is closed with it; a stray closing one is left out.
+  text->AppendNewObject(wpobjHyperlink, true, false)->SetSource("x");
+  AddPar(note, u"more")->AppendNewObject(wpobjMergeField, true, true);
+  EXPECT_EQ(BraceDepth(SaveRtf(document)), 0);
+}
+
+// A floating picture is placed by a shape; a linked one carries its placement in the field.
+TEST_F(TBuiltDocument, FloatingPicturesAreWrittenAsShapes) {
+  std::shared_ptr<TWPOImage> image = TestJpeg();
+  ASSERT_NE(image, nullptr);
+  TParagraph* p = AddPar(body, u"a");
+  TWPTextObj* picture = p->AppendNewObject(wpobjImage, false, false);
+  picture->SetEmbedded(image);
+  picture->SetWidth(1000);
+  picture->SetHeight(500);
+  picture->SetObjFlags(picture->ObjFlags() | wpobjfRelativeToParagraph | wpobjfAlignRight);
+  picture->SetRelX(100);
+  picture->SetRelY(200);
+  picture->SetWrap(3);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\shp{\\*\\shpinst\\shpleft100\\shptop200\\shpright1100\\shpbottom700\\shpbypara\\shpbxpage"
+                     "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv{\\shpwr3\\wpshppos3\\pict\\jpegblip"),
+            std::string::npos)
+      << rtf.substr(0, 700);
+  EXPECT_EQ(BraceDepth(rtf), 0);
+  auto linked = std::make_shared<TWPOImage>();
+  linked->SetStreamName("pic.png");
+  picture->SetEmbedded(linked);
+  const std::string field = SaveRtf(document);
+  EXPECT_NE(field.find("INCLUDEPICTURE \"pic.png\" MERGEFORMAT \\\\d \\\\w1000 \\\\h500 \\\\pm"), std::string::npos)
+      << field;
+  EXPECT_NE(field.find(" \\\\px100 \\\\py200 \\\\pw3}}}"), std::string::npos) << field;
+}
+
+// Right-to-left paragraphs say so; the first paragraph after them says left-to-right.
+TEST_F(TBuiltDocument, RightToLeftParagraphsRoundTrip) {
+  AddPar(body, u"left");
+  AddPar(body, u"right one")->Include(psRightToLeft);
+  AddPar(body, u"right two")->Include(psRightToLeft);
+  AddPar(body, u"left again");
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\pard\\rtlpar right one\\par\r\nright two\\par\r\n\\pard\\ltrpar left again"), std::string::npos)
+      << rtf;
+  ExpectRoundTrip(document);
+}
+
+// With save bit 10 the cursor's selection is written, and read back into the cursor.
+TEST_F(TBuiltDocument, SelectionIsWrittenAndReadBack) {
+  TParagraph* first = AddPar(body, u"select from here");
+  TParagraph* second = AddPar(body, u"to there");
+  document.Cursor().SetSelection(first, 7, 2, second);
+  const uint32_t selectionOnly = 1u << 9;
+  const std::string rtf = SaveRtf(document, selectionOnly);
+  EXPECT_NE(rtf.find("\\wpparsel7 select"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\wpparsel2 to there"), std::string::npos) << rtf;
+  EXPECT_EQ(SaveRtf(document).find("wpparsel"), std::string::npos);
+  TWPRTFDataCollection back;
+  Load(back, rtf, "RTF");
+  const TWPRTFDataCursor& cursor = back.Cursor();
+  ASSERT_TRUE(cursor.SelectionExists());
+  EXPECT_EQ(cursor.SelStart().Paragraph, back.Body()->FirstPar());
+  EXPECT_EQ(cursor.SelStart().Index, 7);
+  EXPECT_EQ(cursor.SelEnd().Index, 2);
+  EXPECT_EQ(SaveRtf(back, selectionOnly), rtf);
+}
+
+TEST(RtfWriter, SelectedCellsAreWrittenAndReadBack) {
+  TWPRTFDataCollection document;
+  const std::string table = "{\\rtf1{\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl a\\cell b\\cell c\\cell\\row}\\pard end\\par}";
+  Load(document, table, "RTF");
+  const TParagraph* row = document.Body()->FirstPar()->ChildPar();
+  ASSERT_NE(row, nullptr);
+  TParagraph* cellA = row->ChildPar();
+  TParagraph* cellB = cellA->NextPar();
+  TWPRTFDataCursor& cursor = document.Cursor();
+  cursor.GotoPosition(cellA, 0, false, false);
+  cursor.SelectCell(false);
+  cursor.GotoPosition(cellB, 0, false, false);
+  cursor.SelectCell(true);
+  ASSERT_EQ(cursor.SelectedCellCount(), 2);
+  const uint32_t selectionOnly = 1u << 9;
+  const std::string rtf = SaveRtf(document, selectionOnly);
+  EXPECT_EQ(CountOf(rtf, "\\wpcellsel1"), 2) << rtf;
+  TWPRTFDataCollection back;
+  Load(back, rtf, "RTF");
+  EXPECT_EQ(back.Cursor().SelectedCellCount(), 2);
+  EXPECT_EQ(SaveRtf(back, selectionOnly), rtf);
 }
