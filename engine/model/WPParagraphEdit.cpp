@@ -327,6 +327,7 @@ void TParagraph::Assign(const TParagraph& source, bool withChildren) {
   m_defaultCharAttr = source.m_defaultCharAttr;
   m_sectionId = source.m_sectionId;
   m_splitTag = source.m_splitTag;
+  m_displayAttrSlots = source.m_displayAttrSlots;
   FreeObjects();
   m_objectRefs.reset();
   Reallocate(source.m_charCount + 1);
