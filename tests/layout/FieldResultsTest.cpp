@@ -316,6 +316,17 @@ TEST_F(FieldResults, MarkersOfRangeObjects) {
   engine.ReformatBlock(*body);
   EXPECT_EQ(0, ParLayout(*p)->Chars[0].Width);
   EXPECT_EQ(0, ParLayout(*p)->Chars[3].Width);
+  // A hiding slot of the paragraph's own hides the markers too.
+  doc.InsertPointAttr().SetHidden(false);
+  doc.DisplayAttr(wpdaGreenText).SetHidden(true);
+  p->SetDisplayAttrSlots(1u << wpdaGreenText);
+  engine.InvalidateBlock(*body);
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(0, ParLayout(*p)->Chars[0].Width);
+  p->SetDisplayAttrSlots(0);
+  engine.InvalidateBlock(*body);
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(100, ParLayout(*p)->Chars[0].Width);
 
   p->SetText(u"", 0);
   TWPTextObj* bookmark = p->CreateObjectAt(0, wpobjBookmark, true, false);
