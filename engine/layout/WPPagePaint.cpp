@@ -30,6 +30,13 @@ uint32_t Tint(uint32_t color, int percent) {
 
 int AtLeastOne(int v) { return v < 1 ? 1 : v; }
 
+// A strike-out through x1..x2 at y; a double one adds a line gap higher.
+void DrawStrikeOut(IWPCanvas& canvas, int strike, int x1, int x2, int y, uint32_t color, int pen, int gap) {
+  if (strike <= 0 || x2 <= x1) return;
+  canvas.DrawLine(x1, y, x2, y, color, pen, TWPPenStyle::Solid);
+  if (strike == 2) canvas.DrawLine(x1, y - gap, x2, y - gap, color, pen, TWPPenStyle::Solid);
+}
+
 const int kWaveA[12] = {0, -1, -2, -2, -2, -1, 0, 1, 2, 2, 2, 1};
 const int kWaveB[12] = {0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0};
 
@@ -481,7 +488,8 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
   uint32_t outlineColor = 0;
   auto flushOutline = [&] {
     if (outlineLeft >= 0 && outlineRight > outlineLeft) {
-      canvas.DrawRect(TWPRect{outlineLeft, top, outlineRight, bottom}, outlineColor, 1, TWPPenStyle::Solid);
+      // A cosmetic pen: one device pixel at any zoom.
+      canvas.DrawRect(TWPRect{outlineLeft, top, outlineRight, bottom}, outlineColor, 0, TWPPenStyle::Solid);
     }
     outlineLeft = -1;
   };
@@ -603,15 +611,8 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
                            look.Font->Request().SizeHundredths);
           }
         }
-        if (look.Strike > 0) {
-          const int u = Unit();
-          const int sy = y - metrics.Ascent / 3;
-          canvas.DrawLine(runX, sy, runEnd, sy, look.StrikeColor, u, TWPPenStyle::Solid);
-          if (look.Strike == 2) {
-            const int up = std::max(1, m_engine.ResolutionY() / 30);
-            canvas.DrawLine(runX, sy - up, runEnd, sy - up, look.StrikeColor, u, TWPPenStyle::Solid);
-          }
-        }
+        DrawStrikeOut(canvas, look.Strike, runX, runEnd, y - metrics.Ascent / 3, look.StrikeColor, Unit(),
+                      std::max(1, m_engine.ResolutionY() / 30));
       }
     }
     noteOutline(look, runX, runEnd);
@@ -726,6 +727,11 @@ int TWPPagePainter::PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, in
   canvas.DrawTextRun(font, x, y, text.data(), static_cast<int>(text.size()), advances.data(), color);
   if (!shown.Marker && look.Underline != 0) {
     PaintUnderline(canvas, look.Underline, x, right, y, look.UnderlineColor, font.Request().SizeHundredths);
+  }
+  // A field result is struck out like the text around it; markers never are.
+  if (!shown.Marker) {
+    DrawStrikeOut(canvas, look.Strike, x, right, y - font.Metrics().Ascent / 3, look.StrikeColor, Unit(),
+                  std::max(1, m_engine.ResolutionY() / 30));
   }
   return right;
 }

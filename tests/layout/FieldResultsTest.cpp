@@ -583,5 +583,32 @@ TEST_F(FieldResults, SelectedEditFieldBoxesShowTheSelectionColourAndObjectsPaint
   }
 }
 
+TEST_F(FieldResults, FieldResultsAreStruckOutLikeTheirTextButMarkersAreNot) {
+  CharAttrRecord record;
+  record.Set(WPAT_CharStyleON, 1 << afsStrikeOut);
+  record.Set(WPAT_CharStyleMask, 1 << afsStrikeOut);
+  const uint32_t struck = doc.Props()->AttrCache().FindOrAddCharAttr(record);
+  MakePages(1);
+  TParagraph* p = pages[0];
+  p->SetText(u"", 0);
+  Field(p, "CALC", "", "abc");
+  p->SetCharAttrIndex(0, struck);
+  TWPTextObj* open = p->CreateObjectAt(1, wpobjMergeField, true, false);
+  TWPTextObj* close = p->CreateObjectAt(2, wpobjMergeField, true, true);
+  p->SetCharAttrIndex(1, struck);
+  p->SetCharAttrIndex(2, struck);
+  const int pair = TWPTextObj::NewPairId();
+  open->SetPairId(pair);
+  close->SetPairId(pair);
+  engine.InvalidateBlock(*body);
+  paginator.Paginate(*body);
+  std::vector<std::string> lines;
+  for (const std::string& call : PaintPage(0)) {
+    if (call.rfind("line ", 0) == 0) lines.push_back(call);
+  }
+  // "abc" from 500 to 800, a third of the ascent above the base line; the markers after it have none.
+  EXPECT_EQ((std::vector<std::string>{"line 500,1534-800,1534 color 0 width 15 style 0"}), lines);
+}
+
 }  // namespace
 }  // namespace zant

@@ -347,7 +347,7 @@ TEST_F(PaintMarks, HotTextShowsTheEffectOfItsSlot) {
   const std::string green = std::to_string(kGreen);
   const TCase cases[] = {
       {"outline around the hot range", wpeffOutline, true, false,
-       {"rect 600,1000,800,2000 color " + green + " width 1 style 0"}, {"text 600,1800 'ab' Arial color " + red}},
+       {"rect 600,1000,800,2000 color " + green + " width 0 style 0"}, {"text 600,1800 'ab' Arial color " + red}},
       {"popup: a shadow below and right", wpeffPopup, true, false, {},
        {"text 615,1815 'ab' Arial color " + green, "text 600,1800 'ab' Arial color " + red}},
       {"no effect while not hot", wpeffOutline, false, false, {}, {"text 600,1800 'ab' Arial color 0"}},
