@@ -164,6 +164,7 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
     created->AssignAttrRange(*this, 1, kLastBorderAttr);
     created->CopyTabsFrom(*this);
     created->m_splitTag = m_splitTag;
+    created->m_displayAttrSlots = m_displayAttrSlots;
     InsertFirstChild(created);
   } else {
     int lastCode = kLastParagraphAttr;
@@ -183,6 +184,7 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
     }
     created->CopyTabsFrom(*this);
     created->m_splitTag = m_splitTag;
+    created->m_displayAttrSlots = m_displayAttrSlots;
     created->m_type = m_type;
     created->m_sectionId = 0;
     if (index == 0) {

@@ -430,6 +430,12 @@ TEST_F(PaintMarks, AParagraphsHiddenSlotHidesItsTextAndItsWidth) {
   EXPECT_TRUE(p->Has(psMustReformat));
   copy->Assign(*p, false);
   EXPECT_EQ(1u << wpdaHiddenText, copy->DisplayAttrSlots());
+  // Splitting carries the slots on to the new paragraph.
+  TParagraph* split = copy->SplitParagraph(1);
+  ASSERT_NE(nullptr, split);
+  EXPECT_EQ(1u << wpdaHiddenText, split->DisplayAttrSlots());
+  split->SetText(u"", 0);
+  copy->SetText(u"", 0);
   std::vector<std::string> calls = Paint();
   EXPECT_TRUE(Matching(calls, "text ").empty()) << Joined(calls);
   EXPECT_EQ(0, ParLayout(*p)->Chars[0].Width);
