@@ -724,6 +724,11 @@ int TWPPagePainter::PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, in
       }
     }
   }
+  if (look.Effect == wpeffPopup && !shown.Marker) {
+    // A hot field result pops up like hot text.
+    canvas.DrawTextRun(font, x + Unit(), y + Unit(), text.data(), static_cast<int>(text.size()), advances.data(),
+                       look.EffectColor);
+  }
   canvas.DrawTextRun(font, x, y, text.data(), static_cast<int>(text.size()), advances.data(), color);
   if (!shown.Marker && look.Underline != 0) {
     PaintUnderline(canvas, look.Underline, x, right, y, look.UnderlineColor, font.Request().SizeHundredths);

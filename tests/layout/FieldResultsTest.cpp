@@ -610,5 +610,37 @@ TEST_F(FieldResults, FieldResultsAreStruckOutLikeTheirTextButMarkersAreNot) {
   EXPECT_EQ((std::vector<std::string>{"line 500,1534-800,1534 color 0 width 15 style 0"}), lines);
 }
 
+TEST_F(FieldResults, HotFieldResultsShowTheirSlotsEffect) {
+  MakePages(1);
+  TParagraph* p = pages[0];
+  p->SetText(u"", 0);
+  TWPTextObj* field = Field(p, "CALC", "", "abc");
+  engine.InvalidateBlock(*body);
+  paginator.Paginate(*body);
+  TCharacterAttr& slot = doc.FieldObjectTextAttr();
+  slot.SetHotEffectColor(0x00FF00);
+  painter.Options.HotObject = field;
+  struct TCase {
+    const char* Name;
+    TWPTextEffect Effect;
+    std::vector<std::string> Calls;  // text and rect calls
+  };
+  const TCase cases[] = {
+      {"popup", wpeffPopup,
+       {"text 515,1815 'abc' Arial color 65280 adv 100 100 100", "text 500,1800 'abc' Arial color 0 adv 100 100 100"}},
+      {"outline", wpeffOutline,
+       {"text 500,1800 'abc' Arial color 0 adv 100 100 100", "rect 500,1000,800,2000 color 65280 width 0 style 0"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    slot.SetHotEffect(c.Effect);
+    std::vector<std::string> calls;
+    for (const std::string& call : PaintPage(0)) {
+      if (call.rfind("text ", 0) == 0 || call.rfind("rect ", 0) == 0) calls.push_back(call);
+    }
+    EXPECT_EQ(c.Calls, calls);
+  }
+}
+
 }  // namespace
 }  // namespace zant
