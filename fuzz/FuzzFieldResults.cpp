@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Each record: a name selector, a type selector and a text up to the next newline.
   size_t i = 0;
   int objects = 0;
+  TWPTextObj* hot = nullptr;
   while (i + 2 <= size && objects < 64) {
     const uint8_t selector = data[i];
     const uint8_t kind = data[i + 1];
@@ -61,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else object->SetParams(std::string(part));
     object->SetCParam(static_cast<int>(selector) * 131);
     object->SetIParam((kind & 16) ? static_cast<int>(selector) * 7 : 0);
+    // Display slots of the paragraph's own, and the object under the mouse pointer.
+    if (kind & 128) paragraph->SetDisplayAttrSlots(static_cast<uint16_t>(selector * 257u));
+    if (hot == nullptr && (selector & 1) != 0) hot = object;
     if (kind & 32) paragraph = body->AppendParagraph();
     if (kind & 64) paragraph->Include(psNewPage);
     paragraph->AppendChar(u'y', 0);
@@ -72,7 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   paginator.Paginate(*body);
   TWPPagePainter painter(engine, paginator);
   painter.SetFieldResults(&fields);
-  painter.Options.ViewOptions = ~0u;
+  painter.Options.ViewOptions = ~0u & ~(1u << TWPViewOptions::wpDisableHotStyles);
+  painter.Options.HotObject = hot;
+  for (int slot = 0; slot < kDisplayAttrCount; ++slot) {
+    doc.DisplayAttr(slot).SetHotEffect(static_cast<TWPTextEffect>((size + static_cast<size_t>(slot)) % 3));
+    if ((size >> (slot % 8)) & 1u) doc.DisplayAttr(slot).SetStrikeOut(tsTRUE);
+  }
   TWPTextPositions positions(engine, paginator);
   TWPVirtPageList& pages = paginator.Pages(*body);
   for (int p = 0; p < pages.Count() && p < 8; ++p) {

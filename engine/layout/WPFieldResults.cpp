@@ -431,6 +431,10 @@ bool TWPFieldResults::SlotHidden(const TParagraph& paragraph, int index, const T
   TWPRTFDataCollection& document = m_engine.Document();
   const int slot = SlotOfObject(object);
   if (slot >= 0 && document.DisplayAttr(slot).Hidden()) return true;
+  // The paragraph's own slots apply to its objects as well.
+  for (int own = 0; own < kDisplayAttrCount; ++own) {
+    if ((paragraph.DisplayAttrSlots() >> own & 1u) != 0 && document.DisplayAttr(own).Hidden()) return true;
+  }
   int on = 0;
   int mask = 0;
   const uint32_t attr = paragraph.CharAttr(index);

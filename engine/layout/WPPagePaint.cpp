@@ -30,6 +30,13 @@ uint32_t Tint(uint32_t color, int percent) {
 
 int AtLeastOne(int v) { return v < 1 ? 1 : v; }
 
+// A strike-out through x1..x2 at y; a double one adds a line gap higher.
+void DrawStrikeOut(IWPCanvas& canvas, int strike, int x1, int x2, int y, uint32_t color, int pen, int gap) {
+  if (strike <= 0 || x2 <= x1) return;
+  canvas.DrawLine(x1, y, x2, y, color, pen, TWPPenStyle::Solid);
+  if (strike == 2) canvas.DrawLine(x1, y - gap, x2, y - gap, color, pen, TWPPenStyle::Solid);
+}
+
 const int kWaveA[12] = {0, -1, -2, -2, -2, -1, 0, 1, 2, 2, 2, 1};
 const int kWaveB[12] = {0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0};
 
@@ -79,11 +86,15 @@ struct TWPPagePainter::TAppearance {
   int Strike = 0;     // 0 none, 1 single, 2 double
   int Raise = 0;      // 1 raised, -1 lowered
   int Case = 0;       // 1 upper (also small capitals), 2 lower
+  uint32_t StrikeColor = 0;
+  TWPTextEffect Effect = wpeffNone;  // of hot text
+  uint32_t EffectColor = 0;
 
   bool SameLook(const TAppearance& o) const {
     return Font == o.Font && Hidden == o.Hidden && MapSymbols == o.MapSymbols && Color == o.Color &&
            Background == o.Background && Underline == o.Underline && WordsOnly == o.WordsOnly &&
-           UnderlineColor == o.UnderlineColor && Strike == o.Strike && Raise == o.Raise && Case == o.Case;
+           UnderlineColor == o.UnderlineColor && Strike == o.Strike && Raise == o.Raise && Case == o.Case &&
+           StrikeColor == o.StrikeColor && Effect == o.Effect && EffectColor == o.EffectColor;
   }
 };
 
@@ -127,7 +138,12 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
   else if (bit(afsSub)) a.Raise = -1;
   if (bit(afsUppercaseStyle) || bit(afsSmallCaps)) a.Case = 1;
   else if (bit(afsLowercaseStyle)) a.Case = 2;
+  a.StrikeColor = a.Color;
   return a;
+}
+
+IWPObjectPaint* ObjectPaintOf(const TWPTextObj& object) {
+  return dynamic_cast<IWPObjectPaint*>(object.Embedded());
 }
 
 void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
@@ -431,8 +447,17 @@ void TWPPagePainter::PaintTabLeader(IWPCanvas& canvas, const TParagraph& paragra
     return;
   }
   const char16_t ch = tab->Fill == 3 || tab->Fill == 5 ? u'-' : tab->Fill == 4 ? u'_' : tab->Fill == 6 ? u'=' : u'.';
+  // The thick line is the hyphen of the current font made 1.3 times as high.
+  std::shared_ptr<IWPFont> thick;
+  if (tab->Fill == 5) {
+    TWPFontRequest request = font.Request();
+    request.PixelHeight = std::max(1, request.PixelHeight * 13 / 10);
+    request.SizeHundredths = request.SizeHundredths * 13 / 10;
+    thick = m_engine.Platform().CreateFont(request);
+  }
+  const IWPFont& leaderFont = thick ? *thick : font;
   int w = 0;
-  if (!font.MeasureRun(&ch, 1, &w) || w <= 0) return;
+  if (!leaderFont.MeasureRun(&ch, 1, &w) || w <= 0) return;
   const int count = (x2 - x1) / w;
   if (count <= 0) return;
   int y = base;
@@ -440,7 +465,7 @@ void TWPPagePainter::PaintTabLeader(IWPCanvas& canvas, const TParagraph& paragra
   const std::u16string text(static_cast<size_t>(count), ch);
   const std::vector<int> advances(static_cast<size_t>(count), w);
   // Ends one pixel before the tab's end.
-  canvas.DrawTextRun(font, x2 - 1 - count * w, y, text.data(), count, advances.data(), color);
+  canvas.DrawTextRun(leaderFont, x2 - 1 - count * w, y, text.data(), count, advances.data(), color);
 }
 
 void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy) {
@@ -457,6 +482,30 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
   int i = line.First;
   const std::vector<uint16_t> slots = DisplaySlots(p, line.First, end);
   auto slotsAt = [&](int k) { return slots.empty() ? uint16_t{0} : slots[static_cast<size_t>(k - line.First)]; };
+  // Hot text with the outline effect gets one frame around each stretch of it on the line.
+  int outlineLeft = -1;
+  int outlineRight = 0;
+  uint32_t outlineColor = 0;
+  auto flushOutline = [&] {
+    if (outlineLeft >= 0 && outlineRight > outlineLeft) {
+      // A cosmetic pen: one device pixel at any zoom.
+      canvas.DrawRect(TWPRect{outlineLeft, top, outlineRight, bottom}, outlineColor, 0, TWPPenStyle::Solid);
+    }
+    outlineLeft = -1;
+  };
+  auto noteOutline = [&](const TAppearance& look, int from, int to) {
+    if (look.Hidden) return;
+    if (look.Effect != wpeffOutline) {
+      flushOutline();
+      return;
+    }
+    if (outlineLeft >= 0 && outlineColor != look.EffectColor) flushOutline();
+    if (outlineLeft < 0) {
+      outlineLeft = from;
+      outlineColor = look.EffectColor;
+    }
+    outlineRight = std::max(outlineRight, to);
+  };
   while (i < end) {
     const uint32_t attr = p.CharAttr(i);
     TAppearance look = AppearanceOf(p, attr, slotsAt(i));
@@ -474,6 +523,7 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       if (!look.Hidden && !Options.Printing && Options.HasView(TWPViewOptions::wpShowTAB)) {
         PaintTabMark(canvas, x, x + lead, base, look.Color);
       }
+      noteOutline(look, x, x + lead);
       x += lead;
       ++i;
       continue;
@@ -510,6 +560,7 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       // Hidden text takes no room and is not drawn.
     } else if (object != nullptr && m_fields != nullptr && object->ObjType() != wpobjImage) {
       x = PaintObjectText(canvas, const_cast<TParagraph&>(p), i, look, runX, runEnd, top, bottom, base);
+      noteOutline(look, runX, x);
       i = j;
       continue;
     } else if (object != nullptr) {
@@ -531,6 +582,12 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       if (look.Raise > 0) y -= look.Font->Request().PixelHeight / 2;
       if (look.Raise < 0) y += look.Font->Request().PixelHeight / 3;
       if (first >= 32) {
+        if (look.Effect == wpeffPopup) {
+          // Hot text pops up: its shadow lies a pixel below and to the right in the effect colour.
+          const int d = Unit();
+          canvas.DrawTextRun(*look.Font, runX + d, y + d, text.data(), static_cast<int>(text.size()),
+                             advances.data(), look.EffectColor);
+        }
         canvas.DrawTextRun(*look.Font, runX, y, text.data(), static_cast<int>(text.size()), advances.data(),
                            look.Color);
         PaintBlankMarks(canvas, p, i, static_cast<int>(text.size()), advances.data(), runX, y, look);
@@ -554,20 +611,15 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
                            look.Font->Request().SizeHundredths);
           }
         }
-        if (look.Strike > 0) {
-          const int u = Unit();
-          const int sy = y - metrics.Ascent / 3;
-          canvas.DrawLine(runX, sy, runEnd, sy, look.Color, u, TWPPenStyle::Solid);
-          if (look.Strike == 2) {
-            const int up = std::max(1, m_engine.ResolutionY() / 30);
-            canvas.DrawLine(runX, sy - up, runEnd, sy - up, look.Color, u, TWPPenStyle::Solid);
-          }
-        }
+        DrawStrikeOut(canvas, look.Strike, runX, runEnd, y - metrics.Ascent / 3, look.StrikeColor, Unit(),
+                      std::max(1, m_engine.ResolutionY() / 30));
       }
     }
+    noteOutline(look, runX, runEnd);
     x = runEnd;
     i = j;
   }
+  flushOutline();
   // Hyphen at a line end broken at a hyphenation point.
   if ((line.Flags & wplHyphenated) != 0 && end > line.First) {
     const TAppearance look = AppearanceOf(p, p.CharAttr(end - 1), slotsAt(end - 1));
@@ -627,9 +679,14 @@ int TWPPagePainter::PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, in
     }
     return right;
   }
-  if (shown.EditField) {
-    // An edit field's end shows its text right-aligned in its box.
-    canvas.FillRect(TWPRect{x, top, right, bottom}, look.Background != kNoColor ? look.Background : 0xFFFFFF);
+  IWPObjectPaint* painter = ObjectPaintOf(object);
+  if (shown.EditField || painter != nullptr) {
+    // An edit field's end, or an object painting itself, fills its box (in the selection colour while
+    // selected), lets the object paint into it and shows its text right-aligned.
+    const bool selected = SelectionShown() && CharSelected(paragraph, index);
+    const TWPRect box{x, top, right, bottom};
+    canvas.FillRect(box, selected ? Options.SelectionColor : look.Background != kNoColor ? look.Background : 0xFFFFFF);
+    if (painter != nullptr) painter->PaintObjectBox(canvas, object, box, base, selected);
     if (!text.empty()) {
       canvas.DrawTextRun(font, right - textWidth, base, text.data(), static_cast<int>(text.size()), advances.data(),
                          color);
@@ -667,9 +724,19 @@ int TWPPagePainter::PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, in
       }
     }
   }
+  if (look.Effect == wpeffPopup && !shown.Marker) {
+    // A hot field result pops up like hot text.
+    canvas.DrawTextRun(font, x + Unit(), y + Unit(), text.data(), static_cast<int>(text.size()), advances.data(),
+                       look.EffectColor);
+  }
   canvas.DrawTextRun(font, x, y, text.data(), static_cast<int>(text.size()), advances.data(), color);
   if (!shown.Marker && look.Underline != 0) {
     PaintUnderline(canvas, look.Underline, x, right, y, look.UnderlineColor, font.Request().SizeHundredths);
+  }
+  // A field result is struck out like the text around it; markers never are.
+  if (!shown.Marker) {
+    DrawStrikeOut(canvas, look.Strike, x, right, y - font.Metrics().Ascent / 3, look.StrikeColor, Unit(),
+                  std::max(1, m_engine.ResolutionY() / 30));
   }
   return right;
 }
@@ -714,7 +781,10 @@ constexpr int kRangeSearchLimit = 256;
 std::vector<uint16_t> TWPPagePainter::DisplaySlots(const TParagraph& paragraph, int from, int to) const {
   std::vector<uint16_t> slots(static_cast<size_t>(std::max(0, to - from)), 0);
   if (slots.empty()) return slots;
-  const bool hotEnabled = Options.HotObject != nullptr && !Options.HasView(TWPViewOptions::wpDisableHotStyles);
+  // Printed pages show no text under the mouse pointer.
+  const bool hotEnabled = Options.HotObject != nullptr && !Options.Printing &&
+                          !Options.HasView(TWPViewOptions::wpDisableHotStyles);
+  const uint16_t ownSlots = static_cast<uint16_t>(paragraph.DisplayAttrSlots() & 0x0FFF);
   auto isHot = [&](const TWPTextObj& object) {
     return hotEnabled && (&object == Options.HotObject ||
                           (object.PairId() != 0 && object.PairId() == Options.HotObject->PairId() &&
@@ -736,7 +806,7 @@ std::vector<uint16_t> TWPPagePainter::DisplaySlots(const TParagraph& paragraph, 
       if ((on & mask) & (1 << afsHidden)) lastBits |= 1u << wpdaHiddenText;
       if ((on & mask) & (1 << afsProtected)) lastBits |= 1u << wpdaProtected;
     }
-    uint16_t bits = lastBits;
+    uint16_t bits = static_cast<uint16_t>(lastBits | ownSlots);
     if (values[k] & (1u << 30)) bits |= 1u << wpdaBackground;
     slots[static_cast<size_t>(k - from)] = bits;
   }
@@ -800,6 +870,7 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
     const bool hot = (slots & kHotBit) != 0 && !Options.HasView(TWPViewOptions::wpDisableHotStyles);
     bool raised = a.Raise > 0;
     bool lowered = a.Raise < 0;
+    bool strikeColorSet = false;
     for (int slot = 0; slot < kDisplayAttrCount; ++slot) {
       if ((slots & (1u << slot)) == 0) continue;
       const TCharacterAttr& d = document.DisplayAttr(slot);
@@ -819,6 +890,16 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
         else if (!hot && d.UseUnderlineColor()) a.UnderlineColor = d.UnderlineColor();
         else a.UnderlineColor = a.Color;
       }
+      if (hot && d.HotEffect() != wpeffNone) {
+        a.Effect = d.HotEffect();
+        a.EffectColor = d.HotEffectColor();
+      }
+      if (d.StrikeOut() == tsTRUE && a.Strike == 0) a.Strike = 1;
+      if (d.StrikeOut() == tsFALSE) a.Strike = 0;
+      if (d.UseStrikeOutColor()) {
+        a.StrikeColor = d.StrikeOutColor();
+        strikeColorSet = true;
+      }
       if (d.SuperScript() == tsTRUE) raised = true;
       if (d.SuperScript() == tsFALSE) raised = false;
       if (d.SubScript() == tsTRUE) lowered = true;
@@ -828,6 +909,7 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
     }
     if (raised && lowered) lowered = false;
     a.Raise = raised ? 1 : lowered ? -1 : 0;
+    if (!strikeColorSet) a.StrikeColor = a.Color;
     // Hidden text shown on purpose is marked with a dotted underline.
     if ((slots & (1u << wpdaHiddenText)) != 0 && m_engine.HasOption(wpShowInvisibleText) && a.Underline == 0) {
       a.Underline = 2;
@@ -837,6 +919,7 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
   if (m_greyed) {
     a.Color = kGreyText;
     a.UnderlineColor = kGreyText;
+    a.StrikeColor = kGreyText;
   }
   return a;
 }
@@ -869,7 +952,8 @@ void TWPPagePainter::PaintSelection(IWPCanvas& canvas, const TWPVirtLine& record
   int runStart = -1;
   for (int k = line.First; k < end; ++k) {
     const TWPCharMetric& m = layout.Chars[static_cast<size_t>(k)];
-    const bool selected = CharSelected(p, k);
+    // Boxes painted by their objects already show the selection colour.
+    const bool selected = CharSelected(p, k) && !PaintsOwnBox(p, k);
     if (selected && runStart < 0) runStart = x;
     if (!selected && runStart >= 0) {
       canvas.InvertRect(TWPRect{runStart, top, x, bottom});
@@ -878,6 +962,12 @@ void TWPPagePainter::PaintSelection(IWPCanvas& canvas, const TWPVirtLine& record
     x += m.Lead + m.Width;
   }
   if (runStart >= 0 && x > runStart) canvas.InvertRect(TWPRect{runStart, top, x, bottom});
+}
+
+bool TWPPagePainter::PaintsOwnBox(const TParagraph& paragraph, int index) const {
+  const TWPTextObj* object = paragraph.ObjectAt(index);
+  if (object == nullptr || m_fields == nullptr || object->ObjType() == wpobjImage) return false;
+  return object->HasFlag(wpobjfEditFieldSized) || ObjectPaintOf(*object) != nullptr;
 }
 
 void TWPPagePainter::PaintCellSelection(IWPCanvas& canvas, const std::vector<TWPVirtLine>& lines, int ox, int oy) {

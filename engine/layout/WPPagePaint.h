@@ -48,9 +48,22 @@ struct TWPPagePaintOptions {
   const TWPRTFDataBlock* EditedBlock = nullptr;  // the block being edited; others are greyed while focused
   const TWPRTFDataCursor* Selection = nullptr;   // whose selection is shown; none when null
   const TWPTextObj* HotObject = nullptr;         // the text object under the mouse pointer
+  uint32_t SelectionColor = 0xD77800;            // fill of selected edit-field boxes (system highlight)
 
   bool HasView(int member) const { return (ViewOptions >> member) & 1u; }
 };
+
+// An embedded object that paints its own box on a line (form controls and the like): the box is filled
+// with the background first, the object paints into it, then its display text is drawn right-aligned.
+class IWPObjectPaint {
+ public:
+  virtual ~IWPObjectPaint() = default;
+  // box and base in the canvas units; selected when the object lies in the shown selection.
+  virtual void PaintObjectBox(IWPCanvas& canvas, TWPTextObj& object, const TWPRect& box, int base, bool selected) = 0;
+};
+
+// The paint callback an object carries through its embedded object; null when it has none.
+IWPObjectPaint* ObjectPaintOf(const TWPTextObj& object);
 
 // Paints pages of a document that is laid out and paginated. Painting only reads the document and its
 // layout: it never changes the text, marks the document modified or starts a layout.
@@ -97,6 +110,8 @@ class TWPPagePainter {
                        int x, int base, const TAppearance& look);
   void PaintTabMark(IWPCanvas& canvas, int x1, int x2, int base, uint32_t color);
   void PaintPageMarks(IWPCanvas& canvas, const TWPVirtPage& page, int ox, int oy);
+  // Whether the object at index paints its own box (an edit field or an object with a paint callback).
+  bool PaintsOwnBox(const TParagraph& paragraph, int index) const;
   // Draws what a text object shows on its line; returns the end of its box (page numbers may widen it).
   int PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, int index, const TAppearance& look, int x,
                       int right, int top, int bottom, int base);

@@ -349,6 +349,11 @@ void TWPRTFEngineBasis::MeasureParagraph(TParagraph& paragraph, int from, int to
   }
 
   std::vector<int> baseWidths(static_cast<size_t>(to - from + 1));
+  // A display slot of the paragraph's own that hides text hides all of it.
+  bool parHidden = false;
+  for (int slot = 0; slot < kDisplayAttrCount && !HasOption(wpShowInvisibleText); ++slot) {
+    if ((paragraph.DisplayAttrSlots() >> slot & 1u) != 0 && m_document.DisplayAttr(slot).Hidden()) parHidden = true;
+  }
   bool superSub = false;
   int spacingRun = 0;
   int i = from;
@@ -369,7 +374,7 @@ void TWPRTFEngineBasis::MeasureParagraph(TParagraph& paragraph, int from, int to
     superSub = superSub || font.SuperSub;
     for (int k = i; k < end; ++k) {
       TWPCharMetric& metric = layout.Chars[static_cast<size_t>(k)];
-      if (font.Hidden) metric.Width = 0;
+      if (font.Hidden || parHidden) metric.Width = 0;
       baseWidths[static_cast<size_t>(k - from)] = metric.Width;
       // Letter spacing accumulates in twips so that rounding does not add up along a run.
       if (font.Spacing != 0 && metric.Width > 0) {

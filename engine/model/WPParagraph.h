@@ -160,6 +160,14 @@ class TParagraph : public TWPTextStyle {
   // The number counted for this paragraph (0 when unnumbered), as shown by its numbering style.
   int NumberValue() const { return m_numberValue; }
   void SetNumberValue(int number) { m_numberValue = number; }
+  // Display attribute slots (bit n is slot n, 0..11) that apply to all of the paragraph's text besides
+  // those its characters and ranges bring; a change may hide text, so the paragraph is laid out again.
+  uint16_t DisplayAttrSlots() const { return m_displayAttrSlots; }
+  void SetDisplayAttrSlots(uint16_t bits) {
+    if (bits == m_displayAttrSlots) return;
+    m_displayAttrSlots = bits;
+    Include(psMustReformat);
+  }
 
   TWPParagraphLayoutData* LayoutData() const { return m_layout.get(); }
   void SetLayoutData(std::unique_ptr<TWPParagraphLayoutData> data) { m_layout = std::move(data); }
@@ -221,6 +229,7 @@ class TParagraph : public TWPTextStyle {
   int m_sectionId = 0;
   int m_splitTag = 0;
   int m_numberValue = 0;
+  uint16_t m_displayAttrSlots = 0;
   std::unique_ptr<char16_t[]> m_charItems;
   std::unique_ptr<uint32_t[]> m_charAttrs;
   int m_charCount = 0;

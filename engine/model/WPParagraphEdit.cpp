@@ -164,6 +164,7 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
     created->AssignAttrRange(*this, 1, kLastBorderAttr);
     created->CopyTabsFrom(*this);
     created->m_splitTag = m_splitTag;
+    created->m_displayAttrSlots = m_displayAttrSlots;
     InsertFirstChild(created);
   } else {
     int lastCode = kLastParagraphAttr;
@@ -183,6 +184,7 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
     }
     created->CopyTabsFrom(*this);
     created->m_splitTag = m_splitTag;
+    created->m_displayAttrSlots = m_displayAttrSlots;
     created->m_type = m_type;
     created->m_sectionId = 0;
     if (index == 0) {
@@ -327,6 +329,7 @@ void TParagraph::Assign(const TParagraph& source, bool withChildren) {
   m_defaultCharAttr = source.m_defaultCharAttr;
   m_sectionId = source.m_sectionId;
   m_splitTag = source.m_splitTag;
+  m_displayAttrSlots = source.m_displayAttrSlots;
   FreeObjects();
   m_objectRefs.reset();
   Reallocate(source.m_charCount + 1);

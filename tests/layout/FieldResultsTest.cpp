@@ -3,6 +3,7 @@
 #include "LayoutTestSupport.h"
 
 #include "WPAttrCodes.h"
+#include "WPCursor.h"
 #include "WPFieldResults.h"
 #include "WPPagePaint.h"
 #include "WPPagination.h"
@@ -315,6 +316,17 @@ TEST_F(FieldResults, MarkersOfRangeObjects) {
   engine.ReformatBlock(*body);
   EXPECT_EQ(0, ParLayout(*p)->Chars[0].Width);
   EXPECT_EQ(0, ParLayout(*p)->Chars[3].Width);
+  // A hiding slot of the paragraph's own hides the markers too.
+  doc.InsertPointAttr().SetHidden(false);
+  doc.DisplayAttr(wpdaGreenText).SetHidden(true);
+  p->SetDisplayAttrSlots(1u << wpdaGreenText);
+  engine.InvalidateBlock(*body);
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(0, ParLayout(*p)->Chars[0].Width);
+  p->SetDisplayAttrSlots(0);
+  engine.InvalidateBlock(*body);
+  engine.ReformatBlock(*body);
+  EXPECT_EQ(100, ParLayout(*p)->Chars[0].Width);
 
   p->SetText(u"", 0);
   TWPTextObj* bookmark = p->CreateObjectAt(0, wpobjBookmark, true, false);
@@ -505,6 +517,129 @@ TEST_F(FieldResults, EditorEventsFixSizesAndTexts) {
   // The box from x 800 to 1100 is filled, and the closing marker stands at its right end.
   EXPECT_TRUE(has("fill 800,1000,1100,2000 color 16777215")) << all;
   EXPECT_TRUE(has("text 1000,1800 '\u00BB' Arial color 255 adv 100")) << all;
+}
+
+// An embedded object that paints into its box: a line along the base line, colour 1 while selected, else 2.
+class TSelfPaintingObject : public TWPObject, public IWPObjectPaint {
+ public:
+  void PaintObjectBox(IWPCanvas& canvas, TWPTextObj&, const TWPRect& box, int base, bool selected) override {
+    canvas.DrawLine(box.Left, base, box.Right, base, selected ? 1 : 2, 1, TWPPenStyle::Solid);
+  }
+};
+
+TEST_F(FieldResults, SelectedEditFieldBoxesShowTheSelectionColourAndObjectsPaintTheirBoxes) {
+  MakePages(1);
+  TParagraph* p = pages[0];
+  p->SetText(u"", 0);
+  TWPTextObj* open = p->CreateObjectAt(0, wpobjMergeField, true, false);
+  p->InsertTextAt(1, u"ab", 0);
+  TWPTextObj* close = p->CreateObjectAt(3, wpobjMergeField, true, true);
+  const int pair = TWPTextObj::NewPairId();
+  open->SetPairId(pair);
+  close->SetPairId(pair);
+  open->SetFlag(wpobjfEditField, true);
+  fields.OnEditFieldGetSize = [](TWPFieldResults&, const std::string&, int& endmark, uint32_t&, int, int, TParagraph&,
+                                 int, TWPTextObj&) { endmark = 300; };
+  // A field after it paints itself: "7" fitted into 200 units.
+  TWPTextObj* own = Field(p, "CALC", "", "7");
+  own->SetIParam(200);
+  own->SetEmbedded(std::make_shared<TSelfPaintingObject>());
+  engine.InvalidateBlock(*body);
+  paginator.Paginate(*body);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  painter.Options.Selection = &cursor;
+  painter.Options.HasFocus = true;
+  painter.Options.SelectionColor = 0x123456;
+  struct TCase {
+    const char* Name;
+    int SelectionEnd;  // the selection starts at "a"
+    std::vector<std::string> Fills;
+    std::vector<std::string> Inverted;
+    std::string OwnLine;
+  };
+  const TCase cases[] = {
+      {"text only", 3, {"fill 800,1000,1100,2000 color 16777215", "fill 1100,1000,1300,2000 color 16777215"},
+       {"invert 600,1000,800,2000"}, "line 1100,1800-1300,1800 color 2 width 1 style 0"},
+      {"both boxes selected", 5, {"fill 800,1000,1100,2000 color 1193046", "fill 1100,1000,1300,2000 color 1193046"},
+       {"invert 600,1000,800,2000"}, "line 1100,1800-1300,1800 color 1 width 1 style 0"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    cursor.SetSelection(p, 1, c.SelectionEnd, p);
+    const std::vector<std::string> calls = PaintPage(0);
+    std::string all;
+    for (const std::string& call : calls) all += call + "\n";
+    std::vector<std::string> fills;
+    std::vector<std::string> inverted;
+    for (const std::string& call : calls) {
+      if (call.rfind("fill ", 0) == 0) fills.push_back(call);
+      if (call.rfind("invert ", 0) == 0) inverted.push_back(call);
+    }
+    EXPECT_EQ(c.Fills, fills) << all;
+    EXPECT_EQ(c.Inverted, inverted) << all;
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), c.OwnLine)) << all;
+    // The field's text stands right-aligned in its box, after the object painted.
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "text 1200,1800 '7' Arial color 0 adv 100")) << all;
+  }
+}
+
+TEST_F(FieldResults, FieldResultsAreStruckOutLikeTheirTextButMarkersAreNot) {
+  CharAttrRecord record;
+  record.Set(WPAT_CharStyleON, 1 << afsStrikeOut);
+  record.Set(WPAT_CharStyleMask, 1 << afsStrikeOut);
+  const uint32_t struck = doc.Props()->AttrCache().FindOrAddCharAttr(record);
+  MakePages(1);
+  TParagraph* p = pages[0];
+  p->SetText(u"", 0);
+  Field(p, "CALC", "", "abc");
+  p->SetCharAttrIndex(0, struck);
+  TWPTextObj* open = p->CreateObjectAt(1, wpobjMergeField, true, false);
+  TWPTextObj* close = p->CreateObjectAt(2, wpobjMergeField, true, true);
+  p->SetCharAttrIndex(1, struck);
+  p->SetCharAttrIndex(2, struck);
+  const int pair = TWPTextObj::NewPairId();
+  open->SetPairId(pair);
+  close->SetPairId(pair);
+  engine.InvalidateBlock(*body);
+  paginator.Paginate(*body);
+  std::vector<std::string> lines;
+  for (const std::string& call : PaintPage(0)) {
+    if (call.rfind("line ", 0) == 0) lines.push_back(call);
+  }
+  // "abc" from 500 to 800, a third of the ascent above the base line; the markers after it have none.
+  EXPECT_EQ((std::vector<std::string>{"line 500,1534-800,1534 color 0 width 15 style 0"}), lines);
+}
+
+TEST_F(FieldResults, HotFieldResultsShowTheirSlotsEffect) {
+  MakePages(1);
+  TParagraph* p = pages[0];
+  p->SetText(u"", 0);
+  TWPTextObj* field = Field(p, "CALC", "", "abc");
+  engine.InvalidateBlock(*body);
+  paginator.Paginate(*body);
+  TCharacterAttr& slot = doc.FieldObjectTextAttr();
+  slot.SetHotEffectColor(0x00FF00);
+  painter.Options.HotObject = field;
+  struct TCase {
+    const char* Name;
+    TWPTextEffect Effect;
+    std::vector<std::string> Calls;  // text and rect calls
+  };
+  const TCase cases[] = {
+      {"popup", wpeffPopup,
+       {"text 515,1815 'abc' Arial color 65280 adv 100 100 100", "text 500,1800 'abc' Arial color 0 adv 100 100 100"}},
+      {"outline", wpeffOutline,
+       {"text 500,1800 'abc' Arial color 0 adv 100 100 100", "rect 500,1000,800,2000 color 65280 width 0 style 0"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    slot.SetHotEffect(c.Effect);
+    std::vector<std::string> calls;
+    for (const std::string& call : PaintPage(0)) {
+      if (call.rfind("text ", 0) == 0 || call.rfind("rect ", 0) == 0) calls.push_back(call);
+    }
+    EXPECT_EQ(c.Calls, calls);
+  }
 }
 
 }  // namespace

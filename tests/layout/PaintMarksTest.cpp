@@ -333,5 +333,142 @@ TEST_F(PaintMarks, SelectedCellsAreInvertedAsBoxes) {
       << inverted[0];
 }
 
+TEST_F(PaintMarks, HotTextShowsTheEffectOfItsSlot) {
+  constexpr uint32_t kGreen = 0x008000;
+  struct TCase {
+    const char* Name;
+    TWPTextEffect Effect;
+    bool Hot;
+    bool Printing;
+    std::vector<std::string> Rects;
+    std::vector<std::string> Texts;  // the text calls of "ab"
+  };
+  const std::string red = std::to_string(kRed);
+  const std::string green = std::to_string(kGreen);
+  const TCase cases[] = {
+      {"outline around the hot range", wpeffOutline, true, false,
+       {"rect 600,1000,800,2000 color " + green + " width 0 style 0"}, {"text 600,1800 'ab' Arial color " + red}},
+      {"popup: a shadow below and right", wpeffPopup, true, false, {},
+       {"text 615,1815 'ab' Arial color " + green, "text 600,1800 'ab' Arial color " + red}},
+      {"no effect while not hot", wpeffOutline, false, false, {}, {"text 600,1800 'ab' Arial color 0"}},
+      {"printed pages have no hot text", wpeffPopup, true, true, {}, {"text 600,1800 'ab' Arial color 0"}},
+  };
+  TParagraph* p = Add(u"");
+  TWPTextObj* link = AddHyperlink(p);
+  TCharacterAttr& slot = doc.HyperlinkTextAttr();
+  slot.SetHotEffectColor(kGreen);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    slot.SetHotEffect(c.Effect);
+    painter.Options.HotObject = c.Hot ? link : nullptr;
+    painter.Options.Printing = c.Printing;
+    const std::vector<std::string> calls = Paint();
+    EXPECT_EQ(c.Rects, Matching(calls, "rect ")) << Joined(calls);
+    std::vector<std::string> texts;
+    for (const std::string& t : Matching(calls, "text ")) {
+      if (t.find("'ab'") != std::string::npos) texts.push_back(t.substr(0, t.find(" adv")));
+    }
+    EXPECT_EQ(c.Texts, texts) << Joined(calls);
+  }
+}
+
+TEST_F(PaintMarks, OutlineFramesEachStretchOfHotTextOnceAcrossLooks) {
+  CharAttrRecord record;
+  record.Set(WPAT_CharStyleON, 1 << afsBold);
+  record.Set(WPAT_CharStyleMask, 1 << afsBold);
+  const uint32_t bold = doc.Props()->AttrCache().FindOrAddCharAttr(record);
+  TParagraph* p = Add(u"");
+  TWPTextObj* link = AddHyperlink(p);
+  p->SetCharAttrIndex(3, bold);  // "a" plain, "b" bold: two runs, one frame
+  doc.HyperlinkTextAttr().SetHotEffect(wpeffOutline);
+  painter.Options.HotObject = link;
+  const std::vector<std::string> calls = Paint();
+  const std::vector<std::string> rects = Matching(calls, "rect ");
+  ASSERT_EQ(1u, rects.size()) << Joined(calls);
+  EXPECT_EQ(0u, rects[0].find("rect 600,1000,")) << rects[0];
+  EXPECT_EQ(2u, Matching(calls, "text 600,1800 'a'").size() + Matching(calls, "text 700,1800 'b'").size())
+      << Joined(calls);
+}
+
+TEST_F(PaintMarks, ParagraphsOwnDisplaySlotsApplyToAllItsText) {
+  struct TCase {
+    const char* Name;
+    int Slot;
+    bool Printing;
+    bool AlsoForPrintout;
+    std::string Prefix;  // a call expected for "ab" at 500..700
+  };
+  const TCase cases[] = {
+      {"green text", wpdaGreenText, false, true, "text 500,1800 'ab' Arial color 32768"},
+      {"struck out in red", wpdaStrikeOutRed, false, true, "line 500,1534-700,1534 color 255 width 15"},
+      {"background", wpdaBackground, false, true, "fill 500,1000,700,2000 color 16369324"},
+      {"printed", wpdaGreenText, true, true, "text 500,1800 'ab' Arial color 32768"},
+      {"not for printout", wpdaGreenText, true, false, "text 500,1800 'ab' Arial color 0"},
+  };
+  TParagraph* p = Add(u"ab");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    doc.DisplayAttr(c.Slot).SetAlsoUseForPrintout(c.AlsoForPrintout);
+    p->SetDisplayAttrSlots(static_cast<uint16_t>(1u << c.Slot));
+    painter.Options.Printing = c.Printing;
+    const std::vector<std::string> calls = Paint();
+    EXPECT_EQ(1u, Matching(calls, c.Prefix).size()) << Joined(calls);
+    doc.DisplayAttr(c.Slot).SetAlsoUseForPrintout(true);
+  }
+  // Without slots of its own the paragraph keeps its plain look.
+  p->SetDisplayAttrSlots(0);
+  painter.Options.Printing = false;
+  const std::vector<std::string> calls = Paint();
+  EXPECT_TRUE(Matching(calls, "line ").empty()) << Joined(calls);
+  EXPECT_EQ(1u, Matching(calls, "text 500,1800 'ab' Arial color 0").size()) << Joined(calls);
+}
+
+TEST_F(PaintMarks, AParagraphsHiddenSlotHidesItsTextAndItsWidth) {
+  TParagraph* p = Add(u"ab");
+  TParagraph* copy = Add(u"");
+  p->SetDisplayAttrSlots(1u << wpdaHiddenText);
+  EXPECT_TRUE(p->Has(psMustReformat));
+  copy->Assign(*p, false);
+  EXPECT_EQ(1u << wpdaHiddenText, copy->DisplayAttrSlots());
+  // Splitting carries the slots on to the new paragraph.
+  TParagraph* split = copy->SplitParagraph(1);
+  ASSERT_NE(nullptr, split);
+  EXPECT_EQ(1u << wpdaHiddenText, split->DisplayAttrSlots());
+  split->SetText(u"", 0);
+  copy->SetText(u"", 0);
+  std::vector<std::string> calls = Paint();
+  EXPECT_TRUE(Matching(calls, "text ").empty()) << Joined(calls);
+  EXPECT_EQ(0, ParLayout(*p)->Chars[0].Width);
+  // Hidden text shown on purpose keeps its width.
+  engine.SetOption(wpShowInvisibleText, true);
+  engine.InvalidateBlock(*body);
+  calls = Paint();
+  EXPECT_EQ(1u, Matching(calls, "text 500,1800 'ab'").size()) << Joined(calls);
+  EXPECT_EQ(100, ParLayout(*p)->Chars[0].Width);
+}
+
+TEST_F(PaintMarks, SlotStrikeOutsFollowTheirOwnColourAndCanBeSwitchedOff) {
+  CharAttrRecord record;
+  record.Set(WPAT_CharStyleON, 1 << afsStrikeOut);
+  record.Set(WPAT_CharStyleMask, 1 << afsStrikeOut);
+  const uint32_t struck = doc.Props()->AttrCache().FindOrAddCharAttr(record);
+  TParagraph* p = Add(u"ab", struck);
+  // The character's own strike-out is drawn in the text colour.
+  EXPECT_EQ((std::vector<std::string>{"line 500,1534-700,1534 color 0 width 15 style 0"}), Matching(Paint(), "line "));
+  TCharacterAttr& slot = doc.DisplayAttr(wpdaGreenText);
+  slot.SetStrikeOut(tsFALSE);
+  p->SetDisplayAttrSlots(1u << wpdaGreenText);
+  EXPECT_TRUE(Matching(Paint(), "line ").empty());
+}
+
+TEST_F(PaintMarks, ThickLineLeaderUsesTheFontOneAndAThirdTimesAsHigh) {
+  TParagraph* p = Add(u"a\tb");
+  p->AddTab(1000, static_cast<TTabKind>(0), 5);
+  const std::vector<std::string> texts = Matching(Paint(), "text ");
+  ASSERT_EQ(3u, texts.size()) << Joined(texts);
+  // The fake font's hyphen grows with the font: 130 units at 1.3 times the height, 6 of them in the 900 of the tab.
+  EXPECT_EQ("text 719,1800 '------' Arial color 0 adv 130 130 130 130 130 130", texts[1]);
+}
+
 }  // namespace
 }  // namespace zant
