@@ -132,14 +132,9 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
   auto paintImages = [&](bool behind) {
     for (const TWPPageImage& image : page.Images) {
       if (image.Object == nullptr || ((image.WrapFlags & 1) != 0) != behind) continue;
-      int w = 0;
-      int h = 0;
-      std::vector<uint32_t> pixels;
-      if (!ImageObjectPixels(*image.Object, w, h, pixels)) continue;
-      TWPCanvasBitmap bitmap{w, h, std::move(pixels)};
-      canvas.DrawImage(TWPRect{originX + image.X, originY + image.Y, originX + image.X + image.Width,
-                               originY + image.Y + image.Height},
-                       bitmap);
+      m_images.Paint(canvas, *image.Object,
+                     TWPRect{originX + image.X, originY + image.Y, originX + image.X + image.Width,
+                             originY + image.Y + image.Height});
     }
   };
   paintImages(true);
@@ -463,15 +458,9 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       // Hidden text takes no room and is not drawn.
     } else if (object != nullptr) {
       if (object->ObjType() == wpobjImage && (object->ObjFlags() & wpobjfPositionMask) == 0) {
-        int w = 0;
-        int h = 0;
-        std::vector<uint32_t> pixels;
-        if (ImageObjectPixels(*object, w, h, pixels)) {
-          const int height = m_engine.TwipsToY(object->Height());
-          const int width = m_engine.TwipsToX(object->Width());
-          const TWPCanvasBitmap bitmap{w, h, std::move(pixels)};
-          canvas.DrawImage(TWPRect{runX, base - height, runX + (width > 0 ? width : runEnd - runX), base}, bitmap);
-        }
+        const int height = m_engine.TwipsToY(object->Height());
+        const int width = m_engine.TwipsToX(object->Width());
+        m_images.Paint(canvas, *object, TWPRect{runX, base - height, runX + (width > 0 ? width : runEnd - runX), base});
       }
     } else {
       const TWPFontMetrics metrics = look.Font->Metrics();

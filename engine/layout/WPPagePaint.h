@@ -7,6 +7,7 @@
 
 #include "Platform.h"
 #include "WPPagination.h"
+#include "WPPaintImage.h"
 #include "WPRTEPaint.h"
 
 namespace zant {
@@ -45,6 +46,7 @@ class TWPPagePainter {
 
   TWPRTFEngineBasis& m_engine;
   TWPPaginator& m_paginator;
+  TWPImagePainter m_images{&m_engine.Platform()};
 };
 
 // The character shown for a code in upper or lower case (0 keeps it): Latin, Greek and Cyrillic letters.
