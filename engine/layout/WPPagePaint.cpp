@@ -214,6 +214,9 @@ void TWPPagePainter::PaintCellBoxes(IWPCanvas& canvas, const std::vector<TWPVirt
       for (int side = 0; side < 4; ++side) {
         if ((flags & (1 << side)) != 0) PaintBorderSide(canvas, *c, side, box);
       }
+      for (int diagonal = 0; diagonal < 2; ++diagonal) {
+        if ((flags & (16 << diagonal)) != 0) PaintCellDiagonal(canvas, *c, diagonal, box);
+      }
     }
   }
 }
@@ -322,6 +325,23 @@ void TWPPagePainter::PaintBorderSide(IWPCanvas& canvas, const TParagraph& paragr
       return;
     }
     default: canvas.FillRect(band(0, l), color); return;
+  }
+}
+
+void TWPPagePainter::PaintCellDiagonal(IWPCanvas& canvas, const TParagraph& cell, int diagonal, const TWPRect& box) {
+  // Switched on by BorderFlags bit 4 or 5, with the type, width and colour of that diagonal.
+  const int type = TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderTypeDiaTLBR + diagonal,
+                                              TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderType, 0));
+  if (type == 1 || box.Width() <= 1 || box.Height() <= 1) return;
+  const int colorIndex = TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderColorDiaTLBR + diagonal,
+                                                    TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderColor, -1));
+  const int twips = m_engine.BorderSideWidth(cell, 4 + diagonal);
+  const int width = AtLeastOne(m_engine.TwipsToX(twips));
+  const TWPPenStyle style = type == 5 ? TWPPenStyle::Dot : TWPPenStyle::Solid;
+  if (diagonal == 0) {
+    canvas.DrawLine(box.Left, box.Top, box.Right - 1, box.Bottom - 1, ColorValue(colorIndex, 0), width, style);
+  } else {
+    canvas.DrawLine(box.Right - 1, box.Top, box.Left, box.Bottom - 1, ColorValue(colorIndex, 0), width, style);
   }
 }
 

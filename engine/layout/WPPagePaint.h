@@ -37,6 +37,8 @@ class TWPPagePainter {
   void PaintParagraphBox(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy);
   void PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy);
   void PaintBorderSide(IWPCanvas& canvas, const TParagraph& paragraph, int side, const TWPRect& box);
+  // Diagonal 0 runs from the top left to the bottom right corner of a cell, diagonal 1 from the top right.
+  void PaintCellDiagonal(IWPCanvas& canvas, const TParagraph& cell, int diagonal, const TWPRect& box);
   void PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2, int base, uint32_t color);
   void PaintTabLeader(IWPCanvas& canvas, const TParagraph& paragraph, int tabIndex, const IWPFont& font, int x1,
                       int x2, int base, uint32_t textColor);
