@@ -235,7 +235,11 @@ void TWPQtCanvas::DrawImage(const TWPRect& target, const TWPCanvasBitmap& image)
   }
   const QImage view(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
                     image.Width * 4, QImage::Format_ARGB32);
+  // Stretched smoothly, as a half-tone stretch shows pictures.
+  const bool smooth = m_painter.testRenderHint(QPainter::SmoothPixmapTransform);
+  m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   m_painter.drawImage(QRect(target.Left, target.Top, target.Width(), target.Height()), view);
+  m_painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void TWPQtCanvas::DrawPicture(const TWPRect& target, const IWPRecordedPicture& picture) {

@@ -414,6 +414,7 @@ class TPlayer {
   std::vector<TObject> m_objects;
   bool m_inPath = false;
   std::vector<TPathFigure> m_path;
+  std::vector<std::pair<TWPFontRequest, std::shared_ptr<IWPFont>>> m_fonts;
   int64_t m_points = 0;
   bool m_stopped = false;
   TWPMetafilePlayResult m_result;
@@ -464,8 +465,17 @@ void TPlayer::Text(double x, double y, const std::u16string& input, const std::v
   if (request.SizeHundredths < 1) return;
   if (m_state.Font.Weight >= 600) request.Style |= wpfsBold;
   if (m_state.Font.Italic) request.Style |= wpfsItalic;
-  std::shared_ptr<IWPFont> font = m_platform->CreateFont(request);
-  if (!font) return;
+  std::shared_ptr<IWPFont> font;
+  for (const auto& [made, cached] : m_fonts) {
+    if (made == request) font = cached;
+  }
+  if (!font) {
+    font = m_platform->CreateFont(request);
+    if (!font) return;
+    // A few fonts per picture are kept: text records mostly repeat the same one.
+    if (m_fonts.size() >= 16) m_fonts.erase(m_fonts.begin());
+    m_fonts.emplace_back(request, font);
+  }
   std::vector<int> advances(text.size(), 0);
   if (dx.size() >= text.size()) {
     for (size_t i = 0; i < text.size(); ++i) advances[i] = static_cast<int>(std::lround(dx[i] * ScaleX()));
