@@ -347,7 +347,10 @@ void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub, int offset) {
     TWPVirtPage& old = *(*flow.OldPages)[static_cast<size_t>(next)];
     const TWPParLayout* layout = ParLayout(*unit);
     const int section = flow.PendingSection >= 0 ? flow.PendingSection : flow.SectionId;
-    if (old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section && layout != nullptr &&
+    // The page's number within its section decides its header too: it must be the same as before.
+    const int inSection = section != finished.SectionID ? 0 : finished.PageInSection + 1;
+    if (old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section &&
+        old.PageInSection == inSection && layout != nullptr &&
         unit != flow.ChangedRoot && !flow.ChangedRoot->IsDescendant(unit) && layout->Top >= flow.ChangedEnd &&
         ((sub == 0 && offset == 0) || !RulesMayMove(*unit))) {
       // From here on the pages are those of the previous pass.
