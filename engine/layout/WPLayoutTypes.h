@@ -148,6 +148,11 @@ class TWPParLayout : public TWPParagraphLayoutData {
   int ContentHeight = 0;  // cells and tables: height of the whole content
   // One entry per line when the lines were broken around floating pictures; empty otherwise.
   std::vector<TWPLineRoomUse> Rooms;
+  // The paragraph as broken without pictures beside it: its height, line count and the bottom of its second
+  // line, so that decisions made before placing it do not depend on where it stood last time.
+  int NaturalHeight = 0;
+  int NaturalLines = 0;
+  int NaturalSecondBottom = 0;
 };
 
 inline TWPParLayout* ParLayout(const TParagraph& paragraph) {

@@ -393,7 +393,9 @@ void TWPPaginator::UseSectionColumns(TFlow& flow, const TParagraph& sectionStart
 int TWPPaginator::UnitHeight(TParagraph& unit) const {
   const TWPParLayout* layout = ParLayout(unit);
   if (layout == nullptr) return 0;
-  return unit.IsTable() ? layout->ContentHeight : layout->Height;
+  if (unit.IsTable()) return layout->ContentHeight;
+  // Lines broken around pictures last time count as they are without them.
+  return layout->Rooms.empty() ? layout->Height : layout->NaturalHeight;
 }
 
 int TWPPaginator::KeepGroupHeight(TParagraph& unit, int limit) const {
@@ -413,7 +415,10 @@ int TWPPaginator::KeepGroupHeight(TParagraph& unit, int limit) const {
       const TParagraph* previous = p->PrevInDocument();
       const bool previousKeeps = previous != nullptr && !HasOption(wpfIgnoreKeepN) &&
                                  m_engine.ParAttrDef(*previous, WPAT_ParKeepN, 0) != 0;
-      if (layout != nullptr && !previousKeeps && layout->Lines.size() > 2) {
+      if (layout != nullptr && !previousKeeps && !layout->Rooms.empty() && layout->NaturalLines > 2) {
+        // Broken around pictures last time: measured as it is without them.
+        sum += layout->NaturalSecondBottom;
+      } else if (layout != nullptr && !previousKeeps && layout->Lines.size() > 2) {
         const TWPLine& second = layout->Lines[1];
         sum += second.Top + second.Height;
       } else {
@@ -546,13 +551,11 @@ bool TWPPaginator::RefitAroundPictures(TFlow& flow, TParagraph& paragraph, TWPPa
   if (k < static_cast<int>(layout.Rooms.size())) {
     used = layout.Rooms[static_cast<size_t>(k)];
   } else {
-    used.QueryHeight = line.Height;
+    // Asked as the engine asks, so that a line broken freely and one broken in free room compare alike.
+    used.QueryHeight = TWPRTFEngineBasis::LineRoomHeight(paragraph, layout, line.First);
+    used.Needed = TWPRTFEngineBasis::LineRoomNeeded(paragraph, layout, line.First);
     used.LineX = line.X;
     used.LineRight = line.X + line.Width;
-    const char16_t* text = paragraph.CharItems();
-    for (int i = line.First; i < line.First + line.Count && i < static_cast<int>(layout.Chars.size()) && text[i] > 32; ++i) {
-      used.Needed += layout.Chars[static_cast<size_t>(i)].Width;
-    }
   }
   const int nominalTop = line.Top - used.Room.Down;
   const TWPLineRoom wanted =

@@ -826,14 +826,8 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
     int lineRight = textRight;
     TWPLineRoomUse roomUse;
     if (m_lineRoom != nullptr) {
-      // The room is asked with the width of the line's first word and its height.
-      int needed = 0;
-      int height = layout.EmptyHeight;
-      for (int k = start; k < count && text[k] > 32; ++k) {
-        needed += chars[k].Width;
-        height = std::max<int>(height, chars[k].Height);
-      }
-      if (needed == 0 && start < count) needed = chars[start].Width;
+      const int needed = LineRoomNeeded(paragraph, layout, start);
+      const int height = LineRoomHeight(paragraph, layout, start);
       roomUse = TWPLineRoomUse{(*m_lineRoom)(roomTop, height, line.X, textRight, needed), height, needed, line.X,
                                textRight};
       if (roomUse.Room.Left != std::numeric_limits<int>::min()) line.X = std::max(line.X, roomUse.Room.Left);
@@ -1013,7 +1007,31 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
     }
     layout.Height = 0;
   }
+  if (m_lineRoom == nullptr) {
+    layout.NaturalHeight = layout.Height;
+    layout.NaturalLines = static_cast<int>(layout.Lines.size());
+    layout.NaturalSecondBottom = layout.Lines.size() > 1 ? layout.Lines[1].Top + layout.Lines[1].Height : layout.Height;
+  }
   paragraph.Exclude(psMustReformat);
+}
+
+int TWPRTFEngineBasis::LineRoomNeeded(const TParagraph& paragraph, const TWPParLayout& layout, int start) {
+  const char16_t* text = paragraph.CharItems();
+  const int count = std::min(paragraph.CharCount(), static_cast<int>(layout.Chars.size()));
+  int needed = 0;
+  for (int k = start; k < count && text[k] > 32; ++k) needed += layout.Chars[static_cast<size_t>(k)].Width;
+  if (needed == 0 && start >= 0 && start < count) needed = layout.Chars[static_cast<size_t>(start)].Width;
+  return needed;
+}
+
+int TWPRTFEngineBasis::LineRoomHeight(const TParagraph& paragraph, const TWPParLayout& layout, int start) {
+  const char16_t* text = paragraph.CharItems();
+  const int count = std::min(paragraph.CharCount(), static_cast<int>(layout.Chars.size()));
+  int height = layout.EmptyHeight;
+  for (int k = std::max(start, 0); k < count && text[k] > 32; ++k) {
+    height = std::max<int>(height, layout.Chars[static_cast<size_t>(k)].Height);
+  }
+  return height;
 }
 
 void TWPRTFEngineBasis::ReflowParagraph(TParagraph& paragraph, int fromLine, const TWPLineRoomQuery& query) {

@@ -148,6 +148,10 @@ class TWPRTFEngineBasis {
   // Breaks the lines of a laid-out paragraph again from line fromLine on, each in the room the query gives;
   // the lines before it stay as they are. The rooms are kept with the lines (TWPParLayout::Rooms).
   void ReflowParagraph(TParagraph& paragraph, int fromLine, const TWPLineRoomQuery& query);
+  // What the room of a line starting at character start is asked with: the width of its first word and the
+  // height of the paragraph's font or of that word, whichever is taller.
+  static int LineRoomNeeded(const TParagraph& paragraph, const TWPParLayout& layout, int start);
+  static int LineRoomHeight(const TParagraph& paragraph, const TWPParLayout& layout, int start);
 
   // Line counters of the last ReformatBlock, for tests and benchmarks.
   int ParagraphsFormatted() const { return m_formattedCount; }

@@ -78,8 +78,8 @@ class TWmfBuilder {
   std::vector<uint8_t> m_records;
 };
 
-// An enhanced metafile whose reference device has 100 units per millimetre... of 1 000 x 1 000 units
-// over 10 x 10 mm, with a frame covering the units 0..999.
+// An enhanced metafile made on a reference device of 1000 x 1000 units over 10 x 10 mm, its frame covering
+// the units 0..999.
 class TEmfBuilder {
  public:
   TEmfBuilder& Record(uint32_t type, std::initializer_list<int64_t> values) {
