@@ -128,6 +128,7 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
 }
 
 void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
+  m_images.SetResolution(m_engine.ResolutionY());
   // Pictures behind the text first, then headers and footers, the body, and the pictures in front.
   auto paintImages = [&](bool behind) {
     for (const TWPPageImage& image : page.Images) {

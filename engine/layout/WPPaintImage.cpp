@@ -116,7 +116,92 @@ std::shared_ptr<const TWPCanvasBitmap> TWPImagePainter::PixelsOf(TWPOImage& imag
   return pixels;
 }
 
+bool TWPImagePainter::PaintShape(IWPCanvas& canvas, const TWPOCustomShape& shape, const TWPRect& target) {
+  if (target.Width() <= 0 || target.Height() <= 0) return false;
+  if (!shape.Transparent()) canvas.FillRect(target, shape.Color());
+  const TWPShapeGeometry g = shape.Geometry(target.Left, target.Top, target.Width(), target.Height());
+  TWPShapeStyle style;
+  style.PenColor = shape.Pen().Color;
+  style.PenWidth = std::max(0, shape.Pen().Width);
+  style.PenStyle = shape.Pen().Style == 5 ? TWPPenStyle::None : TWPPenStyle::Solid;
+  style.Fill = shape.Brush().Style == 0;
+  style.FillColor = shape.Brush().Color;
+  const TWPRect figure{g.X, g.Y, g.X + g.Width, g.Y + g.Height};
+  if (g.Ellipse) {
+    canvas.DrawEllipse(figure, style);
+  } else if (g.CornerSize > 0) {
+    // Rounded corners as quarter circles of the corner size.
+    std::vector<TWPPoint> points;
+    const double r = g.CornerSize / 2.0;
+    const double centres[4][2] = {{figure.Right - r, figure.Top + r}, {figure.Left + r, figure.Top + r},
+                                  {figure.Left + r, figure.Bottom - r}, {figure.Right - r, figure.Bottom - r}};
+    for (int corner = 0; corner < 4; ++corner) {
+      for (int i = 0; i <= 6; ++i) {
+        const double a = (corner * 90.0 + i * 15.0) * 3.14159265358979323846 / 180.0;
+        points.push_back(TWPPoint{static_cast<int>(std::lround(centres[corner][0] + r * std::cos(a))),
+                                  static_cast<int>(std::lround(centres[corner][1] - r * std::sin(a)))});
+      }
+    }
+    canvas.DrawPolygons({points}, true, style);
+  } else {
+    canvas.DrawPolygons({{TWPPoint{figure.Left, figure.Top}, TWPPoint{figure.Right, figure.Top},
+                          TWPPoint{figure.Right, figure.Bottom}, TWPPoint{figure.Left, figure.Bottom}}},
+                        true, style);
+  }
+  if (shape.Caption().empty() || m_platform == nullptr) return true;
+  // The caption: one line, centred, cut with an ellipsis to the width less half a letter A on each side.
+  TWPFontRequest request;
+  request.Name = "Arial";
+  request.SizeHundredths = 1000;
+  request.ResolutionX = request.ResolutionY = m_resolution;
+  request.PixelHeight = std::max(1, 1000 * m_resolution / 7200);
+  const std::shared_ptr<IWPFont> font = m_platform->CreateFont(request);
+  if (!font) return true;
+  std::u16string text;
+  for (size_t i = 0; i < shape.Caption().size(); ++i) {
+    // The caption is UTF-8; characters beyond the basic plane are left out.
+    const unsigned char c = static_cast<unsigned char>(shape.Caption()[i]);
+    if (c < 0x80) {
+      text.push_back(c);
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < shape.Caption().size()) {
+      text.push_back(static_cast<char16_t>(((c & 0x1F) << 6) | (shape.Caption()[i + 1] & 0x3F)));
+      i += 1;
+    } else if ((c & 0xF0) == 0xE0 && i + 2 < shape.Caption().size()) {
+      text.push_back(static_cast<char16_t>(((c & 0x0F) << 12) | ((shape.Caption()[i + 1] & 0x3F) << 6) |
+                                           (shape.Caption()[i + 2] & 0x3F)));
+      i += 2;
+    }
+  }
+  int letterA = 0;
+  const char16_t a = u'A';
+  font->MeasureRun(&a, 1, &letterA);
+  const int room = target.Width() - letterA;
+  std::vector<int> advances(text.size() + 1, 0);
+  auto width = [&](const std::u16string& t) {
+    advances.assign(t.size(), 0);
+    if (!t.empty() && !font->MeasureRun(t.data(), static_cast<int>(t.size()), advances.data())) return 0;
+    int sum = 0;
+    for (const int v : advances) sum += v;
+    return sum;
+  };
+  int shown = width(text);
+  while (shown > room && !text.empty()) {
+    if (text.back() == u'\u2026') text.pop_back();
+    if (!text.empty()) text.back() = u'\u2026';
+    shown = width(text);
+  }
+  if (text.empty() || room <= 0) return true;
+  const TWPFontMetrics metrics = font->Metrics();
+  const int x = target.Left + (target.Width() - shown) / 2;
+  const int y = target.Top + (target.Height() + metrics.Ascent - metrics.Descent) / 2;
+  canvas.SetClip(target);
+  canvas.DrawTextRun(*font, x, y, text.data(), static_cast<int>(text.size()), advances.data(), 0);
+  canvas.RestoreClip();
+  return true;
+}
+
 bool TWPImagePainter::Paint(IWPCanvas& canvas, TWPTextObj& object, const TWPRect& target) {
+  if (const auto* shape = dynamic_cast<const TWPOCustomShape*>(object.Embedded())) return PaintShape(canvas, *shape, target);
   auto* image = dynamic_cast<TWPOImage*>(object.Embedded());
   if (image == nullptr || image->IsEmpty() || image->Broken()) return false;
   if (target.Width() <= 0 || target.Height() <= 0) return false;

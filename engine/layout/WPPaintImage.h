@@ -12,6 +12,7 @@ namespace zant {
 
 class TWPTextObj;
 class TWPOImage;
+class TWPOCustomShape;
 struct TWPImageCrop;
 
 // The decoded picture of an image object (bitmap or JPEG) as 32-bit ARGB rows; false when there is none.
@@ -31,11 +32,13 @@ class TWPImagePainter {
 
   explicit TWPImagePainter(IWPPlatform* platform = nullptr) : m_platform(platform) {}
 
-  // Paints the picture of an image object into target (device units). A metafile that cannot be played
+  // Paints the picture of an image object into target (device units), or the figure of a shape object. A metafile that cannot be played
   // shows the red placeholder; a picture that fails to decode is marked broken and not tried again. False
   // when nothing was painted.
   bool Paint(IWPCanvas& canvas, TWPTextObj& object, const TWPRect& target);
   int Decodes() const { return m_decodes; }
+  // Resolution of the canvas in dots per inch, for the captions of shapes.
+  void SetResolution(int dpi) { m_resolution = dpi > 0 ? dpi : 96; }
 
  private:
   struct TEntry {
@@ -43,10 +46,12 @@ class TWPImagePainter {
     std::shared_ptr<const TWPCanvasBitmap> Pixels;
   };
   std::shared_ptr<const TWPCanvasBitmap> PixelsOf(TWPOImage& image);
+  bool PaintShape(IWPCanvas& canvas, const TWPOCustomShape& shape, const TWPRect& target);
 
   IWPPlatform* m_platform;
   std::vector<TEntry> m_cache;  // most recently used last
   int m_decodes = 0;
+  int m_resolution = 96;
 };
 
 }  // namespace zant

@@ -269,5 +269,33 @@ TEST(ImagePainter, CroppedRectangles) {
   }
 }
 
+TEST(ImagePainter, ShapesFillTheirRectangleAndCentreTheFigureAndCaption) {
+  TWPFakePlatform platform;
+  TWPImagePainter painter(&platform);
+  TWPTextObj object(wpobjImage);
+  auto shape = std::make_shared<TWPOShape>();
+  shape->SetShape(stCircle);
+  shape->SetColor(0x00FFFF);
+  shape->SetBrush(TWPBrush{0xFF0000, 0});
+  shape->SetCaption("Ahoj");
+  object.SetEmbedded(shape);
+  TWPRecordingCanvas canvas;
+  ASSERT_TRUE(painter.Paint(canvas, object, TWPRect{0, 0, 100, 60}));
+  // A circle of the smaller side, centred; the caption in the middle of the rectangle (fake font, 10 pt).
+  EXPECT_EQ(CallsText(canvas), "fill 0,0,100,60 color 65535\n"
+                               "ellipse 20,0,80,60 pen 0 width 1 style 0 fill 16711680\n"
+                               "clip 0,0,100,60\n"
+                               "text 38,48 'Ahoj' Arial color 0 adv 6 6 6 6\n"
+                               "restore clip\n");
+  // A caption wider than the shape ends in an ellipsis.
+  shape->SetCaption("abcdefghijklmnopqrstuvwxyz");
+  shape->SetTransparent(true);
+  TWPRecordingCanvas narrow;
+  ASSERT_TRUE(painter.Paint(narrow, object, TWPRect{0, 0, 60, 60}));
+  const std::string calls = CallsText(narrow);
+  EXPECT_EQ(calls.find("fill 0,0,60,60"), std::string::npos);
+  EXPECT_NE(calls.find("'abcdefgh\u2026'"), std::string::npos) << calls;
+}
+
 }  // namespace
 }  // namespace zant
