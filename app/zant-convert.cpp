@@ -17,6 +17,7 @@
 #include "WPIo.h"
 #include "WPPagePaint.h"
 #include "WPPagination.h"
+#include "WPPaintImage.h"
 #include "WPQtPlatform.h"
 
 using namespace zant;
@@ -222,6 +223,8 @@ int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document) {
   TWPQtPlatform platform;
   TWPRTFEngineBasis engine(document, platform);
   engine.SetResolution(1440, 1440);
+  const TWPImageObjectDisplay pictures(engine);
+  engine.SetObjectDisplay(&pictures);
   TWPPaginator paginator(engine);
   TWPRTFDataBlock* body = document.CheckHasBody();
   try {
@@ -251,6 +254,8 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
   TWPQtPlatform platform;
   TWPRTFEngineBasis engine(document, platform);
   engine.SetResolution(dpi, dpi);
+  const TWPImageObjectDisplay pictures(engine);
+  engine.SetObjectDisplay(&pictures);
   TWPPaginator paginator(engine);
   TWPRTFDataBlock* body = document.CheckHasBody();
   try {

@@ -479,8 +479,11 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       // Hidden text takes no room and is not drawn.
     } else if (object != nullptr) {
       if (object->ObjType() == wpobjImage && (object->ObjFlags() & wpobjfPositionMask) == 0) {
-        const int height = m_engine.TwipsToY(object->Height());
-        const int width = m_engine.TwipsToX(object->Width());
+        int widthTwips = 0;
+        int heightTwips = 0;
+        ObjectDisplaySize(*object, widthTwips, heightTwips);
+        const int height = m_engine.TwipsToY(heightTwips);
+        const int width = m_engine.TwipsToX(widthTwips);
         m_images.Paint(canvas, *object, TWPRect{runX, base - height, runX + (width > 0 ? width : runEnd - runX), base});
       }
     } else {

@@ -7,6 +7,7 @@
 #include "WPAttrCodes.h"
 #include "WPLayoutTypes.h"
 #include "WPOBJ_Image.h"
+#include "WPPaintImage.h"
 
 namespace zant {
 
@@ -720,8 +721,11 @@ int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& 
   image.Object = &object;
   image.Paragraph = &paragraph;
   image.CharIndex = charIndex;
-  image.Width = m_engine.TwipsToX(object.Width());
-  image.Height = m_engine.TwipsToY(object.Height());
+  int widthTwips = 0;
+  int heightTwips = 0;
+  ObjectDisplaySize(object, widthTwips, heightTwips);
+  image.Width = m_engine.TwipsToX(widthTwips);
+  image.Height = m_engine.TwipsToY(heightTwips);
   image.X = m_engine.TwipsToX(object.RelX());
   const bool pageRelative = (object.ObjFlags() & wpobjfRelativeToPage) != 0;
   image.Y = pageRelative ? m_engine.TwipsToY(object.RelY()) : lineTop + m_engine.TwipsToY(object.RelY());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "WPRTEPaint.h"
 
 namespace zant {
 
@@ -15,6 +16,10 @@ class TWPOImage;
 class TWPOCustomShape;
 struct TWPImageCrop;
 
+// The display size of an object in twips: the text object's own size, else the size its embedded object
+// carries, else the embedded object's natural size.
+void ObjectDisplaySize(TWPTextObj& object, int& widthTwips, int& heightTwips);
+
 // The decoded picture of an image object (bitmap or JPEG) as 32-bit ARGB rows; false when there is none.
 bool ImageObjectPixels(TWPTextObj& object, int& width, int& height, std::vector<uint32_t>& argb);
 
@@ -22,6 +27,18 @@ bool ImageObjectPixels(TWPTextObj& object, int& width, int& height, std::vector<
 // when the crop leaves nothing to show. naturalWidth and naturalHeight (twips) stand in for a crop base of 0.
 bool CroppedPictureRect(const TWPImageCrop& crop, int naturalWidth, int naturalHeight, const TWPRect& target,
                         TWPRect& full);
+
+// Sizes of picture objects for line layout: an inline picture stands in its line at its display size, a
+// floating one takes no room there. Other objects keep the metrics of their character.
+class TWPImageObjectDisplay : public IWPObjectDisplay {
+ public:
+  explicit TWPImageObjectDisplay(const TWPRTFEngineBasis& engine) : m_engine(engine) {}
+  bool ParagraphHasObjects(const TParagraph& paragraph) const override;
+  bool ObjectDisplayText(const TParagraph& paragraph, int index, TWPObjectMetrics& metrics) const override;
+
+ private:
+  const TWPRTFEngineBasis& m_engine;
+};
 
 // Paints image objects; keeps the pixels of the pictures it decoded last, so that repainting a page does not
 // decode its pictures again. Holds no reference into the document between calls.
