@@ -107,5 +107,24 @@ TEST_F(PicturePaint, CroppedInlinePictureIsClippedToItsPlace) {
   EXPECT_EQ(*(image + 1), "restore clip");
 }
 
+TEST_F(PicturePaint, InlinePictureTakesItsSizeInTheLineFromItsEmbeddedObject) {
+  TWPImageObjectDisplay display(engine);
+  engine.SetObjectDisplay(&display);
+  TParagraph* p = Add(u"ab");
+  TWPTextObj* object = p->AppendNewObject(wpobjImage, false, false);
+  auto image = std::make_shared<TWPOImage>();
+  TWPBitmap bitmap;
+  bitmap.Allocate(4, 2, 24);
+  image->AssignBitmap(bitmap);
+  image->SetWidthTW(600);
+  image->SetHeightTW(1500);  // the text object itself has no size
+  object->SetEmbedded(image);
+  const std::vector<std::string> images = Matching(Paint(), "image ");
+  ASSERT_EQ(images.size(), 1u);
+  // After two characters of 100; the line is as high as the picture, which stands on its base line.
+  EXPECT_EQ(images[0], "image 700,1000,1300,2500 4x2");
+  EXPECT_EQ(ParLayout(*p)->Lines[0].Height, 1500);
+}
+
 }  // namespace
 }  // namespace zant
