@@ -728,6 +728,18 @@ int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& 
   image.Height = m_engine.TwipsToY(heightTwips);
   image.X = m_engine.TwipsToX(object.RelX());
   const bool pageRelative = (object.ObjFlags() & wpobjfRelativeToPage) != 0;
+  if (!pageRelative && (object.ObjFlags() & (wpobjfAlignRight | wpobjfAlignCenter | wpobjfAlignInMargin)) != 0) {
+    // Aligned in the paragraph's text area (right, centred) or in the margin left of it.
+    const TWPParLayout* layout = ParLayout(paragraph);
+    int left = flow.ColumnLeft();
+    int width = flow.Page->Columns[static_cast<size_t>(std::min<size_t>(flow.Column, flow.Page->Columns.size() - 1))].Width;
+    if (layout != nullptr) {
+      left += layout->Frame.Left + layout->Frame.IndentLeft;
+      width = layout->Frame.Width - layout->Frame.IndentLeft - layout->Frame.IndentRight;
+    }
+    image.X = m_engine.TwipsToX(
+        AlignedRelX(object, m_engine.XToTwips(left), m_engine.XToTwips(std::max(width, 0)), widthTwips));
+  }
   image.Y = pageRelative ? m_engine.TwipsToY(object.RelY()) : lineTop + m_engine.TwipsToY(object.RelY());
   if (!pageRelative && !HasOption(wpDontAdjustFloatingImagePosition)) {
     // Back inside the page.

@@ -221,5 +221,34 @@ TEST_F(TextFlow, PictureFillingTheColumnSendsTheTextToTheNextPage) {
   EXPECT_EQ(LinesOf(text).at(0).Y, 1000);
 }
 
+TEST_F(TextFlow, ParagraphPicturesAlignInTheTextAreaOrTheMargin) {
+  // Text area 500..3500 (the paragraph indented 200 on the left); a picture 1000 wide.
+  const struct {
+    const char* name;
+    uint32_t align;
+    int x;
+  } cases[] = {
+      {"right", wpobjfAlignRight, 2500},
+      {"centred", wpobjfAlignCenter, 1600},
+      {"in the margin, 0.2 cm from the text", wpobjfAlignInMargin, 0},  // 700 - 113 - 1000 is moved back to 0
+      {"as placed", 0, 300},
+  };
+  TParagraph* holder = Add(u"x");
+  holder->SetAttr(WPAT_IndentLeft, 200);
+  TWPTextObj* object = holder->AppendNewObject(wpobjImage, false, false);
+  object->SetRelX(300);
+  object->SetWidth(1000);
+  object->SetHeight(500);
+  object->SetWrap(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    object->SetObjFlags(wpobjfRelativeToParagraph | c.align);
+    holder->Include(psMustReformat);
+    paginator.Paginate(*body);
+    ASSERT_EQ(paginator.Pages(*body).Page(0).Images.size(), 1u);
+    EXPECT_EQ(paginator.Pages(*body).Page(0).Images[0].X, c.x);
+  }
+}
+
 }  // namespace
 }  // namespace zant
