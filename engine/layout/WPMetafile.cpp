@@ -983,6 +983,32 @@ bool TPlayer::PlayEmf(uint32_t type, std::span<const uint8_t> record) {
       Text(x, y, text, dx, hasRect, rl, rt, rr, rb, options);
       break;
     }
+    case 76:
+    case 77: {
+      // Block transfers: with a source bitmap it is drawn like a DIB; without one the raster operation
+      // fills the destination (pattern: the brush; whiteness; blackness).
+      const double xDest = r.I32(24), yDest = r.I32(28), wDest = r.I32(32), hDest = r.I32(36);
+      const uint32_t rop = r.U32(40);
+      const int xSrc = r.I32(44), ySrc = r.I32(48);
+      const uint32_t offBmi = r.U32(84), cbBmi = r.U32(88), offBits = r.U32(92), cbBits = r.U32(96);
+      const int wSrc = type == 77 ? r.I32(100) : static_cast<int>(wDest);
+      const int hSrc = type == 77 ? r.I32(104) : static_cast<int>(hDest);
+      if (!r.Ok()) break;
+      if (cbBmi == 0) {
+        uint32_t color = 0;
+        if (rop == 0x00F00021 && !m_state.Brush.Null) color = m_state.Brush.Color;
+        else if (rop == 0x00FF0062) color = 0xFFFFFF;
+        else if (rop != 0x00000042) break;
+        m_canvas.FillRect(MapRect(xDest, yDest, xDest + wDest, yDest + hDest), color);
+        Drew();
+        break;
+      }
+      if (cbBmi < 12 || !r.Has(offBmi, cbBmi) || !r.Has(offBits, cbBits)) break;
+      std::vector<uint8_t> dib(record.begin() + offBmi, record.begin() + offBmi + cbBmi);
+      dib.insert(dib.end(), record.begin() + offBits, record.begin() + offBits + cbBits);
+      StretchDib(xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc, dib);
+      break;
+    }
     case 81: {
       const double xDest = r.I32(24), yDest = r.I32(28);
       const int xSrc = r.I32(32), ySrc = r.I32(36), wSrc = r.I32(40), hSrc = r.I32(44);

@@ -160,6 +160,41 @@ TEST(MetafilePlayer, TextUsesTheDxArrayAndTheAlignment) {
   EXPECT_TRUE(HasCall(canvas, "text 65,50 'AB' Arial color 0 adv 30 40")) << CallsText(canvas);
 }
 
+TEST(MetafilePlayer, EnhancedBlockTransfersFillOrDrawTheirBitmap) {
+  TEmfBuilder emf;
+  emf.Record(39, {1, 0, 0x00FF00, 0}).Record(37, {1});
+  // Pattern copy with the green brush over 0..499 x 0..249, then whiteness.
+  std::vector<int64_t> fill = {0, 0, 0, 0, 0, 0, 500, 250, 0x00F00021};
+  for (int i = 0; i < 19; ++i) fill.push_back(0);
+  std::vector<uint8_t> body;
+  for (const int64_t v : fill) testing_support::Put32(body, v);
+  emf.Bytes(76, body);
+  body.clear();
+  fill[8] = 0x00FF0062;
+  for (const int64_t v : fill) testing_support::Put32(body, v);
+  emf.Bytes(76, body);
+  // A stretched transfer of the 2 x 2 bitmap into 500..999 x 500..999.
+  const std::vector<uint8_t> dib = testing_support::SmallDib();
+  body.clear();
+  for (const int64_t v : {0, 0, 0, 0, 500, 500, 500, 500, 0x00CC0020, 0, 0}) testing_support::Put32(body, v);
+  for (int i = 0; i < 6; ++i) testing_support::Put32(body, 0);  // source transform
+  testing_support::Put32(body, 0);                                 // background colour
+  testing_support::Put32(body, 0);                                 // usage
+  testing_support::Put32(body, 108);                               // header at 8 + 100 + 8 record bytes
+  testing_support::Put32(body, 40);
+  testing_support::Put32(body, 148);
+  testing_support::Put32(body, static_cast<int64_t>(dib.size() - 40));
+  testing_support::Put32(body, 2);
+  testing_support::Put32(body, 2);
+  body.insert(body.end(), dib.begin(), dib.end());
+  emf.Bytes(77, body);
+  TWPRecordingCanvas canvas;
+  ASSERT_TRUE(PlayMetafile(emf.Build(), canvas, nullptr, TWPRect{0, 0, 100, 100}).Ok);
+  EXPECT_TRUE(HasCall(canvas, "fill 0,0,50,25 color 65280")) << CallsText(canvas);
+  EXPECT_TRUE(HasCall(canvas, "fill 0,0,50,25 color 16777215"));
+  EXPECT_TRUE(HasCall(canvas, "image 50,50,100,100 2x2"));
+}
+
 TEST(MetafilePlayer, KeptFuzzSeedsMatchTheGenerator) {
   const std::filesystem::path folder = std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "fuzz" / "fuzz_metafile";
   const bool write = std::getenv("ZANT_WRITE_FUZZ_SEEDS") != nullptr;
