@@ -17,6 +17,7 @@
 #include "WPIo.h"
 #include "WPPagePaint.h"
 #include "WPPagination.h"
+#include "WPPaintImage.h"
 #include "WPQtPlatform.h"
 
 using namespace zant;
@@ -27,6 +28,7 @@ constexpr const char* kUsage =
     "usage: zant-convert [--format NAME] [--options WORDS] [--input-format NAME] [--input-options WORDS] "
     "INPUT OUTPUT\n"
     "       zant-convert [--input-format NAME] [--input-options WORDS] INPUT OUTPUT.png [--page N] [--dpi D]\n"
+    "       zant-convert [--input-format NAME] [--input-options WORDS] --page-count INPUT\n"
     "       zant-convert --list-formats\n"
     "INPUT or OUTPUT '-' means standard input or output.\n";
 
@@ -37,6 +39,7 @@ struct TArguments {
   std::string InputOptions;
   bool HasInputOptions = false;
   bool ListFormats = false;
+  bool PageCount = false;  // print the number of pages of INPUT instead of converting it
   std::string Page;  // PNG output: one page (1-based), else every page
   std::string Dpi;
   std::vector<std::string> Files;
@@ -101,6 +104,8 @@ bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error)
       if (!value(args.Dpi)) return false;
     } else if (arg == "--list-formats") {
       args.ListFormats = true;
+    } else if (arg == "--page-count") {
+      args.PageCount = true;
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
@@ -112,6 +117,17 @@ bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error)
     }
   }
   if (args.ListFormats) return true;
+  if (args.PageCount) {
+    if (args.Files.size() != 1) {
+      error = "--page-count expects one INPUT (see --help)";
+      return false;
+    }
+    if (!args.Format.empty() || !args.Page.empty() || !args.Dpi.empty()) {
+      error = "--page-count takes no output options";
+      return false;
+    }
+    return true;
+  }
   if (args.Files.size() != 2) {
     error = "expected INPUT and OUTPUT (see --help)";
     return false;
@@ -197,6 +213,29 @@ int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, const std::st
   return 0;
 }
 
+// Lays the document out with the installed fonts at 1440 dots per inch and prints its page count.
+int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QGuiApplication application(argc, argv);
+  TWPQtPlatform platform;
+  TWPRTFEngineBasis engine(document, platform);
+  engine.SetResolution(1440, 1440);
+  const TWPImageObjectDisplay pictures(engine);
+  engine.SetObjectDisplay(&pictures);
+  TWPPaginator paginator(engine);
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  try {
+    paginator.Paginate(*body);
+  } catch (const std::exception& e) {
+    return Fail(std::string("cannot lay out the document: ") + e.what());
+  }
+  std::printf("%d\n", paginator.PageCount(*body));
+  return 0;
+}
+
 int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArguments& args, const std::string& output) {
   int dpi = 96;
   if (!args.Dpi.empty() && !ParseNumber(args.Dpi, 10, kMaxDpi, dpi)) {
@@ -257,7 +296,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string& input = args.Files[0];
-  const std::string& output = args.Files[1];
+  const std::string output = args.PageCount ? std::string("pages.png") : args.Files[1];
 
   const bool png = args.Format.empty() && output != "-" && IsPngName(output);
   if (!png && (!args.Page.empty() || !args.Dpi.empty())) return Fail("--page and --dpi apply to PNG output only");
@@ -296,6 +335,7 @@ int main(int argc, char** argv) {
     return Fail("cannot read '" + input + "': " + e.what());
   }
 
+  if (args.PageCount) return PrintPageCount(argc, argv, document);
   if (png) return RenderPng(argc, argv, document, args, output);
 
   TWPSaveParams save;

@@ -5,8 +5,11 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QPaintEngine>
+#include <QImageReader>
+#include <QPainterPath>
 #include <QScreen>
 
 #include <algorithm>
@@ -138,6 +141,36 @@ int TWPQtPlatform::ScreenResolution() const {
   return 96;
 }
 
+bool TWPQtPlatform::DecodePicture(std::span<const uint8_t> data, TWPCanvasBitmap& pixels) {
+  if (data.empty()) return false;
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  // Only the formats pictures in documents arrive in; the size is checked before any pixel is decoded.
+  const QByteArray format = reader.format().toLower();
+  if (format != "png" && format != "gif") return false;
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty() || int64_t{size.width()} * size.height() > kMaxDecodedPixels) return false;
+  QImage image;
+  if (!reader.read(&image) || image.isNull()) return false;
+  // Transparent parts show the white of the page.
+  QImage flat(image.size(), QImage::Format_ARGB32);
+  flat.fill(Qt::white);
+  {
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+  }
+  pixels.Width = flat.width();
+  pixels.Height = flat.height();
+  pixels.Pixels.resize(static_cast<size_t>(pixels.Width) * static_cast<size_t>(pixels.Height));
+  for (int y = 0; y < pixels.Height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(flat.constScanLine(y));
+    std::copy(row, row + pixels.Width, pixels.Pixels.begin() + static_cast<ptrdiff_t>(y) * pixels.Width);
+  }
+  return true;
+}
+
 void TWPQtCanvas::DrawTextRun(const IWPFont& font, int x, int y, const char16_t* text, int count, const int* advances,
                               uint32_t color) {
   if (count <= 0) return;
@@ -203,7 +236,11 @@ void TWPQtCanvas::DrawImage(const TWPRect& target, const TWPCanvasBitmap& image)
   }
   const QImage view(reinterpret_cast<const uchar*>(image.Pixels.data()), image.Width, image.Height,
                     image.Width * 4, QImage::Format_ARGB32);
+  // Stretched smoothly, as a half-tone stretch shows pictures.
+  const bool smooth = m_painter.testRenderHint(QPainter::SmoothPixmapTransform);
+  m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   m_painter.drawImage(QRect(target.Left, target.Top, target.Width(), target.Height()), view);
+  m_painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void TWPQtCanvas::InvertRect(const TWPRect& rect) {
@@ -222,6 +259,49 @@ void TWPQtCanvas::DrawPicture(const TWPRect& target, const IWPRecordedPicture& p
   m_painter.translate(target.Left, target.Top);
   m_painter.scale(qreal(target.Width()) / picture.Width(), qreal(target.Height()) / picture.Height());
   m_painter.drawPicture(0, 0, qtPicture->Picture());
+  m_painter.restore();
+}
+
+void TWPQtCanvas::SetShapeStyle(const TWPShapeStyle& style, bool fill) {
+  if (style.PenStyle == TWPPenStyle::None) {
+    m_painter.setPen(Qt::NoPen);
+  } else {
+    m_painter.setPen(QPen(ToQColor(style.PenColor), std::max(style.PenWidth, 0), ToQtPen(style.PenStyle)));
+  }
+  if (fill && style.Fill) m_painter.setBrush(ToQColor(style.FillColor));
+  else m_painter.setBrush(Qt::NoBrush);
+}
+
+void TWPQtCanvas::DrawPolygons(const std::vector<std::vector<TWPPoint>>& figures, bool closed,
+                               const TWPShapeStyle& style) {
+  m_painter.save();
+  SetShapeStyle(style, closed);
+  if (closed) {
+    // One path, so that the inner figures of a polygon set cut holes by the fill rule.
+    QPainterPath path;
+    path.setFillRule(style.Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    for (const std::vector<TWPPoint>& figure : figures) {
+      if (figure.empty()) continue;
+      QPolygonF polygon;
+      for (const TWPPoint& p : figure) polygon << QPointF(p.X, p.Y);
+      path.addPolygon(polygon);
+      path.closeSubpath();
+    }
+    m_painter.drawPath(path);
+  } else {
+    for (const std::vector<TWPPoint>& figure : figures) {
+      QPolygon polyline;
+      for (const TWPPoint& p : figure) polyline << QPoint(p.X, p.Y);
+      m_painter.drawPolyline(polyline);
+    }
+  }
+  m_painter.restore();
+}
+
+void TWPQtCanvas::DrawEllipse(const TWPRect& rect, const TWPShapeStyle& style) {
+  m_painter.save();
+  SetShapeStyle(style, true);
+  m_painter.drawEllipse(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()));
   m_painter.restore();
 }
 

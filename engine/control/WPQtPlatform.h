@@ -55,8 +55,13 @@ class TWPQtCanvas : public IWPCanvas {
   void InvertRect(const TWPRect& rect) override;
   void SetClip(const TWPRect& rect) override;
   void RestoreClip() override;
+  void DrawPolygons(const std::vector<std::vector<TWPPoint>>& figures, bool closed,
+                    const TWPShapeStyle& style) override;
+  void DrawEllipse(const TWPRect& rect, const TWPShapeStyle& style) override;
 
  private:
+  void SetShapeStyle(const TWPShapeStyle& style, bool fill);
+
   QPainter& m_painter;
   int m_clipDepth = 0;
 };
@@ -82,6 +87,10 @@ class TWPQtPlatform : public IWPPlatform {
   bool FontExists(const std::string& name) override;
   std::unique_ptr<IWPPictureRecorder> BeginPicture(int width, int height) override;
   int ScreenResolution() const override;
+  // PNG and GIF through QImage, at most kMaxDecodedPixels pixels.
+  bool DecodePicture(std::span<const uint8_t> data, TWPCanvasBitmap& pixels) override;
+
+  static constexpr int64_t kMaxDecodedPixels = int64_t{64} * 1024 * 1024;
 };
 
 }  // namespace zant

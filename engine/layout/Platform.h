@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,23 @@ struct TWPCanvasBitmap {
   std::vector<uint32_t> Pixels;
 };
 
+struct TWPPoint {
+  int X = 0;
+  int Y = 0;
+  bool operator==(const TWPPoint&) const = default;
+};
+
+// Outline and filling of a figure: the pen draws the outline unless its style is None; the inside is filled
+// with FillColor when Fill is set, by the winding rule when Winding is set, else by alternation.
+struct TWPShapeStyle {
+  uint32_t PenColor = 0;
+  int PenWidth = 1;
+  TWPPenStyle PenStyle = TWPPenStyle::Solid;
+  bool Fill = false;
+  uint32_t FillColor = 0;
+  bool Winding = false;
+};
+
 // A recorded sequence of drawing calls, replayed onto any canvas (pages for printing and PDF).
 class IWPRecordedPicture {
  public:
@@ -95,6 +113,12 @@ class IWPCanvas {
   // Clipping to a rectangle, nested: RestoreClip goes back to the clip before the matching SetClip.
   virtual void SetClip(const TWPRect& rect) = 0;
   virtual void RestoreClip() = 0;
+  // Polylines (closed = false) or polygons drawn as one figure, so that holes of a polygon set stay open.
+  // The default draws outlines only, through DrawLine.
+  virtual void DrawPolygons(const std::vector<std::vector<TWPPoint>>& figures, bool closed,
+                            const TWPShapeStyle& style);
+  // The ellipse inside a rectangle; the default draws it as a polygon.
+  virtual void DrawEllipse(const TWPRect& rect, const TWPShapeStyle& style);
 };
 
 // Records drawing into a picture: draw on Canvas(), then Finish().
@@ -114,6 +138,12 @@ class IWPPlatform {
   virtual bool FontExists(const std::string& name) = 0;
   virtual std::unique_ptr<IWPPictureRecorder> BeginPicture(int width, int height) = 0;
   virtual int ScreenResolution() const = 0;
+  // Decodes PNG or GIF picture data into pixels (the first frame of an animation); false when the
+  // platform cannot. Engine layers have no decoders of their own for these formats.
+  virtual bool DecodePicture(std::span<const uint8_t> data, TWPCanvasBitmap& pixels);
 };
+
+// Points of the ellipse inside a rectangle as a closed polygon (at least 8, at most 256 points).
+std::vector<TWPPoint> EllipsePoints(const TWPRect& rect);
 
 }  // namespace zant

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "WPOBJ_Image.h"
+
 namespace zant {
 
 namespace {
@@ -112,6 +114,18 @@ std::unique_ptr<IWPPictureRecorder> TWPFakePlatform::BeginPicture(int width, int
   return std::make_unique<TFakeRecorder>(width, height);
 }
 
+bool TWPFakePlatform::DecodePicture(std::span<const uint8_t> data, TWPCanvasBitmap& pixels) {
+  int width = 0;
+  int height = 0;
+  if (!PngReadSize(data, width, height) && !GifReadSize(data, width, height)) return false;
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
+  ++m_picturesDecoded;
+  pixels.Width = width;
+  pixels.Height = height;
+  pixels.Pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF808080u);
+  return true;
+}
+
 void TWPRecordingCanvas::DrawTextRun(const IWPFont& font, int x, int y, const char16_t* text, int count,
                                      const int* advances, uint32_t color) {
   std::string line = "text " + std::to_string(x) + "," + std::to_string(y) + " '" + Utf8(text, count) + "' " +
@@ -150,5 +164,33 @@ void TWPRecordingCanvas::DrawPicture(const TWPRect& target, const IWPRecordedPic
 void TWPRecordingCanvas::SetClip(const TWPRect& rect) { m_calls.push_back("clip " + RectText(rect)); }
 
 void TWPRecordingCanvas::RestoreClip() { m_calls.push_back("restore clip"); }
+
+namespace {
+
+std::string StyleText(const TWPShapeStyle& style, bool closed) {
+  std::string out = " pen " + std::to_string(style.PenColor) + " width " + std::to_string(style.PenWidth) +
+                    " style " + std::to_string(static_cast<int>(style.PenStyle));
+  if (closed && style.Fill) out += " fill " + std::to_string(style.FillColor);
+  return out;
+}
+
+}  // namespace
+
+void TWPRecordingCanvas::DrawPolygons(const std::vector<std::vector<TWPPoint>>& figures, bool closed,
+                                      const TWPShapeStyle& style) {
+  std::string line = closed ? "polygon" : "polyline";
+  for (const std::vector<TWPPoint>& figure : figures) {
+    line += " [";
+    for (size_t i = 0; i < figure.size(); ++i) {
+      line += (i > 0 ? " " : "") + std::to_string(figure[i].X) + "," + std::to_string(figure[i].Y);
+    }
+    line += "]";
+  }
+  m_calls.push_back(line + StyleText(style, closed));
+}
+
+void TWPRecordingCanvas::DrawEllipse(const TWPRect& rect, const TWPShapeStyle& style) {
+  m_calls.push_back("ellipse " + RectText(rect) + StyleText(style, true));
+}
 
 }  // namespace zant

@@ -16,6 +16,9 @@ class TWPFakePlatform : public IWPPlatform {
   bool FontExists(const std::string& name) override;
   std::unique_ptr<IWPPictureRecorder> BeginPicture(int width, int height) override;
   int ScreenResolution() const override { return 96; }
+  // PNG and GIF data "decode" to a grey picture of the size their headers give (at most 4096 x 4096).
+  bool DecodePicture(std::span<const uint8_t> data, TWPCanvasBitmap& pixels) override;
+  int PicturesDecoded() const { return m_picturesDecoded; }
 
   // Families reported as not installed (compared without regard to case).
   void SetMissingFonts(std::set<std::string> names) { m_missing = std::move(names); }
@@ -30,6 +33,7 @@ class TWPFakePlatform : public IWPPlatform {
   char16_t m_unmeasurable = 0;
   int m_fontsCreated = 0;
   std::vector<TWPFontRequest> m_requests;
+  int m_picturesDecoded = 0;
 };
 
 // A canvas that writes every call as one text line, for checking what painting asks for.
@@ -45,6 +49,9 @@ class TWPRecordingCanvas : public IWPCanvas {
   void InvertRect(const TWPRect& rect) override;
   void SetClip(const TWPRect& rect) override;
   void RestoreClip() override;
+  void DrawPolygons(const std::vector<std::vector<TWPPoint>>& figures, bool closed,
+                    const TWPShapeStyle& style) override;
+  void DrawEllipse(const TWPRect& rect, const TWPShapeStyle& style) override;
 
   const std::vector<std::string>& Calls() const { return m_calls; }
 

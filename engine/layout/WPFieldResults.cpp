@@ -12,6 +12,7 @@
 #include "WPDocument.h"
 #include "WPPageArrange.h"
 #include "WPPagination.h"
+#include "WPPaintImage.h"
 #include "WPParagraph.h"
 
 namespace zant {
@@ -681,9 +682,16 @@ bool TWPFieldResults::ObjectDisplayText(TParagraph& paragraph, int index, const 
     case wpobjFootnote:
       if (object->Name().empty() && !object->Params().empty()) text = WidenUtf8(object->Params().substr(0, 1));
       break;
-    case wpobjImage:
+    case wpobjImage: {
+      // Pictures without a size of their own take their embedded object's.
+      int widthTwips = 0;
+      int heightTwips = 0;
+      ObjectDisplaySize(*object, widthTwips, heightTwips);
+      width = toX(widthTwips);
+      height = toY(heightTwips);
       paintObject = object;
       break;
+    }
     case wpobjHorizontalLine:
       width = 36;
       height = object->Height() > 0 ? toY(object->Height()) : toY(36);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "WPParagraph.h"
@@ -103,6 +104,26 @@ struct TWPParFrame {
   TWPInsets Insets;
 };
 
+// Room of a line beside floating pictures, in the paragraph's text box coordinates: the line starts at or
+// right of Left, ends at or left of Right, and stands Down lower than it would otherwise.
+struct TWPLineRoom {
+  int Left = std::numeric_limits<int>::min();
+  int Right = std::numeric_limits<int>::max();
+  int Down = 0;
+  bool IsFree() const { return Left == std::numeric_limits<int>::min() && Right == std::numeric_limits<int>::max() && Down == 0; }
+  bool operator==(const TWPLineRoom&) const = default;
+};
+
+// The room a line was broken with, and what it was asked for: the line's top without Down (relative to the
+// paragraph), the height and first-word width it needed, its own start and right edge.
+struct TWPLineRoomUse {
+  TWPLineRoom Room;
+  int QueryHeight = 0;
+  int Needed = 0;
+  int LineX = 0;
+  int LineRight = 0;
+};
+
 // Everything layout keeps inside one paragraph. Created by the first measuring pass.
 class TWPParLayout : public TWPParagraphLayoutData {
  public:
@@ -125,6 +146,13 @@ class TWPParLayout : public TWPParagraphLayoutData {
   int Height = 0;  // spaces, insets and lines of the paragraph itself (not its children)
   int VertOffset = 0;  // cells: how far the content was moved down by vertical alignment
   int ContentHeight = 0;  // cells and tables: height of the whole content
+  // One entry per line when the lines were broken around floating pictures; empty otherwise.
+  std::vector<TWPLineRoomUse> Rooms;
+  // The paragraph as broken without pictures beside it: its height, line count and the bottom of its second
+  // line, so that decisions made before placing it do not depend on where it stood last time.
+  int NaturalHeight = 0;
+  int NaturalLines = 0;
+  int NaturalSecondBottom = 0;
 };
 
 inline TWPParLayout* ParLayout(const TParagraph& paragraph) {

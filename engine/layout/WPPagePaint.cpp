@@ -158,18 +158,14 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
     return !Options.Printing && Options.HasFocus && !Options.HasView(TWPViewOptions::wpDontGrayHeaderFooterInLayout) &&
            Options.EditedBlock != nullptr && block != Options.EditedBlock;
   };
+  m_images.SetResolution(m_engine.ResolutionY());
   // Pictures behind the text first, then headers and footers, the body, and the pictures in front.
   auto paintImages = [&](bool behind) {
     for (const TWPPageImage& image : page.Images) {
       if (image.Object == nullptr || ((image.WrapFlags & 1) != 0) != behind) continue;
-      int w = 0;
-      int h = 0;
-      std::vector<uint32_t> pixels;
-      if (!ImageObjectPixels(*image.Object, w, h, pixels)) continue;
-      TWPCanvasBitmap bitmap{w, h, std::move(pixels)};
-      canvas.DrawImage(TWPRect{originX + image.X, originY + image.Y, originX + image.X + image.Width,
-                               originY + image.Y + image.Height},
-                       bitmap);
+      m_images.Paint(canvas, *image.Object,
+                     TWPRect{originX + image.X, originY + image.Y, originX + image.X + image.Width,
+                             originY + image.Y + image.Height});
     }
   };
   paintImages(true);
@@ -266,6 +262,9 @@ void TWPPagePainter::PaintCellBoxes(IWPCanvas& canvas, const std::vector<TWPVirt
             default: canvas.DrawLine(box.Left, box.Bottom - 1, box.Right, box.Bottom - 1, grid, 1, TWPPenStyle::Solid); break;
           }
         }
+      }
+      for (int diagonal = 0; diagonal < 2; ++diagonal) {
+        if ((flags & (16 << diagonal)) != 0) PaintCellDiagonal(canvas, *c, diagonal, box);
       }
     }
   }
@@ -375,6 +374,23 @@ void TWPPagePainter::PaintBorderSide(IWPCanvas& canvas, const TParagraph& paragr
       return;
     }
     default: canvas.FillRect(band(0, l), color); return;
+  }
+}
+
+void TWPPagePainter::PaintCellDiagonal(IWPCanvas& canvas, const TParagraph& cell, int diagonal, const TWPRect& box) {
+  // Switched on by BorderFlags bit 4 or 5, with the type, width and colour of that diagonal.
+  const int type = TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderTypeDiaTLBR + diagonal,
+                                              TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderType, 0));
+  if (type == 1 || box.Width() <= 1 || box.Height() <= 1) return;
+  const int colorIndex = TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderColorDiaTLBR + diagonal,
+                                                    TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderColor, -1));
+  const int twips = m_engine.BorderSideWidth(cell, 4 + diagonal);
+  const int width = AtLeastOne(m_engine.TwipsToX(twips));
+  const TWPPenStyle style = type == 5 ? TWPPenStyle::Dot : TWPPenStyle::Solid;
+  if (diagonal == 0) {
+    canvas.DrawLine(box.Left, box.Top, box.Right - 1, box.Bottom - 1, ColorValue(colorIndex, 0), width, style);
+  } else {
+    canvas.DrawLine(box.Right - 1, box.Top, box.Left, box.Bottom - 1, ColorValue(colorIndex, 0), width, style);
   }
 }
 
@@ -565,15 +581,12 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       continue;
     } else if (object != nullptr) {
       if (object->ObjType() == wpobjImage && (object->ObjFlags() & wpobjfPositionMask) == 0) {
-        int w = 0;
-        int h = 0;
-        std::vector<uint32_t> pixels;
-        if (ImageObjectPixels(*object, w, h, pixels)) {
-          const int height = m_engine.TwipsToY(object->Height());
-          const int width = m_engine.TwipsToX(object->Width());
-          const TWPCanvasBitmap bitmap{w, h, std::move(pixels)};
-          canvas.DrawImage(TWPRect{runX, base - height, runX + (width > 0 ? width : runEnd - runX), base}, bitmap);
-        }
+        int widthTwips = 0;
+        int heightTwips = 0;
+        ObjectDisplaySize(*object, widthTwips, heightTwips);
+        const int height = m_engine.TwipsToY(heightTwips);
+        const int width = m_engine.TwipsToX(widthTwips);
+        m_images.Paint(canvas, *object, TWPRect{runX, base - height, runX + (width > 0 ? width : runEnd - runX), base});
       }
     } else {
       const TWPFontMetrics metrics = look.Font->Metrics();

@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "WPFieldResults.h"
 #include "WPPagination.h"
+#include "WPPaintImage.h"
 #include "WPRTEPaint.h"
 
 namespace zant {
@@ -92,6 +93,8 @@ class TWPPagePainter {
   void PaintBorderSide(IWPCanvas& canvas, const TParagraph& paragraph, int side, const TWPRect& box);
   // fontSize (1/100 pt) makes the solid underline of large fonts thicker.
   void PaintUnderline(IWPCanvas& canvas, int mode, int x1, int x2, int base, uint32_t color, int fontSize = 0);
+  // Diagonal 0 runs from the top left to the bottom right corner of a cell, diagonal 1 from the top right.
+  void PaintCellDiagonal(IWPCanvas& canvas, const TParagraph& cell, int diagonal, const TWPRect& box);
   void PaintTabLeader(IWPCanvas& canvas, const TParagraph& paragraph, int tabIndex, const IWPFont& font, int x1,
                       int x2, int base, uint32_t textColor);
   TAppearance AppearanceOf(const TParagraph& paragraph, uint32_t attr);
@@ -122,6 +125,7 @@ class TWPPagePainter {
   TWPFieldPage m_fieldPage;
   int m_paintPageNr = -1;
   bool m_greyed = false;  // painting a block that is not being edited
+  TWPImagePainter m_images{&m_engine.Platform()};
 };
 
 // The character shown for a code in upper or lower case (0 keeps it): Latin, Greek and Cyrillic letters.

@@ -6,6 +6,8 @@
 
 #include "WPAttrCodes.h"
 #include "WPLayoutTypes.h"
+#include "WPOBJ_Image.h"
+#include "WPPaintImage.h"
 
 namespace zant {
 
@@ -17,6 +19,19 @@ constexpr int kMaxNewPages = 1000000;
 TParagraph* NextUnit(TParagraph* unit) {
   if (unit->IsTable()) return unit->LastDescendant()->NextInDocument();
   return unit->NextInDocument();
+}
+
+constexpr int kMaxWrapAttempts = 6;
+constexpr uint8_t kWrapsText = wpwfTextLeft | wpwfTextRight | wpwfNoTextBeside;
+
+// How far a line was moved down to pass floating pictures.
+int DownOf(const TWPParLayout& layout, int line) {
+  return line < static_cast<int>(layout.Rooms.size()) ? layout.Rooms[static_cast<size_t>(line)].Room.Down : 0;
+}
+
+bool PageHasWrappingPictures(const TWPVirtPage& page) {
+  return std::any_of(page.Images.begin(), page.Images.end(),
+                     [](const TWPPageImage& image) { return (image.WrapFlags & kWrapsText) != 0; });
 }
 
 TParagraph* Root(TParagraph* paragraph) {
@@ -43,6 +58,17 @@ struct TWPPaginator::TFlow {
   int SectionId = 0;
   int PendingSection = -1;
   int EmptyHighPages = 0;
+  // Columns: of the section in force and of a section that starts on the next page; the current column,
+  // the first line record placed in it, and a count of column and page breaks made.
+  int ColumnCount = 1;
+  int ColumnGap = 0;
+  int PendingColumnCount = -1;
+  int PendingColumnGap = 0;
+  int Column = 0;
+  size_t ColumnFirstLine = 0;
+  int Breaks = 0;
+  bool ColumnEmpty() const { return Page->Lines.size() <= ColumnFirstLine; }
+  int ColumnLeft() const { return Page->Columns[static_cast<size_t>(std::min<size_t>(Column, Page->Columns.size() - 1))].Left; }
   // Incremental passes: the old pages and the extent of the changed unit.
   std::vector<std::unique_ptr<TWPVirtPage>>* OldPages = nullptr;
   TParagraph* ChangedRoot = nullptr;
@@ -106,6 +132,8 @@ TWPVirtPage& TWPPaginator::GetPage(TWPRTFDataBlock& block, int index) {
       const TWPVirtPage& previous = list.Page(list.Count() - 1);
       page->SectionID = previous.SectionID;
       page->PageInSection = previous.PageInSection + 1;
+      page->ColumnCount = previous.ColumnCount;
+      page->ColumnGapTwips = previous.ColumnGapTwips;
     }
     SetupPage(block, *page, page->PageNumber + 1);
     list.Items().push_back(std::move(page));
@@ -261,7 +289,20 @@ void TWPPaginator::SetupPage(TWPRTFDataBlock& block, TWPVirtPage& page, int page
   page.BodyBottom = bodyBottom;
   page.Columns.clear();
   const int width = std::max(0, page.Width - page.Left - page.Right);
-  page.Columns.push_back(TWPColumnArea{page.Left, bodyTop, width, bodyBottom - bodyTop, bodyBottom - bodyTop});
+  const int count = std::clamp(page.ColumnCount, 1, TWPRTFEngineBasis::kMaxColumns);
+  if (count == 1) {
+    page.Columns.push_back(TWPColumnArea{page.Left, bodyTop, width, bodyBottom - bodyTop, bodyBottom - bodyTop});
+  } else {
+    // Equal columns with the section's gap between them, as wide as the engine lays their lines out.
+    const int textTwips = std::max(1, page.WidthTwips - page.LeftTwips - page.RightTwips);
+    const int gapTwips = std::min(std::max(page.ColumnGapTwips, 0), textTwips / (2 * count));
+    const int columnWidth = std::max(1, m_engine.TwipsToX((textTwips - (count - 1) * gapTwips) / count));
+    const int gap = m_engine.TwipsToX(gapTwips);
+    for (int i = 0; i < count; ++i) {
+      page.Columns.push_back(TWPColumnArea{page.Left + i * (columnWidth + gap), bodyTop, columnWidth,
+                                           bodyBottom - bodyTop, bodyBottom - bodyTop});
+    }
+  }
 }
 
 TWPVirtPage& TWPPaginator::StartPage(TFlow& flow, int index) {
@@ -276,10 +317,19 @@ TWPVirtPage& TWPPaginator::StartPage(TFlow& flow, int index) {
   if (index > 0 && !flow.Pages.empty() && !sectionChanged) {
     page->PageInSection = flow.Pages.back()->PageInSection + 1;
   }
+  if (flow.PendingColumnCount > 0) {
+    flow.ColumnCount = flow.PendingColumnCount;
+    flow.ColumnGap = flow.PendingColumnGap;
+    flow.PendingColumnCount = -1;
+  }
+  page->ColumnCount = flow.ColumnCount;
+  page->ColumnGapTwips = flow.ColumnGap;
   SetupPage(*flow.Block, *page, index + 1);
   flow.Pages.push_back(std::move(page));
   flow.Page = flow.Pages.back().get();
   flow.Y = flow.Page->BodyTop;
+  flow.Column = 0;
+  flow.ColumnFirstLine = 0;
   ++m_pagesLaidOut;
   return *flow.Page;
 }
@@ -293,11 +343,15 @@ void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub, int offset) {
     flow.EmptyHighPages = 0;
   }
   const int next = finished.PageNumber + 1;
+  ++flow.Breaks;
   if (flow.OldPages != nullptr && unit != nullptr && next < static_cast<int>(flow.OldPages->size())) {
     TWPVirtPage& old = *(*flow.OldPages)[static_cast<size_t>(next)];
     const TWPParLayout* layout = ParLayout(*unit);
     const int section = flow.PendingSection >= 0 ? flow.PendingSection : flow.SectionId;
-    if (old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section && layout != nullptr &&
+    // The page's number within its section decides its header too: it must be the same as before.
+    const int inSection = section != finished.SectionID ? 0 : finished.PageInSection + 1;
+    if (old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section &&
+        old.PageInSection == inSection && layout != nullptr &&
         unit != flow.ChangedRoot && !flow.ChangedRoot->IsDescendant(unit) && layout->Top >= flow.ChangedEnd &&
         ((sub == 0 && offset == 0) || !RulesMayMove(*unit))) {
       // From here on the pages are those of the previous pass.
@@ -312,10 +366,37 @@ void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub, int offset) {
   if (unit != nullptr && ParLayout(*unit) != nullptr) page.FirstTop = ParLayout(*unit)->Top;
 }
 
+void TWPPaginator::NextColumn(TFlow& flow, TParagraph* unit, int sub, int offset) {
+  if (flow.Column + 1 < static_cast<int>(flow.Page->Columns.size())) {
+    ++flow.Column;
+    ++flow.Breaks;
+    flow.Y = flow.Page->Columns[static_cast<size_t>(flow.Column)].Top;
+    flow.ColumnFirstLine = flow.Page->Lines.size();
+    return;
+  }
+  NewPage(flow, unit, sub, offset);
+}
+
+void TWPPaginator::UseSectionColumns(TFlow& flow, const TParagraph& sectionStart, bool pending) {
+  int count = 1;
+  int gap = 0;
+  m_engine.SectionColumns(sectionStart, count, gap);
+  if (pending) {
+    flow.PendingColumnCount = count;
+    flow.PendingColumnGap = gap;
+  } else {
+    flow.ColumnCount = count;
+    flow.ColumnGap = gap;
+    flow.PendingColumnCount = -1;
+  }
+}
+
 int TWPPaginator::UnitHeight(TParagraph& unit) const {
   const TWPParLayout* layout = ParLayout(unit);
   if (layout == nullptr) return 0;
-  return unit.IsTable() ? layout->ContentHeight : layout->Height;
+  if (unit.IsTable()) return layout->ContentHeight;
+  // Lines broken around pictures last time count as they are without them.
+  return layout->Rooms.empty() ? layout->Height : layout->NaturalHeight;
 }
 
 int TWPPaginator::KeepGroupHeight(TParagraph& unit, int limit) const {
@@ -335,7 +416,10 @@ int TWPPaginator::KeepGroupHeight(TParagraph& unit, int limit) const {
       const TParagraph* previous = p->PrevInDocument();
       const bool previousKeeps = previous != nullptr && !HasOption(wpfIgnoreKeepN) &&
                                  m_engine.ParAttrDef(*previous, WPAT_ParKeepN, 0) != 0;
-      if (layout != nullptr && !previousKeeps && layout->Lines.size() > 2) {
+      if (layout != nullptr && !previousKeeps && !layout->Rooms.empty() && layout->NaturalLines > 2) {
+        // Broken around pictures last time: measured as it is without them.
+        sum += layout->NaturalSecondBottom;
+      } else if (layout != nullptr && !previousKeeps && layout->Lines.size() > 2) {
         const TWPLine& second = layout->Lines[1];
         sum += second.Top + second.Height;
       } else {
@@ -366,10 +450,15 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
         flow.SectionId = unit.SectionID();
         flow.Page->SectionID = flow.SectionId;
         flow.Page->PageInSection = 0;
+        UseSectionColumns(flow, unit, false);
+        flow.Page->ColumnCount = flow.ColumnCount;
+        flow.Page->ColumnGapTwips = flow.ColumnGap;
         SetupPage(*flow.Block, *flow.Page, flow.Page->PageNumber + 1);
         flow.Y = flow.Page->BodyTop;
+        flow.Column = 0;
       } else {
         flow.PendingSection = unit.SectionID();
+        UseSectionColumns(flow, unit, true);
       }
     }
     if (unit.Has(psNewPage) && !atLayoutStart) NewPage(flow, &unit, 0);
@@ -378,15 +467,23 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
       flow.PendingSection = -1;
       flow.Page->SectionID = flow.SectionId;
       flow.Page->PageInSection = 0;
+      if (flow.PendingColumnCount > 0) {
+        flow.ColumnCount = flow.PendingColumnCount;
+        flow.ColumnGap = flow.PendingColumnGap;
+        flow.PendingColumnCount = -1;
+      }
+      flow.Page->ColumnCount = flow.ColumnCount;
+      flow.Page->ColumnGapTwips = flow.ColumnGap;
       SetupPage(*flow.Block, *flow.Page, flow.Page->PageNumber + 1);
       flow.Y = flow.Page->BodyTop;
+      flow.Column = 0;
     }
     const bool keepNext = !HasOption(wpfIgnoreKeepN) && m_engine.ParAttrDef(unit, WPAT_ParKeepN, 0) != 0;
     const bool outline = HasOption(wpfKeepOutlineWithNext) && m_engine.ParAttrDef(unit, WPAT_ParIsOutline, 0) != 0;
-    if ((keepNext || outline) && !flow.Page->Lines.empty()) {
+    if ((keepNext || outline) && !flow.ColumnEmpty()) {
       const int bodyHeight = flow.Page->BodyBottom - flow.Page->BodyTop;
       const int group = KeepGroupHeight(unit, bodyHeight);
-      if (flow.Y + group > flow.Page->BodyBottom && group <= bodyHeight) NewPage(flow, &unit, 0);
+      if (flow.Y + group > flow.Page->BodyBottom && group <= bodyHeight) NextColumn(flow, &unit, 0);
     }
   }
   if (unit.IsTable()) {
@@ -396,14 +493,89 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
   }
 }
 
+TWPLineRoom TWPPaginator::RoomAt(const TFlow& flow, const TWPParLayout& layout, int top, int height, int lineX,
+                                 int lineRight, int needed) const {
+  TWPLineRoom room;
+  const TWPVirtPage& page = *flow.Page;
+  const int box = flow.ColumnLeft() + layout.Frame.Left + layout.Frame.Insets.Left;
+  const int start = box + lineX;
+  const int right = box + lineRight;
+  const int columnLeft = flow.ColumnLeft();
+  const int gap = std::max(1, m_engine.ResolutionX() / 25);
+  const int step = std::max(1, m_engine.ResolutionY() / 16);
+  needed = std::max(needed, 1);
+  for (int down = 0; top + down < page.BodyBottom; down += step) {
+    const int y = top + down;
+    auto overlaps = [&](const TWPPageImage& image) { return image.Y < y + height && image.Y + image.Height > y; };
+    bool below = false;
+    int newStart = start;
+    for (const TWPPageImage& image : page.Images) {
+      if ((image.WrapFlags & kWrapsText) == 0 || !overlaps(image)) continue;
+      const bool leftOnly = (image.WrapFlags & wpwfTextLeft) != 0 && (image.WrapFlags & wpwfTextRight) == 0;
+      const bool rightOnly = (image.WrapFlags & wpwfTextRight) != 0 && (image.WrapFlags & wpwfTextLeft) == 0;
+      const bool runsInto = start + needed > image.X - gap && start < image.X + image.Width + gap;
+      if ((image.WrapFlags & wpwfNoTextBeside) != 0 || (leftOnly && runsInto && image.X > columnLeft)) {
+        below = true;
+        break;
+      }
+      if (image.X + image.Width + gap > start && image.X < right && (rightOnly || runsInto)) {
+        newStart = std::max(newStart, image.X + image.Width + gap);
+      }
+    }
+    int limit = right;
+    if (!below) {
+      for (const TWPPageImage& image : page.Images) {
+        if ((image.WrapFlags & (wpwfTextLeft | wpwfTextRight)) == 0 || (image.WrapFlags & wpwfNoTextBeside) != 0 ||
+            !overlaps(image) || image.X >= limit) {
+          continue;
+        }
+        const bool leftOnly = (image.WrapFlags & wpwfTextLeft) != 0 && (image.WrapFlags & wpwfTextRight) == 0;
+        if (image.X >= newStart || leftOnly) limit = std::min(limit, image.X - gap);
+      }
+      // Too little left beside the pictures for the first word: below them.
+      below = (newStart != start || limit != right) && limit - newStart < needed;
+    }
+    if (below) continue;
+    if (newStart != start) room.Left = newStart - box;
+    if (limit != right) room.Right = limit - box;
+    room.Down = down;
+    return room;
+  }
+  // No room before the column's foot: the line goes to the next column.
+  room.Down = std::max(0, page.BodyBottom - top);
+  return room;
+}
+
+bool TWPPaginator::RefitAroundPictures(TFlow& flow, TParagraph& paragraph, TWPParLayout& layout, int k, int base) {
+  const TWPLine& line = layout.Lines[static_cast<size_t>(k)];
+  TWPLineRoomUse used;
+  if (k < static_cast<int>(layout.Rooms.size())) {
+    used = layout.Rooms[static_cast<size_t>(k)];
+  } else {
+    // Asked as the engine asks, so that a line broken freely and one broken in free room compare alike.
+    used.QueryHeight = TWPRTFEngineBasis::LineRoomHeight(paragraph, layout, line.First);
+    used.Needed = TWPRTFEngineBasis::LineRoomNeeded(paragraph, layout, line.First);
+    used.LineX = line.X;
+    used.LineRight = line.X + line.Width;
+  }
+  const int nominalTop = line.Top - used.Room.Down;
+  const TWPLineRoom wanted =
+      RoomAt(flow, layout, base + nominalTop, used.QueryHeight, used.LineX, used.LineRight, used.Needed);
+  if (wanted == used.Room) return false;
+  m_engine.ReflowParagraph(paragraph, k, [&](int top, int height, int lineX, int lineRight, int needed) {
+    return RoomAt(flow, layout, base + top, height, lineX, lineRight, needed);
+  });
+  return true;
+}
+
 void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLine, int forceBreakBefore,
                                   bool replaced) {
-  const TWPParLayout* layout = ParLayout(paragraph);
+  TWPParLayout* layout = ParLayout(paragraph);
   if (layout == nullptr || layout->Lines.empty()) {
     if (layout != nullptr) flow.Y += layout->Height;
     return;
   }
-  const std::vector<TWPLine>& lines = layout->Lines;
+  const std::vector<TWPLine>& lines = layout->Lines;  // may be broken again around pictures below
   fromLine = std::clamp(fromLine, 0, static_cast<int>(lines.size()) - 1);
   // What is undone when a rule places the paragraph again.
   const int startPage = flow.Page->PageNumber;
@@ -412,16 +584,21 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   const int startY = flow.Y;
   const int startSection = flow.SectionId;
   const int startPending = flow.PendingSection;
-  const bool startedWithLines = !flow.Page->Lines.empty();
+  const int startPendingColumns = flow.PendingColumnCount;
+  const int startPendingGap = flow.PendingColumnGap;
+  const int startColumn = flow.Column;
+  const size_t startColumnFirst = flow.ColumnFirstLine;
+  const int startBreaks = flow.Breaks;
+  const bool startedWithLines = !flow.ColumnEmpty();
 
   int base = 0;
   if (fromLine == 0) {
     base = flow.Y;
-    if (flow.Page->Lines.empty() && !m_engine.HasOption(wpDontIgnoreSpacebeforeOnTopOfPage)) {
+    if (flow.ColumnEmpty() && !m_engine.HasOption(wpDontIgnoreSpacebeforeOnTopOfPage)) {
       base -= std::min(layout->Frame.SpaceBefore, lines[0].Top);
     }
   } else {
-    base = flow.Y - lines[static_cast<size_t>(fromLine)].Top;
+    base = flow.Y - (lines[static_cast<size_t>(fromLine)].Top - DownOf(*layout, fromLine));
   }
   const int xOrigin = layout->Frame.Left + layout->Frame.Insets.Left;
   int breakLine = -1;  // first line on the second page
@@ -432,23 +609,35 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
     }
   }
   for (int k = fromLine; k < static_cast<int>(lines.size()); ++k) {
-    const TWPLine& line = lines[static_cast<size_t>(k)];
-    int top = base + line.Top;
-    const bool forced = k == forceBreakBefore && k > fromLine;
-    if (forced || (top + line.Height > flow.Page->BodyBottom && !flow.Page->Lines.empty())) {
-      NewPage(flow, &paragraph, k);
-      if (breakLine < 0) breakLine = k;
-      base = flow.Y - line.Top;
-      if (k == 0 && m_engine.HasOption(wpDontIgnoreSpacebeforeOnTopOfPage)) {
-        base += std::min(layout->Frame.SpaceBefore, line.Top);
+    bool broke = false;
+    for (int attempt = 0;; ++attempt) {
+      // The line in the room the pictures at its place leave, then whether it fits there.
+      if (attempt < kMaxWrapAttempts && (!layout->Rooms.empty() || PageHasWrappingPictures(*flow.Page))) {
+        RefitAroundPictures(flow, paragraph, *layout, k, base);
       }
-      top = base + line.Top;
+      const TWPLine& candidate = lines[static_cast<size_t>(k)];
+      const bool forced = !broke && k == forceBreakBefore && k > fromLine;
+      // A line moved down past pictures may leave its column even when nothing else stands there.
+      const bool full = !flow.ColumnEmpty() || DownOf(*layout, k) > 0;
+      if (forced || (base + candidate.Top + candidate.Height > flow.Page->BodyBottom && full)) {
+        NextColumn(flow, &paragraph, k);
+        broke = true;
+        if (breakLine < 0) breakLine = k;
+        base = flow.Y - (candidate.Top - DownOf(*layout, k));
+        if (k == 0 && m_engine.HasOption(wpDontIgnoreSpacebeforeOnTopOfPage)) {
+          base += std::min(layout->Frame.SpaceBefore, candidate.Top);
+        }
+        if (attempt < kMaxWrapAttempts) continue;
+      }
+      break;
     }
+    const TWPLine& line = lines[static_cast<size_t>(k)];
+    const int top = base + line.Top;
     TWPVirtLine record;
     record.Paragraph = &paragraph;
     record.Line = k;
-    record.Flags = (k > 0 && flow.Page->Lines.empty()) ? wpvContinued : 0;
-    record.X = flow.Page->Columns[0].Left + xOrigin + line.X;
+    record.Flags = (k > 0 && flow.ColumnEmpty()) ? wpvContinued : 0;
+    record.X = flow.ColumnLeft() + xOrigin + line.X;
     record.Y = top;
     record.Width = line.Width;
     record.Height = line.Height;
@@ -464,7 +653,7 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   }
   flow.Y = std::max(flow.Y, base + layout->Height);
 
-  if (replaced || fromLine != 0 || flow.Page->PageNumber != startPage + 1 || !startedWithLines) return;
+  if (replaced || fromLine != 0 || flow.Breaks != startBreaks + 1 || !startedWithLines) return;
   const int total = static_cast<int>(lines.size());
   const int onFirst = breakLine;
   const bool keep = !HasOption(wpfIgnoreKeep) && m_engine.ParAttrDef(paragraph, WPAT_ParKeep, 0) != 0;
@@ -479,11 +668,16 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   flow.Y = startY;
   flow.SectionId = startSection;
   flow.PendingSection = startPending;
+  flow.PendingColumnCount = startPendingColumns;
+  flow.PendingColumnGap = startPendingGap;
+  flow.Column = startColumn;
+  flow.ColumnFirstLine = startColumnFirst;
+  flow.Breaks = startBreaks;
   if (keep || widow) {
-    NewPage(flow, &paragraph, 0);
+    NextColumn(flow, &paragraph, 0);
     PlaceParagraph(flow, paragraph, 0, -1, true);
   } else if (total - 2 == 0) {
-    NewPage(flow, &paragraph, 0);
+    NextColumn(flow, &paragraph, 0);
     PlaceParagraph(flow, paragraph, 0, -1, true);
   } else {
     PlaceParagraph(flow, paragraph, 0, total - 2, true);
@@ -495,7 +689,7 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
   if (rowLayout == nullptr) return;
   // Lines whose top lies in [fromOffset, toOffset) below the row's top go here, moved up by fromOffset.
   const int delta = flow.Y - rowLayout->Top - fromOffset;
-  const int left = flow.Page->Columns[0].Left;
+  const int left = flow.ColumnLeft();
   for (TParagraph* p = &row; p != nullptr && (p == &row || row.IsDescendant(p)); p = p->NextInDocument()) {
     const TWPParLayout* layout = ParLayout(*p);
     if (layout == nullptr) continue;
@@ -527,10 +721,25 @@ int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& 
   image.Object = &object;
   image.Paragraph = &paragraph;
   image.CharIndex = charIndex;
-  image.Width = m_engine.TwipsToX(object.Width());
-  image.Height = m_engine.TwipsToY(object.Height());
+  int widthTwips = 0;
+  int heightTwips = 0;
+  ObjectDisplaySize(object, widthTwips, heightTwips);
+  image.Width = m_engine.TwipsToX(widthTwips);
+  image.Height = m_engine.TwipsToY(heightTwips);
   image.X = m_engine.TwipsToX(object.RelX());
   const bool pageRelative = (object.ObjFlags() & wpobjfRelativeToPage) != 0;
+  if (!pageRelative && (object.ObjFlags() & (wpobjfAlignRight | wpobjfAlignCenter | wpobjfAlignInMargin)) != 0) {
+    // Aligned in the paragraph's text area (right, centred) or in the margin left of it.
+    const TWPParLayout* layout = ParLayout(paragraph);
+    int left = flow.ColumnLeft();
+    int width = flow.Page->Columns[static_cast<size_t>(std::min<size_t>(flow.Column, flow.Page->Columns.size() - 1))].Width;
+    if (layout != nullptr) {
+      left += layout->Frame.Left + layout->Frame.IndentLeft;
+      width = layout->Frame.Width - layout->Frame.IndentLeft - layout->Frame.IndentRight;
+    }
+    image.X = m_engine.TwipsToX(
+        AlignedRelX(object, m_engine.XToTwips(left), m_engine.XToTwips(std::max(width, 0)), widthTwips));
+  }
   image.Y = pageRelative ? m_engine.TwipsToY(object.RelY()) : lineTop + m_engine.TwipsToY(object.RelY());
   if (!pageRelative && !HasOption(wpDontAdjustFloatingImagePosition)) {
     // Back inside the page.
@@ -628,29 +837,33 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
   fromRow = std::clamp(fromRow, 0, static_cast<int>(items.size()) - 1);
   if (fromRow == 0 && fromOffset == 0) {
     const int sum = footerHeight + headerHeight + firstNormal;
-    if (sum > 0 && !flow.Page->Lines.empty() &&
+    if (sum > 0 && !flow.ColumnEmpty() &&
         flow.Y + sum + m_engine.ResolutionY() / 10 > flow.Page->BodyBottom) {
-      NewPage(flow, &table, 0);
+      NextColumn(flow, &table, 0);
     }
   }
   const int startPage = flow.Page->PageNumber;
   const size_t startRecords = flow.Page->Lines.size();
   const size_t startImages = flow.Page->Images.size();
   const int startY = flow.Y;
-  const bool startedWithLines = !flow.Page->Lines.empty();
+  const int startColumn = flow.Column;
+  const size_t startColumnFirst = flow.ColumnFirstLine;
+  const int startBreaks = flow.Breaks;
+  const int startPendingColumns = flow.PendingColumnCount;
+  const bool startedWithLines = !flow.ColumnEmpty();
   auto placeRepeated = [&](const std::vector<TParagraph*>& rows) {
     for (TParagraph* row : rows) PlaceRow(flow, *row, wpvRepeatedRow, 0, std::numeric_limits<int>::max());
   };
 
   // Lines on the page before the table's own rows: content placed there counts as a reason to break.
-  size_t freshMark = 0;
-  if ((fromRow > 0 || fromOffset > 0) && flow.Page->Lines.empty()) {
+  size_t freshMark = flow.ColumnFirstLine;
+  if ((fromRow > 0 || fromOffset > 0) && flow.ColumnEmpty()) {
     if (fromRow > lastHeader) placeRepeated(headerRows);
     freshMark = flow.Page->Lines.size();
   }
   auto breakPage = [&](int row, int offset) {
     if (row < firstFooter) placeRepeated(footerRows);
-    NewPage(flow, &table, row, offset);
+    NextColumn(flow, &table, row, offset);
     if (row > lastHeader) placeRepeated(headerRows);
     freshMark = flow.Page->Lines.size();
   };
@@ -687,13 +900,17 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
   }
 
   if (replaced || fromRow != 0 || table.Has(psNewPage) || !startedWithLines) return;
-  if (flow.Page->PageNumber != startPage + 1 || !RulesMayMove(table)) return;
+  if (flow.Breaks != startBreaks + 1 || !RulesMayMove(table)) return;
   flow.Pages.resize(static_cast<size_t>(startPage) + 1);
   flow.Page = flow.Pages.back().get();
   flow.Page->Lines.resize(startRecords);
   flow.Page->Images.resize(startImages);
   flow.Y = startY;
-  NewPage(flow, &table, 0);
+  flow.Column = startColumn;
+  flow.ColumnFirstLine = startColumnFirst;
+  flow.Breaks = startBreaks;
+  flow.PendingColumnCount = startPendingColumns;
+  NextColumn(flow, &table, 0);
   PlaceTable(flow, table, 0, 0, true);
 }
 
@@ -747,6 +964,8 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
     startSub = restart.FirstSub;
     startOffset = restart.FirstOffset;
     flow.SectionId = restart.SectionID;
+    flow.ColumnCount = restart.ColumnCount;
+    flow.ColumnGap = restart.ColumnGapTwips;
     for (int i = 0; i < firstPage; ++i) flow.Pages.push_back(std::move(old[static_cast<size_t>(i)]));
     StartPage(flow, firstPage);
     flow.Page->PageInSection = restart.PageInSection;
@@ -760,6 +979,7 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
   } else {
     list.Clear();
     if (start != nullptr && start->Has(psNewSection) && start->SectionID() != 0) flow.SectionId = start->SectionID();
+    if (start != nullptr && block.Kind() == wpIsBody) UseSectionColumns(flow, *start, false);
     StartPage(flow, 0);
   }
   size_t made = flow.Pages.size();
@@ -876,7 +1096,8 @@ std::string DumpPages(TWPPaginator& paginator, TWPRTFDataBlock& block) {
            std::to_string(page.RightTwips) + "," + std::to_string(page.TopTwips) + "," +
            std::to_string(page.BottomTwips) + " section=" + std::to_string(page.SectionID) + "/" +
            std::to_string(page.PageInSection) + " body=" + std::to_string(page.BodyTop) + ".." +
-           std::to_string(page.BodyBottom) + "\n";
+           std::to_string(page.BodyBottom) + (page.ColumnCount > 1 ? " columns=" + std::to_string(page.ColumnCount) : "") +
+           "\n";
     out += "  header " + blockName(page.HeaderBlock);
     if (page.HeaderBlock != nullptr) {
       out += " top=" + std::to_string(page.HeaderTop) + " height=" + std::to_string(page.HeaderHeight);

@@ -97,6 +97,9 @@ class TWPVirtPage {
   TWPRTFDataBlock* FooterBlock = nullptr;
   int HeaderTop = 0, HeaderHeight = 0, FooterTop = 0, FooterHeight = 0;
   int BodyTop = 0, BodyBottom = 0;
+  // Text columns of the section in force (Columns holds one area per column, left to right).
+  int ColumnCount = 1;
+  int ColumnGapTwips = 0;
 
   void AddLine(const TWPVirtLine& line);
 };
@@ -156,6 +159,10 @@ class TWPPaginator : public IWPParagraphRefHolder {
   void RunFlow(TFlow& flow, TParagraph* start, int startSub, int startOffset);
   void PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagraph* changedRoot);
   void NewPage(TFlow& flow, TParagraph* unit, int sub, int offset = 0);
+  // Continues in the next column of the page, or on a new page after the last column.
+  void NextColumn(TFlow& flow, TParagraph* unit, int sub, int offset = 0);
+  // Takes the columns of the section that starts at sectionStart for the pages set up from now on.
+  void UseSectionColumns(TFlow& flow, const TParagraph& sectionStart, bool pending);
   TWPVirtPage& StartPage(TFlow& flow, int index);
   void PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset, bool atLayoutStart);
   void PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLine, int forceBreakBefore, bool replaced);
@@ -163,6 +170,13 @@ class TWPPaginator : public IWPParagraphRefHolder {
   void PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset);
   // Places a floating object of a line standing at lineTop; returns how far the text below moves down.
   int PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex, int lineTop);
+  // The room of a line beside the wrapping pictures of the page: top and height on the page, the line's own
+  // start and right edge and its first word's width in the paragraph's text box coordinates.
+  TWPLineRoom RoomAt(const TFlow& flow, const TWPParLayout& layout, int top, int height, int lineX, int lineRight,
+                     int needed) const;
+  // Breaks the paragraph again from line k when that line's room at its place differs from the room it was
+  // broken with; true when it did.
+  bool RefitAroundPictures(TFlow& flow, TParagraph& paragraph, TWPParLayout& layout, int k, int base);
   // Where a row that does not fit in the available height is cut: the top of its first line that does not fit.
   int RowCut(TParagraph& row, int fromOffset, int available, bool force) const;
   int UnitHeight(TParagraph& unit) const;

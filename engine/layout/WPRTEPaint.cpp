@@ -114,6 +114,29 @@ int TWPRTFEngineBasis::ColumnWidth() const {
   return TwipsToX(std::max(1, header.PageWidth() - header.LeftMargin() - header.RightMargin()));
 }
 
+void TWPRTFEngineBasis::SectionColumns(const TParagraph& sectionStart, int& count, int& gapTwips) const {
+  count = std::clamp(ParAttrDef(sectionStart, WPAT_COLUMNS, 1), 1, kMaxColumns);
+  gapTwips = std::clamp(ParAttrDef(sectionStart, WPAT_COLUMN_X, 720), 0, kMaxPageLength);
+  if (m_columnWidthTwips > 0) count = 1;
+}
+
+int TWPRTFEngineBasis::SectionColumnWidth(const TParagraph& sectionStart) const {
+  if (m_columnWidthTwips > 0) return ColumnWidth();
+  const TWPRTFSectionProps* section = &m_document.Header();
+  if (sectionStart.Has(psNewSection) && sectionStart.SectionID() != 0) {
+    for (int i = 0; i < m_document.SectionCount(); ++i) {
+      const TWPRTFSectionProps* candidate = m_document.GetSectionProperty(i);
+      if (candidate->SectionID() == sectionStart.SectionID()) section = candidate;
+    }
+  }
+  const int text = std::max(1, section->PageWidth() - section->LeftMargin() - section->RightMargin());
+  int count = 1;
+  int gap = 0;
+  SectionColumns(sectionStart, count, gap);
+  gap = std::min(gap, text / (2 * count));
+  return std::max(1, TwipsToX((text - (count - 1) * gap) / count));
+}
+
 int TWPRTFEngineBasis::PageRightLimit() const {
   const TTextHeader& header = m_document.Header();
   return std::max(ColumnWidth(), TwipsToX(header.PageWidth() - header.LeftMargin()));
@@ -742,15 +765,27 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
   if (!layout.Measured) MeasureParagraph(paragraph, 0, paragraph.CharCount() - 1);
   layout.Frame = frame;
   layout.FrameWidthFormatted = frame.Width;
-  layout.Lines.clear();
-  layout.Tabs.clear();
+  // Breaking again around floating pictures keeps the lines before the first one that changes.
+  int kept = 0;
+  if (m_lineRoom != nullptr && m_reflowFrom > 0 && m_reflowFrom < static_cast<int>(layout.Lines.size())) {
+    kept = m_reflowFrom;
+  }
+  const int firstChar = kept > 0 ? layout.Lines[static_cast<size_t>(kept)].First : 0;
+  layout.Lines.resize(static_cast<size_t>(kept));
+  if (m_lineRoom != nullptr && kept > 0) {
+    layout.Rooms.resize(static_cast<size_t>(kept));
+  } else {
+    layout.Rooms.clear();
+  }
+  while (!layout.Tabs.empty() && layout.Tabs.back().CharIndex >= firstChar) layout.Tabs.pop_back();
   layout.LineHyphenated = false;
+  for (const TWPLine& line : layout.Lines) layout.LineHyphenated |= (line.Flags & wplHyphenated) != 0;
 
   const char16_t* text = paragraph.CharItems();
   const uint32_t* attrs = paragraph.CharAttrs();
   const int count = paragraph.CharCount();
   TWPCharMetric* chars = layout.Chars.data();
-  for (int k = 0; k < count; ++k) chars[k].Lead = 0;
+  for (int k = firstChar; k < count; ++k) chars[k].Lead = 0;
 
   const int textRight = frame.Width - frame.Insets.Left - frame.Insets.Right - frame.IndentRight;
   const bool hyphenation = HasOption(wpUseHyphenation) &&
@@ -783,15 +818,28 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
   }
 
   int steps = 0;
-  int start = 0;
-  bool firstLine = true;
+  int start = firstChar;
+  bool firstLine = kept == 0;
+  // Top of the next line inside the paragraph, for the room of lines beside floating pictures.
+  int roomTop = kept > 0 ? layout.Lines.back().Top + layout.Lines.back().Height : frame.SpaceBefore + frame.Insets.Top;
   while (start < count || firstLine) {
     if (++steps > kMaxParagraphSteps) throw EWPEngineError("Problem in Text");
     TWPLine line;
     line.First = start;
     line.X = frame.IndentLeft + (firstLine ? frame.IndentFirst : 0);
     if (line.X < 0 && frame.InCell) line.X = 0;
-    line.Width = Clamp16(textRight - line.X);
+    int lineRight = textRight;
+    TWPLineRoomUse roomUse;
+    if (m_lineRoom != nullptr) {
+      const int needed = LineRoomNeeded(paragraph, layout, start);
+      const int height = LineRoomHeight(paragraph, layout, start);
+      roomUse = TWPLineRoomUse{(*m_lineRoom)(roomTop, height, line.X, textRight, needed), height, needed, line.X,
+                               textRight};
+      if (roomUse.Room.Left != std::numeric_limits<int>::min()) line.X = std::max(line.X, roomUse.Room.Left);
+      if (roomUse.Room.Right != std::numeric_limits<int>::max()) lineRight = std::min(lineRight, roomUse.Room.Right);
+      lineRight = std::max(lineRight, line.X);
+    }
+    line.Width = Clamp16(lineRight - line.X);
     int x = line.X;
     int lastBreak = -1;
     bool lastBreakHyphen = false;
@@ -812,7 +860,7 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
       int advance = 0;
       if (c == 9) {
         bool tabBreak = false;
-        const int gap = TabGap(paragraph, layout, frame, i, x, textRight, tabBreak);
+        const int gap = TabGap(paragraph, layout, frame, i, x, lineRight, tabBreak);
         chars[i].Lead = Clamp16(gap);
         advance = gap;
         opportunity = tabBreak;
@@ -821,11 +869,11 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
           TWPObjectMetrics object;
           if (m_objectDisplay->ObjectDisplayText(paragraph, i, object)) {
             line.Flags |= wplHasObject;
-            int width = object.HorizontalLine ? std::max(0, textRight - x) : object.Width;
+            int width = object.HorizontalLine ? std::max(0, lineRight - x) : object.Width;
             int height = std::max(object.Height, 3);
             // Text results stand on the base line with their font's ascent; pictures rise from it.
             int ascent = object.Ascent > 0 ? std::min(object.Ascent, height) : height;
-            const int maxWidth = std::max(1, textRight - line.X - 2 * pixel);
+            const int maxWidth = std::max(1, lineRight - line.X - 2 * pixel);
             if (!object.HorizontalLine && width > maxWidth && width > 0) {
               height = std::max(3, MulDivRound(height, maxWidth, width));
               width = maxWidth;
@@ -839,7 +887,7 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
         advance = chars[i].Lead + chars[i].Width;
         opportunity = c == u' ' || (IsBreakChar(c) && !(i + 1 < count && IsBreakChar(text[i + 1])));
       }
-      if (!noWrap && x + advance > textRight && !opportunity && i > start) {
+      if (!noWrap && x + advance > lineRight && !opportunity && i > start) {
         if (lastBreak >= start) {
           end = lastBreak + 1;
           hyphenated = lastBreakHyphen;
@@ -859,7 +907,7 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
               if (cut <= 0 || cut >= wordEnd - wordStart) continue;
               int partX = wordX;
               for (int k = wordStart; k < wordStart + cut; ++k) partX += chars[k].Width + chars[k].Lead;
-              if (partX + hyphenWidth(wordStart + cut - 1) <= textRight && wordStart + cut > start) {
+              if (partX + hyphenWidth(wordStart + cut - 1) <= lineRight && wordStart + cut > start) {
                 end = wordStart + cut;
                 hyphenated = true;
                 break;
@@ -875,7 +923,7 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
         lastBreak = i;
         lastBreakHyphen = false;
       } else if (hyphenation && i + 1 < count && (attrs[i + 1] & kCharHyphenationPoint) != 0 && c > 32) {
-        if (x + hyphenWidth(i) <= textRight) {
+        if (x + hyphenWidth(i) <= lineRight) {
           lastBreak = i;
           lastBreakHyphen = true;
         }
@@ -905,6 +953,10 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
 
     FinishLine(paragraph, layout, frame, line);
     layout.Lines.push_back(line);
+    if (m_lineRoom != nullptr) {
+      layout.Rooms.push_back(roomUse);
+      roomTop += roomUse.Room.Down + line.Height;
+    }
     firstLine = false;
     start = end;
     // A final soft line break leaves an empty line after it.
@@ -927,10 +979,22 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
     layout.Lines.push_back(empty);
   }
   layout.Lines.back().Flags |= wplLastLine;
+  if (m_lineRoom != nullptr) {
+    // Lines added without asking (an empty last line) have room enough.
+    layout.Rooms.resize(layout.Lines.size());
+    bool free = true;
+    for (const TWPLineRoomUse& use : layout.Rooms) free = free && use.Room.IsFree();
+    layout.OverlapsFloating = !free;
+  } else {
+    layout.OverlapsFloating = false;
+  }
 
   // Alignment, and the vertical position of every line inside the paragraph.
-  int y = frame.SpaceBefore + frame.Insets.Top;
-  for (TWPLine& line : layout.Lines) {
+  int y = kept > 0 ? layout.Lines[static_cast<size_t>(kept) - 1].Top + layout.Lines[static_cast<size_t>(kept) - 1].Height
+                   : frame.SpaceBefore + frame.Insets.Top;
+  for (size_t index = static_cast<size_t>(kept); index < layout.Lines.size(); ++index) {
+    TWPLine& line = layout.Lines[index];
+    if (index < layout.Rooms.size()) y += layout.Rooms[index].Room.Down;
     const int usable = line.Width;
     int alignment = frame.Alignment;
     if (alignment == 3) {
@@ -951,7 +1015,46 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
     }
     layout.Height = 0;
   }
+  if (m_lineRoom == nullptr) {
+    layout.NaturalHeight = layout.Height;
+    layout.NaturalLines = static_cast<int>(layout.Lines.size());
+    layout.NaturalSecondBottom = layout.Lines.size() > 1 ? layout.Lines[1].Top + layout.Lines[1].Height : layout.Height;
+  }
   paragraph.Exclude(psMustReformat);
+}
+
+int TWPRTFEngineBasis::LineRoomNeeded(const TParagraph& paragraph, const TWPParLayout& layout, int start) {
+  const char16_t* text = paragraph.CharItems();
+  const int count = std::min(paragraph.CharCount(), static_cast<int>(layout.Chars.size()));
+  int needed = 0;
+  for (int k = start; k < count && text[k] > 32; ++k) needed += layout.Chars[static_cast<size_t>(k)].Width;
+  if (needed == 0 && start >= 0 && start < count) needed = layout.Chars[static_cast<size_t>(start)].Width;
+  return needed;
+}
+
+int TWPRTFEngineBasis::LineRoomHeight(const TParagraph& paragraph, const TWPParLayout& layout, int start) {
+  const char16_t* text = paragraph.CharItems();
+  const int count = std::min(paragraph.CharCount(), static_cast<int>(layout.Chars.size()));
+  int height = layout.EmptyHeight;
+  for (int k = std::max(start, 0); k < count && text[k] > 32; ++k) {
+    height = std::max<int>(height, layout.Chars[static_cast<size_t>(k)].Height);
+  }
+  return height;
+}
+
+void TWPRTFEngineBasis::ReflowParagraph(TParagraph& paragraph, int fromLine, const TWPLineRoomQuery& query) {
+  TWPParLayout* layout = ParLayout(paragraph);
+  if (layout == nullptr || !layout->Measured || layout->Lines.empty()) return;
+  m_lineRoom = &query;
+  m_reflowFrom = fromLine;
+  try {
+    FormatParagraph(paragraph, layout->Frame);
+  } catch (...) {
+    m_lineRoom = nullptr;
+    throw;
+  }
+  m_lineRoom = nullptr;
+  m_reflowFrom = 0;
 }
 
 // ------------------------------------------------------------------ blocks
@@ -1025,8 +1128,20 @@ void TWPRTFEngineBasis::ReformatParagraph(TParagraph& changed) {
   const int nextTop = nextLayout != nullptr ? nextLayout->Top : 0;
   int y = firstLayout != nullptr ? firstLayout->Top : 0;
   bool any = false;
+  // The column width of the section in force: the one the first unit was laid out with, unless unknown.
+  int width = ColumnWidth();
+  if (block->Kind() == wpIsBody) {
+    if (firstLayout != nullptr && !first->IsTable() && !first->Has(psNewSection) && firstLayout->FrameWidthFormatted > 0) {
+      width = firstLayout->FrameWidthFormatted;
+    } else {
+      const TParagraph* start = first;
+      while (start->PrevPar() != nullptr && !start->Has(psNewSection)) start = start->PrevPar();
+      width = SectionColumnWidth(*start);
+    }
+  }
   for (TParagraph* p = first;; p = p->NextPar()) {
-    LayoutUnit(*p, 0, ColumnWidth(), y, any);
+    if (block->Kind() == wpIsBody && p != first && p->Has(psNewSection)) width = SectionColumnWidth(*p);
+    LayoutUnit(*p, 0, width, y, any);
     if (p == last) break;
   }
   if (nextLayout == nullptr) return;
@@ -1047,7 +1162,12 @@ void TWPRTFEngineBasis::ReformatBlock(TWPRTFDataBlock& block, int firstPage, int
   m_key = ComputeMeasureKey();
   int y = 0;
   bool changed = false;
-  LayoutChain(block.FirstPar(), 0, ColumnWidth(), y, changed);
+  // Top-level units of the body take the column width of the section they stand in.
+  int width = ColumnWidth();
+  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar()) {
+    if (block.Kind() == wpIsBody && (p == block.FirstPar() || p->Has(psNewSection))) width = SectionColumnWidth(*p);
+    LayoutUnit(*p, 0, width, y, changed);
+  }
   block.SetMustReformat(false);
 }
 

@@ -88,9 +88,18 @@ class TWPRTFEngineBasis {
   // Width of the text column in twips, the frame of every paragraph that is not in a cell: the page
   // setup's page width less its margins unless set here.
   void SetColumnWidthTwips(int twips);
+  // Back to the columns of the page setup and its sections.
+  void ClearColumnWidth() { m_columnWidthTwips = 0; }
   int ColumnWidth() const;
   // How far right of the column a table may reach: to the page's right edge.
   int PageRightLimit() const;
+  // Columns of the section that starts at sectionStart (the body's first paragraph or one that starts a
+  // section): the count (1..kMaxColumns) and the gap in twips, from its COLUMNS and COLUMN_X.
+  static constexpr int kMaxColumns = 20;
+  void SectionColumns(const TParagraph& sectionStart, int& count, int& gapTwips) const;
+  // Width in layout units of one column of that section: its page's text width shared among its columns
+  // (the column width set here instead, when one is set).
+  int SectionColumnWidth(const TParagraph& sectionStart) const;
   void SetHyphenationCallback(THyphenationCallback callback) { m_hyphenation = std::move(callback); }
   void SetObjectDisplay(const IWPObjectDisplay* display) { m_objectDisplay = display; }
   void SetNumberIndentLookup(TNumberIndentLookup lookup) { m_numberIndent = std::move(lookup); }
@@ -132,6 +141,18 @@ class TWPRTFEngineBasis {
   bool CharAttrValue(const TParagraph& paragraph, uint32_t attrIndex, int code, int& value) const;
   // Effective width in twips of border side 0 left, 1 top, 2 right, 3 bottom (0 for no border).
   int BorderSideWidth(const TParagraph& paragraph, int side) const;
+
+  // Text flow around floating pictures: the room of a line at top (relative to the paragraph, without any
+  // move down) of the given height, whose own start and right edge are lineX and lineRight and whose first
+  // word is needed wide.
+  using TWPLineRoomQuery = std::function<TWPLineRoom(int top, int height, int lineX, int lineRight, int needed)>;
+  // Breaks the lines of a laid-out paragraph again from line fromLine on, each in the room the query gives;
+  // the lines before it stay as they are. The rooms are kept with the lines (TWPParLayout::Rooms).
+  void ReflowParagraph(TParagraph& paragraph, int fromLine, const TWPLineRoomQuery& query);
+  // What the room of a line starting at character start is asked with: the width of its first word and the
+  // height of the paragraph's font or of that word, whichever is taller.
+  static int LineRoomNeeded(const TParagraph& paragraph, const TWPParLayout& layout, int start);
+  static int LineRoomHeight(const TParagraph& paragraph, const TWPParLayout& layout, int start);
 
   // Line counters of the last ReformatBlock, for tests and benchmarks.
   int ParagraphsFormatted() const { return m_formattedCount; }
@@ -193,6 +214,8 @@ class TWPRTFEngineBasis {
   THyphenationCallback m_hyphenation;
   const IWPObjectDisplay* m_objectDisplay = nullptr;
   TNumberIndentLookup m_numberIndent;
+  const TWPLineRoomQuery* m_lineRoom = nullptr;  // set while ReflowParagraph breaks lines
+  int m_reflowFrom = 0;
   std::map<std::tuple<std::string, int, int, int, int, bool>, std::unique_ptr<TFontEntry>> m_fonts;
   std::unordered_map<uint32_t, TCharFont> m_attrFonts;  // for paragraphs without character slots of their own
   uint64_t m_attrFontsKey = 0;

@@ -23,6 +23,20 @@ enum class TWPGraphicKind : uint8_t { None, Bitmap, Jpeg, Metafile, Png, Gif };
 bool PngReadSize(std::span<const uint8_t> data, int& width, int& height);
 bool GifReadSize(std::span<const uint8_t> data, int& width, int& height);
 
+// Cropping of a shown picture: twips cut off each edge, measured at the picture's unscaled size
+// BaseWidth x BaseHeight (the goal size a document gives; 0 takes the natural size). Negative values add
+// empty room on that side. All sides 0: the whole picture.
+struct TWPImageCrop {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  int BaseWidth = 0;
+  int BaseHeight = 0;
+  bool IsNone() const { return Left == 0 && Top == 0 && Right == 0 && Bottom == 0; }
+  bool operator==(const TWPImageCrop&) const = default;
+};
+
 class TWPOImage : public TWPObject {
  public:
   static constexpr int kScreenDpi = 96;
@@ -86,6 +100,8 @@ class TWPOImage : public TWPObject {
   void SetTransparent(bool v) { m_transparent = v; }
   uint32_t TransparentColor() const { return m_transparentColor; }
   void SetTransparentColor(uint32_t v) { m_transparentColor = v; }
+  const TWPImageCrop& Crop() const { return m_crop; }
+  void SetCrop(const TWPImageCrop& crop) { m_crop = crop; }
 
  private:
   bool LoadBitmapData(std::span<const uint8_t> data);
@@ -105,6 +121,7 @@ class TWPOImage : public TWPObject {
   std::string m_url;
   bool m_transparent = false;
   uint32_t m_transparentColor = 0;
+  TWPImageCrop m_crop;
 };
 
 enum TShapeType : uint8_t { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };

@@ -90,6 +90,30 @@ const std::string kCzech1250 = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2\
 const std::string kCzechUtf8 = "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\r\n"
                                "\xC5\xA0\xC3\xA1rka";
 
+TEST_F(ConvertTest, PrintsThePageCount) {
+  // Two page breaks: three pages.
+  WriteFile(Path("three.rtf"), "{\\rtf1\\ansi one\\page two\\page three\\par}");
+  TRun run = Run({"--page-count", Path("three.rtf").string()});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "3\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string message;
+  } failures[] = {
+      {"two files", {"--page-count", Path("three.rtf").string(), Path("b.txt").string()},
+       "zant-convert: --page-count expects one INPUT (see --help)\n"},
+      {"output options", {"--page-count", "--dpi", "96", Path("three.rtf").string()},
+       "zant-convert: --page-count takes no output options\n"},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.name);
+    TRun bad = Run(c.arguments);
+    EXPECT_EQ(bad.ExitCode, 1);
+    EXPECT_EQ(bad.Err, c.message);
+  }
+}
+
 }  // namespace
 
 TEST_F(ConvertTest, TextToTextWithCodePages) {
