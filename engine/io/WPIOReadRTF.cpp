@@ -348,6 +348,8 @@ class TWPRTFReader::TImpl {
   void AppendUnicode(char16_t ch);
   void AppendTextChar(char16_t ch);
   void AppendAsciiRun();
+  void BufferChars(TParagraph* par, const char16_t* chars, int count, uint32_t attr);
+  void FlushText();
   TWPTextObj* AppendObject(TWPTextObjType type, bool paired, bool closing, int pairId);
   void AppendToBuffer(uint32_t cp);
   uint32_t CurrentAttr();
@@ -418,12 +420,13 @@ class TWPRTFReader::TImpl {
   static constexpr int kAttrMemoSize = 8;
   TAttrMemo m_attrMemo[kAttrMemoSize];
   int m_attrMemoNext = 0;
-  int m_lastCharCount = 0;  // length of the last finished paragraph: the room a new one starts with
-  int64_t m_totalChars = 0;
-  int64_t m_parCount = 0;
   uint32_t m_attrIndex = 0;
   bool m_attrValid = false;
   bool m_hyphenNext = false;
+  // Text of the current paragraph not yet stored in it: it goes in at once, in arrays of the exact size.
+  TParagraph* m_runPar = nullptr;
+  std::vector<char16_t> m_runText;
+  std::vector<std::pair<uint32_t, int>> m_runs;  // attribute value and start of each run in m_runText
 
   // Unicode replacement characters still to skip.
   int m_skip = 0;
@@ -902,6 +905,7 @@ TWPTextObj* TWPRTFReader::TImpl::AppendObject(TWPTextObjType type, bool paired, 
   if (!IsTextDest(State().Dest)) return nullptr;
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return nullptr;
+  FlushText();
   auto object = TWPTextObj::Create(type);
   char16_t code = kObjCharSingle;
   if (paired) {
@@ -939,9 +943,31 @@ void TWPRTFReader::TImpl::AppendAsciiRun() {
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
   if (!m_fields.empty() && m_fields.back().HideResult) return;
-  // Room for a paragraph somewhat longer than usual, so that few paragraphs grow while they fill.
-  const int average = m_parCount > 0 ? static_cast<int>(m_totalChars / m_parCount) : 0;
-  par->AppendChars(run, count, CurrentAttr(), std::clamp(average + average / 4 + 16, 16, 4096));
+  BufferChars(par, run, count, CurrentAttr());
+}
+
+void TWPRTFReader::TImpl::BufferChars(TParagraph* par, const char16_t* chars, int count, uint32_t attr) {
+  if (par != m_runPar) {
+    FlushText();
+    m_runPar = par;
+  }
+  if (m_runs.empty() || m_runs.back().first != attr) m_runs.emplace_back(attr, static_cast<int>(m_runText.size()));
+  m_runText.insert(m_runText.end(), chars, chars + count);
+}
+
+// Stores the buffered text in its paragraph; everything that looks at or changes a paragraph's text calls it first.
+void TWPRTFReader::TImpl::FlushText() {
+  if (m_runPar != nullptr && !m_runText.empty()) {
+    const int total = static_cast<int>(m_runText.size());
+    for (size_t i = 0; i < m_runs.size(); ++i) {
+      const int start = m_runs[i].second;
+      const int end = i + 1 < m_runs.size() ? m_runs[i + 1].second : total;
+      m_runPar->AppendChars(m_runText.data() + start, end - start, m_runs[i].first, m_runPar->CharCount() + total - start);
+    }
+  }
+  m_runText.clear();
+  m_runs.clear();
+  m_runPar = nullptr;
 }
 
 void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
@@ -957,7 +983,7 @@ void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
     value |= kCharHyphenationPoint;
     m_hyphenNext = false;
   }
-  par->AppendChar(ch, value);
+  BufferChars(par, &ch, 1, value);
 }
 
 // ---------------------------------------------------------------- font and colour tables
@@ -1040,6 +1066,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
   const uint8_t current = state.Dest;
   // Inside skipped groups nothing opens.
   if (current == dSkip) return;
+  FlushText();
   auto skip = [&]() { state.Dest = dSkip; };
   auto buffer = [&](uint8_t dest) {
     state.Dest = dest;
@@ -1267,6 +1294,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
 
 void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TGroupState& closing) {
   (void)newDest;
+  FlushText();
   if (closing.SavesBlock) {
     --m_blockSaves;
     // Leave the header, footer or footnote: drop the empty paragraph a final "par" left, return to the body.
@@ -1483,6 +1511,7 @@ void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
 }
 
 void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
+  FlushText();
   if (field.PairId != 0) {
     std::string_view rest = field.Instruction;
     const std::string name = UpperAscii(NextWord(rest));
@@ -1845,7 +1874,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       m_attrValid = attrWasValid;  // not a character property: the index stays as valid as it was
       break;
   }
-  if (m_attrValid && !(ch.SameValues(ch))) m_attrValid = false;
+  FlushText();
 
   // Paragraph, table, page and miscellaneous properties.
   switch (action) {
@@ -2325,6 +2354,8 @@ void TWPRTFReader::TImpl::AppendTop(TParagraph* p) {
 TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
   const TGroupState& state = State();
   const bool inTable = state.InTable && state.Dest != dFootnote;
+  // The common case: more text for the open paragraph outside tables.
+  if (!inTable && m_par != nullptr && m_levels[0].Table == nullptr) return m_par;
   if (inTable) {
     const int level = state.TableLevel;
     // Text of an outer level closes the tables nested deeper.
@@ -2366,6 +2397,7 @@ TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
 }
 
 TParagraph* TWPRTFReader::TImpl::EnsureCell(int level) {
+  FlushText();
   TTableLevel& tl = Level(level);
   if (tl.Cell != nullptr) return tl.Cell;
   if (tl.Table == nullptr) {
@@ -2423,11 +2455,9 @@ void TWPRTFReader::TImpl::EndParagraph(bool isCellEnd) {
   (void)isCellEnd;
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
+  FlushText();
   ApplyParAttrs(par);
   par->SetDefaultCharAttr(CurrentAttr());
-  m_lastCharCount = par->CharCount();
-  m_totalChars += par->CharCount();
-  ++m_parCount;
   const TGroupState& state = State();
   if (state.InTable && state.Dest != dFootnote) {
     TTableLevel& tl = Level(state.TableLevel);
@@ -2443,6 +2473,7 @@ void TWPRTFReader::TImpl::EndParagraph(bool isCellEnd) {
 }
 
 void TWPRTFReader::TImpl::EndCell(int level) {
+  FlushText();
   TGroupState& state = State();
   const bool saved = state.InTable;
   const int savedLevel = state.TableLevel;
@@ -2563,6 +2594,7 @@ void TWPRTFReader::TImpl::FinishRow(TTableLevel& tl) {
 }
 
 void TWPRTFReader::TImpl::CloseTablesFrom(int level) {
+  FlushText();
   for (size_t i = m_levels.size(); i-- > static_cast<size_t>(std::max(level, 0));) {
     TTableLevel& tl = m_levels[i];
     if (tl.Builder) {
@@ -2594,6 +2626,7 @@ void TWPRTFReader::TImpl::CloseTablesFrom(int level) {
 }
 
 void TWPRTFReader::TImpl::EndOfInput() {
+  FlushText();
   // Close any header or footnote left open by missing braces.
   m_overflowDepth = 0;
   while (m_depth > 0) PopGroup();
@@ -2617,6 +2650,7 @@ void TWPRTFReader::TImpl::EndOfInput() {
     if (added != nullptr && last == nullptr && found != m_styleIds.end()) added->SetStyleID(found->second);
   }
   // Trim the paragraph arrays of every block the reader filled.
+  FlushText();
   for (int b = 0; b < m_doc.BlockCount(); ++b) {
     for (TParagraph* p = m_doc.BlockAt(b)->FirstPar(); p != nullptr; p = p->NextInDocument()) p->TrimCapacity();
   }
