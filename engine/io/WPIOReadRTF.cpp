@@ -102,7 +102,7 @@ bool IsBufferDest(uint8_t dest) {
     case dFieldInst: case dPicName: case dPicSource: case dParName: case dTableName: case dCellName:
     case dCellCommand: case dListName: case dLevelText: case dPnTextAfter: case dPnTextBefore: case dInfo:
     case dPropName: case dPropValue: case dBookmark: case dMergePar: case dElementName: case dFormFieldName:
-    case dFormFieldDefault: case dFormFieldFormat: case dStyleSheet:
+    case dFormFieldDefault: case dFormFieldFormat: case dStyleSheet: case dShapeName: case dShapeValue:
       return true;
     default:
       return false;
@@ -379,7 +379,15 @@ class TWPRTFReader::TImpl {
   void FinishField(TFieldState& field);
   void StartFieldResult(TFieldState& field);
   void FinishPicture();
-  void InsertPicture();
+  TWPTextObj* InsertPicture();
+  void ApplyPictureSize(TWPTextObj& object, TWPObject& embedded, int naturalWidth, int naturalHeight);
+  void ApplyPicturePlacement(TWPTextObj& object);
+  // Shapes: a picture read inside a shape becomes a floating object placed by the shape.
+  void StartShape();
+  void SetShapeValue(int which, int value);
+  void ApplyShapeProperty(std::string_view name, std::string_view value);
+  void FinishShape();
+  void PlaceShapeObject(TWPTextObj& object);
   std::shared_ptr<TWPOImage> LoadLinkedPicture(const std::string& name);
   void FinishStyle(const TGroupState& closing);
   void EndOfInput();
@@ -461,6 +469,21 @@ class TWPRTFReader::TImpl {
   int m_pictNibble = -1;
   int m_pictDepth = -1;
   bool m_shapePictTaken = false;
+
+  // The shape being read ("shpinst"): rectangle, references, wrap and the picture it holds.
+  struct TShapeState {
+    bool Active = false;
+    int Depth = 0;
+    int Rect[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    int HorzRef = 2;             // 0 page, 1 paragraph, 2 column, 3 margin
+    int VertRef = 2;             // 0 page, 1 margin, 2 paragraph
+    int WrapKind = 3, WrapSide = 0;
+    bool Behind = false;
+    int PosFlags = 0;  // engine's own alignment: 1 in the margin, 2 centred, 3 right-aligned
+    bool HasPict = false;
+    TWPReadPictData Pict;
+    std::string PropName;
+  } m_shape;
 
   // Lists read from the list table, the override table, and the numbering styles made of them.
   struct TReadLevel {
@@ -1266,7 +1289,10 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       if (m_opt.LoadBit(16)) return skip();
       state.Dest = dPnLevel;
       return;
-    case raShpInst: state.Dest = dShapeInst; return;
+    case raShpInst:
+      StartShape();
+      state.Dest = dShapeInst;
+      return;
     case raShpRslt: state.Dest = dShapeResult; return;
     case raShpTxt: state.Dest = dShapeText; return;
     case raShpProp: state.Dest = dShapeProp; return;
@@ -1359,6 +1385,18 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       return;
     case dPicture:
       if (m_pictDepth >= 0 && m_depth < m_pictDepth) FinishPicture();
+      return;
+    case dShapeName:
+      m_shape.PropName = std::string(TrimView(m_buffer));
+      m_buffer.clear();
+      return;
+    case dShapeValue:
+      ApplyShapeProperty(m_shape.PropName, TrimView(m_buffer));
+      m_shape.PropName.clear();
+      m_buffer.clear();
+      return;
+    case dShapeInst:
+      if (m_shape.Active && m_depth < m_shape.Depth) FinishShape();
       return;
     case dPropValue:
       if (!m_propName.empty()) m_owner.m_variables[m_propName] = std::string(TrimView(m_buffer));
@@ -1596,21 +1634,25 @@ std::shared_ptr<TWPOImage> TWPRTFReader::TImpl::LoadLinkedPicture(const std::str
 }
 
 // Makes an image object of the picture read and inserts it; pictures that cannot be loaded are dropped.
-void TWPRTFReader::TImpl::InsertPicture() {
+TWPTextObj* TWPRTFReader::TImpl::InsertPicture() {
   // The stored result of a field whose picture was loaded from its file is not shown twice.
-  if (!m_fields.empty() && m_fields.back().HideResult) return;
+  if (!m_fields.empty() && m_fields.back().HideResult) return nullptr;
   const std::string& type = m_pict.TypeName;
   if (type == "WPTOBJ") {
     // The engine's own object record: any embedded object, with its properties.
     std::shared_ptr<TWPObject> embedded = TWPObjectRecord::Load(m_pict.Data, &m_doc);
-    if (!embedded) return;
+    if (!embedded) return nullptr;
     if (m_pict.GoalWidth > 0 && embedded->WidthTW() == 0) embedded->SetWidthTW(std::min(m_pict.GoalWidth, 1000000));
     if (m_pict.GoalHeight > 0 && embedded->HeightTW() == 0) embedded->SetHeightTW(std::min(m_pict.GoalHeight, 1000000));
     const bool image = dynamic_cast<TWPOImage*>(embedded.get()) != nullptr;
-    if (TWPTextObj* object = AppendObject(image ? wpobjImage : wpobjCustom, false, false, 0)) {
+    TWPTextObj* object = AppendObject(image ? wpobjImage : wpobjCustom, false, false, 0);
+    if (object != nullptr) {
+      if (object->Width() == 0) object->SetWidth(embedded->WidthTW());
+      if (object->Height() == 0) object->SetHeight(embedded->HeightTW());
       object->SetEmbedded(std::move(embedded));
+      ApplyPicturePlacement(*object);
     }
-    return;
+    return object;
   }
   auto image = std::make_shared<TWPOImage>();
   bool loaded = false;
@@ -1623,18 +1665,59 @@ void TWPRTFReader::TImpl::InsertPicture() {
     image->SetTypeString(type);
     loaded = image->LoadFromData(bytes, 0);
   }
-  if (!loaded) return;
-  // The shown size: the goal size, scaled, else the picture's own size.
-  int width = m_pict.GoalWidth > 0 ? m_pict.GoalWidth : m_pict.Width;
-  int height = m_pict.GoalHeight > 0 ? m_pict.GoalHeight : m_pict.Height;
-  width = static_cast<int>(static_cast<int64_t>(std::clamp(width, 0, 1000000)) * std::clamp(m_pict.ScaleX, 1, 10000) / 100);
-  height = static_cast<int>(static_cast<int64_t>(std::clamp(height, 0, 1000000)) * std::clamp(m_pict.ScaleY, 1, 10000) / 100);
-  if (width > 0) image->SetWidthTW(width);
-  if (height > 0) image->SetHeightTW(height);
+  if (!loaded) return nullptr;
   image->SetDocument(&m_doc);
-  if (TWPTextObj* object = AppendObject(wpobjImage, false, false, 0)) {
-    object->SetEmbedded(std::move(image));
+  int naturalWidth = 0, naturalHeight = 0;
+  if (m_pict.GoalWidth <= 0 || m_pict.GoalHeight <= 0) image->NaturalSize(naturalWidth, naturalHeight);
+  TWPTextObj* object = AppendObject(wpobjImage, false, false, 0);
+  if (object == nullptr) return nullptr;
+  ApplyPictureSize(*object, *image, naturalWidth, naturalHeight);
+  object->SetEmbedded(std::move(image));
+  ApplyPicturePlacement(*object);
+  return object;
+}
+
+// The shown size: the goal size (else the picture's own), less the cropped edges, scaled; the image keeps
+// crop and scale so that they can be written back.
+void TWPRTFReader::TImpl::ApplyPictureSize(TWPTextObj& object, TWPObject& embedded, int naturalWidth, int naturalHeight) {
+  static constexpr int kMaxSize = 1000000;
+  const int cropLeft = std::clamp(m_pict.CropLeft, -kMaxSize, kMaxSize);
+  const int cropTop = std::clamp(m_pict.CropTop, -kMaxSize, kMaxSize);
+  const int cropRight = std::clamp(m_pict.CropRight, -kMaxSize, kMaxSize);
+  const int cropBottom = std::clamp(m_pict.CropBottom, -kMaxSize, kMaxSize);
+  const int scaleX = m_pict.ScaleX > 0 ? std::min(m_pict.ScaleX, 10000) : 100;
+  const int scaleY = m_pict.ScaleY > 0 ? std::min(m_pict.ScaleY, 10000) : 100;
+  auto shown = [](int goal, int natural, int cropA, int cropB, int scale) {
+    const int base = std::clamp(goal > 0 ? goal : natural, 0, kMaxSize);
+    if (base == 0) return 0;
+    const int64_t visible = std::max<int64_t>(static_cast<int64_t>(base) - cropA - cropB, 1);
+    return static_cast<int>(std::clamp<int64_t>(visible * scale / 100, 1, kMaxSize));
+  };
+  const int width = shown(m_pict.GoalWidth, naturalWidth, cropLeft, cropRight, scaleX);
+  const int height = shown(m_pict.GoalHeight, naturalHeight, cropTop, cropBottom, scaleY);
+  if (width > 0) {
+    embedded.SetWidthTW(width);
+    object.SetWidth(width);
   }
+  if (height > 0) {
+    embedded.SetHeightTW(height);
+    object.SetHeight(height);
+  }
+  if (auto* image = dynamic_cast<TWPOImage*>(&embedded)) {
+    image->SetCrop(cropLeft, cropTop, cropRight, cropBottom);
+    image->SetScale(scaleX, scaleY);
+  }
+}
+
+// The engine's own placement words of a picture: relative to the paragraph or the page, offsets, wrap.
+void TWPRTFReader::TImpl::ApplyPicturePlacement(TWPTextObj& object) {
+  if (m_pict.PositionMode != 1 && m_pict.PositionMode != 2) return;
+  uint32_t flags = object.ObjFlags() & ~wpobjfPositionMask;
+  flags |= m_pict.PositionMode == 1 ? wpobjfRelativeToParagraph : wpobjfRelativeToPage;
+  object.SetObjFlags(flags);
+  object.SetRelX(std::clamp(m_pict.RelX, -1000000, 1000000));
+  object.SetRelY(std::clamp(m_pict.RelY, -1000000, 1000000));
+  if (m_pict.Wrap >= 0 && m_pict.Wrap <= 6 && m_pict.Wrap != 5) object.SetWrap(m_pict.Wrap);
 }
 
 void TWPRTFReader::TImpl::FinishPicture() {
@@ -1642,6 +1725,14 @@ void TWPRTFReader::TImpl::FinishPicture() {
   m_pictNibble = -1;
   if (m_pict.Data.empty()) return;
   if (m_pict.TypeName.empty()) return;  // unknown picture types are dropped
+  if (m_shape.Active && !m_shape.HasPict) {
+    // The shape places its picture when the shape's instructions end.
+    m_pict.InShape = true;
+    m_shape.Pict = std::move(m_pict);
+    m_shape.HasPict = true;
+    m_pict = TWPReadPictData();
+    return;
+  }
   m_pict.Paragraph = m_par;
   m_pict.Position = m_par ? m_par->CharCount() : 0;
   InsertPicture();
@@ -1649,6 +1740,112 @@ void TWPRTFReader::TImpl::FinishPicture() {
   m_owner.m_pictures.push_back(std::move(m_pict));
   m_pict = TWPReadPictData();
   m_shapePictTaken = true;
+}
+
+// ---------------------------------------------------------------- shapes
+
+void TWPRTFReader::TImpl::StartShape() {
+  m_shape = TShapeState();
+  m_shape.Active = true;
+  m_shape.Depth = m_depth;
+}
+
+void TWPRTFReader::TImpl::SetShapeValue(int which, int value) {
+  if (!m_shape.Active) return;
+  switch (which) {
+    case 1: m_shape.VertRef = 0; return;   // shpbypage
+    case 2: m_shape.VertRef = 2; return;   // shpbypara
+    case 11: m_shape.VertRef = 1; return;  // shpbymargin
+    case 3: m_shape.WrapKind = value; return;
+    case 4: m_shape.WrapSide = value; return;
+    case 5: m_shape.Behind = value != 0; return;
+    case 6: m_shape.HorzRef = 0; return;   // shpbxpage
+    case 7: m_shape.HorzRef = 1; return;   // shpbxpara
+    case 8: m_shape.HorzRef = 2; return;   // shpbxcolumn
+    case 10: m_shape.HorzRef = 3; return;  // shpbxmargin
+    case 9: m_shape.PosFlags = value; return;
+    default: return;  // header flag, z order, ignored references
+  }
+}
+
+// Shape properties ("sp" groups with "sn" and "sv") that place the picture.
+void TWPRTFReader::TImpl::ApplyShapeProperty(std::string_view name, std::string_view value) {
+  if (!m_shape.Active || name.empty()) return;
+  int number = 0;
+  bool negative = false;
+  size_t i = 0;
+  if (!value.empty() && value[0] == '-') {
+    negative = true;
+    i = 1;
+  }
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) number = std::min(number * 10 + (value[i] - '0'), 1000000);
+  if (negative) number = -number;
+  if (name == "fBehindDocument") {
+    m_shape.Behind = number != 0;
+  } else if (name == "posrelh") {
+    static const int kHorz[] = {3, 0, 2, 1};  // margin, page, column, character
+    if (number >= 0 && number <= 3) m_shape.HorzRef = kHorz[number];
+  } else if (name == "posrelv") {
+    static const int kVert[] = {1, 0, 2, 2};  // margin, page, paragraph, line
+    if (number >= 0 && number <= 3) m_shape.VertRef = kVert[number];
+  }
+}
+
+void TWPRTFReader::TImpl::FinishShape() {
+  m_shape.Active = false;
+  if (!m_shape.HasPict) return;
+  m_shape.HasPict = false;
+  m_pict = std::move(m_shape.Pict);
+  m_pict.Paragraph = m_par;
+  m_pict.Position = m_par ? m_par->CharCount() : 0;
+  if (TWPTextObj* object = InsertPicture()) PlaceShapeObject(*object);
+  if (m_pict.Paragraph == nullptr) m_pict.Paragraph = m_par;
+  m_owner.m_pictures.push_back(std::move(m_pict));
+  m_pict = TWPReadPictData();
+  m_shapePictTaken = true;
+}
+
+// Gives an object read inside a shape the shape's rectangle, anchoring, wrap and behind-text flag.
+void TWPRTFReader::TImpl::PlaceShapeObject(TWPTextObj& object) {
+  constexpr int kMaxOffset = 1000000;
+  int rect[4];
+  for (int i = 0; i < 4; ++i) rect[i] = std::clamp(m_shape.Rect[i], -kMaxOffset, kMaxOffset);
+  int x = std::min(rect[0], rect[2]);
+  int y = std::min(rect[1], rect[3]);
+  const int width = std::abs(rect[2] - rect[0]);
+  const int height = std::abs(rect[3] - rect[1]);
+  // Offsets from the margin, the column or the paragraph are counted from the page's left edge.
+  if (m_shape.HorzRef != 0) x += m_owner.m_page.MarginLeft;
+  uint32_t flags = object.ObjFlags() &
+                   ~(wpobjfPositionMask | wpobjfBehindText | wpobjfAlignRight | wpobjfAlignCenter | wpobjfAlignInMargin);
+  if (m_shape.VertRef == 2) {
+    flags |= wpobjfRelativeToParagraph;
+  } else {
+    flags |= wpobjfRelativeToPage;
+    if (m_shape.VertRef == 1) y += m_owner.m_page.MarginTop;
+  }
+  if (m_shape.Behind) flags |= wpobjfBehindText;
+  if (m_shape.PosFlags == 1) flags |= wpobjfAlignInMargin;
+  else if (m_shape.PosFlags == 2) flags |= wpobjfAlignCenter;
+  else if (m_shape.PosFlags == 3) flags |= wpobjfAlignRight;
+  object.SetObjFlags(flags);
+  object.SetRelX(x);
+  object.SetRelY(y);
+  int wrap = 3;
+  switch (m_shape.WrapKind) {
+    case 1: wrap = 6; break;
+    case 2: case 4: case 5:
+      wrap = m_shape.WrapSide == 0 ? 4 : (m_shape.WrapSide == 1 ? 1 : (m_shape.WrapSide == 2 ? 2 : 0));
+      break;
+    default: break;
+  }
+  object.SetWrap(wrap);
+  if (object.Width() == 0 && width > 0) object.SetWidth(width);
+  if (object.Height() == 0 && height > 0) object.SetHeight(height);
+  if (TWPObject* embedded = object.Embedded()) {
+    if (embedded->WidthTW() == 0) embedded->SetWidthTW(object.Width());
+    if (embedded->HeightTW() == 0) embedded->SetHeightTW(object.Height());
+  }
 }
 
 // ---------------------------------------------------------------- properties
@@ -1715,6 +1912,7 @@ TTableLevel& TWPRTFReader::TImpl::Level(int level) {
 }
 
 void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t param, bool hasParam) {
+  (void)hasParam;
   TGroupState& state = State();
   const uint8_t dest = state.Dest;
   if (dest == dSkip) {
@@ -2183,8 +2381,21 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raPicScaleX: m_pict.ScaleX = param; return;
     case raPicScaleY: m_pict.ScaleY = param; return;
     case raPicCrop:
-      (void)hasParam;
+      switch (extra & 3) {
+        case 0: m_pict.CropLeft = param; break;
+        case 1: m_pict.CropTop = param; break;
+        case 2: m_pict.CropRight = param; break;
+        default: m_pict.CropBottom = param; break;
+      }
       return;
+    case raPicPosition: m_pict.PositionMode = param; return;
+    case raPicRelX: m_pict.RelX = param; return;
+    case raPicRelY: m_pict.RelY = param; return;
+    case raPicWrap: m_pict.Wrap = param; return;
+    case raShapeRect:
+      if (m_shape.Active) m_shape.Rect[extra & 3] = param;
+      return;
+    case raShapeValue: SetShapeValue(static_cast<int>(extra), param); return;
 
     // Styles and lists.
     case raStyle:

@@ -86,6 +86,23 @@ class TWPOImage : public TWPObject {
   void SetTransparent(bool v) { m_transparent = v; }
   uint32_t TransparentColor() const { return m_transparentColor; }
   void SetTransparentColor(uint32_t v) { m_transparentColor = v; }
+  // The part of the picture shown: twips cut from each side of its goal size, then scaled in percent.
+  int CropLeft() const { return m_cropLeft; }
+  int CropTop() const { return m_cropTop; }
+  int CropRight() const { return m_cropRight; }
+  int CropBottom() const { return m_cropBottom; }
+  void SetCrop(int left, int top, int right, int bottom) {
+    m_cropLeft = left;
+    m_cropTop = top;
+    m_cropRight = right;
+    m_cropBottom = bottom;
+  }
+  int ScaleX() const { return m_scaleX; }
+  int ScaleY() const { return m_scaleY; }
+  void SetScale(int x, int y) {
+    m_scaleX = x;
+    m_scaleY = y;
+  }
 
  private:
   bool LoadBitmapData(std::span<const uint8_t> data);
@@ -105,6 +122,8 @@ class TWPOImage : public TWPObject {
   std::string m_url;
   bool m_transparent = false;
   uint32_t m_transparentColor = 0;
+  int m_cropLeft = 0, m_cropTop = 0, m_cropRight = 0, m_cropBottom = 0;
+  int m_scaleX = 100, m_scaleY = 100;
 };
 
 enum TShapeType : uint8_t { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
