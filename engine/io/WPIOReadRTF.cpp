@@ -505,9 +505,43 @@ class TWPRTFReader::TImpl {
     return &m_lists.back().Levels.back();
   }
   int NumberStyleFor(int overrideNumber, int level);
+  // Old-style numbering: a "pn" group of a paragraph, or a "pnseclvl" group giving a level of the section.
+  struct TOldNumbering {
+    int Level = -1;   // 1..9 outline level, 10 body text; -1 when not given
+    int Format = -1;  // number style (1 decimal ... 24 bullet); -1 when not given
+    int Indent = -1, Font = -1, FontSize = -1, Start = -1;
+    int Flags = 0;  // 2 previous levels shown, 512 hanging
+    bool Continue = false;
+    bool HasBefore = false, HasAfter = false;
+    std::string Before, After;  // UTF-8
+  };
+  TOldNumbering m_pn;
+  std::array<TOldNumbering, 9> m_pnLevels{};
+  std::array<bool, 9> m_pnLevelSet{};
+  int m_pnSecLevel = 1;
+  int m_pnGroup = 0;
+  std::vector<uint32_t> m_pnSlots;  // numbering of the paragraph being read, from its "pn" group
+  void SetOldNumbering(uint32_t action, int32_t param);
+  void ApplyOldNumbering();
   // Styles.
   TWPRTFReadStyle m_style;
   std::map<int, int> m_styleIds;  // style numbers of the file to ids of the document's style sheet
+  // Style definitions as read, kept until they are mapped (at once, or on first use with "-onlyusedstyles,").
+  struct TStyleDef {
+    TWPRTFReadStyle Info;
+    CharAttrRecord Char;
+    std::vector<uint32_t> ParAttrs;
+    std::vector<uint32_t> Tabs;
+    int Id = 0;             // the document style it became; 0 while not mapped
+    bool TookAttrs = false;  // false for an existing style kept as it was
+  };
+  std::vector<TStyleDef> m_styleDefs;
+  std::map<int, size_t> m_parStyleDefs, m_charStyleDefs;  // style numbers to definitions
+  std::map<int, int> m_charStyleIds;                      // character style numbers to document style ids
+  int MapStyle(size_t index, int depth = 0);
+  int ParStyleId(int number);
+  int CharStyleId(int number);
+  void ResolveStyleLinks();
 
   // Tab stop being defined.
   int m_tabKind = 0, m_tabLeader = 0, m_tabColor = 0;
@@ -1272,14 +1306,16 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
     case raLevelText: return buffer(dLevelText);
     case raLevelNumbers: return skip();
     case raListText:
-      if (m_opt.LoadBit(18)) return;
+      // The visible number is text only when the numbering is not taken from the lists.
+      if (m_opt.LoadBit(18) || m_opt.NoNumStyles || m_opt.LoadBit(15)) return;
       return skip();
     case raPnText:
-      if (m_opt.LoadBit(18) || m_opt.LoadBit(17)) return;
+      if (m_opt.LoadBit(18) || m_opt.LoadBit(17) || m_opt.NoNumStyles) return;
       return skip();
     case raPn:
       if (m_opt.LoadBit(17)) return skip();
       state.Dest = dPn;
+      m_pn = TOldNumbering();
       return;
     case raPnTextAfter:
     case raPnTextBefore:
@@ -1288,6 +1324,8 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
     case raPnSecLvl:
       if (m_opt.LoadBit(16)) return skip();
       state.Dest = dPnLevel;
+      m_pn = TOldNumbering();
+      m_pnSecLevel = std::clamp(param, 1, 9);
       return;
     case raShpInst:
       StartShape();
@@ -1356,6 +1394,22 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
   switch (oldDest) {
     case dFontTable:
       if (!m_fontName.empty()) EndFontEntry();
+      return;
+    case dStyleSheet:
+      ResolveStyleLinks();
+      return;
+    case dPnTextBefore:
+    case dPnTextAfter:
+      (oldDest == dPnTextBefore ? m_pn.Before : m_pn.After) = m_buffer;
+      (oldDest == dPnTextBefore ? m_pn.HasBefore : m_pn.HasAfter) = true;
+      m_buffer.clear();
+      return;
+    case dPn:
+      ApplyOldNumbering();
+      return;
+    case dPnLevel:
+      m_pnLevels[static_cast<size_t>(m_pnSecLevel - 1)] = m_pn;
+      m_pnLevelSet[static_cast<size_t>(m_pnSecLevel - 1)] = true;
       return;
     case dFieldInst:
       if (!m_fields.empty()) {
@@ -1472,41 +1526,94 @@ void TWPRTFReader::TImpl::FinishStyle(const TGroupState& closing) {
   if (!name.empty() && name.back() == ';') name.pop_back();
   m_style.Name = std::string(TrimView(name));
   m_buffer.clear();
-  if (!m_style.Name.empty()) {
+  if (!m_style.Name.empty() && m_styleDefs.size() < 10000) {
     m_owner.m_styles.push_back(m_style);
-    // Paragraph styles go into the document's style sheet under their name.
-    if (!m_style.CharacterStyle && !m_opt.OnlyUsedStyles && m_owner.m_styles.size() <= 10000) {
-      TWPRTFStyleCollection& sheet = m_props.ParStyles();
-      const uint32_t usedBy = m_doc.DocumentBit();
-      const int before = sheet.Count();
-      TWPRTFStyleElement* element = sheet.FindOrAddStyle(m_style.Name, usedBy);
-      const bool existed = sheet.Count() == before;
-      if (element != nullptr) {
-        if (!existed || !m_opt.DontOverwriteStyles) {
-          TWPTextStyle& style = element->TextStyle();
-          const CharAttrRecord& record = closing.Char;
-          for (int code = 1; code <= kCharAttrValueCount; ++code) {
-            if (record.Has(code)) style.SetAttr(code, record.Value(code));
-          }
-          for (uint32_t slot : closing.ParAttrs) style.SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
-        }
-        if (m_style.Number >= 0 && m_style.Number < 100000) m_styleIds[m_style.Number] = element->ID();
-        if (m_style.Default) element->SetIsDefault(true);
-        // Based-on and next styles defined before this one; the sheet refuses a cycle.
-        auto base = m_styleIds.find(m_style.BasedOn);
-        if (m_style.BasedOn >= 0 && base != m_styleIds.end() && base->second != element->ID()) {
-          sheet.SetBasedOn(*element, base->second);
-        }
-        auto next = m_styleIds.find(m_style.Next);
-        if (m_style.Next >= 0 && next != m_styleIds.end() && next->second != element->ID()) {
-          if (const TWPRTFStyleElement* target = sheet.StyleElementById(next->second)) {
-            element->SetNextStyleName(target->Name());
-          }
-        }
+    TStyleDef def;
+    def.Info = m_style;
+    def.Char = closing.Char;
+    def.Char.Set(WPAT_CharStyleSheet, -1);
+    def.ParAttrs = closing.ParAttrs;
+    def.Tabs = closing.Tabs;
+    m_styleDefs.push_back(std::move(def));
+    const size_t index = m_styleDefs.size() - 1;
+    if (m_style.Number >= 0 && m_style.Number < 100000) {
+      (m_style.CharacterStyle ? m_charStyleDefs : m_parStyleDefs)[m_style.Number] = index;
+    }
+    // Without "-onlyusedstyles," every style goes into the document's style sheet under its name.
+    if (!m_opt.OnlyUsedStyles) MapStyle(index);
+  }
+  m_style = TWPRTFReadStyle();
+}
+
+// Adds a style read from the file to the document's style sheet (or finds the one of its name) and returns
+// its id. A style used with "-onlyusedstyles," brings its based-on styles along, as it needs their values.
+int TWPRTFReader::TImpl::MapStyle(size_t index, int depth) {
+  if (index >= m_styleDefs.size()) return 0;
+  if (m_styleDefs[index].Id != 0) return m_styleDefs[index].Id;
+  TWPRTFStyleCollection& sheet = m_props.ParStyles();
+  const int before = sheet.Count();
+  TWPRTFStyleElement* element = sheet.FindOrAddStyle(m_styleDefs[index].Info.Name, m_doc.DocumentBit());
+  if (element == nullptr) return 0;
+  TStyleDef& def = m_styleDefs[index];
+  const bool existed = sheet.Count() == before;
+  def.Id = element->ID();
+  if (!existed || !m_opt.DontOverwriteStyles) {
+    def.TookAttrs = true;
+    TWPTextStyle& style = element->TextStyle();
+    for (int code = 1; code <= kCharAttrValueCount; ++code) {
+      if (def.Char.Has(code)) style.SetAttr(code, def.Char.Value(code));
+    }
+    for (uint32_t slot : def.ParAttrs) style.SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+    for (uint32_t entry : def.Tabs) {
+      const TWPTabStop tab = TabEntryToStop(entry);
+      style.AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
+    }
+    if (def.Info.Default) element->SetIsDefault(true);
+  }
+  const bool character = def.Info.CharacterStyle;
+  if (def.Info.Number >= 0) (character ? m_charStyleIds : m_styleIds)[def.Info.Number] = def.Id;
+  const int id = def.Id;
+  const int basedOn = def.Info.BasedOn;
+  if (m_opt.OnlyUsedStyles && basedOn >= 0 && depth < TWPRTFStyleCollection::kMaxStyleChain) {
+    const auto& defs = character ? m_charStyleDefs : m_parStyleDefs;
+    auto base = defs.find(basedOn);
+    if (base != defs.end()) MapStyle(base->second, depth + 1);
+  }
+  return id;
+}
+
+int TWPRTFReader::TImpl::ParStyleId(int number) {
+  auto found = m_styleIds.find(number);
+  if (found != m_styleIds.end()) return found->second;
+  auto def = m_parStyleDefs.find(number);
+  return def != m_parStyleDefs.end() ? MapStyle(def->second) : 0;
+}
+
+int TWPRTFReader::TImpl::CharStyleId(int number) {
+  auto found = m_charStyleIds.find(number);
+  if (found != m_charStyleIds.end()) return found->second;
+  auto def = m_charStyleDefs.find(number);
+  return def != m_charStyleDefs.end() ? MapStyle(def->second) : 0;
+}
+
+// Based-on and next-style numbers become links between the document's styles; the sheet refuses cycles.
+void TWPRTFReader::TImpl::ResolveStyleLinks() {
+  TWPRTFStyleCollection& sheet = m_props.ParStyles();
+  for (const TStyleDef& def : m_styleDefs) {
+    if (def.Id == 0 || !def.TookAttrs) continue;
+    TWPRTFStyleElement* element = sheet.StyleElementById(def.Id);
+    if (element == nullptr) continue;
+    const std::map<int, int>& ids = def.Info.CharacterStyle ? m_charStyleIds : m_styleIds;
+    auto base = ids.find(def.Info.BasedOn);
+    if (def.Info.BasedOn >= 0 && base != ids.end() && base->second != def.Id) sheet.SetBasedOn(*element, base->second);
+    if (def.Info.CharacterStyle) continue;
+    auto next = m_styleIds.find(def.Info.Next);
+    if (def.Info.Next >= 0 && next != m_styleIds.end() && next->second != def.Id) {
+      if (const TWPRTFStyleElement* target = sheet.StyleElementById(next->second)) {
+        element->SetNextStyleName(target->Name());
       }
     }
   }
-  m_style = TWPRTFReadStyle();
 }
 
 void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
@@ -2064,8 +2171,11 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       if (dest == dStyleSheet || state.StyleDefinition) {
         m_style.Number = param;
         m_style.CharacterStyle = true;
-      } else if (!m_opt.NoCharStyles && !m_opt.LoadBit(20) && param >= 0) {
-        SetCharValue(ch, WPAT_CharStyleSheet, param);
+      } else if (!m_opt.NoCharStyles && !m_opt.LoadBit(20)) {
+        // The character style of the text: the document style the file's number was mapped to.
+        const int id = param > 0 ? CharStyleId(param) : 0;
+        if (id > 0) SetCharValue(ch, WPAT_CharStyleSheet, id);
+        else ch.Set(WPAT_CharStyleSheet, -1);
       }
       return;
     default:
@@ -2078,6 +2188,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
   switch (action) {
     case raPard: {
       state.ParAttrs.clear();
+      m_pnSlots.clear();
       state.Tabs.clear();
       state.ListOverride = 0;
       state.ListLevel = 0;
@@ -2446,6 +2557,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       }
       return;
     }
+    case raPnLevel: case raPnFormat: case raPnIndent: case raPnFont: case raPnFontSize: case raPnFlags:
+    case raPnStart: case raPnContinue:
+      SetOldNumbering(action, param);
+      return;
     case raBasedOn: m_style.BasedOn = param; return;
     case raNextStyle: m_style.Next = param; return;
     case raDefaultStyle: m_style.Default = true; return;
@@ -2470,6 +2585,13 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
 void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
   const TGroupState& state = State();
   for (uint32_t slot : state.ParAttrs) par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+  if (!m_pnSlots.empty()) {
+    for (uint32_t slot : m_pnSlots) {
+      const int code = AttrSlotCode(slot);
+      par->SetAttr(code, code == WPAT_NumberFLAGS ? par->GetAttr(code, 0) | AttrSlotValue(slot) : AttrSlotValue(slot));
+    }
+    m_pnSlots.clear();
+  }
   if (state.ListOverride > 0) {
     const int id = NumberStyleFor(state.ListOverride, state.ListLevel);
     if (id > 0) {
@@ -2483,9 +2605,9 @@ void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
     const TWPTabStop tab = TabEntryToStop(entry);
     par->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
   }
-  if (state.StyleNumber != 0 || !m_styleIds.empty()) {
-    auto found = m_styleIds.find(state.StyleNumber);
-    if (found != m_styleIds.end() && par->ParagraphType() != wpPtTable && !par->IsRow()) par->SetStyleID(found->second);
+  if (!m_styleDefs.empty()) {
+    const int id = ParStyleId(state.StyleNumber);
+    if (id != 0 && par->ParagraphType() != wpPtTable && !par->IsRow()) par->SetStyleID(id);
   }
 }
 
@@ -2549,6 +2671,82 @@ int TWPRTFReader::TImpl::NumberStyleFor(int overrideNumber, int level) {
   }
   list->StyleIds[static_cast<size_t>(level)] = id;
   return id;
+}
+
+void TWPRTFReader::TImpl::SetOldNumbering(uint32_t action, int32_t param) {
+  if (m_opt.LoadBit(17)) return;
+  const uint8_t dest = State().Dest;
+  if (dest != dPn && dest != dPnLevel) {
+    // A paragraph that continues the numbering without a number of its own.
+    if (action == raPnContinue) {
+      int flags = 0;
+      for (uint32_t slot : State().ParAttrs) {
+        if (AttrSlotCode(slot) == WPAT_NumberFLAGS) flags = AttrSlotValue(slot);
+      }
+      SetParAttr(WPAT_NumberFLAGS, flags | kNumberFlagHidden);
+    }
+    return;
+  }
+  switch (action) {
+    case raPnLevel: m_pn.Level = std::clamp(param, 0, 10); return;
+    case raPnFormat: m_pn.Format = std::clamp(param, 0, 255); return;
+    case raPnIndent: m_pn.Indent = std::clamp(param, 0, 31680); return;
+    case raPnFont: m_pn.Font = param >= 0 && param < kMaxFonts ? param : -1; return;
+    case raPnFontSize: m_pn.FontSize = std::clamp(param, 0, 1999); return;
+    case raPnFlags: m_pn.Flags |= param; return;
+    case raPnStart: m_pn.Start = std::clamp(param, 0, 100000); return;
+    default: m_pn.Continue = true; return;
+  }
+}
+
+// Makes the numbering style of an old-style definition and gives it to the paragraph being read; outline
+// levels take what the section's level definition gives and the paragraph does not.
+void TWPRTFReader::TImpl::ApplyOldNumbering() {
+  if (m_opt.LoadBit(17)) return;
+  TOldNumbering n = m_pn;
+  const int level = n.Level >= 1 && n.Level <= 9 ? n.Level : 0;
+  if (level > 0 && m_pnLevelSet[static_cast<size_t>(level - 1)]) {
+    const TOldNumbering& base = m_pnLevels[static_cast<size_t>(level - 1)];
+    if (n.Format < 0) n.Format = base.Format;
+    if (n.Indent < 0) n.Indent = base.Indent;
+    if (n.Font < 0) n.Font = base.Font;
+    if (n.FontSize < 0) n.FontSize = base.FontSize;
+    if (n.Start < 0) n.Start = base.Start;
+    n.Flags |= base.Flags;
+    if (!n.HasBefore) n.Before = base.Before;
+    if (!n.HasAfter) n.After = base.After;
+  }
+  TWPNumberStyle style = NumberStyleOfMode(n.Format < 0 ? wp_1 : n.Format);
+  if (style == wp_none && n.Format != 0) style = wp_1;
+  int group = 0;
+  if (level > 0) {
+    if (m_pnGroup == 0) {
+      TWPRTFNumberStyleCollection& sheet = m_props.NumberStyles();
+      if (m_listGroup == 0) {
+        for (int i = 0; i < sheet.Count(); ++i) m_listGroup = std::max(m_listGroup, sheet.Items(i)->Group());
+      }
+      m_pnGroup = ++m_listGroup;
+    }
+    group = m_pnGroup;
+  }
+  std::string font;
+  if (n.Font >= 0 && m_fonts[static_cast<size_t>(n.Font)].Index >= 0) {
+    font = m_props.FontName(m_fonts[static_cast<size_t>(n.Font)].Index);
+  }
+  TWPRTFNumberStyleCollection& sheet = m_props.NumberStyles();
+  const int id = sheet.FindOrAddNumberStyle(style, n.Before, level, group, (n.Flags & 2) != 0,
+                                            n.FontSize > 0 ? n.FontSize / 2 : 0, n.Indent > 0 ? n.Indent : 0, font, n.After);
+  if (id <= 0) return;
+  if (n.Start >= 0 && n.Start != 1) {
+    if (TWPRTFNumberingStyle* made = sheet.NumberStyleById(id)) {
+      if (!made->TextStyle().HasAttr(WPAT_Number_STARTAT)) made->TextStyle().SetAttr(WPAT_Number_STARTAT, n.Start);
+    }
+  }
+  // The group may sit in a group of its own: the numbering waits for the paragraph's end.
+  m_pnSlots.clear();
+  SetSlot(m_pnSlots, WPAT_NumberStyle, id);
+  if (level > 0) SetSlot(m_pnSlots, WPAT_NumberLevel, level);
+  if (n.Continue) SetSlot(m_pnSlots, WPAT_NumberFLAGS, kNumberFlagHidden);
 }
 
 // Appends a top-level paragraph to the block; linking after the last one keeps long documents linear.
@@ -2857,9 +3055,11 @@ void TWPRTFReader::TImpl::EndOfInput() {
     TParagraph* added = m_block->AppendParagraph();
     if (added != nullptr && last != nullptr) ApplyParAttrs(added);
     // A document of one empty paragraph keeps its style.
-    auto found = m_styleIds.find(State().StyleNumber);
-    if (added != nullptr && last == nullptr && found != m_styleIds.end()) added->SetStyleID(found->second);
+    const int styleId = m_styleDefs.empty() ? 0 : ParStyleId(State().StyleNumber);
+    if (added != nullptr && last == nullptr && styleId != 0) added->SetStyleID(styleId);
   }
+  // Styles mapped on first use link to each other now that all are known.
+  if (m_opt.OnlyUsedStyles) ResolveStyleLinks();
   // Trim the paragraph arrays of every block the reader filled.
   FlushText();
   for (int b = 0; b < m_doc.BlockCount(); ++b) {

@@ -1,0 +1,143 @@
+// Tests of the RTF reader's style sheet links, character styles and old-style numbering.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RtfReaderSupport.h"
+#include "WPNumberStyles.h"
+#include "WPStyleSheet.h"
+
+using namespace zant;
+using namespace zant::rtftest;
+
+namespace {
+
+constexpr const char* kSheet =
+    "{\\stylesheet{\\s0\\snext0 Normal;}{\\s2\\b\\sbasedon1\\snext0 Podnadpis;}{\\s1\\fs32\\sbasedon0\\snext2 Nadpis;}"
+    "{\\s3\\i Nepouzity;}{\\*\\cs10\\b\\cf0 Silne;}{\\*\\cs2\\ul Odkaz;}}";
+
+TWPRTFStyleElement* StyleNamed(const TReadDocument& read, const std::string& name) {
+  TWPRTFStyleCollection& sheet = read.Props().ParStyles();
+  const int id = sheet.StyleIdByName(name);
+  return id > 0 ? sheet.StyleElementById(id) : nullptr;
+}
+
+}  // namespace
+
+TEST(RtfReaderStyles, BasedOnAndNextLinkStylesDefinedInAnyOrder) {
+  const TReadDocument read = ReadRtf(std::string("{\\rtf1") + kSheet + "\\pard\\s2 a\\par}");
+  TWPRTFStyleElement* normal = StyleNamed(read, "Normal");
+  TWPRTFStyleElement* heading = StyleNamed(read, "Nadpis");
+  TWPRTFStyleElement* sub = StyleNamed(read, "Podnadpis");
+  ASSERT_NE(normal, nullptr);
+  ASSERT_NE(heading, nullptr);
+  ASSERT_NE(sub, nullptr);
+  // "Podnadpis" names its base before the base is defined.
+  EXPECT_EQ(sub->BasedOn(), heading->ID());
+  EXPECT_EQ(heading->BasedOn(), normal->ID());
+  EXPECT_EQ(heading->NextStyleName(), "Podnadpis");
+  EXPECT_EQ(sub->NextStyleName(), "Normal");
+  EXPECT_NE(StyleNamed(read, "Nepouzity"), nullptr);
+  EXPECT_EQ(read.Body().FirstPar()->StyleID(), sub->ID());
+}
+
+TEST(RtfReaderStyles, OnlyUsedStylesAddsWhatParagraphsAndTextUse) {
+  const TReadDocument read =
+      ReadRtf(std::string("{\\rtf1") + kSheet + "\\pard\\s2 a{\\cs10 b}\\par}", "-onlyusedstyles,");
+  TWPRTFStyleElement* sub = StyleNamed(read, "Podnadpis");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(read.Body().FirstPar()->StyleID(), sub->ID());
+  // The based-on chain comes along, since the used style takes its values from it.
+  TWPRTFStyleElement* heading = StyleNamed(read, "Nadpis");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(sub->BasedOn(), heading->ID());
+  EXPECT_NE(StyleNamed(read, "Normal"), nullptr);
+  EXPECT_EQ(StyleNamed(read, "Nepouzity"), nullptr);
+  EXPECT_EQ(StyleNamed(read, "Odkaz"), nullptr);
+  ASSERT_NE(StyleNamed(read, "Silne"), nullptr);
+}
+
+TEST(RtfReaderStyles, CharacterStylesMapToDocumentStyles) {
+  const TReadDocument read = ReadRtf(std::string("{\\rtf1") + kSheet + "\\pard\\s2 a{\\cs10 b}{\\cs2 c}{\\cs99 d}\\par}");
+  TWPRTFStyleElement* strong = StyleNamed(read, "Silne");
+  TWPRTFStyleElement* link = StyleNamed(read, "Odkaz");
+  ASSERT_NE(strong, nullptr);
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(strong->TextStyle().HasAttr(WPAT_CharStyleON));
+  const TParagraph* p = read.Body().FirstPar();
+  ASSERT_EQ(read.Text(), "abcd");
+  EXPECT_FALSE(read.AttrAt(p, 0).Has(WPAT_CharStyleSheet));
+  EXPECT_EQ(read.AttrAt(p, 1).Value(WPAT_CharStyleSheet), strong->ID());
+  // "cs2" is the character style 2, not the paragraph style of that number.
+  EXPECT_EQ(read.AttrAt(p, 2).Value(WPAT_CharStyleSheet), link->ID());
+  EXPECT_FALSE(read.AttrAt(p, 3).Has(WPAT_CharStyleSheet));  // an undefined style is no style
+  const TReadDocument plain = ReadRtf(std::string("{\\rtf1") + kSheet + "{\\cs10 b}\\par}", "-nocharstyles,");
+  EXPECT_FALSE(plain.AttrAt(plain.Body().FirstPar(), 0).Has(WPAT_CharStyleSheet));
+}
+
+TEST(RtfReaderNumbering, OldStyleNumberingBecomesNumberingStyles) {
+  const TReadDocument read = ReadRtf(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}"
+      "{\\*\\pnseclvl1\\pnucrm\\pnstart1\\pnindent720\\pnhang{\\pntxta .}}"
+      "{\\*\\pnseclvl2\\pnlcltr\\pnstart1\\pnindent1080\\pnhang{\\pntxtb (}{\\pntxta )}}"
+      "\\pard{\\pntext I.\\tab}{\\*\\pn\\pnlvl1}a\\par"
+      "\\pard{\\*\\pn\\pnlvl2\\pnprev}b\\par"
+      "\\pard{\\pntext 3.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart3\\pnf0\\pnfs20\\pnindent360{\\pntxta .}}c\\par"
+      "\\pard{{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb \\'b7}}}d\\par"
+      "\\pard\\pnlvlcont e\\par"
+      "\\pard f\\par}");
+  EXPECT_EQ(read.Text(), "a|b|c|d|e|f");  // the visible numbers are not text
+  TWPRTFNumberStyleCollection& sheet = read.Props().NumberStyles();
+  const TParagraph* a = read.Body().FirstPar();
+  const TParagraph* b = a->NextPar();
+  const TParagraph* c = b->NextPar();
+  const TParagraph* d = c->NextPar();
+  const TParagraph* e = d->NextPar();
+  const TParagraph* f = e->NextPar();
+  TWPRTFNumberingStyle* roman = sheet.NumberStyleById(a->GetAttr(WPAT_NumberStyle, 0));
+  TWPRTFNumberingStyle* letter = sheet.NumberStyleById(b->GetAttr(WPAT_NumberStyle, 0));
+  TWPRTFNumberingStyle* decimal = sheet.NumberStyleById(c->GetAttr(WPAT_NumberStyle, 0));
+  TWPRTFNumberingStyle* bullet = sheet.NumberStyleById(d->GetAttr(WPAT_NumberStyle, 0));
+  ASSERT_NE(roman, nullptr);
+  ASSERT_NE(letter, nullptr);
+  ASSERT_NE(decimal, nullptr);
+  ASSERT_NE(bullet, nullptr);
+  // Outline levels take the section's level definitions.
+  EXPECT_EQ(roman->Style(), wp_lg_i);
+  EXPECT_EQ(roman->TextA(), ".");
+  EXPECT_EQ(roman->Indent(), 720);
+  EXPECT_EQ(a->GetAttr(WPAT_NumberLevel, 0), 1);
+  EXPECT_EQ(letter->Style(), wp_a);
+  EXPECT_EQ(letter->TextB(), "(");
+  EXPECT_EQ(letter->TextA(), ")");
+  EXPECT_TRUE(letter->UsePrev());
+  EXPECT_EQ(b->GetAttr(WPAT_NumberLevel, 0), 2);
+  EXPECT_NE(roman->Group(), 0);
+  EXPECT_EQ(roman->Group(), letter->Group());
+  // Body-level numbers are simple numbering styles with their own font, size, indent and start.
+  EXPECT_EQ(decimal->Style(), wp_1);
+  EXPECT_EQ(decimal->Group(), 0);
+  EXPECT_EQ(decimal->Font(), "Arial");
+  EXPECT_EQ(decimal->Size(), 10);
+  EXPECT_EQ(decimal->Indent(), 360);
+  EXPECT_EQ(decimal->TextStyle().GetAttr(WPAT_Number_STARTAT, 0), 3);
+  EXPECT_EQ(bullet->Style(), wp_bullet);
+  EXPECT_EQ(bullet->Font(), "Symbol");
+  EXPECT_EQ(bullet->TextB(), "\xC2\xB7");
+  // A continuing paragraph shows no number; a paragraph after "pard" has no numbering.
+  EXPECT_NE(e->GetAttr(WPAT_NumberFLAGS, 0) & kNumberFlagHidden, 0);
+  EXPECT_FALSE(f->HasAttr(WPAT_NumberStyle));
+}
+
+TEST(RtfReaderNumbering, LoadOptionsTurnOldStyleNumberingOff) {
+  const std::string rtf = "{\\rtf1{\\*\\pnseclvl1\\pnucrm}\\pard{\\pntext I.\\tab}{\\*\\pn\\pnlvl1}a\\par}";
+  const TReadDocument ignored = ReadRtf(rtf, "", 1u << 17);
+  EXPECT_FALSE(ignored.Body().FirstPar()->HasAttr(WPAT_NumberStyle));
+  EXPECT_EQ(ignored.Text(), "I.\ta");  // the visible number is read as text instead
+  const TReadDocument noLevels = ReadRtf(rtf, "", 1u << 16);
+  TWPRTFNumberingStyle* style =
+      noLevels.Props().NumberStyles().NumberStyleById(noLevels.Body().FirstPar()->GetAttr(WPAT_NumberStyle, 0));
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(style->Style(), wp_1);  // without the section's level the number is decimal
+  EXPECT_EQ(ReadRtf(rtf, "", 1u << 18).Text(), "I.\ta");
+}
