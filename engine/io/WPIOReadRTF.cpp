@@ -1754,8 +1754,6 @@ TWPTextObj* TWPRTFReader::TImpl::InsertPicture() {
     const bool image = dynamic_cast<TWPOImage*>(embedded.get()) != nullptr;
     TWPTextObj* object = AppendObject(image ? wpobjImage : wpobjCustom, false, false, 0);
     if (object != nullptr) {
-      if (object->Width() == 0) object->SetWidth(embedded->WidthTW());
-      if (object->Height() == 0) object->SetHeight(embedded->HeightTW());
       object->SetEmbedded(std::move(embedded));
       ApplyPicturePlacement(*object);
     }

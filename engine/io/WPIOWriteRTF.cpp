@@ -246,9 +246,11 @@ void TWPRTFWriter::CollectStyleRecord(const TWPTextStyle& style) {
 void TWPRTFWriter::MarkStyles() {
   m_styleIds.clear();
   m_styleNumbers.clear();
+  m_charStyleIds.clear();
   if (SaveBit(3) || Options().NoStyles) return;
   TWPRTFStyleCollection& sheet = Props().ParStyles();
   std::set<int> wanted;
+  MarkCharStyles(wanted);
   if (SaveBit(4)) {
     for (int i = 0; i < sheet.Count(); ++i) {
       const TWPRTFStyleElement* element = sheet.Items(i);
@@ -275,6 +277,33 @@ void TWPRTFWriter::MarkStyles() {
     m_styleIds.push_back(element->ID());
     m_styleNumbers[element->ID()] = static_cast<int>(m_styleIds.size());
     CollectStyleRecord(element->TextStyle());
+  }
+}
+
+// Character styles of the text join the style sheet, so that their numbers mean something to readers.
+void TWPRTFWriter::MarkCharStyles(std::set<int>& wanted) {
+  if (m_noCharStyles) return;
+  TWPRTFStyleCollection& sheet = Props().ParStyles();
+  const TWPAttrCache& cache = Props().AttrCache();
+  std::vector<bool> seen(static_cast<size_t>(cache.Count()) + 1, false);
+  for (int b = 0; b < Document().BlockCount(); ++b) {
+    TWPRTFDataBlock* block = Document().BlockAt(b);
+    if (block == nullptr || block->Kind() == wpIsDeleted) continue;
+    for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      uint32_t last = 0;
+      for (int i = 0; i < p->CharCount(); ++i) {
+        const uint32_t index = p->CharAttr(i) & kCharAttrIndexMask;
+        if (index == last || index >= seen.size() || seen[index]) continue;
+        last = index;
+        seen[index] = true;
+        const CharAttrRecord& record = cache.GetCharAttr(index);
+        if (!record.Has(WPAT_CharStyleSheet)) continue;
+        const TWPRTFStyleElement* element = sheet.StyleElementById(record.Value(WPAT_CharStyleSheet));
+        if (element == nullptr || element->Name().empty()) continue;
+        m_charStyleIds.insert(element->ID());
+        wanted.insert(element->ID());
+      }
+    }
   }
 }
 
@@ -474,8 +503,12 @@ bool TWPRTFWriter::WriteStyleSheet() {
     const TWPRTFStyleElement* element = sheet.StyleElementById(id);
     if (element == nullptr) continue;
     const TWPTextStyle& style = element->TextStyle();
-    ok = Raw("\r\n{") && Keyword("s", StyleNumber(id)) && ok;
-    ok = WriteParAttrs(style, false) && ok;
+    if (m_charStyleIds.count(id) != 0) {
+      ok = Raw("\r\n{\\*") && Keyword("cs", StyleNumber(id)) && ok;
+    } else {
+      ok = Raw("\r\n{") && Keyword("s", StyleNumber(id)) && ok;
+      ok = WriteParAttrs(style, false) && ok;
+    }
     CharAttrRecord record;
     for (uint32_t slot : style.AttrSlots()) {
       const int code = AttrSlotCode(slot);
@@ -857,7 +890,9 @@ bool TWPRTFWriter::CloseCharGroup() {
 
 bool TWPRTFWriter::WriteCharAttrs(const CharAttrRecord& record) {
   bool ok = true;
-  if (m_noCharStyles == false && record.Has(WPAT_CharStyleSheet)) ok = Keyword("cs", record.Value(WPAT_CharStyleSheet)) && ok;
+  if (m_noCharStyles == false && record.Has(WPAT_CharStyleSheet) && StyleNumber(record.Value(WPAT_CharStyleSheet)) > 0) {
+    ok = Keyword("cs", StyleNumber(record.Value(WPAT_CharStyleSheet))) && ok;
+  }
   const int font = FontNumber(record);
   if (font >= 0) ok = Keyword("f", font) && ok;
   if (record.Has(WPAT_CharFontSize)) ok = Keyword("fs", record.Value(WPAT_CharFontSize) / 50) && ok;

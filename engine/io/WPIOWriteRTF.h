@@ -97,6 +97,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteOldNumbering(const TWPRTFNumberingStyle& style);
   bool WriteParStyle(const TParagraph& par);
   int StyleNumber(int styleId) const;
+  void MarkCharStyles(std::set<int>& wanted);
   const TWPRTFNumberingStyle* ParagraphList(const TParagraph& par, int& list, int& level) const;
   bool NumberingWanted() const;
   // Objects of the engine's own kinds.
@@ -128,6 +129,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   // Style ids written in the style sheet and their numbers in the output.
   std::vector<int> m_styleIds;
   std::map<int, int> m_styleNumbers;
+  std::set<int> m_charStyleIds;  // styles used as character styles of text: written as "cs" entries
   int m_lastParStyle = 0;
   // Lists in output order: an outline group (Group > 0) or a simple numbering style.
   struct TListEntry {
