@@ -30,6 +30,10 @@ constexpr TWPRTFTagParams Sd(std::string_view word, TWPRTFAction action, uint32_
 constexpr TWPRTFTagParams Fl(std::string_view word, uint32_t flag) {
   return {word, 1, false, wprtfProperty, raLevelFlag | (flag << 16)};
 }
+// The section form of a page keyword: the section flag rides in the high half of the action.
+constexpr TWPRTFTagParams Sx(std::string_view word, TWPRTFAction action, int32_t def, bool only = false) {
+  return {word, def, only, wprtfProperty, action | (1u << 16)};
+}
 // A property whose default always replaces the number.
 constexpr TWPRTFTagParams Pd(std::string_view word, TWPRTFAction action, int32_t def) {
   return {word, def, true, wprtfProperty, action};
@@ -215,13 +219,13 @@ const TWPRTFTagParams kKeywords[] = {
   Pd("pgndec", raPageNumberFormat, 1), Pd("pgnucrm", raPageNumberFormat, 2), Pd("pgnlcrm", raPageNumberFormat, 3),
   Pd("pgnucltr", raPageNumberFormat, 4), Pd("pgnlcltr", raPageNumberFormat, 5),
   Pd("pgnrestart", raPageNumberFormat, 6),
-  Pr("paperw", raPaperWidth, 12240), Pr("pgwsxn", raPaperWidth, 12240),
-  Pr("paperh", raPaperHeight, 15480), Pr("pghsxn", raPaperHeight, 15480),
-  Pr("margl", raMarginLeft, 1800), Pr("marglsxn", raMarginLeft, 1800),
-  Pr("margr", raMarginRight, 1800), Pr("margrsxn", raMarginRight, 1800),
-  Pr("margt", raMarginTop, 1440), Pr("margtsxn", raMarginTop, 1440),
-  Pr("margb", raMarginBottom, 1440), Pr("margbsxn", raMarginBottom, 1440),
-  Pd("facingp", raFacingPages, 1), Pd("landscape", raLandscape, 1), Pd("lndscpsxn", raLandscape, 1),
+  Pr("paperw", raPaperWidth, 12240), Sx("pgwsxn", raPaperWidth, 12240),
+  Pr("paperh", raPaperHeight, 15480), Sx("pghsxn", raPaperHeight, 15480),
+  Pr("margl", raMarginLeft, 1800), Sx("marglsxn", raMarginLeft, 1800),
+  Pr("margr", raMarginRight, 1800), Sx("margrsxn", raMarginRight, 1800),
+  Pr("margt", raMarginTop, 1440), Sx("margtsxn", raMarginTop, 1440),
+  Pr("margb", raMarginBottom, 1440), Sx("margbsxn", raMarginBottom, 1440),
+  Pd("facingp", raFacingPages, 1), Pd("landscape", raLandscape, 1), Sx("lndscpsxn", raLandscape, 1, true),
   Pr("deftab", raDefaultTab, 720), Pr("wpspecialhf", raIgnore),
   Pr("margh", raHeaderY, 254), Pr("headery", raHeaderY, 254), Pr("margf", raFooterY, 254),
   Pr("footery", raFooterY, 254), Pr("wpprheadfoot", raPrintHeadFoot), Pd("titlepg", raTitlePage, 1),

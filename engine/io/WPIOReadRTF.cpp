@@ -416,6 +416,23 @@ class TWPRTFReader::TImpl {
   bool m_pendingNewPage = false;
   int m_pendingSection = 0;
   bool m_lastKeywordPar = false;
+  // The section started by the last "sect", and the section-form page values read for it.
+  int m_sectionId = 0;
+  struct TSectionPage {
+    int Id = 0;
+    TWPRTFPageData Page;
+    uint32_t Given = 0;  // bit per page action that was given
+  };
+  std::vector<TSectionPage> m_sectionPages;
+  void SetSectionPageValue(uint32_t action, int32_t param);
+  void ApplySectionPages();
+  // Paragraph groups marked by merge start and end.
+  bool m_mergeStart = false, m_mergeEnd = false;
+  bool m_groupMarks = false;
+  std::string m_mergeName;
+  std::map<TParagraph*, std::pair<bool, bool>> m_groupMarkers;  // body paragraph: starts a group, ends one
+  void MarkGroupParagraph(TParagraph* par);
+  void GroupParagraphs();
   int m_blockSaves = 0;  // open header, footer or footnote groups
   std::vector<TTableLevel> m_savedLevels;
 
@@ -1398,6 +1415,10 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
     case dStyleSheet:
       ResolveStyleLinks();
       return;
+    case dMergePar:
+      m_mergeName = std::string(TrimView(m_buffer));
+      m_buffer.clear();
+      return;
     case dPnTextBefore:
     case dPnTextAfter:
       (oldDest == dPnTextBefore ? m_pn.Before : m_pn.After) = m_buffer;
@@ -2238,7 +2259,12 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     }
     case raKeep: SetParAttr(kAttrParKeep, 1); return;
     case raKeepNext: SetParAttr(kAttrParKeepN, 1); return;
-    case raParProtect: SetParAttr(kAttrParProtected, param); return;
+    case raParProtect:
+      // Merge start and end mark paragraph groups; they outlast "pard", which follows them.
+      if (param == 3) m_mergeStart = true;
+      else if (param == 4) m_mergeEnd = true;
+      else SetParAttr(kAttrParProtected, param);
+      return;
     case raTabKind: m_tabKind = param; return;
     case raTabLeader: m_tabLeader = param; return;
     case raTabColor:
@@ -2437,7 +2463,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       if (!IsTextDest(dest)) return;
       EndParagraph(false);
       // Each section gets its properties in the document; a flood of sections shares the last one.
-      if (m_doc.SectionCount() < 10000 && m_doc.NewSection() != nullptr) m_pendingSection = m_doc.NextSectionID();
+      if (m_doc.SectionCount() < 10000 && m_doc.NewSection() != nullptr) {
+        m_pendingSection = m_doc.NextSectionID();
+        m_sectionId = m_pendingSection;
+      }
       return;
     case raSectionBreak: case raSectionPage: case raRestartOutline: case raPageNumberFormat: case raPageStart:
       if (action == raPageStart && !m_opt.LoadBit(1)) m_owner.m_page.PageStart = param;
@@ -2449,6 +2478,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raMarginBottom: case raFacingPages: case raLandscape: case raHeaderY: case raFooterY: case raTitlePage:
     case raMarginMirror: {
       if (m_opt.LoadBit(1)) return;
+      if (extra == 1 && m_sectionId != 0) {
+        SetSectionPageValue(action, param);
+        return;
+      }
       TWPRTFPageData& page = m_owner.m_page;
       m_owner.m_pageDataRead = true;
       const int v = std::clamp(param, 0, 31680 * 4);
@@ -2471,7 +2504,12 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raDefaultTab:
       if (!m_opt.LoadBit(0) && !m_opt.LoadBit(1) && param > 0) m_owner.m_page.DefaultTab = param;
       return;
-    case raPrintHeadFoot: return;
+    case raPrintHeadFoot:
+      // Taken only when the caller asks for it.
+      if (m_opt.LoadBit(10) && !m_owner.LoadingForInsert() && !m_opt.Clipboard) {
+        m_doc.PrintParameter().PrintHeaderFooter = static_cast<TWPPrintHeaderFooter>(std::clamp(param, 0, 6));
+      }
+      return;
 
     // Pictures.
     case raPictureType: {
@@ -2747,6 +2785,98 @@ void TWPRTFReader::TImpl::ApplyOldNumbering() {
   if (n.Continue) SetSlot(m_pnSlots, WPAT_NumberFLAGS, kNumberFlagHidden);
 }
 
+void TWPRTFReader::TImpl::SetSectionPageValue(uint32_t action, int32_t param) {
+  if (m_sectionPages.empty() || m_sectionPages.back().Id != m_sectionId) {
+    if (m_sectionPages.size() >= 10000) return;
+    m_sectionPages.emplace_back();
+    m_sectionPages.back().Id = m_sectionId;
+  }
+  TSectionPage& section = m_sectionPages.back();
+  const int v = std::clamp(param, 0, 31680 * 4);
+  switch (action) {
+    case raPaperWidth: section.Page.PageWidth = v; break;
+    case raPaperHeight: section.Page.PageHeight = v; break;
+    case raMarginLeft: section.Page.MarginLeft = v; break;
+    case raMarginRight: section.Page.MarginRight = v; break;
+    case raMarginTop: section.Page.MarginTop = v; break;
+    case raMarginBottom: section.Page.MarginBottom = v; break;
+    case raLandscape: section.Page.Landscape = true; break;
+    default: return;
+  }
+  section.Given |= 1u << (action - raPaperWidth);
+}
+
+// The page values a section gives of its own become overrides of that section's properties; values it
+// does not give come from the document's page setup, so this runs once that is complete.
+void TWPRTFReader::TImpl::ApplySectionPages() {
+  if (m_owner.LoadingForInsert() || m_opt.Clipboard || m_opt.NoPageInfo) return;
+  for (const TSectionPage& read : m_sectionPages) {
+    TWPRTFSectionProps* section = m_doc.GetSectionProps(read.Id);
+    if (section == nullptr || section->IsPageSetup()) continue;
+    auto given = [&read](uint32_t action) { return (read.Given & (1u << (action - raPaperWidth))) != 0; };
+    const bool size = given(raLandscape) || given(raPaperWidth) || given(raPaperHeight);
+    const bool margins = given(raMarginLeft) || given(raMarginRight) || given(raMarginTop) || given(raMarginBottom);
+    section->InitFromPageSetup();
+    section->SetSelect((size ? wpsoPageSize : 0u) | (margins ? wpsoMargins : 0u));
+    section->BeginUpdate();
+    if (given(raLandscape)) section->SetLandscape(true);
+    if (given(raPaperWidth)) section->SetPageWidth(read.Page.PageWidth);
+    if (given(raPaperHeight)) section->SetPageHeight(read.Page.PageHeight);
+    if (given(raMarginLeft)) section->SetLeftMargin(read.Page.MarginLeft);
+    if (given(raMarginRight)) section->SetRightMargin(read.Page.MarginRight);
+    if (given(raMarginTop)) section->SetTopMargin(read.Page.MarginTop);
+    if (given(raMarginBottom)) section->SetBottomMargin(read.Page.MarginBottom);
+    section->EndUpdate();
+  }
+}
+
+void TWPRTFReader::TImpl::MarkGroupParagraph(TParagraph* par) {
+  // Only paragraphs of the block's top level can hold a group.
+  if (par->ParentPar() == nullptr && par->ParagraphType() != wpPtTable && m_blockSaves == 0 &&
+      m_groupMarkers.size() < 100000) {
+    std::pair<bool, bool>& marks = m_groupMarkers[par];
+    if (m_mergeStart) {
+      if (!m_mergeName.empty()) par->SetStringAttr(WPAT_PAR_NAME, m_mergeName);
+      marks.first = true;
+    } else {
+      marks.second = true;
+    }
+    m_groupMarks = true;
+  }
+  m_mergeStart = m_mergeEnd = false;
+  m_mergeName.clear();
+}
+
+// Paragraphs between a group's start and its end become children of the starting paragraph; the empty
+// paragraph that carries the end mark goes.
+void TWPRTFReader::TImpl::GroupParagraphs() {
+  std::vector<TParagraph*> open;
+  std::vector<TParagraph*> endMarks;
+  for (TParagraph* p = m_block->FirstPar(); p != nullptr;) {
+    TParagraph* following = p->NextPar();
+    auto marks = m_groupMarkers.find(p);
+    const bool start = marks != m_groupMarkers.end() && marks->second.first;
+    const bool end = marks != m_groupMarkers.end() && marks->second.second;
+    if (end && !open.empty()) {
+      open.pop_back();
+      if (p->IsEmpty() && !p->HasChildren()) endMarks.push_back(p);
+    } else if (!open.empty()) {
+      p->Unlink();
+      open.back()->AppendChild(p);
+    }
+    if (start && open.size() < 64) {
+      if (p->HasChildren()) throw EWPEngineError("Group contains sub paragraph");
+      p->SetParagraphType(wpPtGroup);
+      open.push_back(p);
+    }
+    p = following;
+  }
+  for (TParagraph* mark : endMarks) {
+    if (mark->PrevPar() != nullptr || mark->NextPar() != nullptr || mark->ParentPar() != nullptr) TParagraph::Destroy(mark);
+  }
+  m_groupMarkers.clear();
+}
+
 // Appends a top-level paragraph to the block; linking after the last one keeps long documents linear.
 void TWPRTFReader::TImpl::AppendTop(TParagraph* p) {
   if (m_lastTop != nullptr && m_lastTop->Block() == m_block && m_lastTop->ParentPar() == nullptr &&
@@ -2865,6 +2995,7 @@ void TWPRTFReader::TImpl::EndParagraph(bool isCellEnd) {
   FlushText();
   ApplyParAttrs(par);
   par->SetDefaultCharAttr(CurrentAttr());
+  if (m_mergeStart || m_mergeEnd) MarkGroupParagraph(par);
   const TGroupState& state = State();
   if (state.InTable && state.Dest != dFootnote) {
     TTableLevel& tl = Level(state.TableLevel);
@@ -3056,6 +3187,7 @@ void TWPRTFReader::TImpl::EndOfInput() {
     const int styleId = m_styleDefs.empty() ? 0 : ParStyleId(State().StyleNumber);
     if (added != nullptr && last == nullptr && styleId != 0) added->SetStyleID(styleId);
   }
+  if (m_groupMarks) GroupParagraphs();
   // Styles mapped on first use link to each other now that all are known.
   if (m_opt.OnlyUsedStyles) ResolveStyleLinks();
   // Trim the paragraph arrays of every block the reader filled.
@@ -3081,6 +3213,7 @@ void TWPRTFReader::TImpl::EndOfInput() {
       header.SetMarginFooter(page.FooterY);
       header.SetMarginMirror(page.MarginMirror);
       if (!m_opt.LoadBit(0)) header.SetDefTabstop(page.DefaultTab);
+      ApplySectionPages();
     }
   }
   if (!m_opt.DontFixAttr && !m_opt.LoadBit(19) && !m_opt.Clipboard && m_defaultFontIndex >= 0) {

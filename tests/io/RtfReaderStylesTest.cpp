@@ -5,6 +5,7 @@
 
 #include "RtfReaderSupport.h"
 #include "WPNumberStyles.h"
+#include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 
 using namespace zant;
@@ -140,4 +141,63 @@ TEST(RtfReaderNumbering, LoadOptionsTurnOldStyleNumberingOff) {
   ASSERT_NE(style, nullptr);
   EXPECT_EQ(style->Style(), wp_1);  // without the section's level the number is decimal
   EXPECT_EQ(ReadRtf(rtf, "", 1u << 18).Text(), "I.\ta");
+}
+
+TEST(RtfReaderStructure, MergeMarksGroupParagraphs) {
+  // The form the engine writes: the group's own paragraph, its children, an empty paragraph ending it.
+  const TReadDocument read = ReadRtf(
+      "{\\rtf1\\pard before\\par{\\*\\wpmergepar{Skupina}}\\wpmergestart\\pard head\\par\\pard one\\par"
+      "\\wpmergestart\\pard inner\\par\\pard deep\\par\\wpmergeend\\pard\\par\\pard two\\par"
+      "{\\*\\wpmergepar{Skupina}}\\wpmergeend\\pard\\par\\pard after\\par}");
+  EXPECT_EQ(read.Text(), "before|head|after");
+  TParagraph* group = read.Body().FirstPar()->NextPar();
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->ParagraphType(), wpPtGroup);
+  EXPECT_EQ(group->GetStringAttr(WPAT_PAR_NAME), "Skupina");
+  ASSERT_EQ(group->ChildCount(), 3);
+  EXPECT_EQ(Utf8(group->ChildAt(0)->Text()), "one");
+  TParagraph* inner = group->ChildAt(1);
+  EXPECT_EQ(inner->ParagraphType(), wpPtGroup);
+  ASSERT_EQ(inner->ChildCount(), 1);
+  EXPECT_EQ(Utf8(inner->ChildAt(0)->Text()), "deep");
+  EXPECT_EQ(Utf8(group->ChildAt(2)->Text()), "two");
+  // The marks do not leave protection behind, and a group left open takes the rest of the text.
+  EXPECT_FALSE(group->HasAttr(WPAT_ParProtected));
+  const TReadDocument open = ReadRtf("{\\rtf1\\wpmergestart\\pard head\\par\\pard rest\\par}");
+  EXPECT_EQ(open.Text(), "head");
+  EXPECT_EQ(open.Body().FirstPar()->ChildCount(), 1);
+}
+
+TEST(RtfReaderStructure, SectionFormsOfPageWordsGoToTheirSection) {
+  const TReadDocument read = ReadRtf(
+      "{\\rtf1\\paperw12240\\paperh15840\\margl1000\\pgwsxn11000 a"
+      "\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\marglsxn500\\margtsxn700 b\\par}");
+  const TTextHeader& header = read.Document->Header();
+  // The first section's values are the document's page setup.
+  EXPECT_EQ(header.PageWidth(), 11000);
+  EXPECT_EQ(header.LeftMargin(), 1000);
+  TParagraph* b = read.Body().FirstPar()->NextPar();
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->Has(psNewSection));
+  TWPRTFSectionProps* section = read.Document->GetSectionProps(b->SectionID());
+  ASSERT_NE(section, nullptr);
+  EXPECT_TRUE(section->Landscape());
+  EXPECT_EQ(section->PageWidth(), 15840);
+  EXPECT_EQ(section->PageHeight(), 12240);
+  EXPECT_EQ(section->LeftMargin(), 500);
+  EXPECT_EQ(section->TopMargin(), 700);
+  EXPECT_FALSE(header.Landscape());
+  // Load option bit 1 takes no page data at all.
+  const TReadDocument none = ReadRtf("{\\rtf1 a\\sect\\pgwsxn15840 b\\par}", "", 1u << 1);
+  TParagraph* second = none.Body().FirstPar()->NextPar();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(none.Document->GetSectionProps(second->SectionID())->PageWidth(), none.Document->Header().PageWidth());
+}
+
+TEST(RtfReaderStructure, PrintHeaderFooterOnlyWithItsLoadOption) {
+  EXPECT_EQ(ReadRtf("{\\rtf1\\wpprheadfoot2 a\\par}", "", 1u << 10).Document->PrintParameter().PrintHeaderFooter,
+            wprNotOnFirstPage);
+  EXPECT_EQ(ReadRtf("{\\rtf1\\wpprheadfoot2 a\\par}").Document->PrintParameter().PrintHeaderFooter, wprOnAllPages);
+  EXPECT_EQ(ReadRtf("{\\rtf1\\wpprheadfoot99 a\\par}", "", 1u << 10).Document->PrintParameter().PrintHeaderFooter,
+            wprNotOnLastPage);
 }
