@@ -391,6 +391,7 @@ class TWPRTFReader::TImpl {
   std::shared_ptr<TWPOImage> LoadLinkedPicture(const std::string& name);
   void FinishStyle(const TGroupState& closing);
   void EndOfInput();
+  void ReconcileParagraphs();
 
   TWPRTFReader& m_owner;
   TWPRTFReaderOptions& m_opt;
@@ -3216,8 +3217,107 @@ void TWPRTFReader::TImpl::EndOfInput() {
       ApplySectionPages();
     }
   }
-  if (!m_opt.DontFixAttr && !m_opt.LoadBit(19) && !m_opt.Clipboard && m_defaultFontIndex >= 0) {
-    m_doc.DefaultFont().SetName(m_props.FontName(m_defaultFontIndex));
+  if (!m_opt.DontFixAttr && !m_opt.LoadBit(19)) ReconcileParagraphs();
+}
+
+// After reading: the file's default font and size become the document's, and the values that paragraphs
+// and their text repeat from their style (or from those defaults) are left to the style, so that changing
+// the style later changes them too. What is shown stays the same.
+void TWPRTFReader::TImpl::ReconcileParagraphs() {
+  int defaultSize = 0;
+  if (!m_owner.LoadingForInsert() && !m_opt.Clipboard) {
+    if (m_defaultFontIndex >= 0) m_doc.DefaultFont().SetName(m_props.FontName(m_defaultFontIndex));
+    for (const TStyleDef& def : m_styleDefs) {
+      if (!def.Info.CharacterStyle && (def.Info.Default || def.Info.Number == 0) && def.Char.Has(WPAT_CharFontSize)) {
+        defaultSize = def.Char.Value(WPAT_CharFontSize);
+        if (def.Info.Default) break;
+      }
+    }
+    if (defaultSize > 0) m_doc.DefaultFont().SetSize(defaultSize);
+  }
+  TWPRTFStyleCollection& sheet = m_props.ParStyles();
+  std::map<std::pair<int, uint32_t>, uint32_t> memo;  // (style, attribute index) to the reconciled index
+  // The memo serves paragraphs that carry no character values of their own.
+  auto reconcile = [&](const TParagraph& par, const TWPTextStyle* style, uint32_t index, bool useMemo) -> uint32_t {
+    if (index == 0) return 0;
+    if (useMemo) {
+      auto found = memo.find({par.StyleID(), index});
+      if (found != memo.end()) return found->second;
+    }
+    CharAttrRecord record = m_cache.GetCharAttr(index);
+    bool changed = false;
+    // What the text gets when the value is left out: the paragraph's own value, else its style's.
+    auto inherited = [&](int code, int& value) {
+      if (par.HasAttr(code, value)) return true;
+      return style != nullptr && style->GetAttrFromStyleChain(code, value);
+    };
+    auto same = [&](int code) {
+      int value = 0;
+      return record.Has(code) && inherited(code, value) && (value & 0xFFFF) == record.Value(code);
+    };
+    for (int code = WPAT_CharFontSize; code < WPAT_CharStyleSheet; ++code) {
+      if (code == WPAT_CharStyleMask || code == WPAT_CharStyleON || !same(code)) continue;
+      record.Set(code, -1);
+      changed = true;
+    }
+    // A font goes with its character set.
+    if (same(WPAT_CharFont) && (!record.Has(WPAT_CharCharset) || same(WPAT_CharCharset))) {
+      record.Set(WPAT_CharFont, -1);
+      record.Set(WPAT_CharCharset, -1);
+      changed = true;
+    }
+    // The style bits go together: text takes the inherited set only when it has none of its own.
+    int mask = 0, on = 0;
+    if (record.Has(WPAT_CharStyleMask) && inherited(WPAT_CharStyleMask, mask) && inherited(WPAT_CharStyleON, on) &&
+        (mask & 0xFFFF) == record.Value(WPAT_CharStyleMask) && record.Has(WPAT_CharStyleON) &&
+        (on & 0xFFFF) == record.Value(WPAT_CharStyleON)) {
+      record.Set(WPAT_CharStyleMask, -1);
+      record.Set(WPAT_CharStyleON, -1);
+      changed = true;
+    }
+    const uint32_t result = changed ? m_cache.FindOrAddCharAttr(record) : index;
+    if (useMemo && memo.size() < 100000) memo[{par.StyleID(), index}] = result;
+    return result;
+  };
+  std::vector<TWPRTFDataBlock*> blocks;
+  if (m_owner.LoadingForInsert()) {
+    blocks.push_back(m_block);
+  } else {
+    for (int b = 0; b < m_doc.BlockCount(); ++b) blocks.push_back(m_doc.BlockAt(b));
+  }
+  for (TWPRTFDataBlock* block : blocks) {
+    for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      const TWPTextStyle* style = p->StyleID() != 0 ? sheet.StyleById(p->StyleID()) : nullptr;
+      if (style != nullptr) {
+        // Direct paragraph values that repeat the style's.
+        const std::vector<uint32_t> slots = p->AttrSlots();
+        for (uint32_t slot : slots) {
+          const int code = AttrSlotCode(slot);
+          int value = 0;
+          if (code > WPAT_CharStyleSheet && style->GetAttrFromStyleChain(code, value) && value == AttrSlotValue(slot)) {
+            p->DeleteAttr(code);
+          }
+        }
+      }
+      // Tables and rows keep no text of their own.
+      if (p->ParagraphType() == wpPtTable || p->IsRow()) continue;
+      if (style == nullptr) continue;
+      bool ownChar = false;
+      for (uint32_t slot : p->AttrSlots()) ownChar = ownChar || AttrSlotCode(slot) < WPAT_CharStyleSheet;
+      uint32_t lastIn = 0, lastOut = 0;
+      for (int i = 0; i < p->CharCount(); ++i) {
+        const uint32_t value = p->CharAttr(i);
+        const uint32_t index = value & kCharAttrIndexMask;
+        if (index != lastIn) {
+          lastIn = index;
+          lastOut = reconcile(*p, style, index, !ownChar);
+        }
+        if (lastOut != index) p->SetCharAttrIndex(i, lastOut);
+      }
+      const uint32_t def = p->DefaultCharAttr() & kCharAttrIndexMask;
+      const uint32_t reconciled = reconcile(*p, style, def, !ownChar);
+      if (reconciled != def) p->SetDefaultCharAttr(reconciled);
+    }
   }
 }
 

@@ -201,3 +201,46 @@ TEST(RtfReaderStructure, PrintHeaderFooterOnlyWithItsLoadOption) {
   EXPECT_EQ(ReadRtf("{\\rtf1\\wpprheadfoot99 a\\par}", "", 1u << 10).Document->PrintParameter().PrintHeaderFooter,
             wprNotOnLastPage);
 }
+
+TEST(RtfReaderStructure, ValuesRepeatedFromTheStyleAreLeftToIt) {
+  const std::string rtf =
+      "{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+      "{\\stylesheet{\\s0\\fs20 Normal;}{\\s1\\qc\\sb240\\b\\f1\\fs32\\sbasedon0 Nadpis;}}"
+      "\\pard\\s1\\qc\\sb240\\li100\\plain\\b\\f1\\fs32 head{\\i it}{\\b0 thin}{\\f0 arial}\\par"
+      "\\pard\\plain\\fs20 body\\par}";
+  const TReadDocument read = ReadRtf(rtf);
+  ASSERT_EQ(read.Text(), "headitthinarial|body");
+  const TParagraph* head = read.Body().FirstPar();
+  // The paragraph keeps only what differs from its style.
+  EXPECT_FALSE(head->HasAttr(WPAT_Alignment));
+  EXPECT_FALSE(head->HasAttr(WPAT_SpaceBefore));
+  EXPECT_EQ(head->GetAttr(WPAT_IndentLeft, 0), 100);
+  struct TCase {
+    const char* Name;
+    int Index;
+    bool Font, Size, Styles;  // still set on the text
+  };
+  const TCase cases[] = {
+      {"same as the style", 0, false, false, false},
+      {"italic added: the style bits stay together", 4, false, false, true},
+      {"bold switched off", 6, false, false, true},
+      {"another font", 10, true, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const CharAttrRecord& record = read.AttrAt(head, c.Index);
+    EXPECT_EQ(record.Has(WPAT_CharFont), c.Font);
+    EXPECT_EQ(record.Has(WPAT_CharFontSize), c.Size);
+    EXPECT_EQ(record.Has(WPAT_CharStyleMask), c.Styles);
+  }
+  // The default style's size becomes the document's default; a paragraph without "s" has style 0.
+  EXPECT_EQ(read.Document->DefaultFont().Name(), "Arial");
+  EXPECT_EQ(read.Document->DefaultFont().Size(), 1000);
+  EXPECT_EQ(head->NextPar()->StyleID(), read.Props().ParStyles().StyleIdByName("Normal"));
+  EXPECT_FALSE(read.AttrAt(head->NextPar(), 0).Has(WPAT_CharFontSize));
+  // Without reconciliation everything read stays on the paragraph and its text.
+  const TReadDocument kept = ReadRtf(rtf, "-dontfixattr,");
+  EXPECT_TRUE(kept.Body().FirstPar()->HasAttr(WPAT_Alignment));
+  EXPECT_TRUE(kept.AttrAt(kept.Body().FirstPar(), 0).Has(WPAT_CharFontSize));
+  EXPECT_TRUE(ReadRtf(rtf, "", 1u << 19).Body().FirstPar()->HasAttr(WPAT_Alignment));
+}
