@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <unordered_map>
 
 #include "WPCodePages.h"
 #include "WPOBJ_Image.h"
@@ -3236,12 +3237,13 @@ void TWPRTFReader::TImpl::ReconcileParagraphs() {
     if (defaultSize > 0) m_doc.DefaultFont().SetSize(defaultSize);
   }
   TWPRTFStyleCollection& sheet = m_props.ParStyles();
-  std::map<std::pair<int, uint32_t>, uint32_t> memo;  // (style, attribute index) to the reconciled index
+  std::unordered_map<uint64_t, uint32_t> memo;  // style and attribute index to the reconciled index
+  auto key = [](int styleId, uint32_t index) { return (static_cast<uint64_t>(static_cast<uint32_t>(styleId)) << 32) | index; };
   // The memo serves paragraphs that carry no character values of their own.
   auto reconcile = [&](const TParagraph& par, const TWPTextStyle* style, uint32_t index, bool useMemo) -> uint32_t {
     if (index == 0) return 0;
     if (useMemo) {
-      auto found = memo.find({par.StyleID(), index});
+      auto found = memo.find(key(par.StyleID(), index));
       if (found != memo.end()) return found->second;
     }
     CharAttrRecord record = m_cache.GetCharAttr(index);
@@ -3276,7 +3278,7 @@ void TWPRTFReader::TImpl::ReconcileParagraphs() {
       changed = true;
     }
     const uint32_t result = changed ? m_cache.FindOrAddCharAttr(record) : index;
-    if (useMemo && memo.size() < 100000) memo[{par.StyleID(), index}] = result;
+    if (useMemo && memo.size() < 100000) memo[key(par.StyleID(), index)] = result;
     return result;
   };
   std::vector<TWPRTFDataBlock*> blocks;
@@ -3285,19 +3287,21 @@ void TWPRTFReader::TImpl::ReconcileParagraphs() {
   } else {
     for (int b = 0; b < m_doc.BlockCount(); ++b) blocks.push_back(m_doc.BlockAt(b));
   }
+  std::vector<int> repeated;
   for (TWPRTFDataBlock* block : blocks) {
     for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
       const TWPTextStyle* style = p->StyleID() != 0 ? sheet.StyleById(p->StyleID()) : nullptr;
       if (style != nullptr) {
         // Direct paragraph values that repeat the style's.
-        const std::vector<uint32_t> slots = p->AttrSlots();
-        for (uint32_t slot : slots) {
+        repeated.clear();
+        for (uint32_t slot : p->AttrSlots()) {
           const int code = AttrSlotCode(slot);
           int value = 0;
           if (code > WPAT_CharStyleSheet && style->GetAttrFromStyleChain(code, value) && value == AttrSlotValue(slot)) {
-            p->DeleteAttr(code);
+            repeated.push_back(code);
           }
         }
+        for (int code : repeated) p->DeleteAttr(code);
       }
       // Tables and rows keep no text of their own.
       if (p->ParagraphType() == wpPtTable || p->IsRow()) continue;
