@@ -3288,6 +3288,7 @@ void TWPRTFReader::TImpl::ReconcileParagraphs() {
     for (int b = 0; b < m_doc.BlockCount(); ++b) blocks.push_back(m_doc.BlockAt(b));
   }
   std::vector<int> repeated;
+  std::unordered_map<int, bool> styleHasChar;
   for (TWPRTFDataBlock* block : blocks) {
     for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
       const TWPTextStyle* style = p->StyleID() != 0 ? sheet.StyleById(p->StyleID()) : nullptr;
@@ -3308,6 +3309,15 @@ void TWPRTFReader::TImpl::ReconcileParagraphs() {
       if (style == nullptr) continue;
       bool ownChar = false;
       for (uint32_t slot : p->AttrSlots()) ownChar = ownChar || AttrSlotCode(slot) < WPAT_CharStyleSheet;
+      // Text under a style without character values has nothing to leave to it.
+      auto known = styleHasChar.find(p->StyleID());
+      if (known == styleHasChar.end()) {
+        bool any = false;
+        int value = 0;
+        for (int code = 1; code < WPAT_CharStyleSheet && !any; ++code) any = style->GetAttrFromStyleChain(code, value);
+        known = styleHasChar.emplace(p->StyleID(), any).first;
+      }
+      if (!known->second && !ownChar) continue;
       uint32_t lastIn = 0, lastOut = 0;
       for (int i = 0; i < p->CharCount(); ++i) {
         const uint32_t value = p->CharAttr(i);
