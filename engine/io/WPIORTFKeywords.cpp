@@ -294,8 +294,15 @@ const TWPRTFTagParams* TWPRTFKeywordTable::Find(std::string_view word) const {
   const TWPRTFTagParams* begin = m_entries.data() + m_first[first];
   const TWPRTFTagParams* end = begin + m_count[first];
   // Most keywords differ in length, so the length check rejects nearly every candidate before any compare.
+  const size_t length = word.size();
+  const char* text = word.data();
   for (const TWPRTFTagParams* p = begin; p != end; ++p) {
-    if (p->Word.size() == word.size() && p->Word == word) return p;
+    if (p->Word.size() != length) continue;
+    // Keywords are short: a byte loop after the known first byte beats a library compare.
+    const char* candidate = p->Word.data();
+    size_t i = 1;
+    while (i < length && candidate[i] == text[i]) ++i;
+    if (i == length) return p;
   }
   return nullptr;
 }
