@@ -15,6 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TWPLoadParams params;
   params.FormatString = "RTF";
   params.Reader = &reader;
+  // The last byte picks reader options and load-option bits, so that their paths are walked too.
+  if (size > 1) {
+    const uint8_t pick = data[size - 1];
+    if (pick & 1) params.FormatString += "-onlyusedstyles,";
+    if (pick & 2) params.FormatString += "-dontoverwritestyles,-nocharstyles,";
+    if (pick & 4) params.FormatString += "-dontfixattr,";
+    if (pick & 8) params.LoadOptions |= 1u << 10;
+    if (pick & 16) params.LoadOptions |= 1u << 17;
+    if (pick & 32) params.LoadOptions |= (1u << 16) | (1u << 18);
+  }
   LoadFromStream(document, stream, params);
   // Walk the result: every paragraph is reachable and the tree is consistent.
   TWPRTFDataBlock* body = document.Body();

@@ -35,6 +35,10 @@ constexpr TWPRTFTagParams Fl(std::string_view word, uint32_t flag) {
 constexpr TWPRTFTagParams Ov(std::string_view word, uint32_t which) {
   return {word, 0, false, wprtfProperty, raObjectValue | (which << 16)};
 }
+// The section form of a page keyword: the section flag rides in the high half of the action.
+constexpr TWPRTFTagParams Sx(std::string_view word, TWPRTFAction action, int32_t def, bool only = false) {
+  return {word, def, only, wprtfProperty, action | (1u << 16)};
+}
 // A property whose default always replaces the number.
 constexpr TWPRTFTagParams Pd(std::string_view word, TWPRTFAction action, int32_t def) {
   return {word, def, true, wprtfProperty, action};
@@ -199,32 +203,34 @@ const TWPRTFTagParams kKeywords[] = {
   Pr("picw", raPicWidth), Pr("pich", raPicHeight), Pr("picwgoal", raPicGoalWidth), Pr("wpobjw", raPicGoalWidth),
   Pr("pichgoal", raPicGoalHeight), Pr("wpobjh", raPicGoalHeight), Pr("picscalex", raPicScaleX, 100),
   Pr("picscaley", raPicScaleY, 100), Pr("picscaled", raIgnore), Pr("defshp", raIgnore),
-  Pd("piccropl", raPicCrop, 0), Pd("piccropt", raPicCrop, 1), Pd("piccropr", raPicCrop, 2),
-  Pd("piccropb", raPicCrop, 3),
+  Sd("piccropl", raPicCrop, 0), Sd("piccropt", raPicCrop, 1), Sd("piccropr", raPicCrop, 2),
+  Sd("piccropb", raPicCrop, 3),
   Pr("bliptag", raPicTag), Pr("wpobjtag", raPicTag), Pr("blipupi", raPicUnitsPerInch),
   Pd("ppar", raPicPosition, 1), Pd("ppag", raPicPosition, 2), Pr("relx", raPicRelX), Pr("rely", raPicRelY),
   Pr("picwrap", raPicWrap),
   Pd("wpomode", raObjectValue, 0), Pd("wpoframe", raObjectValue, 1), Ov("wpfopen", 2),
-  Ov("wpfclose", 3), Ov("wpiparam", 4), Pd("wpshppos", raObjectValue, 5),
+  Ov("wpfclose", 3), Ov("wpiparam", 4), Sd("wpshppos", raShapeValue, 9),
   Pd("wprelx", raObjectValue, 6), Ov("wpframeparam", 7), Ov("wpmodeparam", 8),
-  Pd("shpleft", raShapeRect, 0), Pd("shptop", raShapeRect, 1), Pd("shpright", raShapeRect, 2),
-  Pd("shpbottom", raShapeRect, 3),
-  Pd("shpfhdr", raShapeValue, 0), Pd("shpbypage", raShapeValue, 1), Pd("shpbypara", raShapeValue, 2),
-  Pd("shpwr", raShapeValue, 3), Pd("shpwrk", raShapeValue, 4), Pd("shpfblwtxt", raShapeValue, 5),
-  Pd("shpbxpage", raShapeValue, 6), Pd("shpbxpara", raShapeValue, 7), Pd("shpbxcolumn", raShapeValue, 8),
+  Sd("shpleft", raShapeRect, 0), Sd("shptop", raShapeRect, 1), Sd("shpright", raShapeRect, 2),
+  Sd("shpbottom", raShapeRect, 3),
+  Sd("shpfhdr", raShapeValue, 0), Sd("shpbypage", raShapeValue, 1), Sd("shpbypara", raShapeValue, 2),
+  Sd("shpwr", raShapeValue, 3), Sd("shpwrk", raShapeValue, 4), Sd("shpfblwtxt", raShapeValue, 5),
+  Sd("shpbxpage", raShapeValue, 6), Sd("shpbxpara", raShapeValue, 7), Sd("shpbxcolumn", raShapeValue, 8),
+  Sd("shpbxmargin", raShapeValue, 10), Sd("shpbymargin", raShapeValue, 11), Sd("shpz", raShapeValue, 12),
+  Sd("shpbxignore", raShapeValue, 13), Sd("shpbyignore", raShapeValue, 14),
   Pr("wpshpflg", raShapeFlags, 1),
   // Pages and sections.
   Pr("pgnx", raIgnore), Pr("pgny", raIgnore),
   Pd("pgndec", raPageNumberFormat, 1), Pd("pgnucrm", raPageNumberFormat, 2), Pd("pgnlcrm", raPageNumberFormat, 3),
   Pd("pgnucltr", raPageNumberFormat, 4), Pd("pgnlcltr", raPageNumberFormat, 5),
   Pd("pgnrestart", raPageNumberFormat, 6),
-  Pr("paperw", raPaperWidth, 12240), Pr("pgwsxn", raPaperWidth, 12240),
-  Pr("paperh", raPaperHeight, 15480), Pr("pghsxn", raPaperHeight, 15480),
-  Pr("margl", raMarginLeft, 1800), Pr("marglsxn", raMarginLeft, 1800),
-  Pr("margr", raMarginRight, 1800), Pr("margrsxn", raMarginRight, 1800),
-  Pr("margt", raMarginTop, 1440), Pr("margtsxn", raMarginTop, 1440),
-  Pr("margb", raMarginBottom, 1440), Pr("margbsxn", raMarginBottom, 1440),
-  Pd("facingp", raFacingPages, 1), Pd("landscape", raLandscape, 1), Pd("lndscpsxn", raLandscape, 1),
+  Pr("paperw", raPaperWidth, 12240), Sx("pgwsxn", raPaperWidth, 12240),
+  Pr("paperh", raPaperHeight, 15480), Sx("pghsxn", raPaperHeight, 15480),
+  Pr("margl", raMarginLeft, 1800), Sx("marglsxn", raMarginLeft, 1800),
+  Pr("margr", raMarginRight, 1800), Sx("margrsxn", raMarginRight, 1800),
+  Pr("margt", raMarginTop, 1440), Sx("margtsxn", raMarginTop, 1440),
+  Pr("margb", raMarginBottom, 1440), Sx("margbsxn", raMarginBottom, 1440),
+  Pd("facingp", raFacingPages, 1), Pd("landscape", raLandscape, 1), Sx("lndscpsxn", raLandscape, 1, true),
   Pr("deftab", raDefaultTab, 720), Pr("wpspecialhf", raIgnore),
   Pr("margh", raHeaderY, 254), Pr("headery", raHeaderY, 254), Pr("margf", raFooterY, 254),
   Pr("footery", raFooterY, 254), Pr("wpprheadfoot", raPrintHeadFoot), Pd("titlepg", raTitlePage, 1),
@@ -294,8 +300,15 @@ const TWPRTFTagParams* TWPRTFKeywordTable::Find(std::string_view word) const {
   const TWPRTFTagParams* begin = m_entries.data() + m_first[first];
   const TWPRTFTagParams* end = begin + m_count[first];
   // Most keywords differ in length, so the length check rejects nearly every candidate before any compare.
+  const size_t length = word.size();
+  const char* text = word.data();
   for (const TWPRTFTagParams* p = begin; p != end; ++p) {
-    if (p->Word.size() == word.size() && p->Word == word) return p;
+    if (p->Word.size() != length) continue;
+    // Keywords are short: a byte loop after the known first byte beats a library compare.
+    const char* candidate = p->Word.data();
+    size_t i = 1;
+    while (i < length && candidate[i] == text[i]) ++i;
+    if (i == length) return p;
   }
   return nullptr;
 }

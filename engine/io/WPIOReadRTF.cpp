@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "WPCodePages.h"
@@ -104,7 +105,7 @@ bool IsBufferDest(uint8_t dest) {
     case dFieldInst: case dPicName: case dPicSource: case dParName: case dTableName: case dCellName:
     case dCellCommand: case dListName: case dLevelText: case dPnTextAfter: case dPnTextBefore: case dInfo:
     case dPropName: case dPropValue: case dBookmark: case dMergePar: case dElementName: case dFormFieldName:
-    case dFormFieldDefault: case dFormFieldFormat: case dStyleSheet:
+    case dFormFieldDefault: case dFormFieldFormat: case dStyleSheet: case dShapeName: case dShapeValue:
       return true;
     default:
       return false;
@@ -354,6 +355,8 @@ class TWPRTFReader::TImpl {
   void AppendUnicode(char16_t ch);
   void AppendTextChar(char16_t ch);
   void AppendAsciiRun();
+  void BufferChars(TParagraph* par, const char16_t* chars, int count, uint32_t attr);
+  void FlushText();
   TWPTextObj* AppendObject(TWPTextObjType type, bool paired, bool closing, int pairId);
   void AppendToBuffer(uint32_t cp);
   uint32_t CurrentAttr();
@@ -387,10 +390,19 @@ class TWPRTFReader::TImpl {
   bool FinishObjectField(const TFieldState& field);
   void TakeSelectionMarks(TParagraph* par);
   void FinishPicture();
-  void InsertPicture();
+  TWPTextObj* InsertPicture();
+  void ApplyPictureSize(TWPTextObj& object, TWPObject& embedded, int naturalWidth, int naturalHeight);
+  void ApplyPicturePlacement(TWPTextObj& object);
+  // Shapes: a picture read inside a shape becomes a floating object placed by the shape.
+  void StartShape();
+  void SetShapeValue(int which, int value);
+  void ApplyShapeProperty(std::string_view name, std::string_view value);
+  void FinishShape();
+  void PlaceShapeObject(TWPTextObj& object);
   std::shared_ptr<TWPOImage> LoadLinkedPicture(const std::string& name);
   void FinishStyle(const TGroupState& closing);
   void EndOfInput();
+  void ReconcileParagraphs();
 
   TWPRTFReader& m_owner;
   TWPRTFReaderOptions& m_opt;
@@ -416,6 +428,23 @@ class TWPRTFReader::TImpl {
   bool m_pendingNewPage = false;
   int m_pendingSection = 0;
   bool m_lastKeywordPar = false;
+  // The section started by the last "sect", and the section-form page values read for it.
+  int m_sectionId = 0;
+  struct TSectionPage {
+    int Id = 0;
+    TWPRTFPageData Page;
+    uint32_t Given = 0;  // bit per page action that was given
+  };
+  std::vector<TSectionPage> m_sectionPages;
+  void SetSectionPageValue(uint32_t action, int32_t param);
+  void ApplySectionPages();
+  // Paragraph groups marked by merge start and end.
+  bool m_mergeStart = false, m_mergeEnd = false;
+  bool m_groupMarks = false;
+  std::string m_mergeName;
+  std::map<TParagraph*, std::pair<bool, bool>> m_groupMarkers;  // body paragraph: starts a group, ends one
+  void MarkGroupParagraph(TParagraph* par);
+  void GroupParagraphs();
   int m_blockSaves = 0;  // open header, footer or footnote groups
   std::vector<TTableLevel> m_savedLevels;
 
@@ -428,12 +457,13 @@ class TWPRTFReader::TImpl {
   static constexpr int kAttrMemoSize = 8;
   TAttrMemo m_attrMemo[kAttrMemoSize];
   int m_attrMemoNext = 0;
-  int m_lastCharCount = 0;  // length of the last finished paragraph: the room a new one starts with
-  int64_t m_totalChars = 0;
-  int64_t m_parCount = 0;
   uint32_t m_attrIndex = 0;
   bool m_attrValid = false;
   bool m_hyphenNext = false;
+  // Text of the current paragraph not yet stored in it: it goes in at once, in arrays of the exact size.
+  TParagraph* m_runPar = nullptr;
+  std::vector<char16_t> m_runText;
+  std::vector<std::pair<uint32_t, int>> m_runs;  // attribute value and start of each run in m_runText
 
   // Unicode replacement characters still to skip.
   int m_skip = 0;
@@ -471,6 +501,21 @@ class TWPRTFReader::TImpl {
   int m_pictDepth = -1;
   bool m_shapePictTaken = false;
 
+  // The shape being read ("shpinst"): rectangle, references, wrap and the picture it holds.
+  struct TShapeState {
+    bool Active = false;
+    int Depth = 0;
+    int Rect[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    int HorzRef = 2;             // 0 page, 1 paragraph, 2 column, 3 margin
+    int VertRef = 2;             // 0 page, 1 margin, 2 paragraph
+    int WrapKind = 3, WrapSide = 0;
+    bool Behind = false;
+    int PosFlags = 0;  // engine's own alignment: 1 in the margin, 2 centred, 3 right-aligned
+    bool HasPict = false;
+    TWPReadPictData Pict;
+    std::string PropName;
+  } m_shape;
+
   // Lists read from the list table, the override table, and the numbering styles made of them.
   struct TReadLevel {
     std::vector<uint32_t> Slots;
@@ -491,9 +536,43 @@ class TWPRTFReader::TImpl {
     return &m_lists.back().Levels.back();
   }
   int NumberStyleFor(int overrideNumber, int level);
+  // Old-style numbering: a "pn" group of a paragraph, or a "pnseclvl" group giving a level of the section.
+  struct TOldNumbering {
+    int Level = -1;   // 1..9 outline level, 10 body text; -1 when not given
+    int Format = -1;  // number style (1 decimal ... 24 bullet); -1 when not given
+    int Indent = -1, Font = -1, FontSize = -1, Start = -1;
+    int Flags = 0;  // 2 previous levels shown, 512 hanging
+    bool Continue = false;
+    bool HasBefore = false, HasAfter = false;
+    std::string Before, After;  // UTF-8
+  };
+  TOldNumbering m_pn;
+  std::array<TOldNumbering, 9> m_pnLevels{};
+  std::array<bool, 9> m_pnLevelSet{};
+  int m_pnSecLevel = 1;
+  int m_pnGroup = 0;
+  std::vector<uint32_t> m_pnSlots;  // numbering of the paragraph being read, from its "pn" group
+  void SetOldNumbering(uint32_t action, int32_t param);
+  void ApplyOldNumbering();
   // Styles.
   TWPRTFReadStyle m_style;
   std::map<int, int> m_styleIds;  // style numbers of the file to ids of the document's style sheet
+  // Style definitions as read, kept until they are mapped (at once, or on first use with "-onlyusedstyles,").
+  struct TStyleDef {
+    TWPRTFReadStyle Info;
+    CharAttrRecord Char;
+    std::vector<uint32_t> ParAttrs;
+    std::vector<uint32_t> Tabs;
+    int Id = 0;             // the document style it became; 0 while not mapped
+    bool TookAttrs = false;  // false for an existing style kept as it was
+  };
+  std::vector<TStyleDef> m_styleDefs;
+  std::map<int, size_t> m_parStyleDefs, m_charStyleDefs;  // style numbers to definitions
+  std::map<int, int> m_charStyleIds;                      // character style numbers to document style ids
+  int MapStyle(size_t index, int depth = 0);
+  int ParStyleId(int number);
+  int CharStyleId(int number);
+  void ResolveStyleLinks();
 
   // Tab stop being defined.
   int m_tabKind = 0, m_tabLeader = 0, m_tabColor = 0;
@@ -915,6 +994,7 @@ TWPTextObj* TWPRTFReader::TImpl::AppendObject(TWPTextObjType type, bool paired, 
   if (!IsTextDest(State().Dest)) return nullptr;
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return nullptr;
+  FlushText();
   auto object = TWPTextObj::Create(type);
   char16_t code = kObjCharSingle;
   if (paired) {
@@ -952,9 +1032,31 @@ void TWPRTFReader::TImpl::AppendAsciiRun() {
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
   if (!m_fields.empty() && m_fields.back().HideResult) return;
-  // Room for a paragraph somewhat longer than usual, so that few paragraphs grow while they fill.
-  const int average = m_parCount > 0 ? static_cast<int>(m_totalChars / m_parCount) : 0;
-  par->AppendChars(run, count, CurrentAttr(), std::clamp(average + average / 4 + 16, 16, 4096));
+  BufferChars(par, run, count, CurrentAttr());
+}
+
+void TWPRTFReader::TImpl::BufferChars(TParagraph* par, const char16_t* chars, int count, uint32_t attr) {
+  if (par != m_runPar) {
+    FlushText();
+    m_runPar = par;
+  }
+  if (m_runs.empty() || m_runs.back().first != attr) m_runs.emplace_back(attr, static_cast<int>(m_runText.size()));
+  m_runText.insert(m_runText.end(), chars, chars + count);
+}
+
+// Stores the buffered text in its paragraph; everything that looks at or changes a paragraph's text calls it first.
+void TWPRTFReader::TImpl::FlushText() {
+  if (m_runPar != nullptr && !m_runText.empty()) {
+    const int total = static_cast<int>(m_runText.size());
+    for (size_t i = 0; i < m_runs.size(); ++i) {
+      const int start = m_runs[i].second;
+      const int end = i + 1 < m_runs.size() ? m_runs[i + 1].second : total;
+      m_runPar->AppendChars(m_runText.data() + start, end - start, m_runs[i].first, m_runPar->CharCount() + total - start);
+    }
+  }
+  m_runText.clear();
+  m_runs.clear();
+  m_runPar = nullptr;
 }
 
 void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
@@ -970,7 +1072,7 @@ void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
     value |= kCharHyphenationPoint;
     m_hyphenNext = false;
   }
-  par->AppendChar(ch, value);
+  BufferChars(par, &ch, 1, value);
 }
 
 // ---------------------------------------------------------------- font and colour tables
@@ -1053,6 +1155,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
   const uint8_t current = state.Dest;
   // Inside skipped groups nothing opens.
   if (current == dSkip) return;
+  FlushText();
   auto skip = [&]() { state.Dest = dSkip; };
   auto buffer = [&](uint8_t dest) {
     state.Dest = dest;
@@ -1235,14 +1338,16 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
     case raLevelText: return buffer(dLevelText);
     case raLevelNumbers: return skip();
     case raListText:
-      if (m_opt.LoadBit(18)) return;
+      // The visible number is text only when the numbering is not taken from the lists.
+      if (m_opt.LoadBit(18) || m_opt.NoNumStyles || m_opt.LoadBit(15)) return;
       return skip();
     case raPnText:
-      if (m_opt.LoadBit(18) || m_opt.LoadBit(17)) return;
+      if (m_opt.LoadBit(18) || m_opt.LoadBit(17) || m_opt.NoNumStyles) return;
       return skip();
     case raPn:
       if (m_opt.LoadBit(17)) return skip();
       state.Dest = dPn;
+      m_pn = TOldNumbering();
       return;
     case raPnTextAfter:
     case raPnTextBefore:
@@ -1251,8 +1356,13 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
     case raPnSecLvl:
       if (m_opt.LoadBit(16)) return skip();
       state.Dest = dPnLevel;
+      m_pn = TOldNumbering();
+      m_pnSecLevel = std::clamp(param, 1, 9);
       return;
-    case raShpInst: state.Dest = dShapeInst; return;
+    case raShpInst:
+      StartShape();
+      state.Dest = dShapeInst;
+      return;
     case raShpRslt: state.Dest = dShapeResult; return;
     case raShpTxt: state.Dest = dShapeText; return;
     case raShpProp: state.Dest = dShapeProp; return;
@@ -1280,6 +1390,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
 
 void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TGroupState& closing) {
   (void)newDest;
+  FlushText();
   if (closing.SavesBlock) {
     --m_blockSaves;
     // Leave the header, footer or footnote: drop the empty paragraph a final "par" left, return to the body.
@@ -1316,6 +1427,26 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
     case dFontTable:
       if (!m_fontName.empty()) EndFontEntry();
       return;
+    case dStyleSheet:
+      ResolveStyleLinks();
+      return;
+    case dMergePar:
+      m_mergeName = std::string(TrimView(m_buffer));
+      m_buffer.clear();
+      return;
+    case dPnTextBefore:
+    case dPnTextAfter:
+      (oldDest == dPnTextBefore ? m_pn.Before : m_pn.After) = m_buffer;
+      (oldDest == dPnTextBefore ? m_pn.HasBefore : m_pn.HasAfter) = true;
+      m_buffer.clear();
+      return;
+    case dPn:
+      ApplyOldNumbering();
+      return;
+    case dPnLevel:
+      m_pnLevels[static_cast<size_t>(m_pnSecLevel - 1)] = m_pn;
+      m_pnLevelSet[static_cast<size_t>(m_pnSecLevel - 1)] = true;
+      return;
     case dFieldInst:
       if (!m_fields.empty()) {
         TFieldState& field = m_fields.back();
@@ -1344,6 +1475,18 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       return;
     case dPicture:
       if (m_pictDepth >= 0 && m_depth < m_pictDepth) FinishPicture();
+      return;
+    case dShapeName:
+      m_shape.PropName = std::string(TrimView(m_buffer));
+      m_buffer.clear();
+      return;
+    case dShapeValue:
+      ApplyShapeProperty(m_shape.PropName, TrimView(m_buffer));
+      m_shape.PropName.clear();
+      m_buffer.clear();
+      return;
+    case dShapeInst:
+      if (m_shape.Active && m_depth < m_shape.Depth) FinishShape();
       return;
     case dPropValue:
       if (!m_propName.empty()) m_owner.m_variables[m_propName] = std::string(TrimView(m_buffer));
@@ -1419,41 +1562,94 @@ void TWPRTFReader::TImpl::FinishStyle(const TGroupState& closing) {
   if (!name.empty() && name.back() == ';') name.pop_back();
   m_style.Name = std::string(TrimView(name));
   m_buffer.clear();
-  if (!m_style.Name.empty()) {
+  if (!m_style.Name.empty() && m_styleDefs.size() < 10000) {
     m_owner.m_styles.push_back(m_style);
-    // Paragraph styles go into the document's style sheet under their name.
-    if (!m_style.CharacterStyle && !m_opt.OnlyUsedStyles && m_owner.m_styles.size() <= 10000) {
-      TWPRTFStyleCollection& sheet = m_props.ParStyles();
-      const uint32_t usedBy = m_doc.DocumentBit();
-      const int before = sheet.Count();
-      TWPRTFStyleElement* element = sheet.FindOrAddStyle(m_style.Name, usedBy);
-      const bool existed = sheet.Count() == before;
-      if (element != nullptr) {
-        if (!existed || !m_opt.DontOverwriteStyles) {
-          TWPTextStyle& style = element->TextStyle();
-          const CharAttrRecord& record = closing.Char;
-          for (int code = 1; code <= kCharAttrValueCount; ++code) {
-            if (record.Has(code)) style.SetAttr(code, record.Value(code));
-          }
-          for (uint32_t slot : closing.ParAttrs) style.SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
-        }
-        if (m_style.Number >= 0 && m_style.Number < 100000) m_styleIds[m_style.Number] = element->ID();
-        if (m_style.Default) element->SetIsDefault(true);
-        // Based-on and next styles defined before this one; the sheet refuses a cycle.
-        auto base = m_styleIds.find(m_style.BasedOn);
-        if (m_style.BasedOn >= 0 && base != m_styleIds.end() && base->second != element->ID()) {
-          sheet.SetBasedOn(*element, base->second);
-        }
-        auto next = m_styleIds.find(m_style.Next);
-        if (m_style.Next >= 0 && next != m_styleIds.end() && next->second != element->ID()) {
-          if (const TWPRTFStyleElement* target = sheet.StyleElementById(next->second)) {
-            element->SetNextStyleName(target->Name());
-          }
-        }
+    TStyleDef def;
+    def.Info = m_style;
+    def.Char = closing.Char;
+    def.Char.Set(WPAT_CharStyleSheet, -1);
+    def.ParAttrs = closing.ParAttrs;
+    def.Tabs = closing.Tabs;
+    m_styleDefs.push_back(std::move(def));
+    const size_t index = m_styleDefs.size() - 1;
+    if (m_style.Number >= 0 && m_style.Number < 100000) {
+      (m_style.CharacterStyle ? m_charStyleDefs : m_parStyleDefs)[m_style.Number] = index;
+    }
+    // Without "-onlyusedstyles," every style goes into the document's style sheet under its name.
+    if (!m_opt.OnlyUsedStyles) MapStyle(index);
+  }
+  m_style = TWPRTFReadStyle();
+}
+
+// Adds a style read from the file to the document's style sheet (or finds the one of its name) and returns
+// its id. A style used with "-onlyusedstyles," brings its based-on styles along, as it needs their values.
+int TWPRTFReader::TImpl::MapStyle(size_t index, int depth) {
+  if (index >= m_styleDefs.size()) return 0;
+  if (m_styleDefs[index].Id != 0) return m_styleDefs[index].Id;
+  TWPRTFStyleCollection& sheet = m_props.ParStyles();
+  const int before = sheet.Count();
+  TWPRTFStyleElement* element = sheet.FindOrAddStyle(m_styleDefs[index].Info.Name, m_doc.DocumentBit());
+  if (element == nullptr) return 0;
+  TStyleDef& def = m_styleDefs[index];
+  const bool existed = sheet.Count() == before;
+  def.Id = element->ID();
+  if (!existed || !m_opt.DontOverwriteStyles) {
+    def.TookAttrs = true;
+    TWPTextStyle& style = element->TextStyle();
+    for (int code = 1; code <= kCharAttrValueCount; ++code) {
+      if (def.Char.Has(code)) style.SetAttr(code, def.Char.Value(code));
+    }
+    for (uint32_t slot : def.ParAttrs) style.SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
+    for (uint32_t entry : def.Tabs) {
+      const TWPTabStop tab = TabEntryToStop(entry);
+      style.AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
+    }
+    if (def.Info.Default) element->SetIsDefault(true);
+  }
+  const bool character = def.Info.CharacterStyle;
+  if (def.Info.Number >= 0) (character ? m_charStyleIds : m_styleIds)[def.Info.Number] = def.Id;
+  const int id = def.Id;
+  const int basedOn = def.Info.BasedOn;
+  if (m_opt.OnlyUsedStyles && basedOn >= 0 && depth < TWPRTFStyleCollection::kMaxStyleChain) {
+    const auto& defs = character ? m_charStyleDefs : m_parStyleDefs;
+    auto base = defs.find(basedOn);
+    if (base != defs.end()) MapStyle(base->second, depth + 1);
+  }
+  return id;
+}
+
+int TWPRTFReader::TImpl::ParStyleId(int number) {
+  auto found = m_styleIds.find(number);
+  if (found != m_styleIds.end()) return found->second;
+  auto def = m_parStyleDefs.find(number);
+  return def != m_parStyleDefs.end() ? MapStyle(def->second) : 0;
+}
+
+int TWPRTFReader::TImpl::CharStyleId(int number) {
+  auto found = m_charStyleIds.find(number);
+  if (found != m_charStyleIds.end()) return found->second;
+  auto def = m_charStyleDefs.find(number);
+  return def != m_charStyleDefs.end() ? MapStyle(def->second) : 0;
+}
+
+// Based-on and next-style numbers become links between the document's styles; the sheet refuses cycles.
+void TWPRTFReader::TImpl::ResolveStyleLinks() {
+  TWPRTFStyleCollection& sheet = m_props.ParStyles();
+  for (const TStyleDef& def : m_styleDefs) {
+    if (def.Id == 0 || !def.TookAttrs) continue;
+    TWPRTFStyleElement* element = sheet.StyleElementById(def.Id);
+    if (element == nullptr) continue;
+    const std::map<int, int>& ids = def.Info.CharacterStyle ? m_charStyleIds : m_styleIds;
+    auto base = ids.find(def.Info.BasedOn);
+    if (def.Info.BasedOn >= 0 && base != ids.end() && base->second != def.Id) sheet.SetBasedOn(*element, base->second);
+    if (def.Info.CharacterStyle) continue;
+    auto next = m_styleIds.find(def.Info.Next);
+    if (def.Info.Next >= 0 && next != m_styleIds.end() && next->second != def.Id) {
+      if (const TWPRTFStyleElement* target = sheet.StyleElementById(next->second)) {
+        element->SetNextStyleName(target->Name());
       }
     }
   }
-  m_style = TWPRTFReadStyle();
 }
 
 void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
@@ -1543,6 +1739,7 @@ bool TWPRTFReader::TImpl::FinishObjectField(const TFieldState& field) {
 }
 
 void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
+  FlushText();
   if (FinishObjectField(field)) return;
   if (field.PairId != 0) {
     std::string_view rest = field.Instruction;
@@ -1628,21 +1825,23 @@ std::shared_ptr<TWPOImage> TWPRTFReader::TImpl::LoadLinkedPicture(const std::str
 }
 
 // Makes an image object of the picture read and inserts it; pictures that cannot be loaded are dropped.
-void TWPRTFReader::TImpl::InsertPicture() {
+TWPTextObj* TWPRTFReader::TImpl::InsertPicture() {
   // The stored result of a field whose picture was loaded from its file is not shown twice.
-  if (!m_fields.empty() && m_fields.back().HideResult) return;
+  if (!m_fields.empty() && m_fields.back().HideResult) return nullptr;
   const std::string& type = m_pict.TypeName;
   if (type == "WPTOBJ") {
     // The engine's own object record: any embedded object, with its properties.
     std::shared_ptr<TWPObject> embedded = TWPObjectRecord::Load(m_pict.Data, &m_doc);
-    if (!embedded) return;
+    if (!embedded) return nullptr;
     if (m_pict.GoalWidth > 0 && embedded->WidthTW() == 0) embedded->SetWidthTW(std::min(m_pict.GoalWidth, 1000000));
     if (m_pict.GoalHeight > 0 && embedded->HeightTW() == 0) embedded->SetHeightTW(std::min(m_pict.GoalHeight, 1000000));
     const bool image = dynamic_cast<TWPOImage*>(embedded.get()) != nullptr;
-    if (TWPTextObj* object = AppendObject(image ? wpobjImage : wpobjCustom, false, false, 0)) {
+    TWPTextObj* object = AppendObject(image ? wpobjImage : wpobjCustom, false, false, 0);
+    if (object != nullptr) {
       object->SetEmbedded(std::move(embedded));
+      ApplyPicturePlacement(*object);
     }
-    return;
+    return object;
   }
   auto image = std::make_shared<TWPOImage>();
   bool loaded = false;
@@ -1655,18 +1854,62 @@ void TWPRTFReader::TImpl::InsertPicture() {
     image->SetTypeString(type);
     loaded = image->LoadFromData(bytes, 0);
   }
-  if (!loaded) return;
-  // The shown size: the goal size, scaled, else the picture's own size.
-  int width = m_pict.GoalWidth > 0 ? m_pict.GoalWidth : m_pict.Width;
-  int height = m_pict.GoalHeight > 0 ? m_pict.GoalHeight : m_pict.Height;
-  width = static_cast<int>(static_cast<int64_t>(std::clamp(width, 0, 1000000)) * std::clamp(m_pict.ScaleX, 1, 10000) / 100);
-  height = static_cast<int>(static_cast<int64_t>(std::clamp(height, 0, 1000000)) * std::clamp(m_pict.ScaleY, 1, 10000) / 100);
-  if (width > 0) image->SetWidthTW(width);
-  if (height > 0) image->SetHeightTW(height);
+  if (!loaded) return nullptr;
   image->SetDocument(&m_doc);
-  if (TWPTextObj* object = AppendObject(wpobjImage, false, false, 0)) {
-    object->SetEmbedded(std::move(image));
+  int naturalWidth = 0, naturalHeight = 0;
+  if (m_pict.GoalWidth <= 0 || m_pict.GoalHeight <= 0) image->NaturalSize(naturalWidth, naturalHeight);
+  TWPTextObj* object = AppendObject(wpobjImage, false, false, 0);
+  if (object == nullptr) return nullptr;
+  ApplyPictureSize(*object, *image, naturalWidth, naturalHeight);
+  object->SetEmbedded(std::move(image));
+  ApplyPicturePlacement(*object);
+  return object;
+}
+
+// The shown size: the goal size (else the picture's own), less the cropped edges, scaled; the image keeps
+// crop and scale so that they can be written back.
+void TWPRTFReader::TImpl::ApplyPictureSize(TWPTextObj& object, TWPObject& embedded, int naturalWidth, int naturalHeight) {
+  static constexpr int kMaxSize = 1000000;
+  const int cropLeft = std::clamp(m_pict.CropLeft, -kMaxSize, kMaxSize);
+  const int cropTop = std::clamp(m_pict.CropTop, -kMaxSize, kMaxSize);
+  const int cropRight = std::clamp(m_pict.CropRight, -kMaxSize, kMaxSize);
+  const int cropBottom = std::clamp(m_pict.CropBottom, -kMaxSize, kMaxSize);
+  const int scaleX = m_pict.ScaleX > 0 ? std::min(m_pict.ScaleX, 10000) : 100;
+  const int scaleY = m_pict.ScaleY > 0 ? std::min(m_pict.ScaleY, 10000) : 100;
+  auto shown = [](int goal, int natural, int cropA, int cropB, int scale) {
+    const int base = std::clamp(goal > 0 ? goal : natural, 0, kMaxSize);
+    if (base == 0) return 0;
+    const int64_t visible = std::max<int64_t>(static_cast<int64_t>(base) - cropA - cropB, 1);
+    return static_cast<int>(std::clamp<int64_t>(visible * scale / 100, 1, kMaxSize));
+  };
+  const int width = shown(m_pict.GoalWidth, naturalWidth, cropLeft, cropRight, scaleX);
+  const int height = shown(m_pict.GoalHeight, naturalHeight, cropTop, cropBottom, scaleY);
+  if (width > 0) {
+    embedded.SetWidthTW(width);
+    object.SetWidth(width);
   }
+  if (height > 0) {
+    embedded.SetHeightTW(height);
+    object.SetHeight(height);
+  }
+  if (auto* image = dynamic_cast<TWPOImage*>(&embedded)) {
+    // Crops are measured at the goal size, or the picture's own size without one.
+    const int baseWidth = std::clamp(m_pict.GoalWidth > 0 ? m_pict.GoalWidth : naturalWidth, 0, kMaxSize);
+    const int baseHeight = std::clamp(m_pict.GoalHeight > 0 ? m_pict.GoalHeight : naturalHeight, 0, kMaxSize);
+    image->SetCrop(TWPImageCrop{cropLeft, cropTop, cropRight, cropBottom, baseWidth, baseHeight});
+    image->SetScale(scaleX, scaleY);
+  }
+}
+
+// The engine's own placement words of a picture: relative to the paragraph or the page, offsets, wrap.
+void TWPRTFReader::TImpl::ApplyPicturePlacement(TWPTextObj& object) {
+  if (m_pict.PositionMode != 1 && m_pict.PositionMode != 2) return;
+  uint32_t flags = object.ObjFlags() & ~wpobjfPositionMask;
+  flags |= m_pict.PositionMode == 1 ? wpobjfRelativeToParagraph : wpobjfRelativeToPage;
+  object.SetObjFlags(flags);
+  object.SetRelX(std::clamp(m_pict.RelX, -1000000, 1000000));
+  object.SetRelY(std::clamp(m_pict.RelY, -1000000, 1000000));
+  if (m_pict.Wrap >= 0 && m_pict.Wrap <= 6 && m_pict.Wrap != 5) object.SetWrap(m_pict.Wrap);
 }
 
 void TWPRTFReader::TImpl::FinishPicture() {
@@ -1674,6 +1917,14 @@ void TWPRTFReader::TImpl::FinishPicture() {
   m_pictNibble = -1;
   if (m_pict.Data.empty()) return;
   if (m_pict.TypeName.empty()) return;  // unknown picture types are dropped
+  if (m_shape.Active && !m_shape.HasPict) {
+    // The shape places its picture when the shape's instructions end.
+    m_pict.InShape = true;
+    m_shape.Pict = std::move(m_pict);
+    m_shape.HasPict = true;
+    m_pict = TWPReadPictData();
+    return;
+  }
   m_pict.Paragraph = m_par;
   m_pict.Position = m_par ? m_par->CharCount() : 0;
   InsertPicture();
@@ -1681,6 +1932,112 @@ void TWPRTFReader::TImpl::FinishPicture() {
   m_owner.m_pictures.push_back(std::move(m_pict));
   m_pict = TWPReadPictData();
   m_shapePictTaken = true;
+}
+
+// ---------------------------------------------------------------- shapes
+
+void TWPRTFReader::TImpl::StartShape() {
+  m_shape = TShapeState();
+  m_shape.Active = true;
+  m_shape.Depth = m_depth;
+}
+
+void TWPRTFReader::TImpl::SetShapeValue(int which, int value) {
+  if (!m_shape.Active) return;
+  switch (which) {
+    case 1: m_shape.VertRef = 0; return;   // shpbypage
+    case 2: m_shape.VertRef = 2; return;   // shpbypara
+    case 11: m_shape.VertRef = 1; return;  // shpbymargin
+    case 3: m_shape.WrapKind = value; return;
+    case 4: m_shape.WrapSide = value; return;
+    case 5: m_shape.Behind = value != 0; return;
+    case 6: m_shape.HorzRef = 0; return;   // shpbxpage
+    case 7: m_shape.HorzRef = 1; return;   // shpbxpara
+    case 8: m_shape.HorzRef = 2; return;   // shpbxcolumn
+    case 10: m_shape.HorzRef = 3; return;  // shpbxmargin
+    case 9: m_shape.PosFlags = value; return;
+    default: return;  // header flag, z order, ignored references
+  }
+}
+
+// Shape properties ("sp" groups with "sn" and "sv") that place the picture.
+void TWPRTFReader::TImpl::ApplyShapeProperty(std::string_view name, std::string_view value) {
+  if (!m_shape.Active || name.empty()) return;
+  int number = 0;
+  bool negative = false;
+  size_t i = 0;
+  if (!value.empty() && value[0] == '-') {
+    negative = true;
+    i = 1;
+  }
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) number = std::min(number * 10 + (value[i] - '0'), 1000000);
+  if (negative) number = -number;
+  if (name == "fBehindDocument") {
+    m_shape.Behind = number != 0;
+  } else if (name == "posrelh") {
+    static const int kHorz[] = {3, 0, 2, 1};  // margin, page, column, character
+    if (number >= 0 && number <= 3) m_shape.HorzRef = kHorz[number];
+  } else if (name == "posrelv") {
+    static const int kVert[] = {1, 0, 2, 2};  // margin, page, paragraph, line
+    if (number >= 0 && number <= 3) m_shape.VertRef = kVert[number];
+  }
+}
+
+void TWPRTFReader::TImpl::FinishShape() {
+  m_shape.Active = false;
+  if (!m_shape.HasPict) return;
+  m_shape.HasPict = false;
+  m_pict = std::move(m_shape.Pict);
+  m_pict.Paragraph = m_par;
+  m_pict.Position = m_par ? m_par->CharCount() : 0;
+  if (TWPTextObj* object = InsertPicture()) PlaceShapeObject(*object);
+  if (m_pict.Paragraph == nullptr) m_pict.Paragraph = m_par;
+  m_owner.m_pictures.push_back(std::move(m_pict));
+  m_pict = TWPReadPictData();
+  m_shapePictTaken = true;
+}
+
+// Gives an object read inside a shape the shape's rectangle, anchoring, wrap and behind-text flag.
+void TWPRTFReader::TImpl::PlaceShapeObject(TWPTextObj& object) {
+  constexpr int kMaxOffset = 1000000;
+  int rect[4];
+  for (int i = 0; i < 4; ++i) rect[i] = std::clamp(m_shape.Rect[i], -kMaxOffset, kMaxOffset);
+  int x = std::min(rect[0], rect[2]);
+  int y = std::min(rect[1], rect[3]);
+  const int width = std::abs(rect[2] - rect[0]);
+  const int height = std::abs(rect[3] - rect[1]);
+  // Offsets from the margin, the column or the paragraph are counted from the page's left edge.
+  if (m_shape.HorzRef != 0) x += m_owner.m_page.MarginLeft;
+  uint32_t flags = object.ObjFlags() &
+                   ~(wpobjfPositionMask | wpobjfBehindText | wpobjfAlignRight | wpobjfAlignCenter | wpobjfAlignInMargin);
+  if (m_shape.VertRef == 2) {
+    flags |= wpobjfRelativeToParagraph;
+  } else {
+    flags |= wpobjfRelativeToPage;
+    if (m_shape.VertRef == 1) y += m_owner.m_page.MarginTop;
+  }
+  if (m_shape.Behind) flags |= wpobjfBehindText;
+  if (m_shape.PosFlags == 1) flags |= wpobjfAlignInMargin;
+  else if (m_shape.PosFlags == 2) flags |= wpobjfAlignCenter;
+  else if (m_shape.PosFlags == 3) flags |= wpobjfAlignRight;
+  object.SetObjFlags(flags);
+  object.SetRelX(x);
+  object.SetRelY(y);
+  int wrap = 3;
+  switch (m_shape.WrapKind) {
+    case 1: wrap = 6; break;
+    case 2: case 4: case 5:
+      wrap = m_shape.WrapSide == 0 ? 4 : (m_shape.WrapSide == 1 ? 1 : (m_shape.WrapSide == 2 ? 2 : 0));
+      break;
+    default: break;
+  }
+  object.SetWrap(wrap);
+  if (object.Width() == 0 && width > 0) object.SetWidth(width);
+  if (object.Height() == 0 && height > 0) object.SetHeight(height);
+  if (TWPObject* embedded = object.Embedded()) {
+    if (embedded->WidthTW() == 0) embedded->SetWidthTW(object.Width());
+    if (embedded->HeightTW() == 0) embedded->SetHeightTW(object.Height());
+  }
 }
 
 // ---------------------------------------------------------------- properties
@@ -1747,6 +2104,7 @@ TTableLevel& TWPRTFReader::TImpl::Level(int level) {
 }
 
 void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t param, bool hasParam) {
+  (void)hasParam;
   TGroupState& state = State();
   const uint8_t dest = state.Dest;
   if (dest == dSkip) {
@@ -1916,21 +2274,25 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       if (dest == dStyleSheet || state.StyleDefinition) {
         m_style.Number = param;
         m_style.CharacterStyle = true;
-      } else if (!m_opt.NoCharStyles && !m_opt.LoadBit(20) && param >= 0) {
-        SetCharValue(ch, WPAT_CharStyleSheet, param);
+      } else if (!m_opt.NoCharStyles && !m_opt.LoadBit(20)) {
+        // The character style of the text: the document style the file's number was mapped to.
+        const int id = param > 0 ? CharStyleId(param) : 0;
+        if (id > 0) SetCharValue(ch, WPAT_CharStyleSheet, id);
+        else ch.Set(WPAT_CharStyleSheet, -1);
       }
       return;
     default:
       m_attrValid = attrWasValid;  // not a character property: the index stays as valid as it was
       break;
   }
-  if (m_attrValid && !(ch.SameValues(ch))) m_attrValid = false;
+  FlushText();
 
   // Paragraph, table, page and miscellaneous properties.
   switch (action) {
     case raPard: {
       state.RightToLeft = false;
       state.ParAttrs.clear();
+      m_pnSlots.clear();
       state.Tabs.clear();
       state.ListOverride = 0;
       state.ListLevel = 0;
@@ -1982,7 +2344,12 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     }
     case raKeep: SetParAttr(kAttrParKeep, 1); return;
     case raKeepNext: SetParAttr(kAttrParKeepN, 1); return;
-    case raParProtect: SetParAttr(kAttrParProtected, param); return;
+    case raParProtect:
+      // Merge start and end mark paragraph groups; they outlast "pard", which follows them.
+      if (param == 3) m_mergeStart = true;
+      else if (param == 4) m_mergeEnd = true;
+      else SetParAttr(kAttrParProtected, param);
+      return;
     case raTabKind: m_tabKind = param; return;
     case raTabLeader: m_tabLeader = param; return;
     case raTabColor:
@@ -2181,7 +2548,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       if (!IsTextDest(dest)) return;
       EndParagraph(false);
       // Each section gets its properties in the document; a flood of sections shares the last one.
-      if (m_doc.SectionCount() < 10000 && m_doc.NewSection() != nullptr) m_pendingSection = m_doc.NextSectionID();
+      if (m_doc.SectionCount() < 10000 && m_doc.NewSection() != nullptr) {
+        m_pendingSection = m_doc.NextSectionID();
+        m_sectionId = m_pendingSection;
+      }
       return;
     case raSectionBreak: case raSectionPage: case raRestartOutline: case raPageNumberFormat: case raPageStart:
       if (action == raPageStart && !m_opt.LoadBit(1)) m_owner.m_page.PageStart = param;
@@ -2193,6 +2563,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raMarginBottom: case raFacingPages: case raLandscape: case raHeaderY: case raFooterY: case raTitlePage:
     case raMarginMirror: {
       if (m_opt.LoadBit(1)) return;
+      if (extra == 1 && m_sectionId != 0) {
+        SetSectionPageValue(action, param);
+        return;
+      }
       TWPRTFPageData& page = m_owner.m_page;
       m_owner.m_pageDataRead = true;
       const int v = std::clamp(param, 0, 31680 * 4);
@@ -2215,7 +2589,12 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raDefaultTab:
       if (!m_opt.LoadBit(0) && !m_opt.LoadBit(1) && param > 0) m_owner.m_page.DefaultTab = param;
       return;
-    case raPrintHeadFoot: return;
+    case raPrintHeadFoot:
+      // Taken only when the caller asks for it.
+      if (m_opt.LoadBit(10) && !m_owner.LoadingForInsert() && !m_opt.Clipboard) {
+        m_doc.PrintParameter().PrintHeaderFooter = static_cast<TWPPrintHeaderFooter>(std::clamp(param, 0, 6));
+      }
+      return;
 
     // Pictures.
     case raPictureType: {
@@ -2234,8 +2613,21 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raPicScaleX: m_pict.ScaleX = param; return;
     case raPicScaleY: m_pict.ScaleY = param; return;
     case raPicCrop:
-      (void)hasParam;
+      switch (extra & 3) {
+        case 0: m_pict.CropLeft = param; break;
+        case 1: m_pict.CropTop = param; break;
+        case 2: m_pict.CropRight = param; break;
+        default: m_pict.CropBottom = param; break;
+      }
       return;
+    case raPicPosition: m_pict.PositionMode = param; return;
+    case raPicRelX: m_pict.RelX = param; return;
+    case raPicRelY: m_pict.RelY = param; return;
+    case raPicWrap: m_pict.Wrap = param; return;
+    case raShapeRect:
+      if (m_shape.Active) m_shape.Rect[extra & 3] = param;
+      return;
+    case raShapeValue: SetShapeValue(static_cast<int>(extra), param); return;
 
     // Styles and lists.
     case raStyle:
@@ -2286,6 +2678,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       }
       return;
     }
+    case raPnLevel: case raPnFormat: case raPnIndent: case raPnFont: case raPnFontSize: case raPnFlags:
+    case raPnStart: case raPnContinue:
+      SetOldNumbering(action, param);
+      return;
     case raBasedOn: m_style.BasedOn = param; return;
     case raNextStyle: m_style.Next = param; return;
     case raDefaultStyle: m_style.Default = true; return;
@@ -2311,6 +2707,13 @@ void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
   const TGroupState& state = State();
   for (uint32_t slot : state.ParAttrs) par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
   if (state.RightToLeft && !par->IsRow()) par->Include(psRightToLeft);
+  if (!m_pnSlots.empty()) {
+    for (uint32_t slot : m_pnSlots) {
+      const int code = AttrSlotCode(slot);
+      par->SetAttr(code, code == WPAT_NumberFLAGS ? par->GetAttr(code, 0) | AttrSlotValue(slot) : AttrSlotValue(slot));
+    }
+    m_pnSlots.clear();
+  }
   if (state.ListOverride > 0) {
     const int id = NumberStyleFor(state.ListOverride, state.ListLevel);
     if (id > 0) {
@@ -2324,9 +2727,9 @@ void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
     const TWPTabStop tab = TabEntryToStop(entry);
     par->AddTab(tab.Position, tab.Kind, tab.Fill, tab.Color);
   }
-  if (state.StyleNumber != 0 || !m_styleIds.empty()) {
-    auto found = m_styleIds.find(state.StyleNumber);
-    if (found != m_styleIds.end() && par->ParagraphType() != wpPtTable && !par->IsRow()) par->SetStyleID(found->second);
+  if (!m_styleDefs.empty()) {
+    const int id = ParStyleId(state.StyleNumber);
+    if (id != 0 && par->ParagraphType() != wpPtTable && !par->IsRow()) par->SetStyleID(id);
   }
 }
 
@@ -2392,6 +2795,174 @@ int TWPRTFReader::TImpl::NumberStyleFor(int overrideNumber, int level) {
   return id;
 }
 
+void TWPRTFReader::TImpl::SetOldNumbering(uint32_t action, int32_t param) {
+  if (m_opt.LoadBit(17)) return;
+  const uint8_t dest = State().Dest;
+  if (dest != dPn && dest != dPnLevel) {
+    // A paragraph that continues the numbering without a number of its own.
+    if (action == raPnContinue) {
+      int flags = 0;
+      for (uint32_t slot : State().ParAttrs) {
+        if (AttrSlotCode(slot) == WPAT_NumberFLAGS) flags = AttrSlotValue(slot);
+      }
+      SetParAttr(WPAT_NumberFLAGS, flags | kNumberFlagHidden);
+    }
+    return;
+  }
+  switch (action) {
+    case raPnLevel: m_pn.Level = std::clamp(param, 0, 10); return;
+    case raPnFormat: m_pn.Format = std::clamp(param, 0, 255); return;
+    case raPnIndent: m_pn.Indent = std::clamp(param, 0, 31680); return;
+    case raPnFont: m_pn.Font = param >= 0 && param < kMaxFonts ? param : -1; return;
+    case raPnFontSize: m_pn.FontSize = std::clamp(param, 0, 1999); return;
+    case raPnFlags: m_pn.Flags |= param; return;
+    case raPnStart: m_pn.Start = std::clamp(param, 0, 100000); return;
+    default: m_pn.Continue = true; return;
+  }
+}
+
+// Makes the numbering style of an old-style definition and gives it to the paragraph being read; outline
+// levels take what the section's level definition gives and the paragraph does not.
+void TWPRTFReader::TImpl::ApplyOldNumbering() {
+  if (m_opt.LoadBit(17)) return;
+  TOldNumbering n = m_pn;
+  const int level = n.Level >= 1 && n.Level <= 9 ? n.Level : 0;
+  if (level > 0 && m_pnLevelSet[static_cast<size_t>(level - 1)]) {
+    const TOldNumbering& base = m_pnLevels[static_cast<size_t>(level - 1)];
+    if (n.Format < 0) n.Format = base.Format;
+    if (n.Indent < 0) n.Indent = base.Indent;
+    if (n.Font < 0) n.Font = base.Font;
+    if (n.FontSize < 0) n.FontSize = base.FontSize;
+    if (n.Start < 0) n.Start = base.Start;
+    n.Flags |= base.Flags;
+    if (!n.HasBefore) n.Before = base.Before;
+    if (!n.HasAfter) n.After = base.After;
+  }
+  TWPNumberStyle style = NumberStyleOfMode(n.Format < 0 ? wp_1 : n.Format);
+  if (style == wp_none && n.Format != 0) style = wp_1;
+  int group = 0;
+  if (level > 0) {
+    if (m_pnGroup == 0) {
+      TWPRTFNumberStyleCollection& sheet = m_props.NumberStyles();
+      if (m_listGroup == 0) {
+        for (int i = 0; i < sheet.Count(); ++i) m_listGroup = std::max(m_listGroup, sheet.Items(i)->Group());
+      }
+      m_pnGroup = ++m_listGroup;
+    }
+    group = m_pnGroup;
+  }
+  std::string font;
+  if (n.Font >= 0 && m_fonts[static_cast<size_t>(n.Font)].Index >= 0) {
+    font = m_props.FontName(m_fonts[static_cast<size_t>(n.Font)].Index);
+  }
+  TWPRTFNumberStyleCollection& sheet = m_props.NumberStyles();
+  const int id = sheet.FindOrAddNumberStyle(style, n.Before, level, group, (n.Flags & 2) != 0,
+                                            n.FontSize > 0 ? n.FontSize / 2 : 0, n.Indent > 0 ? n.Indent : 0, font, n.After);
+  if (id <= 0) return;
+  if (n.Start >= 0 && n.Start != 1) {
+    if (TWPRTFNumberingStyle* made = sheet.NumberStyleById(id)) {
+      if (!made->TextStyle().HasAttr(WPAT_Number_STARTAT)) made->TextStyle().SetAttr(WPAT_Number_STARTAT, n.Start);
+    }
+  }
+  // The group may sit in a group of its own: the numbering waits for the paragraph's end.
+  m_pnSlots.clear();
+  SetSlot(m_pnSlots, WPAT_NumberStyle, id);
+  if (level > 0) SetSlot(m_pnSlots, WPAT_NumberLevel, level);
+  if (n.Continue) SetSlot(m_pnSlots, WPAT_NumberFLAGS, kNumberFlagHidden);
+}
+
+void TWPRTFReader::TImpl::SetSectionPageValue(uint32_t action, int32_t param) {
+  if (m_sectionPages.empty() || m_sectionPages.back().Id != m_sectionId) {
+    if (m_sectionPages.size() >= 10000) return;
+    m_sectionPages.emplace_back();
+    m_sectionPages.back().Id = m_sectionId;
+  }
+  TSectionPage& section = m_sectionPages.back();
+  const int v = std::clamp(param, 0, 31680 * 4);
+  switch (action) {
+    case raPaperWidth: section.Page.PageWidth = v; break;
+    case raPaperHeight: section.Page.PageHeight = v; break;
+    case raMarginLeft: section.Page.MarginLeft = v; break;
+    case raMarginRight: section.Page.MarginRight = v; break;
+    case raMarginTop: section.Page.MarginTop = v; break;
+    case raMarginBottom: section.Page.MarginBottom = v; break;
+    case raLandscape: section.Page.Landscape = true; break;
+    default: return;
+  }
+  section.Given |= 1u << (action - raPaperWidth);
+}
+
+// The page values a section gives of its own become overrides of that section's properties; values it
+// does not give come from the document's page setup, so this runs once that is complete.
+void TWPRTFReader::TImpl::ApplySectionPages() {
+  if (m_owner.LoadingForInsert() || m_opt.Clipboard || m_opt.NoPageInfo) return;
+  for (const TSectionPage& read : m_sectionPages) {
+    TWPRTFSectionProps* section = m_doc.GetSectionProps(read.Id);
+    if (section == nullptr || section->IsPageSetup()) continue;
+    auto given = [&read](uint32_t action) { return (read.Given & (1u << (action - raPaperWidth))) != 0; };
+    const bool size = given(raLandscape) || given(raPaperWidth) || given(raPaperHeight);
+    const bool margins = given(raMarginLeft) || given(raMarginRight) || given(raMarginTop) || given(raMarginBottom);
+    section->InitFromPageSetup();
+    section->SetSelect((size ? wpsoPageSize : 0u) | (margins ? wpsoMargins : 0u));
+    section->BeginUpdate();
+    if (given(raLandscape)) section->SetLandscape(true);
+    if (given(raPaperWidth)) section->SetPageWidth(read.Page.PageWidth);
+    if (given(raPaperHeight)) section->SetPageHeight(read.Page.PageHeight);
+    if (given(raMarginLeft)) section->SetLeftMargin(read.Page.MarginLeft);
+    if (given(raMarginRight)) section->SetRightMargin(read.Page.MarginRight);
+    if (given(raMarginTop)) section->SetTopMargin(read.Page.MarginTop);
+    if (given(raMarginBottom)) section->SetBottomMargin(read.Page.MarginBottom);
+    section->EndUpdate();
+  }
+}
+
+void TWPRTFReader::TImpl::MarkGroupParagraph(TParagraph* par) {
+  // Only paragraphs of the block's top level can hold a group.
+  if (par->ParentPar() == nullptr && par->ParagraphType() != wpPtTable && m_blockSaves == 0 &&
+      m_groupMarkers.size() < 100000) {
+    std::pair<bool, bool>& marks = m_groupMarkers[par];
+    if (m_mergeStart) {
+      if (!m_mergeName.empty()) par->SetStringAttr(WPAT_PAR_NAME, m_mergeName);
+      marks.first = true;
+    } else {
+      marks.second = true;
+    }
+    m_groupMarks = true;
+  }
+  m_mergeStart = m_mergeEnd = false;
+  m_mergeName.clear();
+}
+
+// Paragraphs between a group's start and its end become children of the starting paragraph; the empty
+// paragraph that carries the end mark goes.
+void TWPRTFReader::TImpl::GroupParagraphs() {
+  std::vector<TParagraph*> open;
+  std::vector<TParagraph*> endMarks;
+  for (TParagraph* p = m_block->FirstPar(); p != nullptr;) {
+    TParagraph* following = p->NextPar();
+    auto marks = m_groupMarkers.find(p);
+    const bool start = marks != m_groupMarkers.end() && marks->second.first;
+    const bool end = marks != m_groupMarkers.end() && marks->second.second;
+    if (end && !open.empty()) {
+      open.pop_back();
+      if (p->IsEmpty() && !p->HasChildren()) endMarks.push_back(p);
+    } else if (!open.empty()) {
+      p->Unlink();
+      open.back()->AppendChild(p);
+    }
+    if (start && open.size() < 64) {
+      if (p->HasChildren()) throw EWPEngineError("Group contains sub paragraph");
+      p->SetParagraphType(wpPtGroup);
+      open.push_back(p);
+    }
+    p = following;
+  }
+  for (TParagraph* mark : endMarks) {
+    if (mark->PrevPar() != nullptr || mark->NextPar() != nullptr || mark->ParentPar() != nullptr) TParagraph::Destroy(mark);
+  }
+  m_groupMarkers.clear();
+}
+
 // Appends a top-level paragraph to the block; linking after the last one keeps long documents linear.
 void TWPRTFReader::TImpl::AppendTop(TParagraph* p) {
   if (m_lastTop != nullptr && m_lastTop->Block() == m_block && m_lastTop->ParentPar() == nullptr &&
@@ -2406,6 +2977,8 @@ void TWPRTFReader::TImpl::AppendTop(TParagraph* p) {
 TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
   const TGroupState& state = State();
   const bool inTable = state.InTable && state.Dest != dFootnote;
+  // The common case: more text for the open paragraph outside tables.
+  if (!inTable && m_par != nullptr && m_levels[0].Table == nullptr) return m_par;
   if (inTable) {
     const int level = state.TableLevel;
     // Text of an outer level closes the tables nested deeper.
@@ -2447,6 +3020,7 @@ TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
 }
 
 TParagraph* TWPRTFReader::TImpl::EnsureCell(int level) {
+  FlushText();
   TTableLevel& tl = Level(level);
   if (tl.Cell != nullptr) return tl.Cell;
   if (tl.Table == nullptr) {
@@ -2516,12 +3090,11 @@ void TWPRTFReader::TImpl::EndParagraph(bool isCellEnd) {
   (void)isCellEnd;
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
+  FlushText();
   if (!m_pendingSelection.empty()) TakeSelectionMarks(par);
   ApplyParAttrs(par);
   par->SetDefaultCharAttr(CurrentAttr());
-  m_lastCharCount = par->CharCount();
-  m_totalChars += par->CharCount();
-  ++m_parCount;
+  if (m_mergeStart || m_mergeEnd) MarkGroupParagraph(par);
   const TGroupState& state = State();
   if (state.InTable && state.Dest != dFootnote) {
     TTableLevel& tl = Level(state.TableLevel);
@@ -2537,6 +3110,7 @@ void TWPRTFReader::TImpl::EndParagraph(bool isCellEnd) {
 }
 
 void TWPRTFReader::TImpl::EndCell(int level) {
+  FlushText();
   TGroupState& state = State();
   const bool saved = state.InTable;
   const int savedLevel = state.TableLevel;
@@ -2658,6 +3232,7 @@ void TWPRTFReader::TImpl::FinishRow(TTableLevel& tl) {
 }
 
 void TWPRTFReader::TImpl::CloseTablesFrom(int level) {
+  FlushText();
   for (size_t i = m_levels.size(); i-- > static_cast<size_t>(std::max(level, 0));) {
     TTableLevel& tl = m_levels[i];
     if (tl.Builder) {
@@ -2689,6 +3264,7 @@ void TWPRTFReader::TImpl::CloseTablesFrom(int level) {
 }
 
 void TWPRTFReader::TImpl::EndOfInput() {
+  FlushText();
   // Close any header or footnote left open by missing braces.
   m_overflowDepth = 0;
   while (m_depth > 0) PopGroup();
@@ -2709,10 +3285,14 @@ void TWPRTFReader::TImpl::EndOfInput() {
     TParagraph* added = m_block->AppendParagraph();
     if (added != nullptr && last != nullptr) ApplyParAttrs(added);
     // A document of one empty paragraph keeps its style.
-    auto found = m_styleIds.find(State().StyleNumber);
-    if (added != nullptr && last == nullptr && found != m_styleIds.end()) added->SetStyleID(found->second);
+    const int styleId = m_styleDefs.empty() ? 0 : ParStyleId(State().StyleNumber);
+    if (added != nullptr && last == nullptr && styleId != 0) added->SetStyleID(styleId);
   }
+  if (m_groupMarks) GroupParagraphs();
+  // Styles mapped on first use link to each other now that all are known.
+  if (m_opt.OnlyUsedStyles) ResolveStyleLinks();
   // Trim the paragraph arrays of every block the reader filled.
+  FlushText();
   for (int b = 0; b < m_doc.BlockCount(); ++b) {
     for (TParagraph* p = m_doc.BlockAt(b)->FirstPar(); p != nullptr; p = p->NextInDocument()) p->TrimCapacity();
   }
@@ -2734,10 +3314,123 @@ void TWPRTFReader::TImpl::EndOfInput() {
       header.SetMarginFooter(page.FooterY);
       header.SetMarginMirror(page.MarginMirror);
       if (!m_opt.LoadBit(0)) header.SetDefTabstop(page.DefaultTab);
+      ApplySectionPages();
     }
   }
-  if (!m_opt.DontFixAttr && !m_opt.LoadBit(19) && !m_opt.Clipboard && m_defaultFontIndex >= 0) {
-    m_doc.DefaultFont().SetName(m_props.FontName(m_defaultFontIndex));
+  if (!m_opt.DontFixAttr && !m_opt.LoadBit(19)) ReconcileParagraphs();
+}
+
+// After reading: the file's default font and size become the document's, and the values that paragraphs
+// and their text repeat from their style (or from those defaults) are left to the style, so that changing
+// the style later changes them too. What is shown stays the same.
+void TWPRTFReader::TImpl::ReconcileParagraphs() {
+  int defaultSize = 0;
+  if (!m_owner.LoadingForInsert() && !m_opt.Clipboard) {
+    if (m_defaultFontIndex >= 0) m_doc.DefaultFont().SetName(m_props.FontName(m_defaultFontIndex));
+    for (const TStyleDef& def : m_styleDefs) {
+      if (!def.Info.CharacterStyle && (def.Info.Default || def.Info.Number == 0) && def.Char.Has(WPAT_CharFontSize)) {
+        defaultSize = def.Char.Value(WPAT_CharFontSize);
+        if (def.Info.Default) break;
+      }
+    }
+    if (defaultSize > 0) m_doc.DefaultFont().SetSize(defaultSize);
+  }
+  TWPRTFStyleCollection& sheet = m_props.ParStyles();
+  std::unordered_map<uint64_t, uint32_t> memo;  // style and attribute index to the reconciled index
+  auto key = [](int styleId, uint32_t index) { return (static_cast<uint64_t>(static_cast<uint32_t>(styleId)) << 32) | index; };
+  // The memo serves paragraphs that carry no character values of their own.
+  auto reconcile = [&](const TParagraph& par, const TWPTextStyle* style, uint32_t index, bool useMemo) -> uint32_t {
+    if (index == 0) return 0;
+    if (useMemo) {
+      auto found = memo.find(key(par.StyleID(), index));
+      if (found != memo.end()) return found->second;
+    }
+    CharAttrRecord record = m_cache.GetCharAttr(index);
+    bool changed = false;
+    // What the text gets when the value is left out: the paragraph's own value, else its style's.
+    auto inherited = [&](int code, int& value) {
+      if (par.HasAttr(code, value)) return true;
+      return style != nullptr && style->GetAttrFromStyleChain(code, value);
+    };
+    auto same = [&](int code) {
+      int value = 0;
+      return record.Has(code) && inherited(code, value) && (value & 0xFFFF) == record.Value(code);
+    };
+    for (int code = WPAT_CharFontSize; code < WPAT_CharStyleSheet; ++code) {
+      if (code == WPAT_CharStyleMask || code == WPAT_CharStyleON || !same(code)) continue;
+      record.Set(code, -1);
+      changed = true;
+    }
+    // A font goes with its character set.
+    if (same(WPAT_CharFont) && (!record.Has(WPAT_CharCharset) || same(WPAT_CharCharset))) {
+      record.Set(WPAT_CharFont, -1);
+      record.Set(WPAT_CharCharset, -1);
+      changed = true;
+    }
+    // The style bits go together: text takes the inherited set only when it has none of its own.
+    int mask = 0, on = 0;
+    if (record.Has(WPAT_CharStyleMask) && inherited(WPAT_CharStyleMask, mask) && inherited(WPAT_CharStyleON, on) &&
+        (mask & 0xFFFF) == record.Value(WPAT_CharStyleMask) && record.Has(WPAT_CharStyleON) &&
+        (on & 0xFFFF) == record.Value(WPAT_CharStyleON)) {
+      record.Set(WPAT_CharStyleMask, -1);
+      record.Set(WPAT_CharStyleON, -1);
+      changed = true;
+    }
+    const uint32_t result = changed ? m_cache.FindOrAddCharAttr(record) : index;
+    if (useMemo && memo.size() < 100000) memo[key(par.StyleID(), index)] = result;
+    return result;
+  };
+  std::vector<TWPRTFDataBlock*> blocks;
+  if (m_owner.LoadingForInsert()) {
+    blocks.push_back(m_block);
+  } else {
+    for (int b = 0; b < m_doc.BlockCount(); ++b) blocks.push_back(m_doc.BlockAt(b));
+  }
+  std::vector<int> repeated;
+  std::unordered_map<int, bool> styleHasChar;
+  for (TWPRTFDataBlock* block : blocks) {
+    for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      const TWPTextStyle* style = p->StyleID() != 0 ? sheet.StyleById(p->StyleID()) : nullptr;
+      if (style != nullptr) {
+        // Direct paragraph values that repeat the style's.
+        repeated.clear();
+        for (uint32_t slot : p->AttrSlots()) {
+          const int code = AttrSlotCode(slot);
+          int value = 0;
+          if (code > WPAT_CharStyleSheet && style->GetAttrFromStyleChain(code, value) && value == AttrSlotValue(slot)) {
+            repeated.push_back(code);
+          }
+        }
+        for (int code : repeated) p->DeleteAttr(code);
+      }
+      // Tables and rows keep no text of their own.
+      if (p->ParagraphType() == wpPtTable || p->IsRow()) continue;
+      if (style == nullptr) continue;
+      bool ownChar = false;
+      for (uint32_t slot : p->AttrSlots()) ownChar = ownChar || AttrSlotCode(slot) < WPAT_CharStyleSheet;
+      // Text under a style without character values has nothing to leave to it.
+      auto known = styleHasChar.find(p->StyleID());
+      if (known == styleHasChar.end()) {
+        bool any = false;
+        int value = 0;
+        for (int code = 1; code < WPAT_CharStyleSheet && !any; ++code) any = style->GetAttrFromStyleChain(code, value);
+        known = styleHasChar.emplace(p->StyleID(), any).first;
+      }
+      if (!known->second && !ownChar) continue;
+      uint32_t lastIn = 0, lastOut = 0;
+      for (int i = 0; i < p->CharCount(); ++i) {
+        const uint32_t value = p->CharAttr(i);
+        const uint32_t index = value & kCharAttrIndexMask;
+        if (index != lastIn) {
+          lastIn = index;
+          lastOut = reconcile(*p, style, index, !ownChar);
+        }
+        if (lastOut != index) p->SetCharAttrIndex(i, lastOut);
+      }
+      const uint32_t def = p->DefaultCharAttr() & kCharAttrIndexMask;
+      const uint32_t reconciled = reconcile(*p, style, def, !ownChar);
+      if (reconciled != def) p->SetDefaultCharAttr(reconciled);
+    }
   }
 }
 

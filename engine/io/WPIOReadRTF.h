@@ -66,6 +66,11 @@ struct TWPReadPictData {
   int ScaleX = 100, ScaleY = 100;
   int CropLeft = 0, CropTop = 0, CropRight = 0, CropBottom = 0;
   int MapMode = 0;
+  // The engine's own placement words ("ppar"/"ppag", "relx", "rely", "picwrap"): 0 in the line.
+  int PositionMode = 0;
+  int RelX = 0, RelY = 0;
+  int Wrap = -1;
+  bool InShape = false;  // read inside a shape: placed by the shape's rectangle and wrap
   TParagraph* Paragraph = nullptr;  // where it was met
   int Position = 0;
 };

@@ -161,6 +161,11 @@ void TWPRTFWriter::CollectAttr(uint32_t index) {
     m_fontNumbers.emplace(key, 0);
   }
   if (record.Has(WPAT_CharColor)) CollectColor(record.Value(WPAT_CharColor));
+  // Character styles of the text join the style sheet, so that their numbers mean something to readers.
+  if (!m_noCharStyles && record.Has(WPAT_CharStyleSheet)) {
+    const TWPRTFStyleElement* element = Props().ParStyles().StyleElementById(record.Value(WPAT_CharStyleSheet));
+    if (element != nullptr && !element->Name().empty()) m_charStyleIds.insert(element->ID());
+  }
   if (record.Has(WPAT_CharColor) || record.Has(WPAT_CharBGColor) || record.Has(WPAT_UnderlineColor)) m_anyColor = true;
   if (record.Has(WPAT_CharBGColor)) CollectColor(record.Value(WPAT_CharBGColor));
   if (record.Has(WPAT_UnderlineColor)) CollectColor(UnderlineColorIndex(record.Value(WPAT_UnderlineColor)));
@@ -185,6 +190,7 @@ void TWPRTFWriter::Prepare() {
   m_colors.clear();
   m_colorNumbers.clear();
   m_attrSeen.assign(static_cast<size_t>(Props().AttrCache().Count()) + 1, false);
+  m_charStyleIds.clear();
   m_anyColor = false;
   m_firstParagraph = true;
   m_blank = false;
@@ -330,6 +336,7 @@ void TWPRTFWriter::NumberStyles(std::set<int>& wanted) {
   m_styleNumbers.clear();
   if (!StylesWanted()) return;
   TWPRTFStyleCollection& sheet = Props().ParStyles();
+  wanted.insert(m_charStyleIds.begin(), m_charStyleIds.end());
   if (SaveBit(4)) {
     for (int i = 0; i < sheet.Count(); ++i) {
       const TWPRTFStyleElement* element = sheet.Items(i);
@@ -531,8 +538,12 @@ bool TWPRTFWriter::WriteStyleSheet() {
     const TWPRTFStyleElement* element = sheet.StyleElementById(id);
     if (element == nullptr) continue;
     const TWPTextStyle& style = element->TextStyle();
-    ok = Raw("\r\n{") && Keyword("s", StyleNumber(id)) && ok;
-    ok = WriteParAttrs(style, false) && ok;
+    if (m_charStyleIds.count(id) != 0) {
+      ok = Raw("\r\n{\\*") && Keyword("cs", StyleNumber(id)) && ok;
+    } else {
+      ok = Raw("\r\n{") && Keyword("s", StyleNumber(id)) && ok;
+      ok = WriteParAttrs(style, false) && ok;
+    }
     CharAttrRecord record;
     for (uint32_t slot : style.AttrSlots()) {
       const int code = AttrSlotCode(slot);
@@ -942,7 +953,9 @@ bool TWPRTFWriter::CloseCharGroup() {
 
 bool TWPRTFWriter::WriteCharAttrs(const CharAttrRecord& record) {
   bool ok = true;
-  if (m_noCharStyles == false && record.Has(WPAT_CharStyleSheet)) ok = Keyword("cs", record.Value(WPAT_CharStyleSheet)) && ok;
+  if (m_noCharStyles == false && record.Has(WPAT_CharStyleSheet) && StyleNumber(record.Value(WPAT_CharStyleSheet)) > 0) {
+    ok = Keyword("cs", StyleNumber(record.Value(WPAT_CharStyleSheet))) && ok;
+  }
   const int font = FontNumber(record);
   if (font >= 0) ok = Keyword("f", font) && ok;
   if (record.Has(WPAT_CharFontSize)) ok = Keyword("fs", record.Value(WPAT_CharFontSize) / 50) && ok;

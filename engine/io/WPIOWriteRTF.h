@@ -157,6 +157,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   // Style ids written in the style sheet and their numbers in the output.
   std::vector<int> m_styleIds;
   std::map<int, int> m_styleNumbers;
+  std::set<int> m_charStyleIds;  // styles used as character styles of text: written as "cs" entries
   int m_lastParStyle = 0;
   bool m_rightToLeft = false;  // the last paragraph written is right-to-left
   // Lists in output order: an outline group (Group > 0) or a simple numbering style.

@@ -100,8 +100,19 @@ class TWPOImage : public TWPObject {
   void SetTransparent(bool v) { m_transparent = v; }
   uint32_t TransparentColor() const { return m_transparentColor; }
   void SetTransparentColor(uint32_t v) { m_transparentColor = v; }
+  // The part of the picture shown (see TWPImageCrop), and its scale in percent; both are kept to be written back.
   const TWPImageCrop& Crop() const { return m_crop; }
   void SetCrop(const TWPImageCrop& crop) { m_crop = crop; }
+  int CropLeft() const { return m_crop.Left; }
+  int CropTop() const { return m_crop.Top; }
+  int CropRight() const { return m_crop.Right; }
+  int CropBottom() const { return m_crop.Bottom; }
+  int ScaleX() const { return m_scaleX; }
+  int ScaleY() const { return m_scaleY; }
+  void SetScale(int x, int y) {
+    m_scaleX = x;
+    m_scaleY = y;
+  }
 
  private:
   bool LoadBitmapData(std::span<const uint8_t> data);
@@ -122,6 +133,7 @@ class TWPOImage : public TWPObject {
   bool m_transparent = false;
   uint32_t m_transparentColor = 0;
   TWPImageCrop m_crop;
+  int m_scaleX = 100, m_scaleY = 100;
 };
 
 enum TShapeType : uint8_t { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };

@@ -260,6 +260,8 @@ TEST_F(TBuiltDocument, CharacterAttributesRoundTrip) {
   const int red = Color(0x0000FF);
   const int blue = Color(0xFF0000);
   const int font = document.Props()->FindOrAddFont("Courier New");
+  // A character style of the text is written with the style sheet, so it keeps its meaning.
+  const int charStyle = document.Props()->ParStyles().AddStyle("Zdurazneni", document.DocumentBit())->ID();
   const uint16_t allStyles = StyleBit(afsBold) | StyleBit(afsItalic) | StyleBit(afsStrikeOut) | StyleBit(afsSuper) |
                              StyleBit(afsHidden) | StyleBit(afsUppercaseStyle) | StyleBit(afsSmallCaps) |
                              StyleBit(afsDoubleStrikeOut) | StyleBit(afsButton) | StyleBit(afsProtected) |
@@ -284,7 +286,7 @@ TEST_F(TBuiltDocument, CharacterAttributesRoundTrip) {
       {{WPAT_CharLevel, 0x8000 | 4}},
       {{WPAT_CharHighlight, 3}},
       {{WPAT_TextLanguage, 1029}},
-      {{WPAT_CharStyleSheet, 2}},
+      {{WPAT_CharStyleSheet, charStyle}},
   };
   TParagraph* p = AddPar(body, u"");
   for (size_t i = 0; i < sets.size(); ++i) {

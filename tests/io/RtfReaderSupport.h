@@ -1,0 +1,74 @@
+// Loading RTF text into a fresh document for the reader tests, and reading back what came in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "WPIOReadRTF.h"
+#include "WPIo.h"
+
+namespace zant::rtftest {
+
+// A 2 x 3 pixel PNG picture as hexadecimal digits.
+inline constexpr std::string_view kPngHex =
+    "89504e470d0a1a0a0000000d4948445200000002000000030802000000368849d60000000b49444154789c"
+    "6360c0020000150001aa6597c40000000049454e44ae426082";
+
+// Paragraph text as UTF-8; object placeholders appear as "<1>", "<2>", "<3>".
+inline std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (char16_t ch : text) {
+    const uint32_t cp = ch;
+    if (cp >= 1 && cp <= 3) {
+      out += "<" + std::to_string(cp) + ">";
+    } else if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+struct TReadDocument {
+  std::unique_ptr<TWPRTFDataCollection> Document = std::make_unique<TWPRTFDataCollection>();
+  std::unique_ptr<TWPRTFReader> Reader;
+
+  TWPRTFDataBlock& Body() const { return *Document->Body(); }
+  TWPRTFProps& Props() const { return *Document->Props(); }
+  // Texts of the body's top-level paragraphs joined by "|".
+  std::string Text() const {
+    std::string out;
+    for (const TParagraph* p = Body().FirstPar(); p != nullptr; p = p->NextPar()) {
+      if (p != Body().FirstPar()) out += '|';
+      out += Utf8(p->Text());
+    }
+    return out;
+  }
+  const CharAttrRecord& AttrAt(const TParagraph* p, int index) const {
+    return Props().AttrCache().GetCharAttr(p->CharAttr(index) & kCharAttrIndexMask);
+  }
+};
+
+inline TReadDocument ReadRtf(const std::string& rtf, const std::string& options = std::string(), uint32_t loadOptions = 0) {
+  TReadDocument read;
+  read.Reader = std::make_unique<TWPRTFReader>(read.Document.get());
+  read.Reader->SetOptions("RTF" + options);
+  TWPMemoryStream stream(rtf);
+  TWPLoadParams params;
+  params.FormatString = "RTF" + options;
+  params.Reader = read.Reader.get();
+  params.LoadOptions = loadOptions;
+  EXPECT_TRUE(LoadFromStream(*read.Document, stream, params));
+  return read;
+}
+
+}  // namespace zant::rtftest
