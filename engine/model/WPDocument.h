@@ -58,6 +58,8 @@ class IWPParagraphRefHolder {
   virtual void BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst) = 0;
   // The whole document is being emptied: saved positions, search state and history go.
   virtual void DocumentClearing() {}
+  // The document is being destroyed; a holder that outlives it lets go of it here.
+  virtual void DocumentDestroying() {}
   // Text was inserted into or deleted from a paragraph; saved positions follow the text.
   virtual void CharsInserted(TParagraph& /*paragraph*/, int /*index*/, int /*count*/) {}
   virtual void CharsDeleted(TParagraph& /*paragraph*/, int /*start*/, int /*count*/) {}
