@@ -273,6 +273,7 @@ void TWPRTFDataCursor::SetActiveBlock(TWPRTFDataBlock* block) {
     return;
   }
   if (m_document.IndexOfBlock(block) < 0) throw EWPEngineError("Text buffer currupted!");
+  if (m_document.OnBeforeActivateBlock && !m_document.OnBeforeActivateBlock(*block)) return;
   HideSelection();
   m_document.SetActiveText(block);
   if (m_paragraph == nullptr || m_paragraph->Block() != block) {

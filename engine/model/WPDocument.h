@@ -216,6 +216,8 @@ class TWPRTFDataCollection {
   // Handlers that may refuse removing a paragraph or a text object at the user's request (true allows).
   std::function<bool(TParagraph&)> OnBeforeDeleteParagraph;
   std::function<bool(TWPTextObj&)> OnBeforeDeleteObject;
+  // Asked before the cursor makes another block the active one; false keeps the current block.
+  std::function<bool(TWPRTFDataBlock&)> OnBeforeActivateBlock;
 
   // Called by a table set that is freed while this document still refers to it.
   void TablesDestroyed(TWPRTFProps* props);

@@ -193,9 +193,19 @@ TEST(Cursor, ErrorsOfFormsLockAndForeignBlocks) {
   } catch (const EWPEngineError& e) {
     EXPECT_STREQ(e.what(), "Text buffer currupted!");
   }
-  // Another block of the document: the cursor goes to its first paragraph.
+  // Another block of the document: the cursor goes to its first paragraph, unless the document refuses.
   TWPRTFDataBlock* header = doc.AddBlock(wpIsHeader, wpraOnAllPages, "");
   header->AppendParagraph()->SetText(u"head", 0);
+  const TWPPosition before = cursor.Position();
+  int asked = 0;
+  doc.OnBeforeActivateBlock = [&](TWPRTFDataBlock& block) {
+    EXPECT_EQ(&block, header);
+    return ++asked > 2;
+  };
+  cursor.SetActiveBlock(header);
+  EXPECT_EQ(cursor.ActiveBlock(), doc.Body());
+  EXPECT_FALSE(cursor.GotoPosition(header->FirstPar(), 1));  // a move into the block is refused with it
+  EXPECT_EQ(cursor.Position(), before);
   cursor.SetActiveBlock(header);
   EXPECT_EQ(cursor.Position(), (TWPPosition{header->FirstPar(), 0}));
   cursor.SetLocked(true);
