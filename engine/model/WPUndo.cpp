@@ -381,12 +381,24 @@ void TWPTextUndoObject::ApplyStyle() {
 
 TWPUndoManagerLink::TWPUndoManagerLink(TWPUndoStack& stack, TWPRTFDataCollection& document)
     : m_stack(stack), m_document(document) {
+  // A stack linked later takes precedence; the one it hides records again once it is unlinked.
+  m_hidden = dynamic_cast<TWPUndoManagerLink*>(m_document.EditRecorder());
   m_document.SetEditRecorder(this);
   m_document.AddRefHolder(this);
 }
 
 TWPUndoManagerLink::~TWPUndoManagerLink() {
-  if (m_document.EditRecorder() == this) m_document.SetEditRecorder(nullptr);
+  if (m_document.EditRecorder() == this) {
+    m_document.SetEditRecorder(m_hidden);
+  } else {
+    for (auto* link = dynamic_cast<TWPUndoManagerLink*>(m_document.EditRecorder()); link != nullptr;
+         link = link->m_hidden) {
+      if (link->m_hidden == this) {
+        link->m_hidden = m_hidden;
+        break;
+      }
+    }
+  }
   m_document.RemoveRefHolder(this);
 }
 

@@ -154,7 +154,8 @@ class TWPTextUndoObject : public TWPUndoObject {
   std::unique_ptr<TWPTextStyle> m_styleCopy;
 };
 
-// One document using a stack: records its edits and takes part in applying.
+// One document using a stack: records its edits and takes part in applying. A document linked to a second
+// stack (an assigned one beside its own) records into the newest link until that one goes.
 class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder {
  public:
   TWPUndoManagerLink(TWPUndoStack& stack, TWPRTFDataCollection& document);
@@ -208,6 +209,8 @@ class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder 
   friend class TWPTextUndoObject;
   TWPUndoStack& m_stack;
   TWPRTFDataCollection& m_document;
+  // The link of another stack this one hides while it records for the document.
+  TWPUndoManagerLink* m_hidden = nullptr;
   int m_suspended = 0;
   bool m_enabled = true;
   bool m_applying = false;

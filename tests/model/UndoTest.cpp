@@ -552,5 +552,40 @@ TEST(UndoEvents, ADocumentDestroyedFirstLeavesTheStack) {
   EXPECT_EQ(BodyText(doc), "btwo");
 }
 
+TEST(UndoEvents, AnAssignedStackTakesPrecedenceOverTheOwnOne) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "one");
+  TWPUndoStack own;
+  own.LinkDocument(doc);
+  {
+    TWPUndoStack assigned;
+    assigned.LinkDocument(doc);
+    TextPar(doc, 0)->InsertTextAt(0, u"a", 0);
+    EXPECT_TRUE(assigned.CanUndo());
+    EXPECT_FALSE(own.CanUndo());
+  }
+  // With the assigned stack gone, the own stack records again.
+  UndoRecorderOf(&doc)->UndoBreak();
+  TextPar(doc, 0)->InsertTextAt(0, u"b", 0);
+  EXPECT_TRUE(own.CanUndo());
+  own.Undo();
+  EXPECT_EQ(BodyText(doc), "aone");
+
+  // The own stack going first leaves the assigned one in charge, and nothing behind it.
+  auto first = std::make_unique<TWPUndoStack>();
+  auto second = std::make_unique<TWPUndoStack>();
+  TWPRTFDataCollection other;
+  SetBody(other, "two");
+  first->LinkDocument(other);
+  second->LinkDocument(other);
+  first.reset();
+  TextPar(other, 0)->InsertTextAt(0, u"c", 0);
+  EXPECT_TRUE(second->CanUndo());
+  second.reset();
+  EXPECT_EQ(UndoRecorderOf(&other), nullptr);
+  TextPar(other, 0)->InsertTextAt(0, u"d", 0);
+  EXPECT_EQ(BodyText(other), "dctwo");
+}
+
 }  // namespace
 }  // namespace zant
