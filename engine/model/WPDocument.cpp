@@ -141,9 +141,7 @@ void TWPRTFDataCollection::OwnedAttrChanged(TWPOwnedCharAttrInterface& which) {
 }
 
 TWPRTFDataCollection::~TWPRTFDataCollection() {
-  for (IWPParagraphRefHolder* holder : std::vector<IWPParagraphRefHolder*>(m_refHolders)) {
-    if (std::find(m_refHolders.begin(), m_refHolders.end(), holder) != m_refHolders.end()) holder->DocumentDestroying();
-  }
+  if (m_recorder != nullptr) m_recorder->DocumentDestroying();
   m_cursor.reset();
   m_listeners.clear();
   m_refHolders.clear();

@@ -58,8 +58,6 @@ class IWPParagraphRefHolder {
   virtual void BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst) = 0;
   // The whole document is being emptied: saved positions, search state and history go.
   virtual void DocumentClearing() {}
-  // The document is being destroyed; a holder that outlives it lets go of it here.
-  virtual void DocumentDestroying() {}
   // Text was inserted into or deleted from a paragraph; saved positions follow the text.
   virtual void CharsInserted(TParagraph& /*paragraph*/, int /*index*/, int /*count*/) {}
   virtual void CharsDeleted(TParagraph& /*paragraph*/, int /*start*/, int /*count*/) {}
@@ -74,6 +72,8 @@ class IWPEditRecorder {
   virtual bool RecordsBlock(const TWPRTFDataBlock& block) const = 0;
   virtual void ParagraphChanged(TParagraph& paragraph) = 0;
   virtual void ParagraphRemoved(TParagraph& paragraph) = 0;
+  // The document is being destroyed; a recorder that outlives it lets go of it here.
+  virtual void DocumentDestroying() {}
 };
 
 // One text block: the body, a header or footer variant, footnotes or a special block.

@@ -505,9 +505,11 @@ void TWPUndoManagerLink::BlockCleared(TWPRTFDataBlock&, TParagraph*) {
 void TWPUndoManagerLink::DocumentClearing() { m_stack.ClearDocument(&m_document); }
 
 void TWPUndoManagerLink::DocumentDestroying() {
-  // Unlinking frees this link; nothing of it is touched afterwards.
-  TWPUndoStack& stack = m_stack;
-  stack.UnlinkComponent(m_document);
+  // This link and the links it hides go; unlinking frees them, so their stacks are collected first.
+  std::vector<TWPUndoStack*> stacks;
+  for (TWPUndoManagerLink* link = this; link != nullptr; link = link->m_hidden) stacks.push_back(&link->m_stack);
+  TWPRTFDataCollection& document = m_document;
+  for (TWPUndoStack* stack : stacks) stack->UnlinkComponent(document);
 }
 
 void TWPUndoManagerLink::ClearUndo() {

@@ -179,6 +179,7 @@ class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder 
   void BeginUndoGroup() override;
   void EndUndoGroup() override;
   void UndoBreak() override;
+  void DocumentDestroying() override;
   void SuspendRecording() override { ++m_suspended; }
   void ResumeRecording() override { --m_suspended; }
 
@@ -202,7 +203,6 @@ class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder 
   void ParagraphLeaving(TParagraph& root, TWPLeaveReason reason, TParagraph* moveTo, int moveToPos) override;
   void BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst) override;
   void DocumentClearing() override;
-  void DocumentDestroying() override;
 
  private:
   friend class TWPUndoStack;

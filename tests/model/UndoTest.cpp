@@ -530,16 +530,21 @@ TEST(UndoEvents, ClearUndoAndTheLocks) {
 
 TEST(UndoEvents, ADocumentDestroyedFirstLeavesTheStack) {
   TWPUndoStack stack;
+  TWPUndoStack hidden;  // linked first, so the other stack hides it
   {
     TWPRTFDataCollection doc;
     SetBody(doc, "one");
+    hidden.LinkDocument(doc);
+    TextPar(doc, 0)->InsertTextAt(0, u"b", 0);
     stack.LinkDocument(doc);
     TextPar(doc, 0)->InsertTextAt(0, u"a", 0);
     EXPECT_EQ(stack.LinkCount(), 1);
   }
-  EXPECT_EQ(stack.LinkCount(), 0);
-  EXPECT_FALSE(stack.CanUndo());
-  EXPECT_FALSE(stack.Undo());
+  for (TWPUndoStack* s : {&stack, &hidden}) {
+    EXPECT_EQ(s->LinkCount(), 0);
+    EXPECT_FALSE(s->CanUndo());
+    EXPECT_FALSE(s->Undo());
+  }
   // And the other way round: a document outliving its stack records nothing any more.
   TWPRTFDataCollection doc;
   SetBody(doc, "two");
