@@ -44,6 +44,26 @@ TParagraph* PrevTextPar(const TParagraph* p) {
   return q;
 }
 
+// The paragraph a move down from the last line of p reaches. Inside p's own subtree that is its first
+// child; else leaving the last paragraph of a cell goes to the cell below in the same column (skipping
+// cells merged into the one above), and leaving the last row of a table goes on after the table, which
+// may in turn end a cell of an outer table. From a row position the move goes to the next row. After the
+// last paragraph of a report group (and of the groups it closes) comes the band after that group.
+TParagraph* ParagraphBelow(TParagraph* p) {
+  if (p->IsRow()) return NextTextPar(p->LastDescendant());
+  if (p->HasChildren()) return NextTextPar(p);
+  TParagraph* node = p;
+  while (true) {
+    TParagraph* cell = node->Cell();
+    if (cell == nullptr || cell->LastDescendant() != node->LastDescendant()) break;
+    TParagraph* below = cell->CellBelow();
+    while (below != nullptr && below->Has(psRowMerged)) below = below->CellBelow();
+    if (below != nullptr) return below;
+    node = cell->Table();
+  }
+  return NextTextPar(node->LastDescendant());
+}
+
 // Path of sibling positions from the top level down; document order is the order of these paths.
 void PathOf(const TParagraph* p, std::vector<int>& path) {
   path.clear();
@@ -253,6 +273,7 @@ void TWPRTFDataCursor::SetActiveBlock(TWPRTFDataBlock* block) {
     return;
   }
   if (m_document.IndexOfBlock(block) < 0) throw EWPEngineError("Text buffer currupted!");
+  if (m_document.OnBeforeActivateBlock && !m_document.OnBeforeActivateBlock(*block)) return;
   HideSelection();
   m_document.SetActiveText(block);
   if (m_paragraph == nullptr || m_paragraph->Block() != block) {
@@ -439,25 +460,8 @@ bool TWPRTFDataCursor::MoveLineDown() {
   TParagraph* target = m_paragraph;
   int targetLine = line + 1;
   if (static_cast<size_t>(targetLine) >= lines.size()) {
-    target = nullptr;
+    target = ParagraphBelow(m_paragraph);
     targetLine = 0;
-    TParagraph* cell = m_paragraph->Cell();
-    if (cell != nullptr && cell->LastDescendant() == m_paragraph) {
-      TParagraph* below = cell->CellBelow();
-      while (below != nullptr && below->Has(psRowMerged)) below = below->CellBelow();
-      if (below != nullptr) {
-        target = below;
-      } else {
-        TParagraph* table = cell->Table();
-        while (table->ParentPar() != nullptr && table->ParentPar()->Table() != nullptr &&
-               table->ParentPar()->Cell()->LastDescendant() == table->LastDescendant()) {
-          break;
-        }
-        target = NextTextPar(table->LastDescendant());
-      }
-    } else {
-      target = NextTextPar(m_paragraph);
-    }
     if (target == nullptr) return false;
     lines = LinesFor(m_layout, *target);
   }

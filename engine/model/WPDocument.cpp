@@ -141,6 +141,7 @@ void TWPRTFDataCollection::OwnedAttrChanged(TWPOwnedCharAttrInterface& which) {
 }
 
 TWPRTFDataCollection::~TWPRTFDataCollection() {
+  if (m_recorder != nullptr) m_recorder->DocumentDestroying();
   m_cursor.reset();
   m_listeners.clear();
   m_refHolders.clear();

@@ -72,6 +72,8 @@ class IWPEditRecorder {
   virtual bool RecordsBlock(const TWPRTFDataBlock& block) const = 0;
   virtual void ParagraphChanged(TParagraph& paragraph) = 0;
   virtual void ParagraphRemoved(TParagraph& paragraph) = 0;
+  // The document is being destroyed; a recorder that outlives it lets go of it here.
+  virtual void DocumentDestroying() {}
 };
 
 // One text block: the body, a header or footer variant, footnotes or a special block.
@@ -217,6 +219,8 @@ class TWPRTFDataCollection {
   // Handlers that may refuse removing a paragraph or a text object at the user's request (true allows).
   std::function<bool(TParagraph&)> OnBeforeDeleteParagraph;
   std::function<bool(TWPTextObj&)> OnBeforeDeleteObject;
+  // Asked before the cursor makes another block the active one; false keeps the current block.
+  std::function<bool(TWPRTFDataBlock&)> OnBeforeActivateBlock;
 
   // Called by a table set that is freed while this document still refers to it.
   void TablesDestroyed(TWPRTFProps* props);

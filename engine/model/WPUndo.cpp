@@ -381,12 +381,24 @@ void TWPTextUndoObject::ApplyStyle() {
 
 TWPUndoManagerLink::TWPUndoManagerLink(TWPUndoStack& stack, TWPRTFDataCollection& document)
     : m_stack(stack), m_document(document) {
+  // A stack linked later takes precedence; the one it hides records again once it is unlinked.
+  m_hidden = dynamic_cast<TWPUndoManagerLink*>(m_document.EditRecorder());
   m_document.SetEditRecorder(this);
   m_document.AddRefHolder(this);
 }
 
 TWPUndoManagerLink::~TWPUndoManagerLink() {
-  if (m_document.EditRecorder() == this) m_document.SetEditRecorder(nullptr);
+  if (m_document.EditRecorder() == this) {
+    m_document.SetEditRecorder(m_hidden);
+  } else {
+    for (auto* link = dynamic_cast<TWPUndoManagerLink*>(m_document.EditRecorder()); link != nullptr;
+         link = link->m_hidden) {
+      if (link->m_hidden == this) {
+        link->m_hidden = m_hidden;
+        break;
+      }
+    }
+  }
   m_document.RemoveRefHolder(this);
 }
 
@@ -414,13 +426,13 @@ void TWPUndoManagerLink::RecordObjectAction(TWPTextObj& object, bool toRedo) {
   if (paragraph == nullptr || paragraph->Block() == nullptr) return;
   auto action = std::make_unique<TWPTextUndoObject>(&m_document, paragraph->Block(), wpuTextObject);
   action->CaptureObject(object);
-  m_stack.AddAction(std::move(action), toRedo);
+  m_stack.TakeSnapshot(std::move(action), toRedo);
 }
 
 void TWPUndoManagerLink::RecordStyleAction(TWPRTFStyleElement& element, bool toRedo) {
   auto action = std::make_unique<TWPTextUndoObject>(&m_document, nullptr, wpuStyleSheet);
   action->CaptureStyle(element);
-  m_stack.AddAction(std::move(action), toRedo);
+  m_stack.TakeSnapshot(std::move(action), toRedo);
 }
 
 void TWPUndoManagerLink::RecordUndo(TParagraph* paragraph, int kind) {
@@ -463,7 +475,7 @@ void TWPUndoManagerLink::RecordAction(TParagraph* paragraph, int kind, bool toRe
   }
   auto action = std::make_unique<TWPTextUndoObject>(&m_document, block, kind);
   action->Capture(paragraph);
-  m_stack.AddAction(std::move(action), toRedo);
+  m_stack.TakeSnapshot(std::move(action), toRedo);
 }
 
 void TWPUndoManagerLink::BeginUndoGroup() { m_stack.BeginGroup(); }
@@ -491,6 +503,29 @@ void TWPUndoManagerLink::BlockCleared(TWPRTFDataBlock&, TParagraph*) {
 }
 
 void TWPUndoManagerLink::DocumentClearing() { m_stack.ClearDocument(&m_document); }
+
+void TWPUndoManagerLink::DocumentDestroying() {
+  // This link and the links it hides go; unlinking frees them, so their stacks are collected first.
+  std::vector<TWPUndoStack*> stacks;
+  for (TWPUndoManagerLink* link = this; link != nullptr; link = link->m_hidden) stacks.push_back(&link->m_stack);
+  TWPRTFDataCollection& document = m_document;
+  for (TWPUndoStack* stack : stacks) stack->UnlinkComponent(document);
+}
+
+void TWPUndoManagerLink::ClearUndo() {
+  const bool alone = m_stack.m_links.size() == 1 && m_stack.m_links.front().get() == this;
+  if (alone) {
+    m_stack.Clear();
+  } else {
+    m_stack.ClearDocument(&m_document);
+    m_stack.Changed();
+  }
+}
+
+bool TWPUndoManagerLink::Undo() { return m_stack.Undo(); }
+bool TWPUndoManagerLink::Redo() { return m_stack.Redo(); }
+bool TWPUndoManagerLink::CanUndo() const { return m_stack.CanUndo(); }
+bool TWPUndoManagerLink::CanRedo() const { return m_stack.CanRedo(); }
 
 // ---------------------------------------------------------------- TWPUndoStack
 
@@ -547,6 +582,23 @@ bool TWPUndoStack::AddAction(std::unique_ptr<TWPUndoObject> action, bool toRedo)
   }
   Changed();
   return true;
+}
+
+bool TWPUndoStack::TakeSnapshot(std::unique_ptr<TWPTextUndoObject> action, bool toRedo) {
+  if (!action) return false;
+  if (OnTakeSnapshot) {
+    // What the action is and where it applies is not the handler's to change.
+    const int operation = action->Operation();
+    const int element = action->Element();
+    TWPRTFDataCollection* document = action->SourceDocument();
+    bool keep = true;
+    OnTakeSnapshot(*this, *action, toRedo, keep);
+    action->SetOperation(operation);
+    action->SetElement(element);
+    action->SetSourceDocument(document);
+    if (!keep) return false;
+  }
+  return AddAction(std::move(action), toRedo);
 }
 
 bool TWPUndoStack::AddOrMerge(std::unique_ptr<TWPUndoObject> action) {
@@ -615,6 +667,25 @@ bool TWPUndoStack::HasUndoableAction() const {
   return std::any_of(m_undo.begin(), m_undo.end(), [](const auto& a) { return !a->IsCheckpoint(); });
 }
 
+namespace {
+
+std::string StepName(const std::vector<std::unique_ptr<TWPUndoObject>>& list) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if ((*it)->IsCheckpoint()) continue;
+    // The string, integer and stream operations carry their data in the text, not a name.
+    const int operation = (*it)->Operation();
+    const bool named = !(*it)->Text().empty() && operation != wpuopTextChange && operation != wpuopDataChange &&
+                       operation != wpuopStreamChange;
+    return named ? (*it)->Text() : UndoOperationName(operation);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string TWPUndoStack::UndoName() const { return StepName(m_undo); }
+std::string TWPUndoStack::RedoName() const { return StepName(m_redo); }
+
 void TWPUndoStack::FreeAction(TWPUndoObject* action) {
   auto& list = action->m_redo ? m_redo : m_undo;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& a) { return a.get() == action; });
@@ -654,8 +725,11 @@ bool TWPUndoStack::Step(bool redo) {
       return false;
     }
     if (TWPUndoManagerLink* link = LinkOf(action->m_document)) {
-      if (!link->m_involved && link->BeforeApply) link->BeforeApply(*link);
-      link->m_involved = true;
+      if (!link->m_involved) {
+        link->m_involved = true;
+        if (BeforeApply) BeforeApply(*this, *link);
+        if (link->BeforeApply) link->BeforeApply(*link);
+      }
     }
     if (OnApplyUndoAction) OnApplyUndoAction(*action);
     action->Apply();
@@ -672,8 +746,17 @@ bool TWPUndoStack::Step(bool redo) {
   m_break = true;
   if (!nested) FreeUnreferencedObjects();
   if (!nested) {
+    // Handlers may link or unlink documents; only links still there are told.
+    std::vector<TWPUndoManagerLink*> involved;
     for (auto& link : m_links) {
-      if (link->m_involved && link->AfterApply) link->AfterApply(*link);
+      if (link->m_involved) involved.push_back(link.get());
+    }
+    auto present = [&](const TWPUndoManagerLink* link) {
+      return std::any_of(m_links.begin(), m_links.end(), [&](const auto& l) { return l.get() == link; });
+    };
+    for (TWPUndoManagerLink* link : involved) {
+      if (present(link) && link->AfterApply) link->AfterApply(*link);
+      if (present(link) && AfterApply) AfterApply(*this, *link);
     }
     Changed();
   }

@@ -154,7 +154,8 @@ class TWPTextUndoObject : public TWPUndoObject {
   std::unique_ptr<TWPTextStyle> m_styleCopy;
 };
 
-// One document using a stack: records its edits and takes part in applying.
+// One document using a stack: records its edits and takes part in applying. A document linked to a second
+// stack (an assigned one beside its own) records into the newest link until that one goes.
 class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder {
  public:
   TWPUndoManagerLink(TWPUndoStack& stack, TWPRTFDataCollection& document);
@@ -178,6 +179,7 @@ class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder 
   void BeginUndoGroup() override;
   void EndUndoGroup() override;
   void UndoBreak() override;
+  void DocumentDestroying() override;
   void SuspendRecording() override { ++m_suspended; }
   void ResumeRecording() override { --m_suspended; }
 
@@ -189,6 +191,13 @@ class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder 
   void SaveBlockState();
   bool Enabled() const { return m_enabled; }
   void SetEnabled(bool enabled) { m_enabled = enabled; }
+  // The document's history: ClearUndo removes this document's actions (or everything when the stack
+  // serves this document alone) and unlocks the document; the rest forward to the stack.
+  void ClearUndo();
+  bool Undo();
+  bool Redo();
+  bool CanUndo() const;
+  bool CanRedo() const;
 
   // IWPParagraphRefHolder
   void ParagraphLeaving(TParagraph& root, TWPLeaveReason reason, TParagraph* moveTo, int moveToPos) override;
@@ -200,6 +209,8 @@ class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder 
   friend class TWPTextUndoObject;
   TWPUndoStack& m_stack;
   TWPRTFDataCollection& m_document;
+  // The link of another stack this one hides while it records for the document.
+  TWPUndoManagerLink* m_hidden = nullptr;
   int m_suspended = 0;
   bool m_enabled = true;
   bool m_applying = false;
@@ -216,15 +227,27 @@ class TWPUndoStack {
   int MaxCount() const { return m_maxCount; }
   void SetMaxCount(int n);
   std::function<void(TWPUndoStack&)> OnChange;
+  // The text engine has taken a snapshot (for the undo list, or for the redo list while an action is
+  // applied) and is about to hand it over. The handler may name the action (Text, shown as the step's
+  // name) and tag it (Value), or drop it by clearing keep; kind, paragraph and saved state stay as taken.
+  // Changes covered by an earlier snapshot take none, so they do not fire it.
+  std::function<void(TWPUndoStack&, TWPTextUndoObject&, bool toRedo, bool& keep)> OnTakeSnapshot;
   std::function<void(TWPUndoObject&)> OnApplyUndoAction;
   std::function<void(TWPUndoObject&, const std::string&)> OnUndoStringAction;
   std::function<void(TWPUndoObject&, int)> OnUndoIntegerAction;
   std::function<void(TWPUndoObject&, std::string&)> OnUndoStreamAction;
+  // Around an undo or redo step, once per document taking part: before its first action is applied, and
+  // after the whole step (after the link's own callbacks of the same name).
+  std::function<void(TWPUndoStack&, TWPUndoManagerLink&)> BeforeApply;
+  std::function<void(TWPUndoStack&, TWPUndoManagerLink&)> AfterApply;
 
   // Links a document (replacing an earlier link of it): the document then records into this stack.
   TWPUndoManagerLink& LinkDocument(TWPRTFDataCollection& document);
   void UnlinkDocument(TWPRTFDataCollection& document);
   TWPUndoManagerLink* LinkOf(const TWPRTFDataCollection* document) const;
+  // Removes the links of a document that is going away, with its actions.
+  void UnlinkComponent(TWPRTFDataCollection& document) { UnlinkDocument(document); }
+  int LinkCount() const { return static_cast<int>(m_links.size()); }
 
   bool AddAction(std::unique_ptr<TWPUndoObject> action, bool toRedo);
   bool AddOrMerge(std::unique_ptr<TWPUndoObject> action);
@@ -233,6 +256,10 @@ class TWPUndoStack {
   bool CanUndo() const { return !m_undo.empty(); }
   bool CanRedo() const { return !m_redo.empty(); }
   bool HasUndoableAction() const;
+  // Display names of the next undo and redo step: the newest action's own text, else its operation's
+  // name; empty when there is none.
+  std::string UndoName() const;
+  std::string RedoName() const;
   void Clear();
   // Removes every action of one document from both lists.
   void ClearDocument(const TWPRTFDataCollection* document);
@@ -242,6 +269,8 @@ class TWPUndoStack {
   bool IsLocked(const TWPRTFDataCollection* document) const;
   void LockAll() { ++m_lockCount; }
   void UnlockAll() { if (m_lockCount > 0) --m_lockCount; }
+  int LockCount() const { return m_lockCount; }
+  const std::vector<TWPRTFDataCollection*>& LockedDocuments() const { return m_locked; }
 
   void BeginGroup();
   void EndGroup();
@@ -268,6 +297,8 @@ class TWPUndoStack {
 
  private:
   friend class TWPUndoManagerLink;
+  // Offers a new text snapshot to OnTakeSnapshot and adds it unless the handler drops it.
+  bool TakeSnapshot(std::unique_ptr<TWPTextUndoObject> action, bool toRedo);
   bool Step(bool redo);
   void RemoveOldestStep();
   void Changed() {

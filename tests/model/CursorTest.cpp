@@ -193,9 +193,19 @@ TEST(Cursor, ErrorsOfFormsLockAndForeignBlocks) {
   } catch (const EWPEngineError& e) {
     EXPECT_STREQ(e.what(), "Text buffer currupted!");
   }
-  // Another block of the document: the cursor goes to its first paragraph.
+  // Another block of the document: the cursor goes to its first paragraph, unless the document refuses.
   TWPRTFDataBlock* header = doc.AddBlock(wpIsHeader, wpraOnAllPages, "");
   header->AppendParagraph()->SetText(u"head", 0);
+  const TWPPosition before = cursor.Position();
+  int asked = 0;
+  doc.OnBeforeActivateBlock = [&](TWPRTFDataBlock& block) {
+    EXPECT_EQ(&block, header);
+    return ++asked > 2;
+  };
+  cursor.SetActiveBlock(header);
+  EXPECT_EQ(cursor.ActiveBlock(), doc.Body());
+  EXPECT_FALSE(cursor.GotoPosition(header->FirstPar(), 1));  // a move into the block is refused with it
+  EXPECT_EQ(cursor.Position(), before);
   cursor.SetActiveBlock(header);
   EXPECT_EQ(cursor.Position(), (TWPPosition{header->FirstPar(), 0}));
   cursor.SetLocked(true);
@@ -278,6 +288,84 @@ TEST(Cursor, LineDownByXPositionAndOutOfTheLastCell) {
   ASSERT_TRUE(cursor.MoveLineDown());
   EXPECT_EQ(testing::A(cursor.ActiveParagraph()->Text()), "after");
   EXPECT_FALSE(cursor.MoveLineDown());
+}
+
+// Text of the cursor's paragraph.
+std::string Here(const TWPRTFDataCursor& cursor) { return testing::A(cursor.ActiveParagraph()->Text()); }
+
+TEST(Cursor, LineMovesWalkReportBandsAndLeaveTheirGroups) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "intro|outer|after");
+  TParagraph* outer = TextPar(doc, 1);
+  outer->SetParagraphType(wpPtGroup);
+  auto band = [](TParagraph* parent, const char* text, TWPParagraphType type) {
+    TParagraph* p = parent->AppendChild(nullptr);
+    p->SetText(testing::U(text), 0);
+    p->SetParagraphType(type);
+    return p;
+  };
+  band(outer, "head", wpPtHeader);
+  TParagraph* inner = band(outer, "inner", wpPtGroup);
+  band(inner, "data", wpPtData);
+  TParagraph* foot = band(inner, "foot", wpPtFooter);
+  // The inner group closes with a table, so its last line is the table's last row.
+  AddTable(doc, foot, 2, 2);
+  TFakeLines layout;
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.SetLayout(&layout);
+  cursor.Options().NoXTracking = true;
+  cursor.GotoPosition(TextPar(doc, 0), 1);
+  const std::vector<std::string> down = {"outer", "head", "inner", "data", "foot", "r0c0", "r1c0", "after"};
+  for (const std::string& expected : down) {
+    SCOPED_TRACE(expected);
+    ASSERT_TRUE(cursor.MoveLineDown());
+    EXPECT_EQ(Here(cursor), expected);
+    EXPECT_EQ(cursor.ActivePos(), 1);  // the column is kept all the way
+  }
+  EXPECT_FALSE(cursor.MoveLineDown());
+  const std::vector<std::string> up = {"r1c1", "r0c1", "foot", "data", "inner", "head", "outer", "intro"};
+  for (const std::string& expected : up) {
+    SCOPED_TRACE(expected);
+    ASSERT_TRUE(cursor.MoveLineUp());
+    EXPECT_EQ(Here(cursor), expected);
+  }
+  EXPECT_FALSE(cursor.MoveLineUp());
+}
+
+TEST(Cursor, LineDownOutOfANestedTableGoesToTheCellBelowItsCell) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "before|after");
+  TParagraph* table = AddTable(doc, TextPar(doc, 0), 2, 2);
+  TParagraph* host = table->RowAt(0)->CellAt(1);
+  TParagraph* nested = AddTable(doc, host, 1, 2);
+  nested->FirstCell()->SetText(testing::U("inner"), 0);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.GotoPosition(nested->FirstCell(), 0);
+  ASSERT_TRUE(cursor.MoveLineDown());
+  EXPECT_EQ(cursor.ActiveParagraph(), table->RowAt(1)->CellAt(1));
+  // With a paragraph after the nested table inside the same cell, that paragraph comes first.
+  host->AppendChild(nullptr);
+  cursor.GotoPosition(nested->FirstCell(), 0);
+  ASSERT_TRUE(cursor.MoveLineDown());
+  EXPECT_EQ(cursor.ActiveParagraph(), nested->NextPar());
+  ASSERT_TRUE(cursor.MoveLineDown());
+  EXPECT_EQ(cursor.ActiveParagraph(), table->RowAt(1)->CellAt(1));
+  ASSERT_TRUE(cursor.MoveLineDown());
+  EXPECT_EQ(Here(cursor), "after");
+  EXPECT_EQ(testing::CheckInvariants(doc), "");
+}
+
+TEST(Cursor, LineDownFromARowPositionGoesToTheNextRow) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "before|after");
+  TParagraph* table = AddTable(doc, TextPar(doc, 0), 2, 2);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.Options().AllowCursorInRow = true;
+  cursor.GotoPosition(table->RowAt(0)->CellAt(1), 4);
+  ASSERT_TRUE(cursor.MoveRight());
+  ASSERT_TRUE(cursor.RowPosition());
+  ASSERT_TRUE(cursor.MoveLineDown());
+  EXPECT_EQ(cursor.ActiveParagraph(), table->RowAt(1)->CellAt(0));
 }
 
 }  // namespace

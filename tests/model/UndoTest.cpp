@@ -1,6 +1,8 @@
 // Undo stack: snapshots of typing, merging, groups, checkpoints, MaxCount, redo and dropped actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EditSupport.h"
 #include "WPNumberStyles.h"
 #include "WPStyleSheet.h"
@@ -376,6 +378,218 @@ TEST(Undo, OwnedObjectsLiveWhileAnActionRefersToThem) {
   stack.Clear();
   EXPECT_EQ(alive, 0);
   EXPECT_EQ(stack.OwnedObjectCount(), 0);
+}
+
+TEST(UndoEvents, TakeSnapshotNamesTagsOrDropsSnapshots) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "start|next");
+  TWPUndoStack stack;
+  stack.LinkDocument(doc);
+  std::vector<std::pair<int, bool>> taken;
+  bool dropTyping = false;
+  stack.OnTakeSnapshot = [&](TWPUndoStack& s, TWPTextUndoObject& action, bool toRedo, bool& keep) {
+    EXPECT_EQ(&s, &stack);
+    EXPECT_EQ(action.SourceDocument(), &doc);
+    taken.emplace_back(action.Kind(), toRedo);
+    if (action.Kind() != wpuParChanged) return;
+    action.SetText("Psaní");
+    action.SetValue(42);
+    action.SetOperation(wpuopCheckpoint);  // not the handler's to change
+    if (dropTyping) keep = false;
+  };
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.GotoPosition(TextPar(doc, 0), 5);
+  for (char16_t c : std::u16string(u"abc")) cursor.TypeText(std::u16string(1, c));
+  // A run of typing takes one snapshot of the paragraph, so the event fires once for it.
+  EXPECT_EQ(std::count(taken.begin(), taken.end(), std::make_pair(int{wpuParChanged}, false)), 1);
+  const TWPUndoObject* last = stack.LastUndo();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->Value(), 42);
+  EXPECT_EQ(last->Operation(), wpuopInput);
+  EXPECT_EQ(stack.UndoName(), "Psaní");
+
+  // The inverse snapshot taken while undoing goes to the redo list and is offered too.
+  taken.clear();
+  stack.Undo();
+  EXPECT_EQ(BodyText(doc), "start|next");
+  EXPECT_NE(std::find(taken.begin(), taken.end(), std::make_pair(int{wpuParChanged}, true)), taken.end());
+  EXPECT_EQ(stack.RedoName(), "Psaní");
+  stack.Redo();
+  EXPECT_EQ(BodyText(doc), "startabc|next");
+
+  // A dropped snapshot is not kept: that change cannot be undone, the earlier ones still can.
+  dropTyping = true;
+  const int before = stack.UndoCount();
+  cursor.GotoPosition(TextPar(doc, 1), 0);
+  cursor.TypeText(u"X");
+  EXPECT_EQ(BodyText(doc), "startabc|Xnext");
+  EXPECT_EQ(stack.UndoCount(), before + 1);  // only the cursor checkpoint of the new input
+  while (stack.CanUndo()) stack.Undo();
+  EXPECT_EQ(BodyText(doc), "start|Xnext");
+}
+
+TEST(UndoEvents, StepNamesFollowTheNewestAction) {
+  TWPUndoStack stack;
+  std::vector<int> log;
+  EXPECT_EQ(stack.UndoName(), "");
+  stack.AddAction(Numbered(1, log, wpuopDeletion), false);
+  EXPECT_EQ(stack.UndoName(), "Deletion");
+  auto data = Numbered(2, log, wpuopTextChange);
+  data->SetText("saved text");  // data of the string event, not a name
+  stack.AddAction(std::move(data), false);
+  stack.AddAction(Numbered(3, log, wpuopCheckpoint), false);
+  EXPECT_EQ(stack.UndoName(), "Text Change");
+  auto named = Numbered(4, log);
+  named->SetText("Vložit tabulku");
+  stack.AddAction(std::move(named), false);
+  EXPECT_EQ(stack.UndoName(), "Vložit tabulku");
+  stack.Undo();
+  EXPECT_EQ(stack.UndoName(), "Text Change");
+  EXPECT_EQ(stack.RedoName(), "");  // plain actions record no inverse
+}
+
+TEST(UndoEvents, BeforeAndAfterApplyComeOncePerDocumentAndStep) {
+  TWPRTFDataCollection first;
+  TWPRTFDataCollection second;
+  SetBody(first, "one");
+  SetBody(second, "two");
+  TWPUndoStack stack;
+  TWPUndoManagerLink& firstLink = stack.LinkDocument(first);
+  TWPUndoManagerLink& secondLink = stack.LinkDocument(second);
+  std::vector<std::string> events;
+  auto name = [&](TWPUndoManagerLink& link) { return &link.Document() == &first ? std::string("1") : std::string("2"); };
+  stack.BeforeApply = [&](TWPUndoStack&, TWPUndoManagerLink& link) { events.push_back("before " + name(link)); };
+  stack.AfterApply = [&](TWPUndoStack&, TWPUndoManagerLink& link) { events.push_back("after " + name(link)); };
+  firstLink.BeforeApply = [&](TWPUndoManagerLink&) { events.push_back("link before 1"); };
+  secondLink.AfterApply = [&](TWPUndoManagerLink&) { events.push_back("link after 2"); };
+  stack.OnApplyUndoAction = [&](TWPUndoObject& action) {
+    events.push_back(action.SourceDocument() == &first ? "apply 1" : "apply 2");
+  };
+
+  stack.BeginGroup();
+  TextPar(first, 0)->InsertTextAt(0, u"a", 0);
+  TextPar(second, 0)->InsertTextAt(0, u"b", 0);
+  TextPar(first, 0)->InsertTextAt(0, u"c", 0);
+  stack.EndGroup();
+  stack.Undo();
+  EXPECT_EQ(BodyText(first), "one");
+  EXPECT_EQ(BodyText(second), "two");
+  // Newest first; the first document's older action needs no second "before".
+  const std::vector<std::string> expected = {"before 1", "link before 1", "apply 1",      "before 2", "apply 2",
+                                             "apply 1",  "after 1",       "link after 2", "after 2"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST(UndoEvents, ClearUndoAndTheLocks) {
+  TWPRTFDataCollection first;
+  TWPRTFDataCollection second;
+  SetBody(first, "one");
+  SetBody(second, "two");
+  TWPUndoStack stack;
+  TWPUndoManagerLink& firstLink = stack.LinkDocument(first);
+  TWPUndoManagerLink& secondLink = stack.LinkDocument(second);
+  int changes = 0;
+  stack.OnChange = [&](TWPUndoStack&) { ++changes; };
+  TextPar(first, 0)->InsertTextAt(0, u"a", 0);
+  TextPar(second, 0)->InsertTextAt(0, u"b", 0);
+  stack.Lock(&first);
+  EXPECT_EQ(stack.LockedDocuments(), std::vector<TWPRTFDataCollection*>{&first});
+  changes = 0;
+  // A shared stack keeps the other document's actions.
+  firstLink.ClearUndo();
+  EXPECT_GT(changes, 0);
+  EXPECT_TRUE(stack.LockedDocuments().empty());
+  EXPECT_EQ(stack.UndoCount(), 1);
+  EXPECT_TRUE(secondLink.CanUndo());
+  EXPECT_FALSE(secondLink.Undo());
+  EXPECT_EQ(BodyText(second), "two");
+  EXPECT_EQ(BodyText(first), "aone");
+  EXPECT_TRUE(secondLink.CanRedo());
+
+  // The lock counter stops every document; it never goes below zero.
+  stack.LockAll();
+  stack.LockAll();
+  EXPECT_EQ(stack.LockCount(), 2);
+  TextPar(first, 0)->InsertTextAt(0, u"x", 0);
+  stack.UnlockAll();
+  TextPar(second, 0)->InsertTextAt(0, u"y", 0);
+  EXPECT_EQ(stack.UndoCount(), 0);
+  stack.UnlockAll();
+  stack.UnlockAll();
+  EXPECT_EQ(stack.LockCount(), 0);
+  TextPar(second, 0)->InsertTextAt(0, u"z", 0);
+  EXPECT_EQ(stack.UndoCount(), 1);
+
+  // A stack serving one document alone is emptied altogether.
+  stack.UnlinkDocument(first);
+  secondLink.ClearUndo();
+  EXPECT_FALSE(stack.CanUndo());
+  EXPECT_FALSE(stack.CanRedo());
+  EXPECT_EQ(stack.GroupNumber(), 1);
+}
+
+TEST(UndoEvents, ADocumentDestroyedFirstLeavesTheStack) {
+  TWPUndoStack stack;
+  TWPUndoStack hidden;  // linked first, so the other stack hides it
+  {
+    TWPRTFDataCollection doc;
+    SetBody(doc, "one");
+    hidden.LinkDocument(doc);
+    TextPar(doc, 0)->InsertTextAt(0, u"b", 0);
+    stack.LinkDocument(doc);
+    TextPar(doc, 0)->InsertTextAt(0, u"a", 0);
+    EXPECT_EQ(stack.LinkCount(), 1);
+  }
+  for (TWPUndoStack* s : {&stack, &hidden}) {
+    EXPECT_EQ(s->LinkCount(), 0);
+    EXPECT_FALSE(s->CanUndo());
+    EXPECT_FALSE(s->Undo());
+  }
+  // And the other way round: a document outliving its stack records nothing any more.
+  TWPRTFDataCollection doc;
+  SetBody(doc, "two");
+  {
+    TWPUndoStack shortLived;
+    shortLived.LinkDocument(doc);
+  }
+  EXPECT_EQ(UndoRecorderOf(&doc), nullptr);
+  TextPar(doc, 0)->InsertTextAt(0, u"b", 0);
+  EXPECT_EQ(BodyText(doc), "btwo");
+}
+
+TEST(UndoEvents, AnAssignedStackTakesPrecedenceOverTheOwnOne) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "one");
+  TWPUndoStack own;
+  own.LinkDocument(doc);
+  {
+    TWPUndoStack assigned;
+    assigned.LinkDocument(doc);
+    TextPar(doc, 0)->InsertTextAt(0, u"a", 0);
+    EXPECT_TRUE(assigned.CanUndo());
+    EXPECT_FALSE(own.CanUndo());
+  }
+  // With the assigned stack gone, the own stack records again.
+  UndoRecorderOf(&doc)->UndoBreak();
+  TextPar(doc, 0)->InsertTextAt(0, u"b", 0);
+  EXPECT_TRUE(own.CanUndo());
+  own.Undo();
+  EXPECT_EQ(BodyText(doc), "aone");
+
+  // The own stack going first leaves the assigned one in charge, and nothing behind it.
+  auto first = std::make_unique<TWPUndoStack>();
+  auto second = std::make_unique<TWPUndoStack>();
+  TWPRTFDataCollection other;
+  SetBody(other, "two");
+  first->LinkDocument(other);
+  second->LinkDocument(other);
+  first.reset();
+  TextPar(other, 0)->InsertTextAt(0, u"c", 0);
+  EXPECT_TRUE(second->CanUndo());
+  second.reset();
+  EXPECT_EQ(UndoRecorderOf(&other), nullptr);
+  TextPar(other, 0)->InsertTextAt(0, u"d", 0);
+  EXPECT_EQ(BodyText(other), "dctwo");
 }
 
 }  // namespace
