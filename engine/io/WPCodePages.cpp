@@ -239,6 +239,8 @@ char16_t SingleByteToUnicode(int codePage, uint8_t byte) {
   return byte < 0xA0 ? static_cast<char16_t>(byte) : kReplacement;
 }
 
+const uint8_t* SingleByteEncodeTable(int codePage) { return SingleByteReverse(codePage).data(); }
+
 char16_t DoubleByteSingleToUnicode(int codePage, uint8_t byte) {
   if (byte < 0x80) return byte;
   const char16_t u = DoubleBytePage(codePage).Singles[byte];

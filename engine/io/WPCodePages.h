@@ -21,6 +21,9 @@ bool IsDBCSLeadByte(int codePage, uint8_t byte);
 
 // One byte of a single-byte code page; an unassigned byte gives U+FFFD, or its own value in 0x80..0x9F.
 char16_t SingleByteToUnicode(int codePage, uint8_t byte);
+// The byte of each UTF-16 unit in a single-byte code page (65536 entries; 0 = not in the page, and for
+// U+0000). Built once per page.
+const uint8_t* SingleByteEncodeTable(int codePage);
 // One byte (not a lead byte) of a double-byte code page; U+FFFD when the page does not assign it.
 char16_t DoubleByteSingleToUnicode(int codePage, uint8_t byte);
 // A lead and a trail byte of a double-byte code page; 0 when the pair is not a character.

@@ -3,8 +3,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace zant {
+
+namespace {
+
+// Whether one of the four UTF-16 units packed in a word is 0.
+bool HasZeroUnit(uint64_t units) { return ((units - 0x0001000100010001ull) & ~units & 0x8000800080008000ull) != 0; }
+
+}  // namespace
 
 bool TWPTextReader::UseForFormat(std::string_view name) { return SameTextIgnoreCase(name, "ANSI"); }
 
@@ -152,14 +160,37 @@ void TWPTextWriter::Prepare() {
   m_encoder.Finish(m_bytes);
   m_held = 0;
   m_bytes.clear();
+  m_byteOf.assign(65536, 0);
+  m_byteOf[0] = kUseEncoder;
   // Characters below 256 that the page writes as the byte of the same value.
   std::string byte;
-  for (int c = 0; c < 256; ++c) {
+  for (int c = 1; c < 256; ++c) {
     byte.clear();
     const bool same = TWPTextEncoder::EncodeOne(codePage, static_cast<char16_t>(c), byte) && byte.size() == 1 &&
                       static_cast<uint8_t>(byte[0]) == c;
-    m_direct[static_cast<size_t>(c)] = c != 0 && (same || (codePage == kCodePageDefault && c >= 0x80 && c < 0xA0));
+    if (same || (codePage == kCodePageDefault && c >= 0x80 && c < 0xA0)) {
+      m_byteOf[static_cast<size_t>(c)] = static_cast<uint16_t>(c);
+    }
   }
+  // In a single-byte page every other character the page holds is one byte too; the rest is looked up
+  // when first met.
+  if (IsSingleByteCodePage(codePage)) {
+    const uint8_t* table = SingleByteEncodeTable(codePage);
+    std::copy(table + 256, table + 65536, m_byteOf.begin() + 256);
+  }
+}
+
+uint8_t TWPTextWriter::DirectByte(char16_t ch) {
+  uint16_t& entry = m_byteOf[ch];
+  if (entry == 0) {
+    // What the encoder writes for the character when nothing composes with it.
+    TWPTextEncoder encoder(m_encoder.CodePage());
+    std::string bytes;
+    encoder.Put(ch, bytes);
+    encoder.Finish(bytes);
+    entry = bytes.size() == 1 && bytes[0] != 0 ? static_cast<uint8_t>(bytes[0]) : kUseEncoder;
+  }
+  return entry < kUseEncoder ? static_cast<uint8_t>(entry) : 0;
 }
 
 bool TWPTextWriter::ReleaseHeld(char16_t next) {
@@ -171,7 +202,7 @@ bool TWPTextWriter::ReleaseHeld(char16_t next) {
     m_encoder.Put(held, m_bytes);
     return WriteString(m_bytes);
   }
-  return WriteByte(static_cast<uint8_t>(held));
+  return WriteByte(static_cast<uint8_t>(m_byteOf[held]));
 }
 
 bool TWPTextWriter::FlushEncoder() {
@@ -208,29 +239,49 @@ bool TWPTextWriter::WriteChar(char16_t ch) {
 
 bool TWPTextWriter::WriteCharRun(const char16_t* chars, int count) {
   if (m_encoder.CodePage() == kCodePageUTF8) return TWPCustomTextWriter::WriteCharRun(chars, count);
-  // Bytes are gathered locally and handed over in blocks, which keeps the loop free of buffer bookkeeping.
-  constexpr int kLocal = 2048;
-  char local[kLocal];
   if (count > 0 && m_held != 0 && !ReleaseHeld(chars[0])) return false;
+  const uint16_t* byteOf = m_byteOf.data();
+  const int last = count - 1;
   int i = 0;
   while (i < count) {
     // Below U+0300 nothing composes with what came before, so a held-back character goes out first.
     if (m_encoder.HasPending() && chars[i] < 0x300 && !FlushEncoder()) return false;
     if (!m_encoder.HasPending()) {
-      // Characters that are their own byte go straight out unless a combining mark may follow them; the
-      // last character of the run waits in the encoder, as the next run may start with a mark.
-      const int start = i;
-      const int limit = std::min(count - 1, i + kLocal);
-      while (i < limit) {
-        const char16_t ch = chars[i];
-        if (ch >= 0x100 || !m_direct[ch] || chars[i + 1] >= 0x300) break;
-        local[i - start] = static_cast<char>(ch);
-        ++i;
+      // Characters that are one byte of their own go straight into the output buffer unless a combining
+      // mark follows them; the last character of the run waits, as the next run may start with a mark.
+      while (i < last) {
+        int room = 0;
+        uint8_t* out = OutputSpace(room);
+        if (out == nullptr) return false;
+        const int limit = std::min(last, i + room);
+        const int start = i;
+        while (i < limit) {
+          if (i + 4 <= limit) {
+            // Four ASCII characters at a time; the one after them decides about a mark.
+            uint64_t units;
+            std::memcpy(&units, chars + i, sizeof(units));
+            if ((units & 0xFF80FF80FF80FF80ull) == 0 && !HasZeroUnit(units) && chars[i + 4] < 0x300) {
+              uint8_t* to = out + (i - start);
+              to[0] = static_cast<uint8_t>(units);
+              to[1] = static_cast<uint8_t>(units >> 16);
+              to[2] = static_cast<uint8_t>(units >> 32);
+              to[3] = static_cast<uint8_t>(units >> 48);
+              i += 4;
+              continue;
+            }
+          }
+          const uint16_t entry = byteOf[chars[i]];
+          if (entry >= kUseEncoder || chars[i + 1] >= 0x300) break;
+          const uint8_t b = entry != 0 ? static_cast<uint8_t>(entry) : DirectByte(chars[i]);
+          if (b == 0) break;
+          out[i - start] = b;
+          ++i;
+        }
+        CommitOutput(i - start);
+        if (i < limit) break;
       }
-      if (i > start && !WriteString(std::string_view(local, static_cast<size_t>(i - start)))) return false;
-      if (i == limit && limit < count - 1) continue;
-      // The run's last character waits for what follows; a direct one waits here, cheaply.
-      if (i == count - 1 && chars[i] < 0x100 && m_direct[chars[i]]) {
+      // A direct last character waits here, cheaply.
+      if (i == last && DirectByte(chars[i]) != 0) {
         m_held = chars[i];
         return true;
       }

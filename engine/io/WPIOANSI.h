@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "WPIo.h"
 
@@ -41,7 +42,13 @@ class TWPTextWriter : public TWPCustomTextWriter {
 
   TWPTextEncoder m_encoder;
   std::string m_bytes;
-  std::array<bool, 256> m_direct{};
+  // The byte a character is written as when no combining mark follows it.
+  uint8_t DirectByte(char16_t ch);
+
+  // Per UTF-16 unit, the byte it is written as when no combining mark follows it: 1..255, 0 while not yet
+  // known, kUseEncoder when it takes more or less than one byte.
+  static constexpr uint16_t kUseEncoder = 0x100;
+  std::vector<uint16_t> m_byteOf;
   // A character that is its own byte, held until the next one shows it takes no combining mark.
   char16_t m_held = 0;
 };

@@ -34,6 +34,27 @@ int HexDigit(int c) {
   return -1;
 }
 
+// Whether one of the four UTF-16 units packed in a word is 0.
+bool HasZeroUnit(uint64_t units) {
+  return ((units - 0x0001000100010001ull) & ~units & 0x8000800080008000ull) != 0;
+}
+
+// Where a run of characters that go out together ends, from `i` on: the attribute value stays `value`,
+// and no character is 0 or carries an object. Plain text is checked four characters at a time.
+int RunEnd(const char16_t* chars, const uint32_t* attrs, const uint16_t* refs, int i, int to, uint32_t value) {
+  if (refs == nullptr) {
+    while (i + 4 <= to) {
+      if (((attrs[i] ^ value) | (attrs[i + 1] ^ value) | (attrs[i + 2] ^ value) | (attrs[i + 3] ^ value)) != 0) break;
+      uint64_t units;
+      std::memcpy(&units, chars + i, sizeof(units));
+      if (HasZeroUnit(units)) break;
+      i += 4;
+    }
+  }
+  while (i < to && attrs[i] == value && chars[i] != 0 && (refs == nullptr || refs[i] == 0)) ++i;
+  return i;
+}
+
 bool IsGroupKind(TWPParagraphType type) {
   return type == wpPtALevel || type == wpPtBLevel || type == wpPtCLevel || type == wpPtGroup;
 }
@@ -545,6 +566,14 @@ bool TWPCustomTextWriter::WriteString(std::string_view text) {
   return WriteDirect(text.data(), text.size());
 }
 
+uint8_t* TWPCustomTextWriter::OutputSpace(int& room) {
+  // While suppressed the bytes land in the unused part of the buffer and are never committed.
+  if (m_suppress == 0 && m_fill >= kBufferSize && !FlushBuffer()) return nullptr;
+  if (m_fill >= kBufferSize) m_fill = 0;
+  room = kBufferSize - m_fill;
+  return m_buffer.data() + m_fill;
+}
+
 bool TWPCustomTextWriter::Flush() {
   if (m_suppress > 0) return true;
   return FlushBuffer();
@@ -780,8 +809,7 @@ bool TWPCustomTextWriter::WriteCharacters(TParagraph& par) {
     if ((value & kCharHyphenationPoint) != 0 && !WriteOptionalHyphen()) m_failed = true;
     // The run goes on while the attribute value stays the same and no character needs its own handling.
     const uint32_t runValue = value & ~kCharHyphenationPoint;
-    int end = i + 1;
-    while (end < to && attrs[end] == runValue && chars[end] != 0 && (refs == nullptr || refs[end] == 0)) ++end;
+    const int end = RunEnd(chars, attrs, refs, i + 1, to, runValue);
     if (!WriteCharRun(chars + i, end - i)) {
       m_failed = true;
       return false;
