@@ -261,6 +261,15 @@ char16_t ComposePair(char16_t first, char16_t second) {
   return it != end && it->First == first && it->Second == second ? it->Composed : 0;
 }
 
+const std::bitset<65536>& CompositionSeconds() {
+  static const std::bitset<65536> seconds = [] {
+    std::bitset<65536> bits;
+    for (int i = 0; i < kCompositionCount; ++i) bits.set(kCompositions[i].Second);
+    return bits;
+  }();
+  return seconds;
+}
+
 bool IsCombiningMark(char16_t ch) {
   return (ch >= 0x0300 && ch <= 0x036F) || (ch >= 0x1AB0 && ch <= 0x1AFF) || (ch >= 0x1DC0 && ch <= 0x1DFF) ||
          (ch >= 0x20D0 && ch <= 0x20FF) || (ch >= 0xFE20 && ch <= 0xFE2F) || (ch >= 0x3099 && ch <= 0x309A);

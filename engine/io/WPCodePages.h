@@ -1,6 +1,7 @@
 // Code pages of 8-bit text: decoding bytes to UTF-16, encoding characters back, and font charsets.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ char16_t DoubleBytePairToUnicode(int codePage, uint8_t lead, uint8_t trail);
 // Canonical composition of a base character and a combining mark; 0 when they do not compose.
 char16_t ComposePair(char16_t first, char16_t second);
 bool IsCombiningMark(char16_t ch);
+// Per UTF-16 unit, whether it is the second part of some canonical composition: only such a character can
+// change how the one before it is written.
+const std::bitset<65536>& CompositionSeconds();
 
 // Turns UTF-16 text into the bytes of one code page, a character at a time. Base characters followed by
 // combining marks are composed into their precomposed forms; what the page cannot hold becomes "?", and

@@ -12,6 +12,17 @@ namespace {
 // Whether one of the four UTF-16 units packed in a word is 0.
 bool HasZeroUnit(uint64_t units) { return ((units - 0x0001000100010001ull) & ~units & 0x8000800080008000ull) != 0; }
 
+// Whether none of eight bytes is 0, a line feed, a form feed, a carriage return or a backslash (every
+// byte below 14 counts as special here, which only sends tabs the slow way).
+bool PlainBytes(uint64_t bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t below14 = (bytes - kOnes * 14) & ~bytes & kHigh;
+  const uint64_t backslashes = bytes ^ (kOnes * 0x5C);
+  const uint64_t hasBackslash = (backslashes - kOnes) & ~backslashes & kHigh;
+  return (below14 | hasBackslash) == 0;
+}
+
 }  // namespace
 
 bool TWPTextReader::UseForFormat(std::string_view name) { return SameTextIgnoreCase(name, "ANSI"); }
@@ -57,7 +68,30 @@ void TWPTextReader::ParseSingleByte(int codePage) {
     size_t i = 0;
     while (i < n) {
       size_t k = 0;
-      while (i < n && !special[data[i]]) run[k++] = table[data[i++]];
+      for (;;) {
+        // Eight bytes at a time while none of them is special.
+        while (i + 8 <= n) {
+          uint64_t bytes;
+          std::memcpy(&bytes, data + i, sizeof(bytes));
+          if (!PlainBytes(bytes)) break;
+          const uint8_t* in = data + i;
+          char16_t* out = run.data() + k;
+          out[0] = table[in[0]];
+          out[1] = table[in[1]];
+          out[2] = table[in[2]];
+          out[3] = table[in[3]];
+          out[4] = table[in[4]];
+          out[5] = table[in[5]];
+          out[6] = table[in[6]];
+          out[7] = table[in[7]];
+          i += 8;
+          k += 8;
+        }
+        // Then byte by byte up to the next special byte or the next whole word of plain bytes.
+        const size_t stop = std::min(n, i + 8);
+        while (i < stop && !special[data[i]]) run[k++] = table[data[i++]];
+        if (i == n || special[data[i]]) break;
+      }
       if (k > 0) {
         if (paragraphDue) {
           par = StartParagraph(static_cast<int>(k));
@@ -241,14 +275,15 @@ bool TWPTextWriter::WriteCharRun(const char16_t* chars, int count) {
   if (m_encoder.CodePage() == kCodePageUTF8) return TWPCustomTextWriter::WriteCharRun(chars, count);
   if (count > 0 && m_held != 0 && !ReleaseHeld(chars[0])) return false;
   const uint16_t* byteOf = m_byteOf.data();
+  const std::bitset<65536>& marks = CompositionSeconds();
   const int last = count - 1;
   int i = 0;
   while (i < count) {
     // Below U+0300 nothing composes with what came before, so a held-back character goes out first.
     if (m_encoder.HasPending() && chars[i] < 0x300 && !FlushEncoder()) return false;
     if (!m_encoder.HasPending()) {
-      // Characters that are one byte of their own go straight into the output buffer unless a combining
-      // mark follows them; the last character of the run waits, as the next run may start with a mark.
+      // Characters that are one byte of their own go straight into the output buffer unless a mark that
+      // may compose with them follows; the last character of the run waits, as the next run may start with a mark.
       while (i < last) {
         int room = 0;
         uint8_t* out = OutputSpace(room);
@@ -260,7 +295,7 @@ bool TWPTextWriter::WriteCharRun(const char16_t* chars, int count) {
             // Four ASCII characters at a time; the one after them decides about a mark.
             uint64_t units;
             std::memcpy(&units, chars + i, sizeof(units));
-            if ((units & 0xFF80FF80FF80FF80ull) == 0 && !HasZeroUnit(units) && chars[i + 4] < 0x300) {
+            if ((units & 0xFF80FF80FF80FF80ull) == 0 && !HasZeroUnit(units) && !marks[chars[i + 4]]) {
               uint8_t* to = out + (i - start);
               to[0] = static_cast<uint8_t>(units);
               to[1] = static_cast<uint8_t>(units >> 16);
@@ -271,7 +306,7 @@ bool TWPTextWriter::WriteCharRun(const char16_t* chars, int count) {
             }
           }
           const uint16_t entry = byteOf[chars[i]];
-          if (entry >= kUseEncoder || chars[i + 1] >= 0x300) break;
+          if (entry >= kUseEncoder || marks[chars[i + 1]]) break;
           const uint8_t b = entry != 0 ? static_cast<uint8_t>(entry) : DirectByte(chars[i]);
           if (b == 0) break;
           out[i - start] = b;

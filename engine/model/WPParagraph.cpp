@@ -501,8 +501,9 @@ void TParagraph::Reallocate(int capacity) {
     std::memcpy(attrs, m_charAttrs.get(), sizeof(uint32_t) * static_cast<size_t>(keep));
   }
   // Positions past the text start out zero, as callers may read them before writing.
-  std::fill(items + keep, items + capacity, char16_t{0});
-  std::fill(attrs + keep, attrs + capacity, uint32_t{0});
+  const size_t rest = static_cast<size_t>(capacity - keep);
+  std::memset(items + keep, 0, sizeof(char16_t) * rest);
+  std::memset(attrs + keep, 0, sizeof(uint32_t) * rest);
   m_charStore = std::move(store);
   m_charItems.Data = items;
   m_charAttrs.Data = attrs;
