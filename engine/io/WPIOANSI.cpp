@@ -9,9 +9,6 @@ namespace zant {
 
 namespace {
 
-// Whether one of the four UTF-16 units packed in a word is 0.
-bool HasZeroUnit(uint64_t units) { return ((units - 0x0001000100010001ull) & ~units & 0x8000800080008000ull) != 0; }
-
 // Whether none of eight bytes is 0, a line feed, a form feed, a carriage return or a backslash (every
 // byte below 14 counts as special here, which only sends tabs the slow way).
 bool PlainBytes(uint64_t bytes) {
@@ -194,7 +191,7 @@ void TWPTextWriter::Prepare() {
   m_encoder.Finish(m_bytes);
   m_held = 0;
   m_bytes.clear();
-  m_byteOf.assign(65536, 0);
+  m_byteOf.assign(65536, kNotKnown);
   m_byteOf[0] = kUseEncoder;
   // Characters below 256 that the page writes as the byte of the same value.
   std::string byte;
@@ -210,13 +207,20 @@ void TWPTextWriter::Prepare() {
   // when first met.
   if (IsSingleByteCodePage(codePage)) {
     const uint8_t* table = SingleByteEncodeTable(codePage);
-    std::copy(table + 256, table + 65536, m_byteOf.begin() + 256);
+    for (size_t c = 256; c < 65536; ++c) {
+      if (table[c] != 0) m_byteOf[c] = table[c];
+    }
+  }
+  // A mark that may compose always goes through the encoder, so a direct character is never one.
+  const std::bitset<65536>& seconds = CompositionSeconds();
+  for (size_t c = 0x300; c < 65536; ++c) {
+    if (seconds[c]) m_byteOf[c] = kUseEncoder;
   }
 }
 
 uint8_t TWPTextWriter::DirectByte(char16_t ch) {
   uint16_t& entry = m_byteOf[ch];
-  if (entry == 0) {
+  if (entry == kNotKnown) {
     // What the encoder writes for the character when nothing composes with it.
     TWPTextEncoder encoder(m_encoder.CodePage());
     std::string bytes;
@@ -292,22 +296,26 @@ bool TWPTextWriter::WriteCharRun(const char16_t* chars, int count) {
         const int start = i;
         while (i < limit) {
           if (i + 4 <= limit) {
-            // Four ASCII characters at a time; the one after them decides about a mark.
-            uint64_t units;
-            std::memcpy(&units, chars + i, sizeof(units));
-            if ((units & 0xFF80FF80FF80FF80ull) == 0 && !HasZeroUnit(units) && !marks[chars[i + 4]]) {
+            // Four characters at a time when each is one byte; the one after them decides about a mark.
+            const uint16_t e0 = byteOf[chars[i]];
+            const uint16_t e1 = byteOf[chars[i + 1]];
+            const uint16_t e2 = byteOf[chars[i + 2]];
+            const uint16_t e3 = byteOf[chars[i + 3]];
+            const char16_t after = chars[i + 4];
+            if (((e0 | e1 | e2 | e3) & 0xFF00) == 0 && (after < 0x300 || !marks[after])) {
               uint8_t* to = out + (i - start);
-              to[0] = static_cast<uint8_t>(units);
-              to[1] = static_cast<uint8_t>(units >> 16);
-              to[2] = static_cast<uint8_t>(units >> 32);
-              to[3] = static_cast<uint8_t>(units >> 48);
+              to[0] = static_cast<uint8_t>(e0);
+              to[1] = static_cast<uint8_t>(e1);
+              to[2] = static_cast<uint8_t>(e2);
+              to[3] = static_cast<uint8_t>(e3);
               i += 4;
               continue;
             }
           }
+          const char16_t next = chars[i + 1];
+          if (next >= 0x300 && marks[next]) break;
           const uint16_t entry = byteOf[chars[i]];
-          if (entry >= kUseEncoder || marks[chars[i + 1]]) break;
-          const uint8_t b = entry != 0 ? static_cast<uint8_t>(entry) : DirectByte(chars[i]);
+          const uint8_t b = entry < kUseEncoder ? static_cast<uint8_t>(entry) : DirectByte(chars[i]);
           if (b == 0) break;
           out[i - start] = b;
           ++i;

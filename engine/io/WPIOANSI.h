@@ -45,9 +45,10 @@ class TWPTextWriter : public TWPCustomTextWriter {
   // The byte a character is written as when no combining mark follows it.
   uint8_t DirectByte(char16_t ch);
 
-  // Per UTF-16 unit, the byte it is written as when no combining mark follows it: 1..255, 0 while not yet
-  // known, kUseEncoder when it takes more or less than one byte.
+  // Per UTF-16 unit, the byte it is written as when no mark that composes with it follows: 1..255, or
+  // kUseEncoder when it takes more or less than one byte or may compose itself, or kNotKnown until first met.
   static constexpr uint16_t kUseEncoder = 0x100;
+  static constexpr uint16_t kNotKnown = 0x200;
   std::vector<uint16_t> m_byteOf;
   // A character that is its own byte, held until the next one shows it takes no combining mark.
   char16_t m_held = 0;
