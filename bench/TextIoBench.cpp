@@ -47,9 +47,12 @@ const std::string& SampleText() {
 
 // Czech in Windows-1250, with accented letters in most words.
 const std::string& CzechText() {
-  static const std::string words[16] = {"p\xF8\xEDli\x9A", "\x9Elu\x9Dou\xE8k\xFD", "k\xF9\xF2", "\xFAp\xECl",
-                                        "\xEF\xE1" "belsk\xE9", "\xF3" "dy", "v\xEC" "ta", "\xF8" "eka", "dokument", "odstavec",
-                                        "text", "editor", "a", "se", "\xC8" "esk\xE1", "\x8Akoda"};
+  static const std::string words[16] = {"p\xF8\xEDli\x9A", "\x9Elu\x9Dou\xE8k\xFD", "k\xF9\xF2",
+                                        "\xFAp\xECl",       "\xEF\xE1" "belsk\xE9",  "\xF3" "dy",
+                                        "v\xEC" "ta",        "\xF8" "eka",             "dokument",
+                                        "odstavec",          "text",                  "editor",
+                                        "a",                 "se",                    "\xC8" "esk\xE1",
+                                        "\x8Akoda"};
   static const std::string text = MakeText(words);
   return text;
 }
@@ -164,13 +167,15 @@ void BM_LoadUnicodeText(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_LoadPlainTextFromMemory, ansi, kEnglish1252)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_LoadPlainTextFromMemory, czech_1250, kCzech1250)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_LoadPlainTextFromFile, czech_1250, kCzech1250)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_SaveText, ansi, kEnglish1252, "ANSI")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_SaveText, czech_1250, kCzech1250, kCzechFormat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_SaveTextToFile, czech_1250, kCzech1250)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_SaveText, unicode, kCzech1250, "UNICODE")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_LoadUnicodeText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Three runs each: a run loads or writes 50 MB, and the figure is a rate.
+#define ZANT_TEXT_BENCH(...) __VA_ARGS__->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
+ZANT_TEXT_BENCH(BENCHMARK_CAPTURE(BM_LoadPlainTextFromMemory, ansi, kEnglish1252));
+ZANT_TEXT_BENCH(BENCHMARK_CAPTURE(BM_LoadPlainTextFromMemory, czech_1250, kCzech1250));
+ZANT_TEXT_BENCH(BENCHMARK_CAPTURE(BM_LoadPlainTextFromFile, czech_1250, kCzech1250));
+ZANT_TEXT_BENCH(BENCHMARK_CAPTURE(BM_SaveText, ansi, kEnglish1252, "ANSI"));
+ZANT_TEXT_BENCH(BENCHMARK_CAPTURE(BM_SaveText, czech_1250, kCzech1250, kCzechFormat));
+ZANT_TEXT_BENCH(BENCHMARK_CAPTURE(BM_SaveTextToFile, czech_1250, kCzech1250));
+ZANT_TEXT_BENCH(BENCHMARK_CAPTURE(BM_SaveText, unicode, kCzech1250, "UNICODE"));
+ZANT_TEXT_BENCH(BENCHMARK(BM_LoadUnicodeText));
 
 BENCHMARK_MAIN();

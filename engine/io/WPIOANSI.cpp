@@ -287,7 +287,8 @@ bool TWPTextWriter::WriteCharRun(const char16_t* chars, int count) {
     if (m_encoder.HasPending() && chars[i] < 0x300 && !FlushEncoder()) return false;
     if (!m_encoder.HasPending()) {
       // Characters that are one byte of their own go straight into the output buffer unless a mark that
-      // may compose with them follows; the last character of the run waits, as the next run may start with a mark.
+      // may compose with them follows; the last character of the run waits, as the next run may start
+      // with a mark.
       while (i < last) {
         int room = 0;
         uint8_t* out = OutputSpace(room);

@@ -39,12 +39,12 @@ class TWPTextWriter : public TWPCustomTextWriter {
  private:
   bool FlushEncoder();
   bool ReleaseHeld(char16_t next);
+  // The byte a character is written as when no mark that composes with it follows; 0 when the encoder
+  // has to write it.
+  uint8_t DirectByte(char16_t ch);
 
   TWPTextEncoder m_encoder;
   std::string m_bytes;
-  // The byte a character is written as when no combining mark follows it.
-  uint8_t DirectByte(char16_t ch);
-
   // Per UTF-16 unit, the byte it is written as when no mark that composes with it follows: 1..255, or
   // kUseEncoder when it takes more or less than one byte or may compose itself, or kNotKnown until first met.
   static constexpr uint16_t kUseEncoder = 0x100;

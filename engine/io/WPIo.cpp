@@ -568,8 +568,7 @@ bool TWPCustomTextWriter::WriteString(std::string_view text) {
 
 uint8_t* TWPCustomTextWriter::OutputSpace(int& room) {
   // While suppressed the bytes land in the unused part of the buffer and are never committed.
-  if (m_suppress == 0 && m_fill >= kBufferSize && !FlushBuffer()) return nullptr;
-  if (m_fill >= kBufferSize) m_fill = 0;
+  if (m_fill >= kBufferSize && !FlushBuffer()) return nullptr;
   room = kBufferSize - m_fill;
   return m_buffer.data() + m_fill;
 }

@@ -227,7 +227,7 @@ class TParagraph : public TWPTextStyle {
   struct TStorageView {
     T* Data = nullptr;
     T* get() const { return Data; }
-    T& operator[](ptrdiff_t index) const { return Data[index]; }
+    T& operator[](std::ptrdiff_t index) const { return Data[index]; }
   };
   // Attribute values and characters share one allocation (attributes first), which halves the allocations
   // a paragraph needs.
