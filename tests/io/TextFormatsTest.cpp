@@ -507,3 +507,55 @@ TEST(PlainTextReader, EveryByteSurvivesWordAndBufferEdges) {
     }
   }
 }
+
+namespace {
+
+// The plain-text writer taking every character on its own through WriteChar: the behaviour the block
+// conversion of WriteCharRun must match.
+class TCharByCharTextWriter : public TWPTextWriter {
+ public:
+  using TWPTextWriter::TWPTextWriter;
+  bool WriteCharRun(const char16_t* chars, int count) override {
+    return TWPCustomTextWriter::WriteCharRun(chars, count);
+  }
+};
+
+}  // namespace
+
+TEST(TextWriters, BlockConversionMatchesCharacterByCharacter) {
+  // Letters each page holds or lacks, marks that compose or not, C1 codes, surrogates and CJK, in runs
+  // split by attribute changes.
+  const std::u16string alphabet =
+      u"aeSZ \\\u00E9\u00EF\u00E1\u20AC\u0160\u010D\u0301\u030C\u0308\u0323\u0085\u0080\u00A0\U0001F600"
+      u"\u30BD\u8868\uFF71\u0300\u01B0";
+  CharAttrRecord bold;
+  bold.Set(WPAT_CharStyleON, StyleBit(afsBold));
+  uint32_t seed = 99;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  TWPRTFDataCollection document;
+  const uint32_t boldIndex = document.Props()->AttrCache().FindOrAddCharAttr(bold);
+  TTexts texts;
+  for (int p = 0; p < 400; ++p) {
+    std::u16string text;
+    const uint32_t length = next(6) == 0 ? 9000 + next(200) : next(30);
+    for (uint32_t i = 0; i < length; ++i) text += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+    texts.push_back(text);
+  }
+  SetBody(document, texts);
+  for (TParagraph* par = document.Body()->FirstPar(); par != nullptr; par = par->NextPar()) {
+    for (int i = 0; i < par->CharCount(); ++i) {
+      if (next(8) == 0) par->SetCharAttrIndex(i, boldIndex);
+    }
+  }
+  for (const char* format : {"ANSI", "ANSI-codepage1250,", "ANSI-codepage1258,", "ANSI-codepage932,"}) {
+    SCOPED_TRACE(format);
+    TWPMemoryStream expected;
+    TCharByCharTextWriter reference(&document);
+    reference.SetOptions(format);
+    ASSERT_TRUE(reference.WriteToStream(expected, document.Body()));
+    EXPECT_TRUE(Save(document, format) == expected.Text());
+  }
+}
