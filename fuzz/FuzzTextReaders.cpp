@@ -1,9 +1,11 @@
 // Reader choice and the plain and Unicode text readers on arbitrary bytes: no input may crash, hang or
-// leave the document without a body paragraph; what is read writes back and reads again to the same text.
+// leave the document without a body paragraph; what is read writes back and reads again to the same text,
+// and the 8-bit writer's block conversion writes what character-by-character conversion writes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "WPIOANSI.h"
 #include "WPIo.h"
 
 using namespace zant;
@@ -21,6 +23,15 @@ constexpr const char* kFormats[] = {
     "ANSI-codepage950,", "ANSI-codepage65001,", "ANSI-codepage874,", "UNICODE", "AUTO", "XYZ-codepage1258,",
 };
 constexpr const char* kExtensions[] = {"", "txt", "rtf", "htm", "xml", ".uni"};
+
+// The plain-text writer converting each character on its own, which the block conversion must match.
+class TCharByCharTextWriter : public TWPTextWriter {
+ public:
+  using TWPTextWriter::TWPTextWriter;
+  bool WriteCharRun(const char16_t* chars, int count) override {
+    return TWPCustomTextWriter::WriteCharRun(chars, count);
+  }
+};
 
 std::u16string Texts(const TWPRTFDataCollection& document) {
   std::u16string out;
@@ -75,5 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TWPSaveParams plain;
   plain.FormatString = std::string("ANSI") + FormatOptionPart(format);
   if (!SaveToStream(document, text, plain)) __builtin_trap();
+  // Object placeholder codes are the one place where a run and single characters may differ.
+  bool hasPlaceholders = false;
+  for (char16_t c : before) hasPlaceholders |= c >= 1 && c <= 3;
+  if (!hasPlaceholders) {
+    TWPMemoryStream reference;
+    TCharByCharTextWriter writer(&document);
+    writer.SetOptions(plain.FormatString);
+    if (!writer.WriteToStream(reference, document.Body()) || reference.Data() != text.Data()) __builtin_trap();
+  }
   return 0;
 }

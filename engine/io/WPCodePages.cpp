@@ -239,6 +239,8 @@ char16_t SingleByteToUnicode(int codePage, uint8_t byte) {
   return byte < 0xA0 ? static_cast<char16_t>(byte) : kReplacement;
 }
 
+const uint8_t* SingleByteEncodeTable(int codePage) { return SingleByteReverse(codePage).data(); }
+
 char16_t DoubleByteSingleToUnicode(int codePage, uint8_t byte) {
   if (byte < 0x80) return byte;
   const char16_t u = DoubleBytePage(codePage).Singles[byte];
@@ -257,6 +259,15 @@ char16_t ComposePair(char16_t first, char16_t second) {
                                               return c.First != key.first ? c.First < key.first : c.Second < key.second;
                                             });
   return it != end && it->First == first && it->Second == second ? it->Composed : 0;
+}
+
+const std::bitset<65536>& CompositionSeconds() {
+  static const std::bitset<65536> seconds = [] {
+    std::bitset<65536> bits;
+    for (int i = 0; i < kCompositionCount; ++i) bits.set(kCompositions[i].Second);
+    return bits;
+  }();
+  return seconds;
 }
 
 bool IsCombiningMark(char16_t ch) {

@@ -1,6 +1,7 @@
 // Code pages of 8-bit text: decoding bytes to UTF-16, encoding characters back, and font charsets.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ bool IsDBCSLeadByte(int codePage, uint8_t byte);
 
 // One byte of a single-byte code page; an unassigned byte gives U+FFFD, or its own value in 0x80..0x9F.
 char16_t SingleByteToUnicode(int codePage, uint8_t byte);
+// The byte of each UTF-16 unit in a single-byte code page (65536 entries; 0 = not in the page, and for
+// U+0000). Built once per page.
+const uint8_t* SingleByteEncodeTable(int codePage);
 // One byte (not a lead byte) of a double-byte code page; U+FFFD when the page does not assign it.
 char16_t DoubleByteSingleToUnicode(int codePage, uint8_t byte);
 // A lead and a trail byte of a double-byte code page; 0 when the pair is not a character.
@@ -29,6 +33,9 @@ char16_t DoubleBytePairToUnicode(int codePage, uint8_t lead, uint8_t trail);
 // Canonical composition of a base character and a combining mark; 0 when they do not compose.
 char16_t ComposePair(char16_t first, char16_t second);
 bool IsCombiningMark(char16_t ch);
+// Per UTF-16 unit, whether it is the second part of some canonical composition: only such a character can
+// change how the one before it is written.
+const std::bitset<65536>& CompositionSeconds();
 
 // Turns UTF-16 text into the bytes of one code page, a character at a time. Base characters followed by
 // combining marks are composed into their precomposed forms; what the page cannot hold becomes "?", and

@@ -3,8 +3,24 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace zant {
+
+namespace {
+
+// Whether none of eight bytes is 0, a line feed, a form feed, a carriage return or a backslash (every
+// byte below 14 counts as special here, which only sends tabs the slow way).
+bool PlainBytes(uint64_t bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t below14 = (bytes - kOnes * 14) & ~bytes & kHigh;
+  const uint64_t backslashes = bytes ^ (kOnes * 0x5C);
+  const uint64_t hasBackslash = (backslashes - kOnes) & ~backslashes & kHigh;
+  return (below14 | hasBackslash) == 0;
+}
+
+}  // namespace
 
 bool TWPTextReader::UseForFormat(std::string_view name) { return SameTextIgnoreCase(name, "ANSI"); }
 
@@ -49,7 +65,30 @@ void TWPTextReader::ParseSingleByte(int codePage) {
     size_t i = 0;
     while (i < n) {
       size_t k = 0;
-      while (i < n && !special[data[i]]) run[k++] = table[data[i++]];
+      for (;;) {
+        // Eight bytes at a time while none of them is special.
+        while (i + 8 <= n) {
+          uint64_t bytes;
+          std::memcpy(&bytes, data + i, sizeof(bytes));
+          if (!PlainBytes(bytes)) break;
+          const uint8_t* in = data + i;
+          char16_t* out = run.data() + k;
+          out[0] = table[in[0]];
+          out[1] = table[in[1]];
+          out[2] = table[in[2]];
+          out[3] = table[in[3]];
+          out[4] = table[in[4]];
+          out[5] = table[in[5]];
+          out[6] = table[in[6]];
+          out[7] = table[in[7]];
+          i += 8;
+          k += 8;
+        }
+        // Then byte by byte up to the next special byte or the next whole word of plain bytes.
+        const size_t stop = std::min(n, i + 8);
+        while (i < stop && !special[data[i]]) run[k++] = table[data[i++]];
+        if (i == n || special[data[i]]) break;
+      }
       if (k > 0) {
         if (paragraphDue) {
           par = StartParagraph(static_cast<int>(k));
@@ -152,14 +191,44 @@ void TWPTextWriter::Prepare() {
   m_encoder.Finish(m_bytes);
   m_held = 0;
   m_bytes.clear();
+  m_byteOf.assign(65536, kNotKnown);
+  m_byteOf[0] = kUseEncoder;
   // Characters below 256 that the page writes as the byte of the same value.
   std::string byte;
-  for (int c = 0; c < 256; ++c) {
+  for (int c = 1; c < 256; ++c) {
     byte.clear();
     const bool same = TWPTextEncoder::EncodeOne(codePage, static_cast<char16_t>(c), byte) && byte.size() == 1 &&
                       static_cast<uint8_t>(byte[0]) == c;
-    m_direct[static_cast<size_t>(c)] = c != 0 && (same || (codePage == kCodePageDefault && c >= 0x80 && c < 0xA0));
+    if (same || (codePage == kCodePageDefault && c >= 0x80 && c < 0xA0)) {
+      m_byteOf[static_cast<size_t>(c)] = static_cast<uint16_t>(c);
+    }
   }
+  // In a single-byte page every other character the page holds is one byte too; the rest is looked up
+  // when first met.
+  if (IsSingleByteCodePage(codePage)) {
+    const uint8_t* table = SingleByteEncodeTable(codePage);
+    for (size_t c = 256; c < 65536; ++c) {
+      if (table[c] != 0) m_byteOf[c] = table[c];
+    }
+  }
+  // A mark that may compose always goes through the encoder, so a direct character is never one.
+  const std::bitset<65536>& seconds = CompositionSeconds();
+  for (size_t c = 0x300; c < 65536; ++c) {
+    if (seconds[c]) m_byteOf[c] = kUseEncoder;
+  }
+}
+
+uint8_t TWPTextWriter::DirectByte(char16_t ch) {
+  uint16_t& entry = m_byteOf[ch];
+  if (entry == kNotKnown) {
+    // What the encoder writes for the character when nothing composes with it.
+    TWPTextEncoder encoder(m_encoder.CodePage());
+    std::string bytes;
+    encoder.Put(ch, bytes);
+    encoder.Finish(bytes);
+    entry = bytes.size() == 1 && bytes[0] != 0 ? static_cast<uint8_t>(bytes[0]) : kUseEncoder;
+  }
+  return entry < kUseEncoder ? static_cast<uint8_t>(entry) : 0;
 }
 
 bool TWPTextWriter::ReleaseHeld(char16_t next) {
@@ -171,7 +240,7 @@ bool TWPTextWriter::ReleaseHeld(char16_t next) {
     m_encoder.Put(held, m_bytes);
     return WriteString(m_bytes);
   }
-  return WriteByte(static_cast<uint8_t>(held));
+  return WriteByte(static_cast<uint8_t>(m_byteOf[held]));
 }
 
 bool TWPTextWriter::FlushEncoder() {
@@ -208,29 +277,55 @@ bool TWPTextWriter::WriteChar(char16_t ch) {
 
 bool TWPTextWriter::WriteCharRun(const char16_t* chars, int count) {
   if (m_encoder.CodePage() == kCodePageUTF8) return TWPCustomTextWriter::WriteCharRun(chars, count);
-  // Bytes are gathered locally and handed over in blocks, which keeps the loop free of buffer bookkeeping.
-  constexpr int kLocal = 2048;
-  char local[kLocal];
   if (count > 0 && m_held != 0 && !ReleaseHeld(chars[0])) return false;
+  const uint16_t* byteOf = m_byteOf.data();
+  const std::bitset<65536>& marks = CompositionSeconds();
+  const int last = count - 1;
   int i = 0;
   while (i < count) {
     // Below U+0300 nothing composes with what came before, so a held-back character goes out first.
     if (m_encoder.HasPending() && chars[i] < 0x300 && !FlushEncoder()) return false;
     if (!m_encoder.HasPending()) {
-      // Characters that are their own byte go straight out unless a combining mark may follow them; the
-      // last character of the run waits in the encoder, as the next run may start with a mark.
-      const int start = i;
-      const int limit = std::min(count - 1, i + kLocal);
-      while (i < limit) {
-        const char16_t ch = chars[i];
-        if (ch >= 0x100 || !m_direct[ch] || chars[i + 1] >= 0x300) break;
-        local[i - start] = static_cast<char>(ch);
-        ++i;
+      // Characters that are one byte of their own go straight into the output buffer unless a mark that
+      // may compose with them follows; the last character of the run waits, as the next run may start
+      // with a mark.
+      while (i < last) {
+        int room = 0;
+        uint8_t* out = OutputSpace(room);
+        if (out == nullptr) return false;
+        const int limit = std::min(last, i + room);
+        const int start = i;
+        while (i < limit) {
+          if (i + 4 <= limit) {
+            // Four characters at a time when each is one byte; the one after them decides about a mark.
+            const uint16_t e0 = byteOf[chars[i]];
+            const uint16_t e1 = byteOf[chars[i + 1]];
+            const uint16_t e2 = byteOf[chars[i + 2]];
+            const uint16_t e3 = byteOf[chars[i + 3]];
+            const char16_t after = chars[i + 4];
+            if (((e0 | e1 | e2 | e3) & 0xFF00) == 0 && (after < 0x300 || !marks[after])) {
+              uint8_t* to = out + (i - start);
+              to[0] = static_cast<uint8_t>(e0);
+              to[1] = static_cast<uint8_t>(e1);
+              to[2] = static_cast<uint8_t>(e2);
+              to[3] = static_cast<uint8_t>(e3);
+              i += 4;
+              continue;
+            }
+          }
+          const char16_t next = chars[i + 1];
+          if (next >= 0x300 && marks[next]) break;
+          const uint16_t entry = byteOf[chars[i]];
+          const uint8_t b = entry < kUseEncoder ? static_cast<uint8_t>(entry) : DirectByte(chars[i]);
+          if (b == 0) break;
+          out[i - start] = b;
+          ++i;
+        }
+        CommitOutput(i - start);
+        if (i < limit) break;
       }
-      if (i > start && !WriteString(std::string_view(local, static_cast<size_t>(i - start)))) return false;
-      if (i == limit && limit < count - 1) continue;
-      // The run's last character waits for what follows; a direct one waits here, cheaply.
-      if (i == count - 1 && chars[i] < 0x100 && m_direct[chars[i]]) {
+      // A direct last character waits here, cheaply.
+      if (i == last && DirectByte(chars[i]) != 0) {
         m_held = chars[i];
         return true;
       }

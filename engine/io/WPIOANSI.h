@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "WPIo.h"
 
@@ -38,10 +39,17 @@ class TWPTextWriter : public TWPCustomTextWriter {
  private:
   bool FlushEncoder();
   bool ReleaseHeld(char16_t next);
+  // The byte a character is written as when no mark that composes with it follows; 0 when the encoder
+  // has to write it.
+  uint8_t DirectByte(char16_t ch);
 
   TWPTextEncoder m_encoder;
   std::string m_bytes;
-  std::array<bool, 256> m_direct{};
+  // Per UTF-16 unit, the byte it is written as when no mark that composes with it follows: 1..255, or
+  // kUseEncoder when it takes more or less than one byte or may compose itself, or kNotKnown until first met.
+  static constexpr uint16_t kUseEncoder = 0x100;
+  static constexpr uint16_t kNotKnown = 0x200;
+  std::vector<uint16_t> m_byteOf;
   // A character that is its own byte, held until the next one shows it takes no combining mark.
   char16_t m_held = 0;
 };

@@ -104,19 +104,26 @@ bool TWPUNITextWriter::WriteChar(char16_t ch) {
 }
 
 bool TWPUNITextWriter::WriteCharRun(const char16_t* chars, int count) {
-  // Units are gathered locally and handed over in blocks.
-  constexpr int kLocal = 2048;
-  char local[2 * kLocal];
+  // Units go straight into the output buffer, low byte first.
   int i = 0;
   while (i < count) {
-    const int n = std::min(count - i, kLocal);
+    int room = 0;
+    uint8_t* out = OutputSpace(room);
+    if (out == nullptr) return false;
+    if (room < 2) {
+      // Too little room left for a whole unit: the buffer is flushed and the unit written as usual.
+      if (!WriteWideChar16(chars[i])) return false;
+      ++i;
+      continue;
+    }
+    const int n = std::min(count - i, room / 2);
     for (int k = 0; k < n; ++k) {
       char16_t ch = chars[i + k];
       if (ch >= 128 && ch < 256) ch = SingleByteToUnicode(1252, static_cast<uint8_t>(ch));
-      local[2 * k] = static_cast<char>(ch & 0xFF);
-      local[2 * k + 1] = static_cast<char>(ch >> 8);
+      out[2 * k] = static_cast<uint8_t>(ch & 0xFF);
+      out[2 * k + 1] = static_cast<uint8_t>(ch >> 8);
     }
-    if (!WriteString(std::string_view(local, static_cast<size_t>(2 * n)))) return false;
+    CommitOutput(2 * n);
     i += n;
   }
   return true;

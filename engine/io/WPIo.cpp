@@ -575,6 +575,13 @@ bool TWPCustomTextWriter::WriteString(std::string_view text) {
   return WriteDirect(text.data(), text.size());
 }
 
+uint8_t* TWPCustomTextWriter::OutputSpace(int& room) {
+  // While suppressed the bytes land in the unused part of the buffer and are never committed.
+  if (m_fill >= kBufferSize && !FlushBuffer()) return nullptr;
+  room = kBufferSize - m_fill;
+  return m_buffer.data() + m_fill;
+}
+
 bool TWPCustomTextWriter::Flush() {
   if (m_suppress > 0) return true;
   return FlushBuffer();

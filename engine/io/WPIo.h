@@ -351,6 +351,13 @@ class TWPCustomTextWriter : public TWPReaderWriter {
   const std::string& Path() const { return m_path; }
   const std::string& FileName() const { return m_fileName; }
 
+  // Space at the end of the output buffer for bytes written in place: at least one byte (the buffer is
+  // flushed when full); null when flushing failed. CommitOutput makes the bytes part of the output.
+  uint8_t* OutputSpace(int& room);
+  void CommitOutput(int count) {
+    if (m_suppress == 0) m_fill += count;
+  }
+
   bool LineBreakAfterParagraph() const { return m_lineBreakAfterParagraph; }
   void SetLineBreakAfterParagraph(bool on) { m_lineBreakAfterParagraph = on; }
   // -1 writes every header and footer kind, else only blocks of that kind.

@@ -490,15 +490,23 @@ TParagraph* TWPTableRowStyle::AddCell() {
 // ---------------------------------------------------------------- characters
 
 void TParagraph::Reallocate(int capacity) {
-  auto items = std::make_unique<char16_t[]>(static_cast<size_t>(capacity));
-  auto attrs = std::make_unique<uint32_t[]>(static_cast<size_t>(capacity));
-  const int keep = std::min(m_charCount, capacity);
+  // One block: `capacity` attribute values, then `capacity` characters.
+  const size_t slots = static_cast<size_t>(capacity);
+  std::unique_ptr<std::byte[]> store(new std::byte[slots * (sizeof(uint32_t) + sizeof(char16_t))]);
+  uint32_t* attrs = reinterpret_cast<uint32_t*>(store.get());
+  char16_t* items = reinterpret_cast<char16_t*>(store.get() + slots * sizeof(uint32_t));
+  const int keep = std::clamp(m_charCount, 0, capacity);
   if (keep > 0) {
-    std::memcpy(items.get(), m_charItems.get(), sizeof(char16_t) * static_cast<size_t>(keep));
-    std::memcpy(attrs.get(), m_charAttrs.get(), sizeof(uint32_t) * static_cast<size_t>(keep));
+    std::memcpy(items, m_charItems.get(), sizeof(char16_t) * static_cast<size_t>(keep));
+    std::memcpy(attrs, m_charAttrs.get(), sizeof(uint32_t) * static_cast<size_t>(keep));
   }
-  m_charItems = std::move(items);
-  m_charAttrs = std::move(attrs);
+  // Positions past the text start out zero, as callers may read them before writing.
+  const size_t rest = static_cast<size_t>(capacity - keep);
+  std::memset(items + keep, 0, sizeof(char16_t) * rest);
+  std::memset(attrs + keep, 0, sizeof(uint32_t) * rest);
+  m_charStore = std::move(store);
+  m_charItems.Data = items;
+  m_charAttrs.Data = attrs;
   if (m_objectRefs) {
     auto refs = std::make_unique<uint16_t[]>(static_cast<size_t>(capacity));
     if (keep > 0) std::memcpy(refs.get(), m_objectRefs.get(), sizeof(uint16_t) * static_cast<size_t>(keep));

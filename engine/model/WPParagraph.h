@@ -4,6 +4,7 @@
 // clears every document reference to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -230,8 +231,18 @@ class TParagraph : public TWPTextStyle {
   int m_splitTag = 0;
   int m_numberValue = 0;
   uint16_t m_displayAttrSlots = 0;
-  std::unique_ptr<char16_t[]> m_charItems;
-  std::unique_ptr<uint32_t[]> m_charAttrs;
+  // A view into the character storage, used like the array it points into.
+  template <class T>
+  struct TStorageView {
+    T* Data = nullptr;
+    T* get() const { return Data; }
+    T& operator[](std::ptrdiff_t index) const { return Data[index]; }
+  };
+  // Attribute values and characters share one allocation (attributes first), which halves the allocations
+  // a paragraph needs.
+  std::unique_ptr<std::byte[]> m_charStore;
+  TStorageView<char16_t> m_charItems;
+  TStorageView<uint32_t> m_charAttrs;
   int m_charCount = 0;
   int m_capacity = 0;
   static inline uint64_t s_treeGeneration = 0;

@@ -445,3 +445,117 @@ TEST(TextWriters, CombiningMarkComposesAcrossAnAttributeChange) {
   EXPECT_EQ(Save(document, "ANSI"), "a\xE9\x80x\r\nb");
   EXPECT_EQ(Save(document, "ANSI-codepage1250,"), "a\xE9?x\r\nb");
 }
+
+TEST(TextWriters, MarksComposeWhereverTheyFallInTheOutput) {
+  // The writer copies characters in blocks and into an 8192-byte buffer; a mark must still compose with
+  // the letter before it at every offset, and a character that is no mark must not be held back.
+  struct TCase {
+    const char* Name;
+    std::u16string Tail;
+    std::string Format;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"e acute", u"e\u0301b", "ANSI", "\xE9" "b"},
+      {"S caron", u"S\u030C", "ANSI", "\x8A"},
+      {"S caron in 1250", u"S\u030Cx", "ANSI-codepage1250,", "\x8Ax"},
+      {"mark without a composition is dropped", u"x\u0301y", "ANSI", "xy"},
+      {"euro after a letter", u"a\u20AC" "b", "ANSI", "a\x80" "b"},
+      {"letter the page lacks", u"\u00EFa\u00EF", "ANSI-codepage1250,", "?a?"},
+  };
+  for (const TCase& c : cases) {
+    for (size_t lead : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{7}, size_t{8190},
+                        size_t{8191}, size_t{8192}, size_t{8193}}) {
+      SCOPED_TRACE(std::string(c.Name) + " after " + std::to_string(lead));
+      TWPRTFDataCollection document;
+      SetBody(document, {std::u16string(lead, u'a') + c.Tail, u"z"});
+      EXPECT_EQ(Save(document, c.Format), std::string(lead, 'a') + c.Expected + "\r\nz");
+    }
+  }
+}
+
+TEST(PlainTextReader, EveryByteSurvivesWordAndBufferEdges) {
+  // Lines of random length over letters, tabs, backslashes and accented bytes put every kind of byte at
+  // every offset of the reader's words, chunks and input buffer; the text reads as each line decoded alone
+  // and writes back byte for byte.
+  const std::string alphabet = "abcxyz \t\\\x8A\xE8\x9E\xE9";
+  std::string bytes;
+  std::vector<std::string> lines;
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  while (bytes.size() < 40000) {
+    std::string line;
+    const uint32_t length = next(5) == 0 ? next(9000) : next(40);
+    for (uint32_t i = 0; i < length; ++i) line += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+    if (!lines.empty()) bytes += "\r\n";
+    bytes += line;
+    lines.push_back(line);
+  }
+  for (int codePage : {1252, 1250}) {
+    const std::string format = "ANSI-codepage" + std::to_string(codePage) + ",";
+    TTexts expected;
+    for (const std::string& line : lines) expected.push_back(DecodeText(codePage, line));
+    for (bool buffered : {false, true}) {
+      SCOPED_TRACE(format + (buffered ? " (buffered)" : " (memory)"));
+      TWPRTFDataCollection document;
+      Load(document, bytes, format, "", 0, buffered);
+      EXPECT_EQ(BodyTexts(document), expected);
+      EXPECT_TRUE(Save(document, format) == bytes);
+    }
+  }
+}
+
+namespace {
+
+// The plain-text writer taking every character on its own through WriteChar: the behaviour the block
+// conversion of WriteCharRun must match.
+class TCharByCharTextWriter : public TWPTextWriter {
+ public:
+  using TWPTextWriter::TWPTextWriter;
+  bool WriteCharRun(const char16_t* chars, int count) override {
+    return TWPCustomTextWriter::WriteCharRun(chars, count);
+  }
+};
+
+}  // namespace
+
+TEST(TextWriters, BlockConversionMatchesCharacterByCharacter) {
+  // Letters each page holds or lacks, marks that compose or not, C1 codes, surrogates and CJK, in runs
+  // split by attribute changes.
+  const std::u16string alphabet =
+      u"aeSZ \\\u00E9\u00EF\u00E1\u20AC\u0160\u010D\u0301\u030C\u0308\u0323\u0085\u0080\u00A0\U0001F600"
+      u"\u30BD\u8868\uFF71\u0300\u01B0";
+  CharAttrRecord bold;
+  bold.Set(WPAT_CharStyleON, StyleBit(afsBold));
+  uint32_t seed = 99;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  TWPRTFDataCollection document;
+  const uint32_t boldIndex = document.Props()->AttrCache().FindOrAddCharAttr(bold);
+  TTexts texts;
+  for (int p = 0; p < 400; ++p) {
+    std::u16string text;
+    const uint32_t length = next(6) == 0 ? 9000 + next(200) : next(30);
+    for (uint32_t i = 0; i < length; ++i) text += alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+    texts.push_back(text);
+  }
+  SetBody(document, texts);
+  for (TParagraph* par = document.Body()->FirstPar(); par != nullptr; par = par->NextPar()) {
+    for (int i = 0; i < par->CharCount(); ++i) {
+      if (next(8) == 0) par->SetCharAttrIndex(i, boldIndex);
+    }
+  }
+  for (const char* format : {"ANSI", "ANSI-codepage1250,", "ANSI-codepage1258,", "ANSI-codepage932,"}) {
+    SCOPED_TRACE(format);
+    TWPMemoryStream expected;
+    TCharByCharTextWriter reference(&document);
+    reference.SetOptions(format);
+    ASSERT_TRUE(reference.WriteToStream(expected, document.Body()));
+    EXPECT_TRUE(Save(document, format) == expected.Text());
+  }
+}
