@@ -213,25 +213,41 @@ int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, const std::st
   return 0;
 }
 
-// Lays the document out with the installed fonts at 1440 dots per inch and prints its page count.
-int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document) {
+// Rendering needs no screen: without a display the offscreen platform plugin is used.
+void UseOffscreenWithoutDisplay() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
+}
+
+// Paginates the body with fields showing their results; page numbers are measured again once the page
+// count is known. Page counts and rendered pages come from the same layout.
+int LayOut(TWPRTFEngineBasis& engine, TWPPaginator& paginator, TWPFieldResults& fields, TWPRTFDataBlock& body) {
+  engine.SetObjectDisplay(&fields);
+  try {
+    paginator.Paginate(body);
+    if (fields.PageNumbersSeen()) {
+      engine.InvalidateBlock(body);
+      paginator.Paginate(body);
+    }
+  } catch (const std::exception& e) {
+    return Fail(std::string("cannot lay out the document: ") + e.what());
+  }
+  return 0;
+}
+
+// Lays the document out with the installed fonts at 1440 dots per inch and prints its page count.
+int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document) {
+  UseOffscreenWithoutDisplay();
   QGuiApplication application(argc, argv);
   TWPQtPlatform platform;
   TWPRTFEngineBasis engine(document, platform);
   engine.SetResolution(1440, 1440);
-  const TWPImageObjectDisplay pictures(engine);
-  engine.SetObjectDisplay(&pictures);
   TWPPaginator paginator(engine);
+  TWPFieldResults fields(engine, &paginator);
   TWPRTFDataBlock* body = document.CheckHasBody();
-  try {
-    paginator.Paginate(*body);
-  } catch (const std::exception& e) {
-    return Fail(std::string("cannot lay out the document: ") + e.what());
-  }
+  if (const int rc = LayOut(engine, paginator, fields, *body); rc != 0) return rc;
   std::printf("%d\n", paginator.PageCount(*body));
   return 0;
 }
@@ -245,29 +261,15 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
   if (!args.Page.empty() && !ParseNumber(args.Page, 1, 1000000, onlyPage)) {
     return Fail("--page must be a page number from 1");
   }
-  // Rendering needs no screen: without a display the offscreen platform plugin is used.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
+  UseOffscreenWithoutDisplay();
   QGuiApplication application(argc, argv);
   TWPQtPlatform platform;
   TWPRTFEngineBasis engine(document, platform);
   engine.SetResolution(dpi, dpi);
   TWPPaginator paginator(engine);
-  // Fields show their results; page numbers are measured again once the page count is known.
   TWPFieldResults fields(engine, &paginator);
-  engine.SetObjectDisplay(&fields);
   TWPRTFDataBlock* body = document.CheckHasBody();
-  try {
-    paginator.Paginate(*body);
-    if (fields.PageNumbersSeen()) {
-      engine.InvalidateBlock(*body);
-      paginator.Paginate(*body);
-    }
-  } catch (const std::exception& e) {
-    return Fail(std::string("cannot lay out the document: ") + e.what());
-  }
+  if (const int rc = LayOut(engine, paginator, fields, *body); rc != 0) return rc;
   TWPVirtPageList& pages = paginator.Pages(*body);
   TWPPagePainter painter(engine, paginator);
   painter.SetFieldResults(&fields);
