@@ -1871,6 +1871,15 @@ TWPTextObj* TWPRTFReader::TImpl::InsertPicture() {
     image->SetTypeString(type);
     loaded = image->LoadFromData(bytes, 0);
   }
+  if (!loaded && (type == "PNG" || type == "JPG")) {
+    // Some writers put GIF, PNG or JPEG bytes under another blip word: the bytes tell what they are.
+    const auto starts = [&bytes](std::string_view magic) {
+      return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
+    };
+    if (starts("GIF8")) loaded = image->LoadPictureData(TWPGraphicKind::Gif, bytes);
+    else if (starts("\x89PNG")) loaded = image->LoadPictureData(TWPGraphicKind::Png, bytes);
+    else if (starts("\xFF\xD8")) loaded = image->LoadPictureData(TWPGraphicKind::Jpeg, bytes);
+  }
   if (!loaded) return nullptr;
   image->SetDocument(&m_doc);
   int naturalWidth = 0, naturalHeight = 0;
@@ -2585,7 +2594,11 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raColumns:
     case raColumnGap:
     case raSectionDefaults: {
-      if (!IsTextDest(dest) || m_block == nullptr || m_block->Kind() != wpIsBody) return;
+      // Only the body's sections have columns; headers and footers read into blocks of their own.
+      if (!IsTextDest(dest) || (m_block != nullptr && (m_block->Kind() == wpIsHeader || m_block->Kind() == wpIsFooter ||
+                                                       m_block->Kind() == wpIsFootnote))) {
+        return;
+      }
       if (action == raSectionDefaults) {
         m_sectionColumns.erase(m_sectionId);
         return;
@@ -2944,9 +2957,12 @@ void TWPRTFReader::TImpl::SetSectionPageValue(uint32_t action, int32_t param) {
 // The columns of each section go to the section's first paragraph, where pagination looks for them.
 void TWPRTFReader::TImpl::ApplySectionColumns() {
   if (m_sectionColumns.empty()) return;
+  // The text is read into a block of its own that becomes the body after reading.
   TWPRTFDataBlock* body = nullptr;
-  for (int b = 0; b < m_doc.BlockCount() && body == nullptr; ++b) {
-    if (m_doc.BlockAt(b)->Kind() == wpIsBody) body = m_doc.BlockAt(b);
+  for (TWPPagePropertyKind wanted : {wpIsLoadedBody, wpIsBody}) {
+    for (int b = 0; b < m_doc.BlockCount() && body == nullptr; ++b) {
+      if (m_doc.BlockAt(b)->Kind() == wanted) body = m_doc.BlockAt(b);
+    }
   }
   if (body == nullptr) return;
   auto apply = [this](TParagraph* par, int id) {

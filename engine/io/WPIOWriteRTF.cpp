@@ -1662,6 +1662,8 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
   switch (image.Kind()) {
     case TWPGraphicKind::Jpeg: blip = "jpegblip"; break;
     case TWPGraphicKind::Png: blip = "pngblip"; break;
+    // RTF has no GIF word; readers, this one too, recognise GIF bytes under the PNG word.
+    case TWPGraphicKind::Gif: blip = "pngblip"; break;
     default: break;
   }
   std::vector<uint8_t> data;
