@@ -1169,3 +1169,17 @@ TEST_F(TBuiltDocument, HiddenParagraphsAndSingleBookmarksRoundTrip) {
   EXPECT_FALSE(single->IsPaired());
   EXPECT_EQ(single->Name(), "single");
 }
+
+TEST_F(TBuiltDocument, SectionAfterAFootnoteStillBreaks) {
+  TParagraph* p = AddPar(body, u"see");
+  p->AppendNewObject(wpobjFootnote, false, false);
+  TParagraph* second = AddPar(body, u"next section");
+  second->Include(psNewSection);
+  second->SetSectionID(document.NewSectionID());
+  second->SetAttr(WPAT_COLUMNS, 2);
+  TWPRTFDataBlock* note = document.AddBlock(wpIsFootnote, wpraIgnored, "");
+  AddPar(note, u"the note");
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\sect\\sectd\\sbknone\\cols2"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+}
