@@ -299,3 +299,17 @@ TEST(RtfReaderShapes, CorpusHeaderPictureUnderTheWrongBlipWordIsRead) {
   }
   EXPECT_EQ(images, 1);
 }
+
+TEST(RtfReaderParagraphs, GroupsStartWithTheDirectionAndHidingAroundThem) {
+  // A closed group's right-to-left or hidden state does not come back in a later group at the same depth.
+  const TReadDocument read =
+      ReadRtf("{\\rtf1{\\rtlpar\\wpparhide1}\\pard{a}\\par\\pard\\rtlpar\\wpparhide1{b}\\par}");
+  const TParagraph* a = read.Body().FirstPar();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->NextPar(), nullptr);
+  EXPECT_EQ(read.Text(), "a|b");
+  EXPECT_FALSE(a->Has(psRightToLeft));
+  EXPECT_FALSE(a->Has(psHiddenParagraph));
+  EXPECT_TRUE(a->NextPar()->Has(psRightToLeft));
+  EXPECT_TRUE(a->NextPar()->Has(psHiddenParagraph));
+}
