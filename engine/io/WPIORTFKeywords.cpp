@@ -242,6 +242,7 @@ const TWPRTFTagParams kKeywords[] = {
   Pd("sbknone", raSectionBreak, 3), Pd("sbkcol", raSectionBreak, 4), Pd("sbkpage", raSectionBreak, 0),
   Pd("sbkeven", raSectionBreak, 1), Pd("sbkodd", raSectionBreak, 2),
   Pd("rtlpar", raRightToLeft, 1), Pd("ltrpar", raRightToLeft, 0), Pd("sectionpg", raSectionPage, 1),
+  Pr("cols", raColumns, 1), Pr("colsx", raColumnGap, 720), Pr("sectd", raSectionDefaults),
   Pd("wpresoutl", raRestartOutline, 1), Pr("wpignpar", raIgnorePar), Pr("wppage", raPageValue),
   // Styles and lists.
   Pr("s", raStyle), Pr("cs", raCharStyle), Pr("ds", raIgnore), Pr("fn", raIgnore), Pr("additive", raAdditive),

@@ -275,6 +275,9 @@ enum TWPRTFAction : uint16_t {
   raButton,
   raUserStyle,
   raSelection,  // high half: 0 a selection end in the paragraph ("wpparsel"), 1 a selected cell ("wpcellsel")
+  raColumns,
+  raColumnGap,
+  raSectionDefaults,
 };
 
 // One keyword of the table.

@@ -45,6 +45,7 @@ constexpr int kAttrNoWrap = 125, kAttrParID = 126, kAttrParFlags = 127;
 constexpr int kAttrParFormat = 152, kAttrParIsOutline = 160, kAttrMaxPar = 162;
 constexpr int kAttrCellSpaceL = 170, kAttrCellSpaceR = 171, kAttrCellSpaceT = 172, kAttrCellSpaceB = 173;
 constexpr int kAttrCellFlags = 174;
+constexpr int kMaxSectionColumns = 20;  // as many as pagination lays out
 
 // Destination codes: what the text of a group is collected as.
 enum TDest : uint8_t {
@@ -277,6 +278,7 @@ struct TGroupState {
   TWPRTFDataBlock* SavedBlock = nullptr;
   TParagraph* SavedPar = nullptr;
   bool RightToLeft = false;  // "rtlpar" until "ltrpar" or "pard"
+  bool ParHidden = false;    // "wpparhide" until "pard"
 };
 
 void SetSlot(std::vector<uint32_t>& slots, int code, int value) {
@@ -430,6 +432,15 @@ class TWPRTFReader::TImpl {
   bool m_lastKeywordPar = false;
   // The section started by the last "sect", and the section-form page values read for it.
   int m_sectionId = 0;
+  // Columns per section id (0 the first section), for the section's first paragraph.
+  struct TSectionColumns {
+    int Count = 1;
+    int Gap = 720;
+    bool HasCount = false;
+    bool HasGap = false;
+  };
+  std::map<int, TSectionColumns> m_sectionColumns;
+  void ApplySectionColumns();
   struct TSectionPage {
     int Id = 0;
     TWPRTFPageData Page;
@@ -860,6 +871,8 @@ void TWPRTFReader::TImpl::PushGroup() {
   child.ListOverride = parent.ListOverride;
   child.ListLevel = parent.ListLevel;
   child.BorderSide = parent.BorderSide;
+  child.RightToLeft = parent.RightToLeft;
+  child.ParHidden = parent.ParHidden;
   child.StyleDefinition = parent.Dest == dStyleSheet;
   child.SavesBlock = false;
   ++m_depth;
@@ -887,6 +900,7 @@ void TWPRTFReader::TImpl::PopGroup() {
     parent.ListOverride = closing.ListOverride;
     parent.ListLevel = closing.ListLevel;
     parent.RightToLeft = closing.RightToLeft;
+    parent.ParHidden = closing.ParHidden;
   }
   if (closing.StyleDefinition) FinishStyle(closing);
   if (oldDest != parent.Dest || closing.SavesBlock) FinishGroup(oldDest, parent.Dest, closing);
@@ -1308,7 +1322,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
     case raBkmkEnd:
     case raBkmkSingle:
       buffer(dBookmark);
-      m_propName = tag.Action == raBkmkEnd ? "e" : "s";
+      m_propName = tag.Action == raBkmkEnd ? "e" : (tag.Action == raBkmkSingle ? "1" : "s");
       return;
     case raStyleSheet:
       if (m_opt.NoStyles || m_opt.LoadBit(11)) return skip();
@@ -1528,7 +1542,10 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       TWPRTFReadMarker marker;
       marker.Kind = m_propName == "e" ? TWPRTFReadMarker::BookmarkEnd : TWPRTFReadMarker::Bookmark;
       marker.Name = std::string(TrimView(m_buffer));
-      {
+      if (m_propName == "1") {
+        // A bookmark at one position: one object, not an opening waiting for its end.
+        if (TWPTextObj* object = AppendObject(wpobjBookmark, false, false, 0)) object->SetName(marker.Name);
+      } else {
         // The opening and closing bookmark objects find each other by name.
         const bool closing = marker.Kind == TWPRTFReadMarker::BookmarkEnd;
         int pairId = 0;
@@ -1854,6 +1871,15 @@ TWPTextObj* TWPRTFReader::TImpl::InsertPicture() {
     image->SetTypeString(type);
     loaded = image->LoadFromData(bytes, 0);
   }
+  if (!loaded && (type == "PNG" || type == "JPG")) {
+    // Some writers put GIF, PNG or JPEG bytes under another blip word: the bytes tell what they are.
+    const auto starts = [&bytes](std::string_view magic) {
+      return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
+    };
+    if (starts("GIF8")) loaded = image->LoadPictureData(TWPGraphicKind::Gif, bytes);
+    else if (starts("\x89PNG")) loaded = image->LoadPictureData(TWPGraphicKind::Png, bytes);
+    else if (starts("\xFF\xD8")) loaded = image->LoadPictureData(TWPGraphicKind::Jpeg, bytes);
+  }
   if (!loaded) return nullptr;
   image->SetDocument(&m_doc);
   int naturalWidth = 0, naturalHeight = 0;
@@ -2051,8 +2077,11 @@ void TWPRTFReader::TImpl::SetBorderValue(int kind, int value) {
     TTableLevel& level = Level(state.TableLevel);
     if (level.Defs.empty() || static_cast<int>(level.Defs.size()) > kMaxCellDefs) level.Defs.emplace_back();
     std::vector<uint32_t>& attrs = level.Defs.back().Attrs;
-    const int s = side - 200;
-    if (s > 5) return;
+    // Sides 0..3; "cldgll" (7) is the diagonal from top left to bottom right, "cldglu" (6) the other one.
+    int s = side - 200;
+    if (s == 7) s = 4;
+    else if (s == 6) s = 5;
+    else if (s > 3) return;
     const int base = kind == 0 ? kAttrBorderTypeL : (kind == 1 ? kAttrBorderWidthL : kAttrBorderColorL);
     SetSlot(attrs, base + s, value);
     if (kind == 0) {
@@ -2291,6 +2320,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
   switch (action) {
     case raPard: {
       state.RightToLeft = false;
+      state.ParHidden = false;
       state.ParAttrs.clear();
       m_pnSlots.clear();
       state.Tabs.clear();
@@ -2424,6 +2454,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raParID: SetParAttr(kAttrParID, param); return;
     case raParFlags: SetParAttr(kAttrParFlags, param); return;
     case raParHide:
+      if (IsTextDest(dest)) state.ParHidden = param != 0;
+      return;
     case raReadOnly:
     case raIgnorePar:
       return;
@@ -2550,9 +2582,38 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       // Each section gets its properties in the document; a flood of sections shares the last one.
       if (m_doc.SectionCount() < 10000 && m_doc.NewSection() != nullptr) {
         m_pendingSection = m_doc.NextSectionID();
+        // Without "sectd" a section keeps the columns of the one before.
+        auto previous = m_sectionColumns.find(m_sectionId);
+        if (previous != m_sectionColumns.end()) {
+          const TSectionColumns columns = previous->second;
+          m_sectionColumns[m_pendingSection] = columns;
+        }
         m_sectionId = m_pendingSection;
       }
       return;
+    case raColumns:
+    case raColumnGap:
+    case raSectionDefaults: {
+      // Only the body's sections have columns; headers and footers read into blocks of their own.
+      if (!IsTextDest(dest) || (m_block != nullptr && (m_block->Kind() == wpIsHeader || m_block->Kind() == wpIsFooter ||
+                                                       m_block->Kind() == wpIsFootnote))) {
+        return;
+      }
+      if (action == raSectionDefaults) {
+        m_sectionColumns.erase(m_sectionId);
+        return;
+      }
+      if (m_sectionColumns.size() >= 10000 && m_sectionColumns.count(m_sectionId) == 0) return;
+      TSectionColumns& columns = m_sectionColumns[m_sectionId];
+      if (action == raColumns) {
+        columns.Count = std::clamp(param, 1, kMaxSectionColumns);
+        columns.HasCount = true;
+      } else {
+        columns.Gap = std::clamp(param, 0, 31680);
+        columns.HasGap = true;
+      }
+      return;
+    }
     case raSectionBreak: case raSectionPage: case raRestartOutline: case raPageNumberFormat: case raPageStart:
       if (action == raPageStart && !m_opt.LoadBit(1)) m_owner.m_page.PageStart = param;
       return;
@@ -2707,6 +2768,7 @@ void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
   const TGroupState& state = State();
   for (uint32_t slot : state.ParAttrs) par->SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
   if (state.RightToLeft && !par->IsRow()) par->Include(psRightToLeft);
+  if (state.ParHidden && !par->IsRow()) par->Include(psHiddenParagraph);
   if (!m_pnSlots.empty()) {
     for (uint32_t slot : m_pnSlots) {
       const int code = AttrSlotCode(slot);
@@ -2890,6 +2952,29 @@ void TWPRTFReader::TImpl::SetSectionPageValue(uint32_t action, int32_t param) {
     default: return;
   }
   section.Given |= 1u << (action - raPaperWidth);
+}
+
+// The columns of each section go to the section's first paragraph, where pagination looks for them.
+void TWPRTFReader::TImpl::ApplySectionColumns() {
+  if (m_sectionColumns.empty()) return;
+  // The text is read into a block of its own that becomes the body after reading.
+  TWPRTFDataBlock* body = nullptr;
+  for (TWPPagePropertyKind wanted : {wpIsLoadedBody, wpIsBody}) {
+    for (int b = 0; b < m_doc.BlockCount() && body == nullptr; ++b) {
+      if (m_doc.BlockAt(b)->Kind() == wanted) body = m_doc.BlockAt(b);
+    }
+  }
+  if (body == nullptr) return;
+  auto apply = [this](TParagraph* par, int id) {
+    auto found = m_sectionColumns.find(id);
+    if (found == m_sectionColumns.end()) return;
+    if (found->second.HasCount) par->SetAttr(WPAT_COLUMNS, found->second.Count);
+    if (found->second.HasGap) par->SetAttr(WPAT_COLUMN_X, found->second.Gap);
+  };
+  for (TParagraph* p = body->FirstPar(); p != nullptr; p = p->NextPar()) {
+    if (p == body->FirstPar()) apply(p, 0);
+    if (p->Has(psNewSection) && p->SectionID() != 0) apply(p, p->SectionID());
+  }
 }
 
 // The page values a section gives of its own become overrides of that section's properties; values it
@@ -3316,6 +3401,7 @@ void TWPRTFReader::TImpl::EndOfInput() {
       if (!m_opt.LoadBit(0)) header.SetDefTabstop(page.DefaultTab);
       ApplySectionPages();
     }
+    ApplySectionColumns();
   }
   if (!m_opt.DontFixAttr && !m_opt.LoadBit(19)) ReconcileParagraphs();
 }

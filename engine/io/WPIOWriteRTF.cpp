@@ -61,6 +61,8 @@ bool IsCellDefinitionCode(int code) {
          (code >= WPAT_BGColor && code <= WPAT_ShadingType) || (code >= WPAT_BorderTypeL && code <= WPAT_BorderTypeB) ||
          (code >= WPAT_BorderWidthL && code <= WPAT_BorderWidthB) ||
          (code >= WPAT_BorderColorL && code <= WPAT_BorderColorB) || code == WPAT_BorderFlags ||
+         code == WPAT_BorderTypeDiaTLBR || code == WPAT_BorderTypeDiaTRBL || code == WPAT_BorderWidthDiaTLBR ||
+         code == WPAT_BorderWidthDiaTRBL || code == WPAT_BorderColorDiaTLBR || code == WPAT_BorderColorDiaTRBL ||
          code == WPAT_CELLFlags || code == WPAT_COLWIDTH_PC || code == WPAT_COLWIDTH;
 }
 
@@ -1278,6 +1280,15 @@ bool TWPRTFWriter::WriteSectionBreak(TParagraph& par) {
   m_blank = true;
   ok = Keyword(par.Has(psNewPage) ? "sbkpage" : "sbknone") && ok;
   m_lastSectionId = par.SectionID();
+  return WriteSectionColumns(par) && ok;
+}
+
+bool TWPRTFWriter::WriteSectionColumns(const TParagraph& par) {
+  if (par.ParentPar() != nullptr || par.Block() == nullptr || par.Block()->Kind() != wpIsBody) return true;
+  int value = 0;
+  bool ok = true;
+  if (par.HasAttr(WPAT_COLUMNS, value)) ok = Keyword("cols", value) && ok;
+  if (par.HasAttr(WPAT_COLUMN_X, value)) ok = Keyword("colsx", value) && ok;
   return ok;
 }
 
@@ -1294,6 +1305,8 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
         par.SectionID() != m_lastSectionId) {
       ok = WriteSectionBreak(par) && ok;
     }
+  } else if (m_firstParagraph && !inCell) {
+    ok = WriteSectionColumns(par) && ok;
   }
   m_firstParagraph = false;
   if (IsGroupKind(kind)) {
@@ -1447,6 +1460,10 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
     ok = WriteBorderSide("clbrdrr", *cell, WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR, false) && ok;
     ok = WriteBorderSide("clbrdrt", *cell, WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT, false) && ok;
     ok = WriteBorderSide("clbrdrl", *cell, WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL, false) && ok;
+    ok = WriteBorderSide("cldgll", *cell, WPAT_BorderTypeDiaTLBR, WPAT_BorderWidthDiaTLBR, WPAT_BorderColorDiaTLBR,
+                         false) && ok;
+    ok = WriteBorderSide("cldglu", *cell, WPAT_BorderTypeDiaTRBL, WPAT_BorderWidthDiaTRBL, WPAT_BorderColorDiaTRBL,
+                         false) && ok;
     if (cell->HasAttr(WPAT_ShadingValue, value)) ok = Keyword("clshdng", value * 100) && ok;
     if (cell->HasAttr(WPAT_ShadingType, value) && value >= 0 && value < 15 && !kShadingWords[value].empty()) {
       ok = Keyword(value == 0 ? std::string("clshdnil") : "cl" + std::string(kShadingWords[value])) && ok;
@@ -1519,6 +1536,8 @@ bool TWPRTFWriter::WriteTable(TParagraph& par, int, bool open) {
         ok = Raw("\\wpignpar\\page\\par") && ok;
         m_blank = false;
       }
+    } else if (m_firstParagraph && TableLevel() == 1) {
+      ok = WriteSectionColumns(par) && ok;
     }
     m_firstParagraph = false;
     const std::string name = par.GetStringAttr(WPAT_PAR_NAME);
@@ -1583,6 +1602,36 @@ bool TWPRTFWriter::CloseObject(TWPTextObj& object) {
   return ok;
 }
 
+// The goal size is the picture before cropping and scaling; crop and scale give back the shown size.
+bool TWPRTFWriter::WritePictureSize(const TWPOImage& image, int width, int height) {
+  const TWPImageCrop& crop = image.Crop();
+  int scaleX = image.ScaleX() > 0 ? image.ScaleX() : 100;
+  int scaleY = image.ScaleY() > 0 ? image.ScaleY() : 100;
+  if (crop.IsNone() && scaleX == 100 && scaleY == 100) {
+    return Raw("\\picwgoal" + std::to_string(width) + "\\pichgoal" + std::to_string(height));
+  }
+  // One axis: its goal size, and the scale that keeps the shown size the object has now (it may have
+  // been resized since the crop and scale were read).
+  auto axis = [](int shown, int base, int cropA, int cropB, int& scale) {
+    if (base <= 0) base = static_cast<int>(static_cast<int64_t>(shown) * 100 / scale + cropA + cropB);
+    const int64_t visible = std::max<int64_t>(static_cast<int64_t>(base) - cropA - cropB, 1);
+    if (shown > 0 && visible * scale / 100 != shown) {
+      scale = static_cast<int>(std::clamp<int64_t>((static_cast<int64_t>(shown) * 100 + visible / 2) / visible, 1, 10000));
+    }
+    return std::max(base, 0);
+  };
+  const int goalWidth = axis(width, crop.BaseWidth, crop.Left, crop.Right, scaleX);
+  const int goalHeight = axis(height, crop.BaseHeight, crop.Top, crop.Bottom, scaleY);
+  bool ok = Raw("\\picwgoal" + std::to_string(goalWidth) + "\\pichgoal" + std::to_string(goalHeight));
+  if (scaleX != 100) ok = Raw("\\picscalex" + std::to_string(scaleX)) && ok;
+  if (scaleY != 100) ok = Raw("\\picscaley" + std::to_string(scaleY)) && ok;
+  if (crop.Left != 0) ok = Raw("\\piccropl" + std::to_string(crop.Left)) && ok;
+  if (crop.Top != 0) ok = Raw("\\piccropt" + std::to_string(crop.Top)) && ok;
+  if (crop.Right != 0) ok = Raw("\\piccropr" + std::to_string(crop.Right)) && ok;
+  if (crop.Bottom != 0) ok = Raw("\\piccropb" + std::to_string(crop.Bottom)) && ok;
+  return ok;
+}
+
 bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool binaryAllowed) {
   std::string source = object.Source();
   if (source.empty()) source = image.StreamName();
@@ -1613,6 +1662,8 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
   switch (image.Kind()) {
     case TWPGraphicKind::Jpeg: blip = "jpegblip"; break;
     case TWPGraphicKind::Png: blip = "pngblip"; break;
+    // RTF has no GIF word; readers, this one too, recognise GIF bytes under the PNG word.
+    case TWPGraphicKind::Gif: blip = "pngblip"; break;
     default: break;
   }
   std::vector<uint8_t> data;
@@ -1644,8 +1695,8 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
   if (byParagraph || byPage) {
     ok = WriteShapeStart(object, width, height, byParagraph) && ok;
   }
-  ok = Raw(byParagraph || byPage ? "\\pict" : "{\\pict") && Raw(head) && Raw("\\picwgoal" + std::to_string(width) + "\\pichgoal" + std::to_string(height)) &&
-            Raw("\r\n");
+  ok = Raw(byParagraph || byPage ? "\\pict" : "{\\pict") && Raw(head) && WritePictureSize(image, width, height) &&
+       Raw("\r\n") && ok;
   if (binaryAllowed) {
     ok = Raw("\\bin" + std::to_string(data.size()) + " ") &&
          Raw(std::string_view(reinterpret_cast<const char*>(data.data()), data.size())) && ok;

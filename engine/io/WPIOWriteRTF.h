@@ -98,6 +98,10 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WritePageData();
   bool WriteVariables();
   bool WriteSectionBreak(TParagraph& par);
+  // "cols" and "colsx" of the section that starts with this paragraph.
+  bool WriteSectionColumns(const TParagraph& par);
+  // "picwgoal"/"pichgoal" with the picture's scale and crop.
+  bool WritePictureSize(const TWPOImage& image, int width, int height);
   bool IsLastInCell(const TParagraph& par) const;
   bool WriteDirection(const TParagraph& par);
   bool WriteSelectionMarks(const TParagraph& par);

@@ -1,6 +1,7 @@
 // Tests of the RTF reader's pictures in shapes, crop and scale, and the engine's own placement words.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "RtfReaderSupport.h"
@@ -137,4 +138,178 @@ TEST(RtfReaderShapes, EnginePlacementWordsPositionAPicture) {
   EXPECT_EQ(objects[0].second->Wrap(), 4);
   EXPECT_EQ(objects[1].second->ObjFlags() & wpobjfPositionMask, wpobjfRelativeToParagraph);
   EXPECT_NE(objects[1].second->Wrap(), 5);  // not a wrap value
+}
+
+namespace {
+
+// COLUMNS and COLUMN_X of a paragraph as "count/gap", "-" for a missing value.
+std::string ColumnsOf(const TParagraph* p) {
+  if (p == nullptr) return "none";
+  int count = 0, gap = 0;
+  const bool hasCount = p->HasAttr(WPAT_COLUMNS, count);
+  const bool hasGap = p->HasAttr(WPAT_COLUMN_X, gap);
+  return (hasCount ? std::to_string(count) : "-") + "/" + (hasGap ? std::to_string(gap) : "-");
+}
+
+}  // namespace
+
+TEST(RtfReaderSections, ColumnsGoToTheFirstParagraphOfTheirSection) {
+  struct TCase {
+    const char* Name;
+    std::string Rtf;
+    std::string Expected;  // per top-level paragraph, joined by " "
+  };
+  const TCase cases[] = {
+      {"first section", "{\\rtf1\\cols2\\colsx500 a\\par b\\par}", "2/500 -/-"},
+      {"count alone keeps the default gap", "{\\rtf1\\sectd\\cols3 a\\par}", "3/-"},
+      {"a later section", "{\\rtf1 a\\sect\\sectd\\cols3 b\\par c\\par}", "-/- 3/- -/-"},
+      {"a section without sectd keeps the columns before", "{\\rtf1\\cols2 a\\sect b\\par}", "2/- 2/-"},
+      {"sectd goes back to one column", "{\\rtf1\\cols2 a\\sect\\sectd b\\par}", "2/- -/-"},
+      {"columns in a header are not the body's", "{\\rtf1{\\header\\cols4 h\\par}a\\par}", "-/-"},
+      {"counts and gaps are capped", "{\\rtf1\\cols999\\colsx-5 a\\par}", "20/0"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TReadDocument read = ReadRtf(c.Rtf);
+    std::string got;
+    for (const TParagraph* p = read.Body().FirstPar(); p != nullptr; p = p->NextPar()) {
+      if (!got.empty()) got += " ";
+      got += ColumnsOf(p);
+    }
+    EXPECT_EQ(got, c.Expected);
+  }
+}
+
+TEST(RtfReaderTables, DiagonalCellBordersSetTheirOwnCodesAndFlags) {
+  const TReadDocument read = ReadRtf(
+      "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\trowd\\cldgll\\brdrs\\brdrw20\\brdrcf1\\cellx1000"
+      "\\cldglu\\brdrdot\\brdrw10\\clbrdrt\\brdrs\\cellx2000\\cldgll\\brdrnone\\cellx3000"
+      "\\pard\\intbl a\\cell b\\cell c\\cell\\row}");
+  TParagraph* table = read.Body().FirstPar();
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(table->IsTable());
+  const TParagraph* row = table->RowAt(0);
+  ASSERT_NE(row, nullptr);
+  const TParagraph* down = row->ChildAt(0);
+  const TParagraph* up = row->ChildAt(1);
+  const TParagraph* none = row->ChildAt(2);
+  ASSERT_NE(none, nullptr);
+  // Top left to bottom right: bit 4 and codes 64, 70, 76.
+  EXPECT_EQ(down->GetAttr(WPAT_BorderFlags, 0), 16);
+  EXPECT_EQ(down->GetAttr(WPAT_BorderTypeDiaTLBR, -1), 0);
+  EXPECT_EQ(down->GetAttr(WPAT_BorderWidthDiaTLBR, -1), 20);
+  EXPECT_EQ(read.Props().ColorAt(down->GetAttr(WPAT_BorderColorDiaTLBR, 0)), 0x0000FFu);
+  EXPECT_FALSE(down->HasAttr(WPAT_BorderTypeDiaTRBL));
+  // Top right to bottom left: bit 5 and codes 65, 71; the top side keeps bit 1.
+  EXPECT_EQ(up->GetAttr(WPAT_BorderFlags, 0), 32 | 2);
+  EXPECT_EQ(up->GetAttr(WPAT_BorderTypeDiaTRBL, -1), 5);
+  EXPECT_EQ(up->GetAttr(WPAT_BorderWidthDiaTRBL, -1), 10);
+  EXPECT_FALSE(up->HasAttr(WPAT_BorderTypeDiaTLBR));
+  // A diagonal without a line sets no flag.
+  EXPECT_EQ(none->GetAttr(WPAT_BorderFlags, 0), 0);
+}
+
+TEST(RtfReaderParagraphs, WpparhideHidesParagraphsUntilPard) {
+  const TReadDocument read = ReadRtf(
+      "{\\rtf1\\pard\\wpparhide1 one\\par two\\par\\pard three\\par\\pard\\wpparhide0 four\\par}");
+  std::string hidden;
+  for (const TParagraph* p = read.Body().FirstPar(); p != nullptr; p = p->NextPar()) {
+    hidden += p->Has(psHiddenParagraph) ? "H" : ".";
+  }
+  // The word always hides: its number is not read.
+  EXPECT_EQ(read.Text(), "one|two|three|four");
+  EXPECT_EQ(hidden, "HH.H");
+}
+
+TEST(RtfReaderObjects, SingleBookmarkIsOneObjectAndPairsStillPair) {
+  const TReadDocument read = ReadRtf(
+      "{\\rtf1 a{\\*\\bkmksingle here}b{\\*\\bkmkstart range}c{\\*\\bkmkend range}d{\\*\\bkmkstart here}e"
+      "{\\*\\bkmkend here}\\par}");
+  const TParagraph* p = read.Body().FirstPar();
+  ASSERT_NE(p, nullptr);
+  std::string got;
+  for (const auto& [position, object] : p->ObjectsInOrder()) {
+    got += object->Name() + (object->IsPaired() ? (object->IsClosing() ? ">" : "<") : "*") + " ";
+  }
+  // The single bookmark named like a later pair leaves that pair whole.
+  EXPECT_EQ(got, "here* range< range> here< here> ");
+  int pairs = 0;
+  for (const auto& [position, object] : p->ObjectsInOrder()) {
+    if (object->IsPaired() && !object->IsClosing()) {
+      ++pairs;
+      EXPECT_NE(object->PairId(), 0);
+    }
+  }
+  EXPECT_EQ(pairs, 2);
+}
+
+TEST(RtfReaderShapes, PictureBytesDecideTheirKindOverTheBlipWord) {
+  // A 1 x 1 GIF under the PNG word, as some writers store it.
+  const std::string gif =
+      "47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b";
+  const TReadDocument read = ReadRtf("{\\rtf1{\\pict\\pngblip\\picwgoal300\\pichgoal300 " + gif + "}\\par}");
+  const TWPTextObj* object = OnlyImage(read);
+  ASSERT_NE(object, nullptr);
+  const auto* image = dynamic_cast<const TWPOImage*>(object->Embedded());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Kind(), TWPGraphicKind::Gif);
+  EXPECT_EQ(object->Width(), 300);
+  // Bytes of no known kind under the PNG word are still dropped.
+  EXPECT_EQ(OnlyImage(ReadRtf("{\\rtf1{\\pict\\pngblip 0102030405060708}\\par}")), nullptr);
+}
+
+TEST(RtfReaderShapes, PictureInAHeaderShapeReachesTheHeader) {
+  const std::string rtf =
+      "{\\rtf1\\titlepg{\\headerf\\pard{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright1000\\shpbottom1000\\shpfhdr1"
+      "\\shpbxcolumn\\shpbypara\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv " +
+      Png("\\picscalex50\\picscaley50\\picwgoal2000\\pichgoal2000") + "}}}}\\par}\\pard body\\par}";
+  const TReadDocument read = ReadRtf(rtf);
+  const TWPRTFDataBlock* header = nullptr;
+  for (int i = 0; i < read.Document->BlockCount(); ++i) {
+    if (read.Document->BlockAt(i)->Kind() == wpIsHeader) header = read.Document->BlockAt(i);
+  }
+  ASSERT_NE(header, nullptr);
+  const TWPTextObj* found = nullptr;
+  for (const TParagraph* p = header->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    for (const auto& [position, object] : p->ObjectsInOrder()) {
+      if (object->ObjType() == wpobjImage) found = object;
+    }
+  }
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Width(), 1000);
+  EXPECT_EQ(read.Text(), "body");
+}
+
+TEST(RtfReaderShapes, CorpusHeaderPictureUnderTheWrongBlipWordIsRead) {
+  const std::string path = std::string(ZANT_SHARED_DIR) + "/corpus/lo-rtf/fdo45183.rtf";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) GTEST_SKIP() << "no corpus beside the repository";
+  std::string rtf;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) rtf.append(buffer, n);
+  std::fclose(file);
+  const TReadDocument read = ReadRtf(rtf);
+  int images = 0;
+  for (int i = 0; i < read.Document->BlockCount(); ++i) {
+    const TWPRTFDataBlock* block = read.Document->BlockAt(i);
+    if (block->Kind() != wpIsHeader) continue;
+    for (const TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      for (const auto& [position, object] : p->ObjectsInOrder()) images += object->ObjType() == wpobjImage ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(images, 1);
+}
+
+TEST(RtfReaderParagraphs, GroupsStartWithTheDirectionAndHidingAroundThem) {
+  // A closed group's right-to-left or hidden state does not come back in a later group at the same depth.
+  const TReadDocument read =
+      ReadRtf("{\\rtf1{\\rtlpar\\wpparhide1}\\pard{a}\\par\\pard\\rtlpar\\wpparhide1{b}\\par}");
+  const TParagraph* a = read.Body().FirstPar();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->NextPar(), nullptr);
+  EXPECT_EQ(read.Text(), "a|b");
+  EXPECT_FALSE(a->Has(psRightToLeft));
+  EXPECT_FALSE(a->Has(psHiddenParagraph));
+  EXPECT_TRUE(a->NextPar()->Has(psRightToLeft));
+  EXPECT_TRUE(a->NextPar()->Has(psHiddenParagraph));
 }

@@ -1002,3 +1002,184 @@ TEST(RtfWriter, SelectedCellsAreWrittenAndReadBack) {
   EXPECT_EQ(back.Cursor().SelectedCellCount(), 2);
   EXPECT_EQ(SaveRtf(back, selectionOnly), rtf);
 }
+
+namespace {
+
+std::vector<uint8_t> HexBytes(std::string_view hex) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  return out;
+}
+
+// A 2 x 3 pixel PNG picture.
+constexpr std::string_view kSmallPng =
+    "89504e470d0a1a0a0000000d4948445200000002000000030802000000368849d60000000b49444154789c"
+    "6360c0020000150001aa6597c40000000049454e44ae426082";
+
+}  // namespace
+
+TEST_F(TBuiltDocument, SectionColumnsRoundTrip) {
+  TParagraph* first = AddPar(body, u"two columns");
+  first->SetAttr(WPAT_COLUMNS, 2);
+  first->SetAttr(WPAT_COLUMN_X, 400);
+  AddPar(body, u"still the first section");
+  TParagraph* second = AddPar(body, u"three columns");
+  second->Include(psNewSection);
+  second->Include(psNewPage);
+  second->SetSectionID(document.NewSectionID());
+  second->SetAttr(WPAT_COLUMNS, 3);
+  TParagraph* third = AddPar(body, u"one column again");
+  third->Include(psNewSection);
+  third->SetSectionID(document.NewSectionID());
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\cols2\\colsx400"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\sect\\sectd\\sbkpage\\cols3"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("\\cols", rtf.find("\\cols3") + 1), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+}
+
+TEST(RtfWriter, TableStartingAColumnSectionRoundTrips) {
+  TWPRTFDataCollection document;
+  Load(document, "{\\rtf1\\cols2\\colsx300\\trowd\\cellx1000\\pard\\intbl cell\\cell\\row\\pard after\\par}", "RTF");
+  const TParagraph* table = document.Body()->FirstPar();
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(table->IsTable());
+  EXPECT_EQ(table->GetAttr(WPAT_COLUMNS, 0), 2);
+  EXPECT_EQ(table->GetAttr(WPAT_COLUMN_X, 0), 300);
+  EXPECT_NE(SaveRtf(document).find("\\cols2\\colsx300"), std::string::npos);
+  ExpectRoundTrip(document);
+}
+
+TEST_F(TBuiltDocument, DiagonalCellBordersRoundTrip) {
+  const int red = Color(0x0000FF);
+  TParagraph* table = AddPar(body, u"")->CreateTable();
+  ASSERT_NE(table, nullptr);
+  table->SetAttr(WPAT_BoxWidth, 3000);  // the cell widths add up to it
+  auto builder = table->BeginRow(nullptr, true);
+  TParagraph* both = builder->AddCell();
+  both->SetText(u"both", 0);
+  both->SetAttr(WPAT_COLWIDTH, 1500);
+  both->SetAttr(WPAT_BorderFlags, 16 | 32);
+  both->SetAttr(WPAT_BorderTypeDiaTLBR, 0);
+  both->SetAttr(WPAT_BorderWidthDiaTLBR, 15);
+  both->SetAttr(WPAT_BorderColorDiaTLBR, red);
+  both->SetAttr(WPAT_BorderTypeDiaTRBL, 5);
+  both->SetAttr(WPAT_BorderWidthDiaTRBL, 30);
+  TParagraph* one = builder->AddCell();
+  one->SetText(u"one", 0);
+  one->SetAttr(WPAT_COLWIDTH, 1500);
+  one->SetAttr(WPAT_BorderFlags, 32 | 8);
+  one->SetAttr(WPAT_BorderTypeDiaTRBL, 4);
+  one->SetAttr(WPAT_BorderTypeB, 0);
+  TParagraph::EndRow(std::move(builder));
+  AddPar(body, u"after");
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\cldgll\\brdrs\\brdrw15\\brdrcf"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\cldglu\\brdrdot\\brdrw30"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\cldglu\\brdrdb"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+}
+
+TEST_F(TBuiltDocument, PictureCropAndScaleRoundTrip) {
+  const std::vector<uint8_t> png = HexBytes(kSmallPng);
+  struct TCase {
+    const char* Name;
+    TWPImageCrop Crop;
+    int ScaleX, ScaleY;
+    int Width, Height;  // shown size: (base - crops) x scale / 100
+    std::vector<std::string> Words;
+  };
+  const TCase cases[] = {
+      {"crop on every side at the goal size", {100, 50, 200, 150, 2000, 1000}, 100, 100, 1700, 800,
+       {"\\picwgoal2000\\pichgoal1000", "\\piccropl100\\piccropt50\\piccropr200\\piccropb150"}},
+      {"scale only", {0, 0, 0, 0, 1000, 600}, 50, 200, 500, 1200, {"\\picwgoal1000\\pichgoal600\\picscalex50\\picscaley200"}},
+      {"negative crop adds room, with a scale", {-100, 0, 0, 200, 1000, 1000}, 150, 100, 1650, 800,
+       {"\\picscalex150", "\\piccropl-100", "\\piccropb200"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWPRTFDataCollection doc;
+    TWPRTFDataBlock* b = doc.CheckHasBody();
+    auto image = std::make_shared<TWPOImage>();
+    ASSERT_TRUE(image->LoadPictureData(TWPGraphicKind::Png, png));
+    image->SetCrop(c.Crop);
+    image->SetScale(c.ScaleX, c.ScaleY);
+    TWPTextObj* picture = b->FirstPar()->AppendNewObject(wpobjImage, false, false);
+    picture->SetEmbedded(image);
+    picture->SetWidth(c.Width);
+    picture->SetHeight(c.Height);
+    const std::string rtf = SaveRtf(doc);
+    for (const std::string& word : c.Words) EXPECT_NE(rtf.find(word), std::string::npos) << word << "\n" << rtf;
+    TWPRTFDataCollection back;
+    Load(back, rtf, "RTF");
+    const TWPTextObj* read = back.Body()->FirstPar()->ObjectAt(0);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Width(), c.Width);
+    EXPECT_EQ(read->Height(), c.Height);
+    ExpectRoundTrip(doc);
+  }
+}
+
+TEST_F(TBuiltDocument, ResizedCroppedPictureKeepsItsShownSize) {
+  auto image = std::make_shared<TWPOImage>();
+  ASSERT_TRUE(image->LoadPictureData(TWPGraphicKind::Png, HexBytes(kSmallPng)));
+  image->SetCrop(TWPImageCrop{100, 0, 100, 0, 1200, 800});
+  image->SetScale(100, 100);
+  TWPTextObj* picture = AddPar(body, u"")->AppendNewObject(wpobjImage, false, false);
+  picture->SetEmbedded(image);
+  // Resized by the user after the crop was read: twice as wide, the same height.
+  picture->SetWidth(2000);
+  picture->SetHeight(800);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\picwgoal1200\\pichgoal800\\picscalex200\\piccropl100\\piccropr100"), std::string::npos) << rtf;
+  TWPRTFDataCollection back;
+  Load(back, rtf, "RTF");
+  const TWPTextObj* read = back.Body()->FirstPar()->ObjectAt(0);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Width(), 2000);
+  EXPECT_EQ(read->Height(), 800);
+}
+
+TEST_F(TBuiltDocument, HiddenParagraphsAndSingleBookmarksRoundTrip) {
+  TParagraph* hidden = AddPar(body, u"hidden");
+  hidden->Include(psHiddenParagraph);
+  TParagraph* shown = AddPar(body, u"shown ");
+  shown->AppendNewObject(wpobjBookmark, false, false)->SetName("single");
+  TWPTextObj* open = shown->AppendNewObject(wpobjBookmark, true, false);
+  open->SetName("range");
+  shown->AppendChars(u"inside", 6, 0);
+  TWPTextObj* close = shown->AppendNewObject(wpobjBookmark, true, true);
+  close->SetName("range");
+  close->SetPairId(open->PairId());
+  AddPar(body, u"hidden again")->Include(psHiddenParagraph);
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\wpparhide1 hidden"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\bkmksingle single}"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+  TWPRTFDataCollection back;
+  Load(back, rtf, "RTF");
+  const TParagraph* p = back.Body()->FirstPar();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->Has(psHiddenParagraph));
+  ASSERT_NE(p->NextPar(), nullptr);
+  EXPECT_FALSE(p->NextPar()->Has(psHiddenParagraph));
+  const TWPTextObj* single = p->NextPar()->ObjectAt(6);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->ObjType(), wpobjBookmark);
+  EXPECT_FALSE(single->IsPaired());
+  EXPECT_EQ(single->Name(), "single");
+}
+
+TEST_F(TBuiltDocument, SectionAfterAFootnoteStillBreaks) {
+  TParagraph* p = AddPar(body, u"see");
+  p->AppendNewObject(wpobjFootnote, false, false);
+  TParagraph* second = AddPar(body, u"next section");
+  second->Include(psNewSection);
+  second->SetSectionID(document.NewSectionID());
+  second->SetAttr(WPAT_COLUMNS, 2);
+  TWPRTFDataBlock* note = document.AddBlock(wpIsFootnote, wpraIgnored, "");
+  AddPar(note, u"the note");
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\sect\\sectd\\sbknone\\cols2"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+}

@@ -9,6 +9,7 @@
 
 #include "WPAttrCodes.h"
 #include "WPDocument.h"
+#include "WPOBJ_Image.h"
 #include "WPStyleSheet.h"
 
 namespace zant::testing_dump {
@@ -78,6 +79,22 @@ inline std::string SlotsText(const TWPRTFProps& props, const TWPTextStyle& style
   return out;
 }
 
+// The shown size of an object, and for pictures the crop (with its base size) and scale they keep.
+inline std::string ObjectSizeText(const TWPTextObj& object) {
+  std::string out = " size=" + std::to_string(object.Width()) + "x" + std::to_string(object.Height());
+  if (const auto* image = dynamic_cast<const TWPOImage*>(object.Embedded())) {
+    const TWPImageCrop& c = image->Crop();
+    if (!c.IsNone()) {
+      out += " crop=" + std::to_string(c.Left) + "," + std::to_string(c.Top) + "," + std::to_string(c.Right) + "," +
+             std::to_string(c.Bottom) + "/" + std::to_string(c.BaseWidth) + "x" + std::to_string(c.BaseHeight);
+    }
+    if (image->ScaleX() != 100 || image->ScaleY() != 100) {
+      out += " scale=" + std::to_string(image->ScaleX()) + "," + std::to_string(image->ScaleY());
+    }
+  }
+  return out;
+}
+
 // Styles by name: their ids depend on the order the style sheet was filled in.
 inline std::string StyleText(const TWPRTFProps& props, int id) {
   if (id == 0) return "0";
@@ -104,7 +121,7 @@ inline void DumpParagraph(std::string& out, const TWPRTFProps& props, const TPar
     if (const TWPTextObj* object = par.ObjectAt(i)) {
       out += std::string(static_cast<size_t>(depth) * 2 + 2, ' ');
       out += "obj type=" + std::to_string(object->ObjType()) + " name=" + object->Name() +
-             " source=" + object->Source() + "\n";
+             " source=" + object->Source() + ObjectSizeText(*object) + "\n";
     }
     i = end;
   }
