@@ -88,7 +88,11 @@ std::vector<uint8_t> TWPObjectRecord::Save(TWPObject& object, bool withData) {
   out.insert(out.end(), name.begin(), name.end());
   out.push_back(0);
   out.push_back(kPropertyVersion);
-  PutU16(out, 9);
+  // Pictures add their crop and scale when they have them; readers skip names they do not know.
+  auto* picture = dynamic_cast<TWPOImage*>(&object);
+  const bool cropped = picture != nullptr && !picture->Crop().IsNone();
+  const bool scaled = picture != nullptr && (picture->ScaleX() != 100 || picture->ScaleY() != 100);
+  PutU16(out, static_cast<uint16_t>(9 + (cropped ? 6 : 0) + (scaled ? 2 : 0)));
   PutInt(out, "WidthTW", object.WidthTW());
   PutInt(out, "HeightTW", object.HeightTW());
   PutInt(out, "WriteRTFMode", object.WriteRTFMode());
@@ -98,6 +102,19 @@ std::vector<uint8_t> TWPObjectRecord::Save(TWPObject& object, bool withData) {
   PutInt(out, "ObjTag", object.ObjTag());
   PutBool(out, "UsePageWidth", object.UsePageWidth());
   PutText(out, "CustomHTMLWriteAttribute", object.CustomHTMLWriteAttribute());
+  if (cropped) {
+    const TWPImageCrop& crop = picture->Crop();
+    PutInt(out, "CropLeft", crop.Left);
+    PutInt(out, "CropTop", crop.Top);
+    PutInt(out, "CropRight", crop.Right);
+    PutInt(out, "CropBottom", crop.Bottom);
+    PutInt(out, "CropBaseWidth", crop.BaseWidth);
+    PutInt(out, "CropBaseHeight", crop.BaseHeight);
+  }
+  if (scaled) {
+    PutInt(out, "ScaleX", picture->ScaleX());
+    PutInt(out, "ScaleY", picture->ScaleY());
+  }
   std::vector<uint8_t> data;
   if (withData && object.SaveToData(data) && !data.empty()) {
     std::string type;
@@ -128,6 +145,9 @@ std::shared_ptr<TWPObject> TWPObjectRecord::Load(std::span<const uint8_t> bytes,
   uint8_t version = 0;
   uint16_t count = 0;
   if (!in.U8(version) || !in.U16(count)) return nullptr;
+  TWPImageCrop crop;
+  int scaleX = 100, scaleY = 100;
+  auto size = [](int32_t v) { return std::clamp(v, -1000000, 1000000); };
   for (int i = 0; i < count; ++i) {
     uint8_t length = 0, type = 0;
     std::string name;
@@ -160,6 +180,18 @@ std::shared_ptr<TWPObject> TWPObjectRecord::Load(std::span<const uint8_t> bytes,
     else if (name == "ObjTag") object->SetObjTag(number);
     else if (name == "UsePageWidth") object->SetUsePageWidth(flag);
     else if (name == "CustomHTMLWriteAttribute") object->SetCustomHTMLWriteAttribute(text);
+    else if (name == "CropLeft") crop.Left = size(number);
+    else if (name == "CropTop") crop.Top = size(number);
+    else if (name == "CropRight") crop.Right = size(number);
+    else if (name == "CropBottom") crop.Bottom = size(number);
+    else if (name == "CropBaseWidth") crop.BaseWidth = std::clamp(number, 0, 1000000);
+    else if (name == "CropBaseHeight") crop.BaseHeight = std::clamp(number, 0, 1000000);
+    else if (name == "ScaleX") scaleX = std::clamp(number, 1, 10000);
+    else if (name == "ScaleY") scaleY = std::clamp(number, 1, 10000);
+  }
+  if (auto* image = dynamic_cast<TWPOImage*>(object.get()); image != nullptr && sameClass) {
+    image->SetCrop(crop);
+    image->SetScale(scaleX, scaleY);
   }
   object->SetDocument(document);
   std::string type;

@@ -668,6 +668,23 @@ TEST(RtfReader, ObjectRecordsInWptobjGroups) {
   EXPECT_TRUE(Load("{\\rtf1 a{\\*\\wptobj " + hex + "}b}", "", 1u << 25).First()->ObjectsInOrder().empty());
 }
 
+TEST(RtfReader, ObjectRecordsKeepPictureCropAndScale) {
+  TWPOImage source;
+  source.SetCrop(TWPImageCrop{10, 20, 30, 40, 1440, 720});
+  source.SetScale(80, 120);
+  const auto loaded = std::dynamic_pointer_cast<TWPOImage>(TWPObjectRecord::Load(TWPObjectRecord::Save(source, false), nullptr));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Crop(), source.Crop());
+  EXPECT_EQ(loaded->ScaleX(), 80);
+  EXPECT_EQ(loaded->ScaleY(), 120);
+  // Without crop and scale the record stays as it was.
+  TWPOImage plain;
+  const auto again = std::dynamic_pointer_cast<TWPOImage>(TWPObjectRecord::Load(TWPObjectRecord::Save(plain, false), nullptr));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->Crop().IsNone());
+  EXPECT_EQ(again->ScaleX(), 100);
+}
+
 TEST(RtfReader, MalformedInputStaysBounded) {
   struct TCase {
     const char* Name;
