@@ -17,13 +17,13 @@ inline constexpr std::string_view kPngHex =
     "89504e470d0a1a0a0000000d4948445200000002000000030802000000368849d60000000b49444154789c"
     "6360c0020000150001aa6597c40000000049454e44ae426082";
 
-// Paragraph text as UTF-8; object placeholders appear as "<1>", "<2>", "<3>".
-inline std::string Utf8(std::u16string_view text) {
+// Paragraph text as UTF-8; object placeholders appear as "<1>", "<2>", "<3>", or are left out.
+inline std::string Utf8(std::u16string_view text, bool showObjects = true) {
   std::string out;
   for (char16_t ch : text) {
     const uint32_t cp = ch;
     if (cp >= 1 && cp <= 3) {
-      out += "<" + std::to_string(cp) + ">";
+      if (showObjects) out += "<" + std::to_string(cp) + ">";
     } else if (cp < 0x80) {
       out += static_cast<char>(cp);
     } else if (cp < 0x800) {

@@ -16,33 +16,14 @@
 #include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 #include "WPVariables.h"
+#include "RtfReaderSupport.h"
 
 using namespace zant;
 
 namespace {
 
-// UTF-8 of paragraph text; object placeholders are shown as "<1>", "<2>", "<3>" when asked for.
-std::string Utf8(std::u16string_view text, bool showObjects = false) {
-  std::string out;
-  for (char16_t ch : text) {
-    const uint32_t cp = ch;
-    if (cp >= 1 && cp <= 3) {
-      if (showObjects) out += "<" + std::to_string(cp) + ">";
-      continue;
-    }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
+// UTF-8 of paragraph text; object placeholders are shown only when asked for.
+std::string Utf8(std::u16string_view text, bool showObjects = false) { return rtftest::Utf8(text, showObjects); }
 
 // A document loaded through the framework with a reader the test keeps.
 struct TLoaded {
