@@ -2,6 +2,7 @@
 // double-byte pages, canonical composition for writing.
 #include "WPCodePages.h"
 
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "WPCodePageTables.h"
+#include "WPUtf8.h"
 
 namespace zant {
 
@@ -174,24 +176,6 @@ bool EncodeDecomposed(int codePage, char16_t ch, std::string& out, int depth) {
   return true;
 }
 
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool IsHighSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
@@ -310,15 +294,15 @@ void TWPTextEncoder::Put(char16_t ch, std::string& out) {
       const char16_t high = m_pending;
       m_pending = 0;
       if (IsLowSurrogate(ch)) {
-        AppendUtf8(0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (ch - 0xDC00), out);
+        AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (ch - 0xDC00));
         return;
       }
-      AppendUtf8(kReplacement, out);
+      AppendUtf8(out, kReplacement);
     }
     if (IsHighSurrogate(ch)) {
       m_pending = ch;
     } else {
-      AppendUtf8(IsLowSurrogate(ch) ? kReplacement : ch, out);
+      AppendUtf8(out, IsLowSurrogate(ch) ? kReplacement : ch);
     }
     return;
   }
@@ -341,7 +325,7 @@ void TWPTextEncoder::Finish(std::string& out) {
   const char16_t ch = m_pending;
   m_pending = 0;
   if (m_codePage == kCodePageUTF8) {
-    AppendUtf8(kReplacement, out);
+    AppendUtf8(out, kReplacement);
     return;
   }
   Emit(ch, out);

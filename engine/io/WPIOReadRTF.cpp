@@ -22,6 +22,7 @@
 #include "WPTextObj.h"
 #include "WPVariables.h"
 #include "WPIORTFKeywords.h"
+#include "WPUtf8.h"
 
 namespace zant {
 
@@ -166,20 +167,6 @@ void SetEffectBit(CharAttrRecord& record, int bit, bool on) {
   const uint16_t value = record.Has(WPAT_CharEffect) ? record.Value(WPAT_CharEffect) : 0;
   const uint16_t mask = static_cast<uint16_t>(1u << bit);
   record.Set(WPAT_CharEffect, on ? (value | mask) : (value & ~mask));
-}
-
-// Appends a code point as UTF-8.
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 std::string UpperAscii(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "WPOBJ_Image.h"
+#include "WPUtf8.h"
 
 namespace zant {
 
@@ -71,24 +72,6 @@ class TFakeRecorder : public IWPPictureRecorder {
   TWPRecordingCanvas m_canvas;
 };
 
-std::string Utf8(const char16_t* text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) {
-    const char16_t c = text[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::string RectText(const TWPRect& r) {
   return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
          std::to_string(r.Bottom);
@@ -128,7 +111,7 @@ bool TWPFakePlatform::DecodePicture(std::span<const uint8_t> data, TWPCanvasBitm
 
 void TWPRecordingCanvas::DrawTextRun(const IWPFont& font, int x, int y, const char16_t* text, int count,
                                      const int* advances, uint32_t color) {
-  std::string line = "text " + std::to_string(x) + "," + std::to_string(y) + " '" + Utf8(text, count) + "' " +
+  std::string line = "text " + std::to_string(x) + "," + std::to_string(y) + " '" + NarrowUtf8(std::u16string_view(text, static_cast<size_t>(count))) + "' " +
                      font.Request().Name + " color " + std::to_string(color) + " adv";
   for (int i = 0; i < count; ++i) line += " " + std::to_string(advances[i]);
   m_calls.push_back(line);

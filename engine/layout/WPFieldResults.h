@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "WPUtf8.h"
 #include "Platform.h"
 #include "WPRTEPaint.h"
 #include "WPTextObj.h"
@@ -170,9 +171,5 @@ class TWPFieldResults : public IWPObjectDisplay {
   bool m_pageNumbersSeen = false;
   std::map<std::tuple<std::string, int, int, uint16_t, int, int, int>, std::shared_ptr<IWPFont>> m_fonts;
 };
-
-// UTF-8 to UTF-16 and back, for object strings.
-std::u16string WidenUtf8(std::string_view text);
-std::string NarrowUtf8(std::u16string_view text);
 
 }  // namespace zant
