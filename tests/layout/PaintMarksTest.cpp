@@ -180,6 +180,13 @@ TEST_F(PaintMarks, SlotsThatChangeFontsAreMeasuredAndDrawnInThatFont) {
   painter.PaintPage(canvas, paginator.Pages(*body).Page(0));
   ASSERT_FALSE(canvas.Styles.empty());
   for (uint16_t style : canvas.Styles) EXPECT_EQ(0, style & wpfsBold);
+  // A hiding slot takes the room of the text it covers away.
+  slot.SetHidden(true);
+  engine.ReformatAll();
+  EXPECT_EQ(0, ParLayout(*p)->Chars[2].Width);
+  EXPECT_EQ(0, ParLayout(*p)->Chars[3].Width);
+  EXPECT_TRUE(Matching(Paint(), "text 600,1800 'ab'").empty());
+  slot.SetHidden(false);
   // A colour change only repaints: the layout is left as it is.
   engine.ReformatAll();
   slot.SetTextColor(0x00FF00);
