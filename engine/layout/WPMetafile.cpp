@@ -73,6 +73,7 @@ struct TBrush {
 struct TFont {
   int Height = 0;  // logical units; negative: character height, positive: cell height
   int Weight = 400;
+  int Escapement = 0;  // tenths of a degree, counter-clockwise from the x axis of the device
   bool Italic = false;
   bool Underline = false;
   bool StrikeOut = false;
@@ -116,6 +117,7 @@ struct TState {
   double VpOrgX = 0, VpOrgY = 0, VpExtX = 1, VpExtY = 1;
   double CurX = 0, CurY = 0;
   TXForm World;
+  bool Clockwise = false;  // direction of arcs, pies and chords (enhanced metafiles only)
 };
 
 struct TPathFigure {
@@ -339,8 +341,100 @@ class TPlayer {
       }
     }
   }
+  // Points of the elliptic arc inside a rectangle from the ray through the start point to the ray through the
+  // end point, counter-clockwise unless the direction says otherwise; the same rays give the whole ellipse.
+  // Logical units; empty when the points would pass the limit.
+  std::vector<std::pair<double, double>> ArcPoints(double l, double t, double r, double b, double xs, double ys,
+                                                   double xe, double ye, bool clockwise) {
+    constexpr double kPi = 3.14159265358979323846;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    const double cx = (l + r) / 2, cy = (t + b) / 2;
+    const double rx = (r - l) / 2, ry = (b - t) / 2;
+    std::vector<std::pair<double, double>> out;
+    if (rx <= 0 || ry <= 0) return out;
+    // Angles on the circle the ellipse is stretched from, y growing downwards.
+    const double start = std::atan2(-(ys - cy) / ry, (xs - cx) / rx);
+    const double end = std::atan2(-(ye - cy) / ry, (xe - cx) / rx);
+    double sweep = clockwise ? start - end : end - start;
+    while (sweep <= 0) sweep += 2 * kPi;
+    const int steps = std::clamp(static_cast<int>(std::ceil(sweep / (2 * kPi) * 64)), 2, 64);
+    if (!TakePoints(steps + 1)) return out;
+    out.reserve(static_cast<size_t>(steps) + 1);
+    for (int i = 0; i <= steps; ++i) {
+      const double a = start + (clockwise ? -sweep : sweep) * i / steps;
+      out.emplace_back(cx + rx * std::cos(a), cy - ry * std::sin(a));
+    }
+    return out;
+  }
+  std::vector<TWPPoint> MapAll(const std::vector<std::pair<double, double>>& in) const {
+    std::vector<TWPPoint> out;
+    out.reserve(in.size());
+    for (const auto& [x, y] : in) out.push_back(Map(x, y));
+    return out;
+  }
+  // kind 0 arc, 1 chord (closed by its chord), 2 pie (closed through the centre), 3 arc to (from the current
+  // position, which moves to the arc's end).
+  void Arc(int kind, double l, double t, double r, double b, double xs, double ys, double xe, double ye) {
+    const bool clockwise = m_enhanced && m_state.Clockwise;
+    std::vector<std::pair<double, double>> points = ArcPoints(l, t, r, b, xs, ys, xe, ye, clockwise);
+    if (points.empty()) return;
+    if (kind == 2) points.emplace_back((l + r) / 2, (t + b) / 2);
+    if (kind == 3) {
+      points.insert(points.begin(), std::make_pair(m_state.CurX, m_state.CurY));
+      m_state.CurX = points.back().first;
+      m_state.CurY = points.back().second;
+      if (m_inPath) {
+        const std::vector<TWPPoint> mapped = MapAll(points);
+        if (m_path.empty() || m_path.back().Closed) m_path.push_back(TPathFigure{{mapped[0]}, false});
+        m_path.back().Points.insert(m_path.back().Points.end(), mapped.begin() + 1, mapped.end());
+        return;
+      }
+    }
+    Figures({MapAll(points)}, kind == 1 || kind == 2, kind == 1 || kind == 2);
+  }
+  // Lines and Bezier segments of a poly-draw record: move to (6), line to (2), Bezier to (4, three points),
+  // each possibly closing its figure (1).
+  void PolyDraw(const std::vector<std::pair<double, double>>& points, std::span<const uint8_t> types) {
+    std::vector<std::pair<double, double>> figure{{m_state.CurX, m_state.CurY}};
+    std::vector<TWPPoint> mapped{Map(m_state.CurX, m_state.CurY)};
+    auto flush = [&](bool closed) {
+      if (mapped.size() >= 2) Figures({mapped}, closed, false);
+      mapped = {mapped.back()};
+      figure = {figure.back()};
+    };
+    for (size_t i = 0; i < points.size() && i < types.size(); ++i) {
+      const uint8_t type = types[i] & 0x06;
+      if (type == 6) {
+        flush(false);
+        figure = {points[i]};
+        mapped = {Map(points[i].first, points[i].second)};
+      } else if (type == 4) {
+        if (i + 2 >= points.size()) break;
+        const std::vector<std::pair<double, double>> bezier{figure.back(), points[i], points[i + 1], points[i + 2]};
+        AppendBezier(mapped, bezier);
+        figure.push_back(points[i + 2]);
+        i += 2;
+      } else if (type == 2) {
+        figure.push_back(points[i]);
+        mapped.push_back(Map(points[i].first, points[i].second));
+      } else {
+        continue;
+      }
+      m_state.CurX = figure.back().first;
+      m_state.CurY = figure.back().second;
+      if ((types[i] & 1) != 0) {
+        flush(true);
+      }
+    }
+    flush(false);
+  }
   void Text(double x, double y, const std::u16string& text, const std::vector<double>& dx, bool hasRect,
             double rl, double rt, double rr, double rb, int options);
+  // Text whose base line is turned by the font's escapement: each character stands upright at its place on
+  // the turned base line (canvases draw no turned glyphs); underline and strike-out follow the base line.
+  void RotatedText(const IWPFont& font, TWPPoint at, const std::u16string& text, const std::vector<int>& advances,
+                   int64_t width, const TWPFontMetrics& metrics, int pixelHeight, bool clip, const TWPRect& clipRect);
   void StretchDib(double xDest, double yDest, double wDest, double hDest, int xSrc, int ySrc, int wSrc, int hSrc,
                   std::span<const uint8_t> dib);
   void SelectStock(uint32_t index);
@@ -486,6 +580,11 @@ void TPlayer::Text(double x, double y, const std::u16string& input, const std::v
   for (const int a : advances) width += a;
   TWPPoint at = Map(x, y);
   const TWPFontMetrics metrics = font->Metrics();
+  if (m_state.Font.Escapement % 3600 != 0) {
+    RotatedText(*font, at, text, advances, width, metrics, pixelHeight, hasRect && (options & 4) != 0,
+                MapRect(rl, rt, rr, rb));
+    return;
+  }
   const int vertical = m_state.TextAlign & kTaBaseline;
   if (vertical == kTaBaseline) {
   } else if (vertical == kTaBottom) {
@@ -509,6 +608,44 @@ void TPlayer::Text(double x, double y, const std::u16string& input, const std::v
     m_canvas.DrawLine(at.X, sy, at.X + static_cast<int>(width), sy, m_state.TextColor, line, TWPPenStyle::Solid);
   }
   if (hasRect && (options & 4) != 0) m_canvas.RestoreClip();
+  Drew();
+}
+
+void TPlayer::RotatedText(const IWPFont& font, TWPPoint at, const std::u16string& text,
+                          const std::vector<int>& advances, int64_t width, const TWPFontMetrics& metrics,
+                          int pixelHeight, bool clip, const TWPRect& clipRect) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double angle = (m_state.Font.Escapement % 3600) / 10.0 * kPi / 180.0;
+  // Along the base line, and down across it; device y grows downwards.
+  const double ux = std::cos(angle), uy = -std::sin(angle);
+  const double nx = -uy, ny = ux;
+  double along = 0;
+  double across = 0;
+  const int vertical = m_state.TextAlign & kTaBaseline;
+  if (vertical == kTaBottom) across = -metrics.Descent;
+  else if (vertical != kTaBaseline) across = metrics.Ascent;
+  const int horizontal = m_state.TextAlign & kTaCenter;
+  if (horizontal == kTaCenter) along = -static_cast<double>(width) / 2;
+  else if (horizontal == kTaRight) along = -static_cast<double>(width);
+  auto point = [&](double a, double c) {
+    return TWPPoint{Clip(at.X + ux * a + nx * c), Clip(at.Y + uy * a + ny * c)};
+  };
+  if (clip) m_canvas.SetClip(clipRect);
+  double pen = along;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const TWPPoint p = point(pen, across);
+    const int advance = advances[i];
+    m_canvas.DrawTextRun(font, p.X, p.Y, &text[i], 1, &advance, m_state.TextColor);
+    pen += advances[i];
+  }
+  const int line = std::max(1, pixelHeight / 14);
+  auto stroke = [&](double offset) {
+    const TWPPoint a = point(along, across + offset), b = point(along + static_cast<double>(width), across + offset);
+    m_canvas.DrawLine(a.X, a.Y, b.X, b.Y, m_state.TextColor, line, TWPPenStyle::Solid);
+  };
+  if (m_state.Font.Underline) stroke(line);
+  if (m_state.Font.StrikeOut) stroke(-metrics.Ascent / 3.0);
+  if (clip) m_canvas.RestoreClip();
   Drew();
 }
 
@@ -611,6 +748,7 @@ bool TPlayer::PlayWmf(uint16_t function, std::span<const uint8_t> params) {
       TObject object;
       object.Kind = TObjectKind::Font;
       object.Font.Height = r.I16(0);
+      object.Font.Escapement = r.I16(4);
       object.Font.Weight = r.I16(8);
       object.Font.Italic = r.U8(10) != 0;
       object.Font.Underline = r.U8(11) != 0;
@@ -672,6 +810,15 @@ bool TPlayer::PlayWmf(uint16_t function, std::span<const uint8_t> params) {
       Figures(std::move(figures), true, true);
       break;
     }
+    case 0x0817:
+    case 0x0830:
+    case 0x081A:
+      // Arc, chord and pie: end point, start point, then the rectangle, each y before x, in reverse.
+      if (r.Has(0, 16)) {
+        const int kind = function == 0x0817 ? 0 : function == 0x0830 ? 1 : 2;
+        Arc(kind, r.I16(14), r.I16(12), r.I16(10), r.I16(8), r.I16(6), r.I16(4), r.I16(2), r.I16(0));
+      }
+      break;
     case 0x041B:
       if (r.Has(0, 8)) Rectangle(r.I16(6), r.I16(4), r.I16(2), r.I16(0));
       break;
@@ -922,13 +1069,15 @@ bool TPlayer::PlayEmf(uint32_t type, std::span<const uint8_t> record) {
       TObject object;
       object.Kind = TObjectKind::Font;
       object.Font.Height = r.I32(12);
+      object.Font.Escapement = r.I32(20);
       object.Font.Weight = r.I32(28);
       object.Font.Italic = r.U8(32) != 0;
       object.Font.Underline = r.U8(33) != 0;
       object.Font.StrikeOut = r.U8(34) != 0;
       std::u16string face;
-      for (size_t i = 0; i < 32 && r.Has(44 + 2 * i, 2); ++i) {
-        const char16_t c = r.U16(44 + 2 * i);
+      // The face name follows the five sizes and eight bytes of the logical font.
+      for (size_t i = 0; i < 32 && r.Has(40 + 2 * i, 2); ++i) {
+        const char16_t c = r.U16(40 + 2 * i);
         if (c == 0) break;
         face.push_back(c);
       }
@@ -950,6 +1099,28 @@ bool TPlayer::PlayEmf(uint32_t type, std::span<const uint8_t> record) {
     case 44:
       if (r.Has(8, 24)) RoundRect(r.I32(8), r.I32(12), r.I32(16), r.I32(20), r.I32(24), r.I32(28));
       break;
+    case 45:
+    case 46:
+    case 47:
+    case 55:
+      // Arc, chord, pie, arc to: the rectangle, the start point, the end point.
+      if (r.Has(8, 32)) {
+        const int kind = type == 45 ? 0 : type == 46 ? 1 : type == 47 ? 2 : 3;
+        Arc(kind, r.I32(8), r.I32(12), r.I32(16), r.I32(20), r.I32(24), r.I32(28), r.I32(32), r.I32(36));
+      }
+      break;
+    case 57: m_state.Clockwise = r.U32(8) == 2; break;
+    case 56:
+    case 92: {
+      const bool small = type == 92;
+      const uint32_t count = r.U32(24);
+      std::vector<std::pair<double, double>> pts;
+      if (!readPoints(28, count, small, pts)) break;
+      const size_t typesAt = 28 + size_t{count} * (small ? 4 : 8);
+      if (!r.Has(typesAt, count)) break;
+      PolyDraw(pts, r.Sub(typesAt, count));
+      break;
+    }
     case 59: m_inPath = true; m_path.clear(); break;
     case 60: m_inPath = false; break;
     case 61:

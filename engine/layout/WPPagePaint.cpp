@@ -758,27 +758,6 @@ int TWPPagePainter::PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, in
 
 namespace {
 
-// The display slot a range of this object type lays over the text inside it; -1 none.
-int RangeSlot(TWPTextObjType type) {
-  switch (type) {
-    case wpobjHyperlink: return wpdaHyperlink;
-    case wpobjMergeField: return wpdaAutomatic;
-    case wpobjTextProtection: return wpdaProtected;
-    case wpobjBookmark: return wpdaBookmark;
-    default: return -1;
-  }
-}
-
-struct TOpenRange {
-  int Key = 0;
-  int Slot = 0;
-  bool Hot = false;
-};
-
-int RangeKey(const TWPTextObj& object) {
-  return object.PairId() != 0 ? object.PairId() : -(static_cast<int>(object.ObjType()) + 1);
-}
-
 const TParagraph* EnclosingCellOf(const TParagraph& paragraph) {
   for (const TParagraph* up = &paragraph; up != nullptr; up = up->ParentPar()) {
     if (up->IsCell()) return up;
@@ -786,99 +765,24 @@ const TParagraph* EnclosingCellOf(const TParagraph& paragraph) {
   return nullptr;
 }
 
-// How far back paragraphs are searched for a range that is still open.
-constexpr int kRangeSearchLimit = 256;
 
 }  // namespace
 
 std::vector<uint16_t> TWPPagePainter::DisplaySlots(const TParagraph& paragraph, int from, int to) const {
-  std::vector<uint16_t> slots(static_cast<size_t>(std::max(0, to - from)), 0);
-  if (slots.empty()) return slots;
   // Printed pages show no text under the mouse pointer.
   const bool hotEnabled = Options.HotObject != nullptr && !Options.Printing &&
                           !Options.HasView(TWPViewOptions::wpDisableHotStyles);
-  const uint16_t ownSlots = static_cast<uint16_t>(paragraph.DisplayAttrSlots() & 0x0FFF);
-  auto isHot = [&](const TWPTextObj& object) {
-    return hotEnabled && (&object == Options.HotObject ||
-                          (object.PairId() != 0 && object.PairId() == Options.HotObject->PairId() &&
-                           object.ObjType() == Options.HotObject->ObjType()));
-  };
-  // Character values: hidden and protected style bits, and bit 30.
-  const uint32_t* values = paragraph.CharAttrs();
-  uint32_t lastAttr = 0xFFFFFFFFu;
-  uint16_t lastBits = 0;
-  for (int k = from; k < to; ++k) {
-    const uint32_t attr = values[k] & kCharAttrIndexMask;
-    if (attr != lastAttr) {
-      lastAttr = attr;
-      lastBits = 0;
-      int on = 0;
-      int mask = 0;
-      const bool hasOn = m_engine.CharAttrValue(paragraph, attr, WPAT_CharStyleON, on);
-      if (!m_engine.CharAttrValue(paragraph, attr, WPAT_CharStyleMask, mask)) mask = hasOn ? 0xFFFF : 0;
-      if ((on & mask) & (1 << afsHidden)) lastBits |= 1u << wpdaHiddenText;
-      if ((on & mask) & (1 << afsProtected)) lastBits |= 1u << wpdaProtected;
-    }
-    uint16_t bits = static_cast<uint16_t>(lastBits | ownSlots);
-    if (values[k] & (1u << 30)) bits |= 1u << wpdaBackground;
-    slots[static_cast<size_t>(k - from)] = bits;
-  }
-  // Ranges still open where the paragraph starts: openings met going back whose closing was not met.
-  std::vector<TOpenRange> open;
-  std::vector<int> closed;
-  int searched = 0;
-  for (const TParagraph* q = paragraph.PrevInDocument(); q != nullptr && searched < kRangeSearchLimit;
-       q = q->PrevInDocument(), ++searched) {
-    if (q->ObjectList().empty()) continue;
-    const auto objects = q->ObjectsInOrder();
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-      const TWPTextObj& object = *it->second;
-      const int slot = RangeSlot(object.ObjType());
-      if (slot < 0) continue;
-      if (object.IsClosing()) {
-        closed.push_back(RangeKey(object));
-      } else if (object.IsOpening()) {
-        auto found = std::find(closed.begin(), closed.end(), RangeKey(object));
-        if (found != closed.end()) closed.erase(found);
-        else open.push_back(TOpenRange{RangeKey(object), slot, isHot(object)});
-      }
-    }
-  }
-  if (paragraph.ObjectList().empty() && open.empty()) return slots;
-  for (int k = 0; k < to; ++k) {
-    const TWPTextObj* object = paragraph.HasObjectRefs() ? paragraph.ObjectAt(k) : nullptr;
-    if (object != nullptr && object->IsClosing()) {
-      const int key = RangeKey(*object);
-      open.erase(std::remove_if(open.begin(), open.end(), [&](const TOpenRange& r) { return r.Key == key; }),
-                 open.end());
-    }
-    if (k >= from) {
-      uint16_t& bits = slots[static_cast<size_t>(k - from)];
-      for (const TOpenRange& range : open) {
-        bits |= static_cast<uint16_t>(1u << range.Slot);
-        if (range.Hot) bits |= kHotBit;
-      }
-      if (object != nullptr) {
-        if (object->ObjType() == wpobjFootnote) bits |= 1u << wpdaSuperScript;
-        if (object->ObjType() == wpobjMergeField) {
-          bits |= 1u << wpdaInsertPoint;
-          bits &= static_cast<uint16_t>(~(1u << wpdaAutomatic));
-        }
-        if (object->ObjType() == wpobjTextObject) bits |= 1u << wpdaFieldObject;
-        if (isHot(*object)) bits |= kHotBit;
-      }
-    }
-    if (object != nullptr && object->IsOpening()) {
-      const int slot = RangeSlot(object->ObjType());
-      if (slot >= 0) open.push_back(TOpenRange{RangeKey(*object), slot, isHot(*object)});
-    }
-  }
-  return slots;
+  return m_engine.DisplaySlotBits(paragraph, from, to, hotEnabled ? Options.HotObject : nullptr, kHotBit);
 }
 
 TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& paragraph, uint32_t attr, uint16_t slots) {
   TAppearance a = AppearanceOf(paragraph, attr);
   if ((slots & 0x0FFF) != 0) {
+    // Slots that make text bold, italic, raised or lowered draw it in the font it was measured in.
+    if ((slots & m_engine.MetricSlots()) != 0) {
+      bool hidden = false;
+      a.Font = m_engine.PaintFont(paragraph, attr, slots, hidden, a.MapSymbols);
+    }
     TWPRTFDataCollection& document = m_engine.Document();
     const bool hot = (slots & kHotBit) != 0 && !Options.HasView(TWPViewOptions::wpDisableHotStyles);
     bool raised = a.Raise > 0;

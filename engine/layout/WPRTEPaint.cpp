@@ -150,6 +150,13 @@ uint64_t TWPRTFEngineBasis::ComputeMeasureKey() const {
   key = (key << 1) | (HasOption(wpShowInvisibleText) ? 1u : 0u);
   key = (key << 1) | (m_document.HiddenTextAttr().Hidden() ? 1u : 0u);
   key = key * 31 + (m_document.Props() ? m_document.Props()->SerialNumber() : 0u);
+  // Display slots that change fonts.
+  for (int slot = 0; slot < kDisplayAttrCount; ++slot) {
+    const TCharacterAttr& d = m_document.DisplayAttr(slot);
+    key = key * 31 + (static_cast<uint64_t>(d.Bold()) | static_cast<uint64_t>(d.Italic()) << 2 |
+                      static_cast<uint64_t>(d.SuperScript()) << 4 | static_cast<uint64_t>(d.SubScript()) << 6 |
+                      static_cast<uint64_t>(d.Hidden()) << 8);
+  }
   // The document's default font stands in for every attribute that names no font or size.
   key = key * 31 + static_cast<uint64_t>(m_document.DefaultFont().Size());
   for (char c : m_document.DefaultFont().Name()) key = key * 131 + static_cast<unsigned char>(c);
@@ -191,7 +198,8 @@ TWPRTFEngineBasis::TFontEntry* TWPRTFEngineBasis::FontEntry(const TWPFontRequest
   return raw;
 }
 
-TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& paragraph, uint32_t attrIndex) {
+TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& paragraph, uint32_t attrIndex,
+                                                           uint16_t slots) {
   TWPRTFProps* props = m_document.Props();
   const CharAttrRecord& record = props->AttrCache().GetCharAttr(attrIndex);
   // A character style named by the attribute supplies what the attribute leaves open.
@@ -227,7 +235,22 @@ TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& pa
   int on = 0;
   const bool hasOn = value(WPAT_CharStyleON, on);
   if (!value(WPAT_CharStyleMask, mask)) mask = hasOn ? 0xFFFF : 0;
-  const int bits = on & mask;
+  int bits = on & mask;
+  // Display slots force bold, italic, raise and hiding on or off; later slots win.
+  bool slotHidden = false;
+  for (int slot = 0; slots != 0 && slot < kDisplayAttrCount; ++slot) {
+    if ((slots >> slot & 1u) == 0) continue;
+    const TCharacterAttr& d = m_document.DisplayAttr(slot);
+    auto force = [&](TThreeState state, TOneWrtStyle style) {
+      if (state == tsTRUE) bits |= StyleBit(style);
+      if (state == tsFALSE) bits &= ~StyleBit(style);
+    };
+    force(d.Bold(), afsBold);
+    force(d.Italic(), afsItalic);
+    force(d.SuperScript(), afsSuper);
+    force(d.SubScript(), afsSub);
+    if (d.Hidden() && !HasOption(wpShowInvisibleText)) slotHidden = true;
+  }
 
   int charset = 0;
   value(WPAT_CharCharset, charset);
@@ -262,8 +285,8 @@ TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& pa
   if (mapSymbols) result.Entry->MapSymbols = true;
   result.SuperSub = superSub;
   result.SizeHundredths = scaledSize;
-  result.Hidden = (bits & StyleBit(afsHidden)) != 0 && m_document.HiddenTextAttr().Hidden() &&
-                  !HasOption(wpShowInvisibleText);
+  result.Hidden = slotHidden || ((bits & StyleBit(afsHidden)) != 0 && m_document.HiddenTextAttr().Hidden() &&
+                                  !HasOption(wpShowInvisibleText));
   int spacing = 0;
   if (value(WPAT_CharSpacing, spacing) && spacing != 0) result.Spacing = spacing >= 32768 ? -(spacing - 32768) : spacing;
   return result;
@@ -377,15 +400,39 @@ void TWPRTFEngineBasis::MeasureParagraph(TParagraph& paragraph, int from, int to
   for (int slot = 0; slot < kDisplayAttrCount && !HasOption(wpShowInvisibleText); ++slot) {
     if ((paragraph.DisplayAttrSlots() >> slot & 1u) != 0 && m_document.DisplayAttr(slot).Hidden()) parHidden = true;
   }
+  // Display slots that change fonts: worked out only where a slot can reach the text.
+  std::vector<uint16_t> slotBits;
+  {
+    uint16_t metric = MetricSlots();
+    const TCharacterAttr& hiddenSlot = m_document.HiddenTextAttr();
+    // Hiding by the hidden-text slot alone is part of the character's own font already.
+    if (hiddenSlot.Bold() == tsIgnore && hiddenSlot.Italic() == tsIgnore && hiddenSlot.SuperScript() == tsIgnore &&
+        hiddenSlot.SubScript() == tsIgnore) {
+      metric &= static_cast<uint16_t>(~(1u << wpdaHiddenText));
+    }
+    constexpr uint16_t kRangeSlots =
+        (1u << wpdaHyperlink) | (1u << wpdaAutomatic) | (1u << wpdaProtected) | (1u << wpdaBookmark);
+    constexpr uint16_t kCharSlots = (1u << wpdaHiddenText) | (1u << wpdaProtected) | (1u << wpdaBackground);
+    const bool reach = (paragraph.DisplayAttrSlots() & metric) != 0 || (metric & (kRangeSlots | kCharSlots)) != 0 ||
+                       (metric != 0 && !paragraph.ObjectList().empty());
+    if (reach) {
+      slotBits = DisplaySlotBits(paragraph, from, to + 1, nullptr, 0, (metric & kRangeSlots) != 0);
+      for (uint16_t& bits : slotBits) bits &= metric;
+    }
+  }
+  auto slotsAt = [&](int k) { return slotBits.empty() ? uint16_t{0} : slotBits[static_cast<size_t>(k - from)]; };
   bool superSub = false;
   int spacingRun = 0;
   int i = from;
   while (i <= to) {
     const uint32_t attr = attrs[i] & kCharAttrIndexMask;
+    const uint16_t slots = slotsAt(i);
     int end = i + 1;
-    while (end <= to && (attrs[end] & kCharAttrIndexMask) == attr) ++end;
+    while (end <= to && (attrs[end] & kCharAttrIndexMask) == attr && slotsAt(end) == slots) ++end;
     TCharFont font;
-    if (!ownCharAttrs) {
+    if (slots != 0) {
+      font = FontForAttr(paragraph, attr, slots);
+    } else if (!ownCharAttrs) {
       auto it = m_attrFonts.find(attr);
       if (it == m_attrFonts.end()) it = m_attrFonts.emplace(attr, FontForAttr(paragraph, attr)).first;
       font = it->second;
@@ -1290,12 +1337,147 @@ void TWPRTFEnginePaint::PaginateAfter(const std::vector<TParagraph*>& targets) {
 
 // ------------------------------------------------------------------ painting support
 
+// ------------------------------------------------------------------ display slots
+
+namespace {
+
+// The display slot a range of this object type lays over the text inside it; -1 none.
+int RangeSlot(TWPTextObjType type) {
+  switch (type) {
+    case wpobjHyperlink: return wpdaHyperlink;
+    case wpobjMergeField: return wpdaAutomatic;
+    case wpobjTextProtection: return wpdaProtected;
+    case wpobjBookmark: return wpdaBookmark;
+    default: return -1;
+  }
+}
+
+struct TOpenRange {
+  int Key = 0;
+  int Slot = 0;
+  bool Hot = false;
+};
+
+int RangeKey(const TWPTextObj& object) {
+  return object.PairId() != 0 ? object.PairId() : -(static_cast<int>(object.ObjType()) + 1);
+}
+
+// How far back paragraphs are searched for a range that is still open.
+constexpr int kRangeSearchLimit = 256;
+
+}  // namespace
+
+std::vector<uint16_t> TWPRTFEngineBasis::DisplaySlotBits(const TParagraph& paragraph, int from, int to,
+                                                         const TWPTextObj* hotObject, uint16_t hotBit,
+                                                         bool searchRanges) const {
+  std::vector<uint16_t> slots(static_cast<size_t>(std::max(0, to - from)), 0);
+  if (slots.empty()) return slots;
+  const uint16_t ownSlots = static_cast<uint16_t>(paragraph.DisplayAttrSlots() & 0x0FFF);
+  auto isHot = [&](const TWPTextObj& object) {
+    return hotObject != nullptr &&
+           (&object == hotObject || (object.PairId() != 0 && object.PairId() == hotObject->PairId() &&
+                                     object.ObjType() == hotObject->ObjType()));
+  };
+  // Character values: hidden and protected style bits, and bit 30.
+  const uint32_t* values = paragraph.CharAttrs();
+  uint32_t lastAttr = 0xFFFFFFFFu;
+  uint16_t lastBits = 0;
+  for (int k = from; k < to; ++k) {
+    const uint32_t attr = values[k] & kCharAttrIndexMask;
+    if (attr != lastAttr) {
+      lastAttr = attr;
+      lastBits = 0;
+      int on = 0;
+      int mask = 0;
+      const bool hasOn = CharAttrValue(paragraph, attr, WPAT_CharStyleON, on);
+      if (!CharAttrValue(paragraph, attr, WPAT_CharStyleMask, mask)) mask = hasOn ? 0xFFFF : 0;
+      if ((on & mask) & (1 << afsHidden)) lastBits |= 1u << wpdaHiddenText;
+      if ((on & mask) & (1 << afsProtected)) lastBits |= 1u << wpdaProtected;
+    }
+    uint16_t bits = static_cast<uint16_t>(lastBits | ownSlots);
+    if (values[k] & (1u << 30)) bits |= 1u << wpdaBackground;
+    slots[static_cast<size_t>(k - from)] = bits;
+  }
+  // Ranges still open where the paragraph starts: openings met going back whose closing was not met.
+  std::vector<TOpenRange> open;
+  std::vector<int> closed;
+  int searched = 0;
+  for (const TParagraph* q = searchRanges ? paragraph.PrevInDocument() : nullptr;
+       q != nullptr && searched < kRangeSearchLimit;
+       q = q->PrevInDocument(), ++searched) {
+    if (q->ObjectList().empty()) continue;
+    const auto objects = q->ObjectsInOrder();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+      const TWPTextObj& object = *it->second;
+      const int slot = RangeSlot(object.ObjType());
+      if (slot < 0) continue;
+      if (object.IsClosing()) {
+        closed.push_back(RangeKey(object));
+      } else if (object.IsOpening()) {
+        auto found = std::find(closed.begin(), closed.end(), RangeKey(object));
+        if (found != closed.end()) closed.erase(found);
+        else open.push_back(TOpenRange{RangeKey(object), slot, isHot(object)});
+      }
+    }
+  }
+  if (paragraph.ObjectList().empty() && open.empty()) return slots;
+  for (int k = 0; k < to; ++k) {
+    const TWPTextObj* object = paragraph.HasObjectRefs() ? paragraph.ObjectAt(k) : nullptr;
+    if (object != nullptr && object->IsClosing()) {
+      const int key = RangeKey(*object);
+      open.erase(std::remove_if(open.begin(), open.end(), [&](const TOpenRange& r) { return r.Key == key; }),
+                 open.end());
+    }
+    if (k >= from) {
+      uint16_t& bits = slots[static_cast<size_t>(k - from)];
+      for (const TOpenRange& range : open) {
+        bits |= static_cast<uint16_t>(1u << range.Slot);
+        if (range.Hot) bits |= hotBit;
+      }
+      if (object != nullptr) {
+        if (object->ObjType() == wpobjFootnote) bits |= 1u << wpdaSuperScript;
+        if (object->ObjType() == wpobjMergeField) {
+          bits |= 1u << wpdaInsertPoint;
+          bits &= static_cast<uint16_t>(~(1u << wpdaAutomatic));
+        }
+        if (object->ObjType() == wpobjTextObject) bits |= 1u << wpdaFieldObject;
+        if (isHot(*object)) bits |= hotBit;
+      }
+    }
+    if (object != nullptr && object->IsOpening()) {
+      const int slot = RangeSlot(object->ObjType());
+      if (slot >= 0) open.push_back(TOpenRange{RangeKey(*object), slot, isHot(*object)});
+    }
+  }
+  return slots;
+}
+
 std::shared_ptr<IWPFont> TWPRTFEngineBasis::PaintFont(const TParagraph& paragraph, uint32_t attrIndex, bool& hidden,
                                                       bool& mapSymbols) {
   const TCharFont font = FontForAttr(paragraph, attrIndex & kCharAttrIndexMask);
   hidden = font.Hidden;
   mapSymbols = font.Entry->MapSymbols;
   return font.Entry->Font;
+}
+
+std::shared_ptr<IWPFont> TWPRTFEngineBasis::PaintFont(const TParagraph& paragraph, uint32_t attrIndex, uint16_t slots,
+                                                      bool& hidden, bool& mapSymbols) {
+  const TCharFont font = FontForAttr(paragraph, attrIndex & kCharAttrIndexMask, slots & MetricSlots());
+  hidden = font.Hidden;
+  mapSymbols = font.Entry->MapSymbols;
+  return font.Entry->Font;
+}
+
+uint16_t TWPRTFEngineBasis::MetricSlots() const {
+  uint16_t result = 0;
+  for (int slot = 0; slot < kDisplayAttrCount; ++slot) {
+    const TCharacterAttr& d = m_document.DisplayAttr(slot);
+    if (d.Bold() != tsIgnore || d.Italic() != tsIgnore || d.SuperScript() != tsIgnore || d.SubScript() != tsIgnore ||
+        (d.Hidden() && !HasOption(wpShowInvisibleText))) {
+      result |= static_cast<uint16_t>(1u << slot);
+    }
+  }
+  return result;
 }
 
 bool TWPRTFEngineBasis::CharAttrValue(const TParagraph& paragraph, uint32_t attrIndex, int code, int& value) const {

@@ -136,6 +136,15 @@ class TWPRTFEngineBasis {
 
   // For painting: the font a character attribute is drawn with, whether its characters are hidden, and
   // whether its codes are symbol codes shown as Unicode; and a character attribute value with its fallbacks.
+  // Display slot bits (bit n = slot n) of each character in [from, to); text of the hot object also gets
+  // hotBit. Ranges opened in earlier paragraphs are looked for only when searchRanges is set.
+  std::vector<uint16_t> DisplaySlotBits(const TParagraph& paragraph, int from, int to, const TWPTextObj* hotObject,
+                                        uint16_t hotBit, bool searchRanges = true) const;
+  // Slots (bit n = slot n) whose bold, italic, raise or hiding change the font or width of their text.
+  uint16_t MetricSlots() const;
+  // The font of an attribute under those display slots (other bits are ignored).
+  std::shared_ptr<IWPFont> PaintFont(const TParagraph& paragraph, uint32_t attrIndex, uint16_t slots, bool& hidden,
+                                     bool& mapSymbols);
   std::shared_ptr<IWPFont> PaintFont(const TParagraph& paragraph, uint32_t attrIndex, bool& hidden,
                                      bool& mapSymbols);
   bool CharAttrValue(const TParagraph& paragraph, uint32_t attrIndex, int code, int& value) const;
@@ -178,7 +187,7 @@ class TWPRTFEngineBasis {
     int SizeHundredths = 1100;
   };
 
-  TCharFont FontForAttr(const TParagraph& paragraph, uint32_t attrIndex);
+  TCharFont FontForAttr(const TParagraph& paragraph, uint32_t attrIndex, uint16_t slots = 0);
   TFontEntry* FontEntry(const TWPFontRequest& request, bool mapSymbols);
   void FillWidths(TFontEntry& entry);
   void MeasureRun(TFontEntry& entry, const char16_t* text, int count, TWPCharMetric* out);

@@ -182,6 +182,45 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> MetafileSeeds()
     emf.Record(37, {static_cast<int64_t>(0x80000005)}).Record(40, {2});
     seeds.emplace_back("shapes.emf", emf.Build());
   }
+  {
+    TWmfBuilder wmf;
+    wmf.Record(0x02FA, {0, 1, 0, 0xFF, 0}).Record(0x012D, {0});
+    wmf.Record(0x0817, {0, 50, 50, 100, 100, 100, 0, 0});
+    wmf.Record(0x0830, {100, 0, 0, 50, 80, 90, 10, 10});
+    wmf.Record(0x081A, {50, 0, 0, 50, 100, 100, 0, 0});
+    // A font turned by 90 degrees, then text on the turned base line.
+    wmf.Raw(0x02FB, {static_cast<int>(0xFFF4), 0, 900, 900, 700, 0x100, 0, 0, 0, 'A' | ('r' << 8), 'i' | ('a' << 8), 'l'});
+    wmf.Record(0x012D, {1}).TextOut(50, 90, "Svisle");
+    seeds.emplace_back("curves.wmf", wmf.Build(true, 0, 0, 100, 100));
+  }
+  {
+    TEmfBuilder emf;
+    emf.Record(17, {8}).Record(9, {1000, 1000}).Record(11, {1000, 1000});
+    emf.Record(45, {0, 0, 1000, 1000, 1000, 500, 500, 0});
+    emf.Record(57, {2}).Record(46, {100, 100, 900, 900, 900, 500, 100, 500});
+    emf.Record(47, {0, 0, 1000, 1000, 0, 0, 1000, 0});
+    emf.Record(27, {0, 0}).Record(55, {0, 0, 500, 500, 500, 250, 250, 0});
+    std::vector<uint8_t> draw;
+    for (const int v : {0, 0, 0, 0, 6, 100, 100, 500, 100, 500, 500, 600, 600, 700, 600, 800, 800}) Put32(draw, v);
+    for (const uint8_t type : {6, 2, 3, 4, 4, 4}) draw.push_back(type);
+    emf.Bytes(56, draw);
+    std::vector<uint8_t> draw16;
+    for (const int v : {0, 0, 0, 0, 3}) Put32(draw16, v);
+    for (const int v : {10, 10, 900, 10, 900, 900}) Put16(draw16, v);
+    for (const uint8_t type : {6, 2, 3}) draw16.push_back(type);
+    emf.Bytes(92, draw16);
+    // Extended font with an escapement of 45 degrees, then wide text out.
+    std::vector<uint8_t> font;
+    for (const int v : {3, -120, 0, 450, 450, 400, 0, 0}) Put32(font, v);  // the face name follows at 40
+    for (const char16_t c : std::u16string(u"Arial")) Put16(font, c);
+    while (font.size() < 4 + 92) font.push_back(0);
+    emf.Bytes(82, font).Record(37, {3});
+    std::vector<uint8_t> text;
+    for (const int v : {0, 0, 0, 0, 1, 0, 0, 500, 500, 5, 76, 0, 0, 0, 0, 0, 0}) Put32(text, v);
+    for (const char16_t c : std::u16string(u"Šikmo")) Put16(text, c);
+    emf.Bytes(84, text);
+    seeds.emplace_back("curves.emf", emf.Build());
+  }
   return seeds;
 }
 

@@ -160,6 +160,165 @@ TEST(MetafilePlayer, TextUsesTheDxArrayAndTheAlignment) {
   EXPECT_TRUE(HasCall(canvas, "text 65,50 'AB' Arial color 0 adv 30 40")) << CallsText(canvas);
 }
 
+// The points of the one polyline or polygon call of a canvas, and which of the two it was.
+std::vector<std::string> FigurePoints(const TWPRecordingCanvas& canvas, std::string& kind, std::string& rest) {
+  std::vector<std::string> points;
+  for (const std::string& call : canvas.Calls()) {
+    const size_t open = call.find(" [");
+    if (open == std::string::npos) continue;
+    kind = call.substr(0, open);
+    const size_t close = call.find(']', open);
+    rest = call.substr(close + 1);
+    std::string list = call.substr(open + 2, close - open - 2);
+    size_t at = 0;
+    while (at < list.size()) {
+      size_t space = list.find(' ', at);
+      if (space == std::string::npos) space = list.size();
+      points.push_back(list.substr(at, space - at));
+      at = space + 1;
+    }
+  }
+  return points;
+}
+
+TEST(MetafilePlayer, ArcsChordsAndPiesFollowTheirRaysAndDirection) {
+  // Rectangle 0..100 (a tenth of 0..1000 for the enhanced ones), from the ray to the right to the ray upwards.
+  auto wmf = [](uint16_t function) {
+    TWmfBuilder b;
+    b.Record(0x02FA, {0, 1, 0, 0xFF, 0}).Record(0x012D, {0});
+    b.Record(function, {0, 50, 50, 100, 100, 100, 0, 0});
+    return b.Build(true, 0, 0, 100, 100);
+  };
+  auto emf = [](uint32_t type, bool clockwise) {
+    TEmfBuilder b;
+    b.Record(17, {8}).Record(9, {1000, 1000}).Record(11, {1000, 1000});
+    if (clockwise) b.Record(57, {2});
+    b.Record(type, {0, 0, 1000, 1000, 1000, 500, 500, 0});
+    return b.Build();
+  };
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Data;
+    std::string Kind;
+    size_t Count;      // points of the figure
+    std::string Last;  // its last point
+    std::string Via;   // a point it passes
+  } cases[] = {
+      {"old arc", wmf(0x0817), "polyline", 17, "50,0", "85,15"},
+      {"old chord", wmf(0x0830), "polygon", 17, "50,0", "85,15"},
+      {"old pie", wmf(0x081A), "polygon", 18, "50,50", "85,15"},
+      {"enhanced arc", emf(45, false), "polyline", 17, "50,0", "85,15"},
+      {"enhanced arc clockwise", emf(45, true), "polyline", 49, "50,0", "50,100"},
+      {"enhanced pie clockwise", emf(47, true), "polygon", 50, "50,50", "0,50"},
+      {"enhanced chord", emf(46, false), "polygon", 17, "50,0", "85,15"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWPRecordingCanvas canvas;
+    ASSERT_TRUE(PlayMetafile(c.Data, canvas, nullptr, TWPRect{0, 0, 100, 100}).Ok) << CallsText(canvas);
+    std::string kind, rest;
+    const std::vector<std::string> points = FigurePoints(canvas, kind, rest);
+    EXPECT_EQ(c.Kind, kind) << CallsText(canvas);
+    ASSERT_EQ(c.Count, points.size()) << CallsText(canvas);
+    EXPECT_EQ("100,50", points.front());
+    EXPECT_EQ(c.Last, points.back());
+    EXPECT_NE(points.end(), std::find(points.begin(), points.end(), c.Via)) << CallsText(canvas);
+    // Arcs are outlines only; chords and pies are filled with the brush.
+    EXPECT_EQ(c.Kind == "polygon", rest.find(" fill ") != std::string::npos) << rest;
+  }
+}
+
+TEST(MetafilePlayer, ArcToAndPolyDrawMoveTheCurrentPosition) {
+  TEmfBuilder emf;
+  emf.Record(17, {8}).Record(9, {1000, 1000}).Record(11, {1000, 1000});
+  // Arc to from (0, 0): a line to the arc's start, the arc, then a line on from its end.
+  emf.Record(27, {0, 0}).Record(55, {0, 0, 1000, 1000, 1000, 500, 500, 0}).Record(54, {0, 1000});
+  // Poly-draw: move to (100, 100), line to (500, 100), line to (500, 500) closing the figure, then a Bezier.
+  std::vector<uint8_t> body;
+  for (const int v : {0, 0, 0, 0, 6, 100, 100, 500, 100, 500, 500, 600, 600, 700, 600, 800, 800}) {
+    testing_support::Put32(body, v);
+  }
+  for (const uint8_t type : {6, 2, 2 | 1, 4, 4, 4}) body.push_back(type);
+  emf.Bytes(56, body);
+  TWPRecordingCanvas canvas;
+  ASSERT_TRUE(PlayMetafile(emf.Build(), canvas, nullptr, TWPRect{0, 0, 100, 100}).Ok);
+  SCOPED_TRACE(CallsText(canvas));
+  std::vector<std::string> figures;
+  for (const std::string& call : canvas.Calls()) {
+    if (call.rfind("poly", 0) == 0) figures.push_back(call);
+  }
+  ASSERT_EQ(4u, figures.size());
+  EXPECT_EQ(0u, figures[0].find("polyline [0,0 100,50 "));
+  EXPECT_NE(std::string::npos, figures[0].find(" 50,0] "));
+  EXPECT_EQ(0u, figures[1].find("polyline [50,0 0,100] "));
+  // A closed figure of lines is an outline, not a filled shape.
+  EXPECT_EQ("polygon [10,10 50,10 50,50] pen 0 width 0 style 0", figures[2]);
+  EXPECT_EQ(0u, figures[3].find("polyline [50,50 "));
+  EXPECT_NE(std::string::npos, figures[3].find(" 80,80] "));
+}
+
+TEST(MetafilePlayer, TurnedTextPlacesItsCharactersAlongTheTurnedBaseLine) {
+  TWPFakePlatform platform;
+  // A font 12 units high turned by 90 degrees: the base line runs upwards.
+  auto font = [](int escapement, bool underline) {
+    return std::vector<int>{static_cast<int>(0xFFF4), 0, escapement, escapement, 400, underline ? 0x100 : 0,
+                            0, 0, 0, 'A' | ('r' << 8), 'i' | ('a' << 8), 'l'};
+  };
+  const struct {
+    const char* Name;
+    int Escapement;
+    int Align;
+    std::vector<std::string> Texts;
+    std::string Underline;
+  } cases[] = {
+      {"up", 900, 24, {"text 100,50 'A' Arial color 0 adv 30", "text 100,20 'B' Arial color 0 adv 40"},
+       "line 101,50-101,-20"},
+      {"down, centred", 2700, 24 | 6, {"text 100,15 'A' Arial color 0 adv 30", "text 100,45 'B' Arial color 0 adv 40"},
+       "line 99,15-99,85"},
+      {"upside down", 1800, 24, {"text 100,50 'A' Arial color 0 adv 30", "text 70,50 'B' Arial color 0 adv 40"},
+       "line 100,49-30,49"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWmfBuilder wmf;
+    wmf.Raw(0x02FB, font(c.Escapement, true)).Record(0x012D, {0});
+    wmf.Record(0x012E, {c.Align});
+    wmf.Record(0x0A32, {50, 100, 2, 0, 'A' | ('B' << 8), 30, 40});
+    TWPRecordingCanvas canvas;
+    ASSERT_TRUE(PlayMetafile(wmf.Build(true, 0, 0, 200, 100), canvas, &platform, TWPRect{0, 0, 200, 100}).Ok);
+    std::vector<std::string> texts;
+    std::string line;
+    for (const std::string& call : canvas.Calls()) {
+      if (call.rfind("text ", 0) == 0) texts.push_back(call);
+      if (call.rfind("line ", 0) == 0) line = call;
+    }
+    EXPECT_EQ(c.Texts, texts) << CallsText(canvas);
+    EXPECT_EQ(0u, line.find(c.Underline)) << line;
+  }
+}
+
+TEST(MetafilePlayer, EnhancedFontKeepsTheWholeFaceNameAndItsTurn) {
+  TWPFakePlatform platform;
+  TWPRecordingCanvas canvas;
+  ASSERT_TRUE(PlayMetafile(Seed("curves.emf"), canvas, &platform, TWPRect{0, 0, 100, 100}).Ok);
+  std::vector<std::string> texts;
+  for (const std::string& call : canvas.Calls()) {
+    if (call.rfind("text ", 0) == 0) texts.push_back(call);
+  }
+  // "Šikmo" at 45 degrees: one character at a time, each further right and higher than the one before.
+  ASSERT_EQ(5u, texts.size()) << CallsText(canvas);
+  EXPECT_NE(std::string::npos, texts[0].find("'Š' Arial ")) << texts[0];
+  int lastX = -1, lastY = 1000;
+  for (const std::string& text : texts) {
+    const int x = std::atoi(text.c_str() + 5);
+    const int y = std::atoi(text.c_str() + text.find(',') + 1);
+    EXPECT_GT(x, lastX) << text;
+    EXPECT_LT(y, lastY) << text;
+    lastX = x;
+    lastY = y;
+  }
+}
+
 TEST(MetafilePlayer, EnhancedBlockTransfersFillOrDrawTheirBitmap) {
   TEmfBuilder emf;
   emf.Record(39, {1, 0, 0x00FF00, 0}).Record(37, {1});

@@ -118,6 +118,90 @@ TEST_F(PaintMarks, FootnoteSlotRaisesAndWinsOverLowering) {
   engine.SetObjectDisplay(nullptr);
 }
 
+// Records the style bits of the font of every text run.
+class TStyleCanvas : public TWPRecordingCanvas {
+ public:
+  void DrawTextRun(const IWPFont& font, int x, int y, const char16_t* text, int count, const int* advances,
+                   uint32_t color) override {
+    TWPRecordingCanvas::DrawTextRun(font, x, y, text, count, advances, color);
+    Styles.push_back(font.Request().Style);
+    Sizes.push_back(font.Request().SizeHundredths);
+  }
+  std::vector<uint16_t> Styles;
+  std::vector<int> Sizes;
+};
+
+TEST_F(PaintMarks, SlotsThatChangeFontsAreMeasuredAndDrawnInThatFont) {
+  struct TCase {
+    const char* Name;
+    TThreeState Bold, Italic, Super;
+    uint16_t Style;  // font style bits of the link text
+    int Advance;     // of each link character
+  };
+  const TCase cases[] = {
+      {"bold", tsTRUE, tsIgnore, tsIgnore, wpfsBold, 100},
+      {"bold and italic", tsTRUE, tsTRUE, tsIgnore, wpfsBold | wpfsItalic, 100},
+      {"raised, smaller", tsIgnore, tsIgnore, tsTRUE, 0, 67},
+  };
+  TParagraph* p = Add(u"");
+  AddHyperlink(p);
+  TCharacterAttr& slot = doc.DisplayAttr(wpdaHyperlink);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    slot.SetBold(c.Bold);
+    slot.SetItalic(c.Italic);
+    slot.SetSuperScript(c.Super);
+    // The slot change asks for a new layout, and the widths follow.
+    EXPECT_TRUE(engine.ReformatPending());
+    engine.ReformatAll();
+    EXPECT_EQ(c.Advance, ParLayout(*p)->Chars[2].Width);
+    EXPECT_EQ(c.Advance, ParLayout(*p)->Chars[3].Width);
+    EXPECT_EQ(100, ParLayout(*p)->Chars[0].Width);
+    paginator.Paginate(*body);
+    TStyleCanvas canvas;
+    painter.PaintPage(canvas, paginator.Pages(*body).Page(0));
+    const std::vector<std::string> texts = Matching(canvas.Calls(), "text ");
+    ASSERT_EQ(2u, texts.size()) << Joined(canvas.Calls());
+    const std::string adv = std::to_string(c.Advance);
+    EXPECT_NE(std::string::npos, texts[1].find("'ab' Arial color 0 adv " + adv + " " + adv)) << texts[1];
+    EXPECT_EQ(0, canvas.Styles[0]);
+    EXPECT_EQ(c.Style, canvas.Styles[1] & (wpfsBold | wpfsItalic));
+  }
+  // Forced off: bold text of its own inside the link is drawn plain.
+  CharAttrRecord record;
+  record.Set(WPAT_CharStyleON, 1 << afsBold);
+  record.Set(WPAT_CharStyleMask, 1 << afsBold);
+  p->SetCharAttrIndex(2, doc.Props()->AttrCache().FindOrAddCharAttr(record));
+  slot.SetSuperScript(tsIgnore);
+  slot.SetBold(tsFALSE);
+  engine.ReformatAll();
+  paginator.Paginate(*body);
+  TStyleCanvas canvas;
+  painter.PaintPage(canvas, paginator.Pages(*body).Page(0));
+  ASSERT_FALSE(canvas.Styles.empty());
+  for (uint16_t style : canvas.Styles) EXPECT_EQ(0, style & wpfsBold);
+  // A hiding slot takes the room of the text it covers away.
+  slot.SetHidden(true);
+  engine.ReformatAll();
+  EXPECT_EQ(0, ParLayout(*p)->Chars[2].Width);
+  EXPECT_EQ(0, ParLayout(*p)->Chars[3].Width);
+  EXPECT_TRUE(Matching(Paint(), "text 600,1800 'ab'").empty());
+  slot.SetHidden(false);
+  // A colour change only repaints: the layout is left as it is.
+  engine.ReformatAll();
+  slot.SetTextColor(0x00FF00);
+  EXPECT_FALSE(engine.ReformatPending());
+}
+
+TEST_F(PaintMarks, ParagraphSlotThatLowersTextMeasuresItSmaller) {
+  TParagraph* p = Add(u"ab");
+  doc.DisplayAttr(wpdaGreenText).SetSubScript(tsTRUE);
+  p->SetDisplayAttrSlots(1u << wpdaGreenText);
+  Layout();
+  EXPECT_EQ(67, ParLayout(*p)->Chars[0].Width);
+  EXPECT_TRUE(ParLayout(*p)->HasSuperSub);
+}
+
 TEST_F(PaintMarks, HiddenTextShownOnPurposeHasADottedUnderline) {
   CharAttrRecord record;
   record.Set(WPAT_CharStyleON, 1 << afsHidden);
