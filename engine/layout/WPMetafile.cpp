@@ -11,6 +11,7 @@
 #include "WPImageBitmap.h"
 #include "WPImageMeta.h"
 #include "WPRTEPaint.h"
+#include "WPUtf8.h"
 
 namespace zant {
 
@@ -133,23 +134,6 @@ constexpr int kTaBaseline = 24;
 
 uint32_t ArgbOf(uint32_t color) {
   return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
-}
-
-std::string Utf8Of(const std::u16string& text) {
-  std::string out;
-  for (const char16_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 // The common player of both formats: drawing state, object table, mapping and the figures drawn.
@@ -755,7 +739,7 @@ bool TPlayer::PlayWmf(uint16_t function, std::span<const uint8_t> params) {
       object.Font.StrikeOut = r.U8(12) != 0;
       std::string face;
       for (size_t i = 18; i < params.size() && i < 18 + 32 && params[i] != 0; ++i) face += static_cast<char>(params[i]);
-      object.Font.Face = Utf8Of(Decode8Bit(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(face.data()), face.size())));
+      object.Font.Face = NarrowUtf8(Decode8Bit(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(face.data()), face.size())));
       AddWmfObject(object);
       break;
     }
@@ -1081,7 +1065,7 @@ bool TPlayer::PlayEmf(uint32_t type, std::span<const uint8_t> record) {
         if (c == 0) break;
         face.push_back(c);
       }
-      object.Font.Face = Utf8Of(face);
+      object.Font.Face = NarrowUtf8(face);
       if (r.Ok()) SetEmfObject(r.U32(8), object);
       break;
     }

@@ -183,24 +183,7 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
 }
 
 void TWPPagePainter::PaintBlockAt(IWPCanvas& canvas, TWPRTFDataBlock& block, int left, int top) {
-  // Headers and footers are laid out as one column; their lines are placed here as pagination would.
-  std::vector<TWPVirtLine> lines;
-  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) {
-    const TWPParLayout* layout = ParLayout(*p);
-    if (layout == nullptr) continue;
-    for (size_t k = 0; k < layout->Lines.size(); ++k) {
-      const TWPLine& line = layout->Lines[k];
-      TWPVirtLine record;
-      record.Paragraph = p;
-      record.Line = static_cast<int>(k);
-      record.X = layout->Frame.Left + layout->Frame.Insets.Left + line.X;
-      record.Y = layout->Top + line.Top + layout->VertOffset;
-      record.Width = line.Width;
-      record.Height = line.Height;
-      record.Base = line.Base;
-      lines.push_back(record);
-    }
-  }
+  const std::vector<TWPVirtLine> lines = BlockLines(block, 0, 0);
   PaintCellBoxes(canvas, lines, left, top);
   PaintLines(canvas, lines, left, top);
   PaintCellSelection(canvas, lines, left, top);

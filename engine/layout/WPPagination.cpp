@@ -1128,4 +1128,26 @@ std::string DumpPages(TWPPaginator& paginator, TWPRTFDataBlock& block) {
   return out;
 }
 
+std::vector<TWPVirtLine> BlockLines(TWPRTFDataBlock& block, int left, int top) {
+  // Headers and footers are laid out as one column; their lines stand where painting puts them.
+  std::vector<TWPVirtLine> lines;
+  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    const TWPParLayout* layout = ParLayout(*p);
+    if (layout == nullptr) continue;
+    for (size_t k = 0; k < layout->Lines.size(); ++k) {
+      const TWPLine& line = layout->Lines[k];
+      TWPVirtLine record;
+      record.Paragraph = p;
+      record.Line = static_cast<int>(k);
+      record.X = left + layout->Frame.Left + layout->Frame.Insets.Left + line.X;
+      record.Y = top + layout->Top + line.Top + layout->VertOffset;
+      record.Width = line.Width;
+      record.Height = line.Height;
+      record.Base = line.Base;
+      lines.push_back(record);
+    }
+  }
+  return lines;
+}
+
 }  // namespace zant

@@ -50,6 +50,9 @@ struct TWPVirtLine {
   int Base = 0;
 };
 
+// The lines of a header, footer or other one-column block as placed at (left, top) of a page.
+std::vector<TWPVirtLine> BlockLines(TWPRTFDataBlock& block, int left, int top);
+
 struct TWPColumnArea {
   int Left = 0;
   int Top = 0;

@@ -32,28 +32,6 @@ bool Contains(const TWPRect& r, int x, int y) { return x >= r.Left && x < r.Righ
 
 // ------------------------------------------------------------------ hit testing
 
-std::vector<TWPVirtLine> TWPTextPositions::BlockLines(TWPRTFDataBlock& block, int left, int top) const {
-  // Headers and footers are laid out as one column; their lines stand where painting puts them.
-  std::vector<TWPVirtLine> lines;
-  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) {
-    const TWPParLayout* layout = ParLayout(*p);
-    if (layout == nullptr) continue;
-    for (size_t k = 0; k < layout->Lines.size(); ++k) {
-      const TWPLine& line = layout->Lines[k];
-      TWPVirtLine record;
-      record.Paragraph = p;
-      record.Line = static_cast<int>(k);
-      record.X = left + layout->Frame.Left + layout->Frame.Insets.Left + line.X;
-      record.Y = top + layout->Top + line.Top + layout->VertOffset;
-      record.Width = line.Width;
-      record.Height = line.Height;
-      record.Base = line.Base;
-      lines.push_back(record);
-    }
-  }
-  return lines;
-}
-
 std::vector<TWPRect> TWPTextPositions::SizingHandles(const TWPRect& r) const {
   const int size = std::max(3, m_engine.ResolutionX() / 20);
   const int h = size / 2;

@@ -56,7 +56,6 @@ class TWPTextPositions {
  private:
   bool CharacterAt(const std::vector<TWPVirtLine>& lines, int x, int y, TWPPointPosition& result) const;
   bool TableBorderAt(const TWPVirtPage& page, int x, int y, TWPPointPosition& result) const;
-  std::vector<TWPVirtLine> BlockLines(TWPRTFDataBlock& block, int left, int top) const;
 
   TWPRTFEngineBasis& m_engine;
   TWPPaginator& m_paginator;
