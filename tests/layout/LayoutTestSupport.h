@@ -13,6 +13,8 @@
 #include "WPDocument.h"
 #include "WPFakePlatform.h"
 #include "WPLayoutDump.h"
+#include "WPPagePaint.h"
+#include "WPPagination.h"
 #include "WPRTEPaint.h"
 
 namespace zant::testing_support {
@@ -103,6 +105,39 @@ class LayoutTest : public ::testing::Test {
 
  private:
   bool m_usedFirst = false;
+};
+
+// Painting tests: the small pages, pagination, a painter and the calls it makes on a recording canvas.
+class PaintedPageTest : public LayoutTest {
+ protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    UseSmallPages();
+  }
+
+  std::vector<std::string> Paint(int page = 0) {
+    paginator.Paginate(*body);
+    TWPRecordingCanvas canvas;
+    painter.PaintPage(canvas, paginator.Pages(*body).Page(page));
+    return canvas.Calls();
+  }
+
+  static std::vector<std::string> Matching(const std::vector<std::string>& calls, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& c : calls) {
+      if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
+    }
+    return out;
+  }
+
+  static std::string Joined(const std::vector<std::string>& calls) {
+    std::string out;
+    for (const std::string& c : calls) out += c + "\n";
+    return out;
+  }
+
+  TWPPaginator paginator{engine};
+  TWPPagePainter painter{engine, paginator};
 };
 
 }  // namespace zant::testing_support

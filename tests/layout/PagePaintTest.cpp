@@ -13,20 +13,15 @@
 namespace zant {
 namespace {
 
-using testing_support::LayoutTest;
+using testing_support::PaintedPageTest;
 
 constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kYellow = 0x00FFFF;
 
 // Pages 4000 x 6000 twips, margins 500 left and right, 1000 top and bottom; 1440 units per inch, so one
 // pixel unit u is 15 and the fake font's characters are 100 wide with the base line 800 below a line's top.
-class PagePaint : public LayoutTest {
+class PagePaint : public PaintedPageTest {
  protected:
-  void SetUp() override {
-    LayoutTest::SetUp();
-    UseSmallPages();
-  }
-
  public:
   uint32_t Attr(std::initializer_list<std::pair<int, int>> values) {
     CharAttrRecord record;
@@ -41,27 +36,6 @@ class PagePaint : public LayoutTest {
     for (int i = from; i < from + count; ++i) p->SetCharAttrIndex(i, attr);
   }
 
-  std::vector<std::string> Paint(int page = 0) {
-    paginator.Paginate(*body);
-    TWPRecordingCanvas canvas;
-    painter.PaintPage(canvas, paginator.Pages(*body).Page(page));
-    return canvas.Calls();
-  }
-
-  static std::vector<std::string> Matching(const std::vector<std::string>& calls, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& c : calls) {
-      if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
-    }
-    return out;
-  }
-
-  static std::string Joined(const std::vector<std::string>& calls) {
-    std::string out;
-    for (const std::string& c : calls) out += c + "\n";
-    return out;
-  }
-
   void ExpectGolden(const std::string& name, const std::vector<std::string>& calls) {
     const std::string actual = Joined(calls);
     const std::string path = std::string(ZANT_LAYOUT_EXPECTED_DIR) + "/" + name + ".txt";
@@ -72,8 +46,6 @@ class PagePaint : public LayoutTest {
     EXPECT_EQ(testing_support::ReadFile(path), actual) << "painting differs from " << path;
   }
 
-  TWPPaginator paginator{engine};
-  TWPPagePainter painter{engine, paginator};
 };
 
 TEST_F(PagePaint, RunsKeepLayoutPositionsAndTheirLooks) {

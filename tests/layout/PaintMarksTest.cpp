@@ -12,41 +12,15 @@
 namespace zant {
 namespace {
 
-using testing_support::LayoutTest;
+using testing_support::PaintedPageTest;
 
 constexpr uint32_t kBlue = 0xFF0000;
 constexpr uint32_t kRed = 0x0000FF;
 
 // Pages 4000 x 6000 twips, margins 500 left and right, 1000 top and bottom: the first line's characters
 // start at x 500 with the base line at 1800.
-class PaintMarks : public LayoutTest {
+class PaintMarks : public PaintedPageTest {
  protected:
-  void SetUp() override {
-    LayoutTest::SetUp();
-    UseSmallPages();
-  }
-
-  std::vector<std::string> Paint(int page = 0) {
-    paginator.Paginate(*body);
-    TWPRecordingCanvas canvas;
-    painter.PaintPage(canvas, paginator.Pages(*body).Page(page));
-    return canvas.Calls();
-  }
-
-  static std::vector<std::string> Matching(const std::vector<std::string>& calls, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const std::string& c : calls) {
-      if (c.compare(0, prefix.size(), prefix) == 0) out.push_back(c);
-    }
-    return out;
-  }
-
-  static std::string Joined(const std::vector<std::string>& calls) {
-    std::string out;
-    for (const std::string& c : calls) out += c + "\n";
-    return out;
-  }
-
   void View(int member) { painter.Options.ViewOptions |= 1u << member; }
 
   // "x", then a hyperlink around "ab": opening at 1, text at 2..3, closing at 4.
@@ -61,8 +35,6 @@ class PaintMarks : public LayoutTest {
     return open;
   }
 
-  TWPPaginator paginator{engine};
-  TWPPagePainter painter{engine, paginator};
 };
 
 TEST_F(PaintMarks, HyperlinkTextIsUnderlinedInBlueAndTurnsRedWhenHot) {
