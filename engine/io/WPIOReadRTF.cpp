@@ -416,6 +416,7 @@ class TWPRTFReader::TImpl {
   std::vector<TTableLevel> m_levels;
   bool m_pendingNewPage = false;
   int m_pendingSection = 0;
+  bool m_pendingPageRestart = false;  // "pgnrestart" read for the next section's first paragraph
   bool m_lastKeywordPar = false;
   // The section started by the last "sect", and the section-form page values read for it.
   int m_sectionId = 0;
@@ -2603,6 +2604,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     }
     case raSectionBreak: case raSectionPage: case raRestartOutline: case raPageNumberFormat: case raPageStart:
       if (action == raPageStart && !m_opt.LoadBit(1)) m_owner.m_page.PageStart = param;
+      // Of the page number words only the restart acts; it marks the section's first paragraph.
+      if (action == raPageNumberFormat && param == 6 && IsTextDest(dest)) m_pendingPageRestart = true;
       return;
     case raRightToLeft: return;
 
@@ -3082,6 +3085,10 @@ TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
   if (m_pendingNewPage) {
     p->Include(psNewPage);
     m_pendingNewPage = false;
+  }
+  if (m_pendingPageRestart) {
+    p->Include(psRestartPageNr);
+    m_pendingPageRestart = false;
   }
   if (m_pendingSection != 0) {
     p->SetSectionID(m_pendingSection);

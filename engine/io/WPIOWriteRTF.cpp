@@ -1287,6 +1287,7 @@ bool TWPRTFWriter::WriteSectionColumns(const TParagraph& par) {
   if (par.ParentPar() != nullptr || par.Block() == nullptr || par.Block()->Kind() != wpIsBody) return true;
   int value = 0;
   bool ok = true;
+  if (par.Has(psRestartPageNr)) ok = Keyword("pgnrestart") && ok;
   if (par.HasAttr(WPAT_COLUMNS, value)) ok = Keyword("cols", value) && ok;
   if (par.HasAttr(WPAT_COLUMN_X, value)) ok = Keyword("colsx", value) && ok;
   return ok;

@@ -82,6 +82,7 @@ bool ParagraphTypeFromName(std::string_view name, TWPParagraphType& type);
 enum TParagraphState : uint8_t {
   psNewPage = 0,
   psNewSection = 1,
+  psRestartPageNr = 2,  // page numbering restarts with the section starting here
   psMustReformat = 4,
   psModified = 5,
   psSelected = 6,

@@ -1038,6 +1038,25 @@ TEST_F(TBuiltDocument, SectionColumnsRoundTrip) {
   ExpectRoundTrip(document);
 }
 
+TEST_F(TBuiltDocument, PageNumberRestartRoundTrips) {
+  AddPar(body, u"first section");
+  TParagraph* second = AddPar(body, u"numbered from 1 again");
+  second->Include(psNewSection);
+  second->Include(psRestartPageNr);
+  second->SetSectionID(document.NewSectionID());
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("\\sect\\sectd\\sbknone\\pgnrestart"), std::string::npos) << rtf;
+  ExpectRoundTrip(document);
+  // The other page number words are read and left alone.
+  TWPRTFDataCollection read;
+  Load(read, "{\\rtf1\\pgnlcrm first\\sect\\sectd\\pgnrestart second\\par}", "RTF");
+  const TParagraph* p = read.Body()->FirstPar();
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->NextPar(), nullptr);
+  EXPECT_FALSE(p->Has(psRestartPageNr));
+  EXPECT_TRUE(p->NextPar()->Has(psRestartPageNr));
+}
+
 TEST(RtfWriter, TableStartingAColumnSectionRoundTrips) {
   TWPRTFDataCollection document;
   Load(document, "{\\rtf1\\cols2\\colsx300\\trowd\\cellx1000\\pard\\intbl cell\\cell\\row\\pard after\\par}", "RTF");
