@@ -1113,7 +1113,8 @@ std::string DumpPages(TWPPaginator& paginator, TWPRTFDataBlock& block) {
            std::to_string(page.BottomTwips) + " section=" + std::to_string(page.SectionID) + "/" +
            std::to_string(page.PageInSection) + " body=" + std::to_string(page.BodyTop) + ".." +
            std::to_string(page.BodyBottom) + (page.ColumnCount > 1 ? " columns=" + std::to_string(page.ColumnCount) : "") +
-           (page.PageNr != i ? " number=" + std::to_string(page.PageNr + 1) : "") + (page.RestartFollows ? " restart-next" : "") +
+           (page.PageNr != i ? " number=" + std::to_string(page.PageNr + 1) : "") +
+           (page.RestartFollows ? " restart-next" : "") +
            "\n";
     out += "  header " + blockName(page.HeaderBlock);
     if (page.HeaderBlock != nullptr) {
