@@ -452,7 +452,7 @@ bool TWPPaginator::RulesMayMove(TParagraph& unit) const {
 
 void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset, bool atLayoutStart) {
   if (sub == 0 && offset == 0) {
-    if (unit.Has(psRestartPageNr)) {
+    if (unit.Has(psRestartPageNr) && !atLayoutStart) {
       // A section that starts the page restarts the numbering there; one that starts below the top, on the next page.
       if (flow.Page->Lines.empty()) {
         flow.Page->PageNr = 0;
@@ -985,6 +985,7 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
     for (int i = 0; i < firstPage; ++i) flow.Pages.push_back(std::move(old[static_cast<size_t>(i)]));
     StartPage(flow, firstPage);
     flow.Page->PageInSection = restart.PageInSection;
+    flow.Page->PageNr = restart.PageNr;
     SetupPage(block, *flow.Page, firstPage + 1);
     flow.Y = flow.Page->BodyTop;
     flow.OldPages = &old;
