@@ -129,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         section->SetPageHeight(in.Byte() * 100);
         p->Include(psNewSection);
         p->SetSectionID(section->SectionID());
+        if (kind & 8) p->Include(psRestartPageNr);
       }
       if (kind % 5 == 2) edited = p;
       last = p;

@@ -442,7 +442,9 @@ std::u16string TWPFieldResults::FieldText(TWPTextObj& object, TParagraph& paragr
     return NumberText(object, t + 1, page, changed);
   }
   if (name == "NEXTPAGE") {
-    if (t + 1 < pagesP) return NumberText(object, t + 2, page, changed);
+    // Whether this is the last page goes by its place in the body, not by its restarted number.
+    const int index = page.Measuring || page.PageIndex < 0 ? t : page.PageIndex;
+    if (index + 1 < pagesP) return NumberText(object, t + 2, page, changed);
     std::u16string text = NumberText(object, t + 2, page, changed);
     return changed ? text : Blanks(t + 2);
   }

@@ -74,6 +74,7 @@ struct TWPFieldPage {
   int Page = 1;          // 0-based page number t while painting; 1 while measuring
   int SectionId = 0;     // section of the page painted; 0 while measuring
   int PaintPageNr = -1;  // index of the page in the display list; -1 while measuring
+  int PageIndex = -1;    // index of the page in the body's page list; -1: the same as Page
   int ResolutionX = 0;   // 0: the layout resolution
   int ResolutionY = 0;
 };

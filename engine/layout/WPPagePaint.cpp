@@ -150,7 +150,8 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
   // Fields show the results of this page.
   m_fieldPage = TWPFieldPage{};
   m_fieldPage.Measuring = false;
-  m_fieldPage.Page = page.PageNumber;
+  m_fieldPage.Page = page.PageNr;
+  m_fieldPage.PageIndex = page.PageNumber;
   m_fieldPage.SectionId = page.SectionID;
   m_fieldPage.PaintPageNr = m_paintPageNr;
   if (m_fields != nullptr) m_fields->InvalidateBookmarks();

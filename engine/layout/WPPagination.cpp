@@ -29,6 +29,9 @@ int DownOf(const TWPParLayout& layout, int line) {
   return line < static_cast<int>(layout.Rooms.size()) ? layout.Rooms[static_cast<size_t>(line)].Room.Down : 0;
 }
 
+// The page number that follows the given page.
+int NextPageNr(const TWPVirtPage& page) { return page.RestartFollows ? 0 : page.PageNr + 1; }
+
 bool PageHasWrappingPictures(const TWPVirtPage& page) {
   return std::any_of(page.Images.begin(), page.Images.end(),
                      [](const TWPPageImage& image) { return (image.WrapFlags & kWrapsText) != 0; });
@@ -132,6 +135,7 @@ TWPVirtPage& TWPPaginator::GetPage(TWPRTFDataBlock& block, int index) {
       const TWPVirtPage& previous = list.Page(list.Count() - 1);
       page->SectionID = previous.SectionID;
       page->PageInSection = previous.PageInSection + 1;
+      page->PageNr = NextPageNr(previous);
       page->ColumnCount = previous.ColumnCount;
       page->ColumnGapTwips = previous.ColumnGapTwips;
     }
@@ -317,6 +321,7 @@ TWPVirtPage& TWPPaginator::StartPage(TFlow& flow, int index) {
   if (index > 0 && !flow.Pages.empty() && !sectionChanged) {
     page->PageInSection = flow.Pages.back()->PageInSection + 1;
   }
+  if (index > 0 && !flow.Pages.empty()) page->PageNr = NextPageNr(*flow.Pages.back());
   if (flow.PendingColumnCount > 0) {
     flow.ColumnCount = flow.PendingColumnCount;
     flow.ColumnGap = flow.PendingColumnGap;
@@ -350,8 +355,11 @@ void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub, int offset) {
     const int section = flow.PendingSection >= 0 ? flow.PendingSection : flow.SectionId;
     // The page's number within its section decides its header too: it must be the same as before.
     const int inSection = section != finished.SectionID ? 0 : finished.PageInSection + 1;
+    // So do the page numbers shown from here on.
+    const bool restarts = sub == 0 && offset == 0 && unit->Has(psRestartPageNr);
+    const int pageNr = restarts ? 0 : NextPageNr(finished);
     if (old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section &&
-        old.PageInSection == inSection && layout != nullptr &&
+        old.PageInSection == inSection && old.PageNr == pageNr && layout != nullptr &&
         unit != flow.ChangedRoot && !flow.ChangedRoot->IsDescendant(unit) && layout->Top >= flow.ChangedEnd &&
         ((sub == 0 && offset == 0) || !RulesMayMove(*unit))) {
       // From here on the pages are those of the previous pass.
@@ -444,6 +452,14 @@ bool TWPPaginator::RulesMayMove(TParagraph& unit) const {
 
 void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset, bool atLayoutStart) {
   if (sub == 0 && offset == 0) {
+    if (unit.Has(psRestartPageNr) && !atLayoutStart) {
+      // A section that starts the page restarts the numbering there; one that starts below the top, on the next page.
+      if (flow.Page->Lines.empty()) {
+        flow.Page->PageNr = 0;
+      } else {
+        flow.Page->RestartFollows = true;
+      }
+    }
     if (unit.Has(psNewSection) && unit.SectionID() != 0 && unit.SectionID() != flow.SectionId) {
       if (flow.Page->Lines.empty()) {
         // Nothing on the page yet: the new section's page setup applies to it.
@@ -969,6 +985,7 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
     for (int i = 0; i < firstPage; ++i) flow.Pages.push_back(std::move(old[static_cast<size_t>(i)]));
     StartPage(flow, firstPage);
     flow.Page->PageInSection = restart.PageInSection;
+    flow.Page->PageNr = restart.PageNr;
     SetupPage(block, *flow.Page, firstPage + 1);
     flow.Y = flow.Page->BodyTop;
     flow.OldPages = &old;
@@ -1071,7 +1088,7 @@ std::map<std::string, int> TWPPaginator::BookmarkPages(const TWPRTFDataBlock& bl
         if (object == nullptr || object->ObjType() != wpobjBookmark || (object->ObjFlags() & wpobjfClosing) != 0) {
           continue;
         }
-        pages.emplace(object->Name(), i + 1);
+        pages.emplace(object->Name(), list.Page(i).PageNr + 1);
       }
     }
   }
@@ -1097,6 +1114,8 @@ std::string DumpPages(TWPPaginator& paginator, TWPRTFDataBlock& block) {
            std::to_string(page.BottomTwips) + " section=" + std::to_string(page.SectionID) + "/" +
            std::to_string(page.PageInSection) + " body=" + std::to_string(page.BodyTop) + ".." +
            std::to_string(page.BodyBottom) + (page.ColumnCount > 1 ? " columns=" + std::to_string(page.ColumnCount) : "") +
+           (page.PageNr != i ? " number=" + std::to_string(page.PageNr + 1) : "") +
+           (page.RestartFollows ? " restart-next" : "") +
            "\n";
     out += "  header " + blockName(page.HeaderBlock);
     if (page.HeaderBlock != nullptr) {

@@ -95,6 +95,10 @@ class TWPVirtPage {
   int MaxBottom = 0;
   int SectionID = 0;
   int PageInSection = 0;  // 0-based
+  // 0-based number shown for the page, counted from the page where page numbering last restarted.
+  int PageNr = 0;
+  // A section that restarts page numbering begins below the top of this page: the next page counts as the first.
+  bool RestartFollows = false;
   // Header and footer chosen for the page, with their places in layout units.
   TWPRTFDataBlock* HeaderBlock = nullptr;
   TWPRTFDataBlock* FooterBlock = nullptr;
@@ -146,7 +150,8 @@ class TWPPaginator : public IWPParagraphRefHolder {
   // After the engine re-laid out the unit holding changed: paginates from the page where it starts and stops
   // once page starts match the previous result again.
   void Repaginate(TWPRTFDataBlock& block, TParagraph& changed);
-  // The page number (1-based) on which each bookmark of the block starts, by bookmark name.
+  // The page number (1-based, counted from the last restart of page numbering) on which each bookmark of the
+  // block starts, by bookmark name.
   std::map<std::string, int> BookmarkPages(const TWPRTFDataBlock& block);
   // Pages made by the last Paginate or Repaginate call.
   int PagesLaidOut() const { return m_pagesLaidOut; }

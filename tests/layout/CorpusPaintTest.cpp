@@ -105,5 +105,46 @@ TEST(CorpusPaint, EveryDocumentPaintsAndHitTestsWithoutChangingIt) {
   EXPECT_GE(pagesPainted, documents * 9 / 10);
 }
 
+TEST(RtfPageNumbers, ContinuousSectionRestartsNumberingOnTheNextPage) {
+  // The section begins below "two" on page 2; page 3 is the first of its numbering.
+  const std::string data =
+      "{\\rtf1\\ansi one\\page two\\sect\\sectd\\pgnrestart three\\page four {\\field{\\*\\fldinst PAGE}{\\fldrslt 9}}"
+      "\\par}";
+  TWPRTFDataCollection document;
+  TWPRTFReader reader(&document);
+  reader.SetOptions("RTF");
+  TWPMemoryStream stream(data);
+  TWPLoadParams params;
+  params.FormatString = "RTF";
+  params.Reader = &reader;
+  ASSERT_TRUE(LoadFromStream(document, stream, params));
+  TWPFakePlatform platform;
+  TWPRTFEngineBasis engine(document, platform);
+  engine.SetResolution(600, 600);
+  TWPPaginator paginator(engine);
+  TWPFieldResults fields(engine, &paginator);
+  engine.SetObjectDisplay(&fields);
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  paginator.Paginate(*body);
+  engine.InvalidateBlock(*body);
+  paginator.Paginate(*body);
+  TWPVirtPageList& pages = paginator.Pages(*body);
+  std::vector<int> numbers;
+  for (int i = 0; i < pages.Count(); ++i) numbers.push_back(pages.Page(i).PageNr + 1);
+  EXPECT_EQ((std::vector<int>{1, 2, 1}), numbers) << DumpPages(paginator, *body);
+  ASSERT_EQ(3, pages.Count());
+  TWPPagePainter painter(engine, paginator);
+  painter.SetFieldResults(&fields);
+  TWPRecordingCanvas canvas;
+  painter.PaintPage(canvas, pages.Page(2));
+  std::string texts;
+  for (const std::string& call : canvas.Calls()) {
+    if (call.rfind("text ", 0) == 0) texts += call + "\n";
+  }
+  EXPECT_NE(std::string::npos, texts.find("'1'")) << texts;
+  EXPECT_EQ(std::string::npos, texts.find("'3'")) << texts;
+  engine.SetObjectDisplay(nullptr);
+}
+
 }  // namespace
 }  // namespace zant

@@ -642,5 +642,55 @@ TEST_F(FieldResults, HotFieldResultsShowTheirSlotsEffect) {
   }
 }
 
+TEST_F(FieldResults, PageFieldsCountFromTheRestartOfTheSecondSection) {
+  // Four pages; the second section starts page 3 and restarts the numbering there.
+  TWPRTFSectionProps* section = doc.NewSection();
+  for (int i = 0; i < 4; ++i) {
+    TParagraph* p = Add(u"a");
+    if (i > 0) p->Include(psNewPage);
+    if (i == 2) {
+      p->Include(psNewSection);
+      p->Include(psRestartPageNr);
+      p->SetSectionID(section->SectionID());
+    }
+    Field(p, "PAGE");
+    Field(p, "NUMPAGES");
+    Field(p, "PRIORPAGE");
+    Field(p, "NEXTPAGE");
+    pages.push_back(p);
+  }
+  TWPTextObj* bookmark = pages[3]->CreateObjectAt(0, wpobjBookmark, true, false);
+  bookmark->SetName("end");
+  TWPTextObj* reference = pages[0]->CreateObjectAt(pages[0]->CharCount(), wpobjReference, false, false);
+  reference->SetName("end");
+  paginator.Paginate(*body);
+  engine.InvalidateBlock(*body);
+  paginator.Paginate(*body);
+  ASSERT_EQ(4, paginator.PageCount(*body));
+
+  struct TCase {
+    const char* Name;
+    int Page;
+    std::vector<std::string> Expected;
+  };
+  // Each page: its text, PAGE, NUMPAGES, PRIORPAGE, NEXTPAGE (the last page shows blanks), and on page 1 the
+  // reference to the bookmark on the last page.
+  const std::vector<TCase> cases = {
+      {"first page of the document", 0, {"'a'", "'1'", "'4'", "'2'", "'2'"}},
+      {"first page of the restarted section", 2, {"'a'", "'1'", "'4'", "'2'"}},
+      {"last page", 3, {"'a'", "'2'", "'4'", "'1'", "'  '"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> shown;
+    for (const std::string& call : Texts(PaintPage(c.Page))) {
+      const size_t open = call.find('\'');
+      const size_t close = call.find('\'', open + 1);
+      shown.push_back(call.substr(open, close - open + 1));
+    }
+    EXPECT_EQ(c.Expected, shown);
+  }
+}
+
 }  // namespace
 }  // namespace zant

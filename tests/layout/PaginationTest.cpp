@@ -574,5 +574,80 @@ TEST_F(Pagination, GetPageCreatesMissingPages) {
   EXPECT_EQ(page.BodyTop, 1000);
 }
 
+// Page numbers shown per page (1-based) for the pages of the body.
+std::vector<int> ShownNumbers(TWPPaginator& paginator, TWPRTFDataBlock& body) {
+  std::vector<int> numbers;
+  TWPVirtPageList& list = paginator.Pages(body);
+  for (int i = 0; i < list.Count(); ++i) numbers.push_back(list.Page(i).PageNr + 1);
+  return numbers;
+}
+
+TEST_F(Pagination, PageNumbersRestartWithTheirSection) {
+  // Four lines per page. A continuous section below the top of page 2 restarts the numbering on page 3; a section
+  // that starts page 4 counts it as the first.
+  auto restart = [&](TParagraph* p, bool pageBreak) {
+    TWPRTFSectionProps* section = doc.NewSection();
+    p->Include(psNewSection);
+    p->Include(psRestartPageNr);
+    if (pageBreak) p->Include(psNewPage);
+    p->SetSectionID(section->SectionID());
+  };
+  for (int i = 0; i < 5; ++i) AddLines(1);
+  restart(AddLines(1), false);
+  for (int i = 0; i < 3; ++i) AddLines(1);
+  TParagraph* second = AddLines(1);
+  restart(second, true);
+  for (int i = 0; i < 5; ++i) AddLines(1);
+  Paginate();
+  EXPECT_EQ((std::vector<int>{1, 2, 1, 1, 2}), ShownNumbers(paginator, *body));
+  EXPECT_EQ(4, PageOf(second));
+  // Pages made on demand go on counting.
+  EXPECT_EQ(2, paginator.GetPage(*body, 5).PageNr);
+}
+
+TEST_F(Pagination, RepaginationKeepsRestartedPageNumbers) {
+  std::vector<TParagraph*> pars;
+  for (int i = 0; i < 40; ++i) {
+    TParagraph* p = AddLines(1 + i % 3);
+    if (i == 12 || i == 25) {
+      TWPRTFSectionProps* section = doc.NewSection();
+      p->Include(psNewSection);
+      p->Include(psRestartPageNr);
+      if (i == 25) p->Include(psNewPage);
+      p->SetSectionID(section->SectionID());
+    }
+    pars.push_back(p);
+  }
+  Paginate();
+  ASSERT_NE(std::string::npos, DumpPages(paginator, *body).find(" number=1"));
+
+  struct TEdit {
+    const char* Name;
+    int Paragraph;
+    std::u16string Text;
+    bool RemoveRestart;
+  };
+  const TEdit edits[] = {
+      {"a character more on page one", 0, u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", false},
+      {"a line more before the first restart", 1, u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbb "
+                                                  u"ccccccccccccccccccccccccccccc ",
+       false},
+      {"a line less inside the first restarted section", 14, u"a", false},
+      {"the first restart dropped", 12, u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaa ", true},
+  };
+  for (const TEdit& e : edits) {
+    SCOPED_TRACE(e.Name);
+    TParagraph* p = pars[static_cast<size_t>(e.Paragraph)];
+    p->SetText(e.Text, 0);
+    if (e.RemoveRestart) p->Exclude(psRestartPageNr);
+    p->Include(psMustReformat);
+    engine.ReformatParagraph(*p);
+    paginator.Repaginate(*body, *p);
+    TWPPaginator fresh(engine);
+    fresh.Paginate(*body);
+    EXPECT_EQ(DumpPages(fresh, *body), DumpPages(paginator, *body));
+  }
+}
+
 }  // namespace
 }  // namespace zant
