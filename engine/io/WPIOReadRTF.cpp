@@ -417,6 +417,9 @@ class TWPRTFReader::TImpl {
   bool m_pendingNewPage = false;
   int m_pendingSection = 0;
   bool m_pendingPageRestart = false;  // "pgnrestart" read for the next section's first paragraph
+  // The break kind of the section being read starts a new page ("sbkpage", the default until another kind is
+  // given); like the other section values it carries over to the next section until "sectd".
+  bool m_sectionStartsPage = true;
   bool m_lastKeywordPar = false;
   // The section started by the last "sect", and the section-form page values read for it.
   int m_sectionId = 0;
@@ -2588,6 +2591,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
         return;
       }
       if (action == raSectionDefaults) {
+        if (IsTextDest(dest)) m_sectionStartsPage = true;
         m_sectionColumns.erase(m_sectionId);
         return;
       }
@@ -2604,6 +2608,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     }
     case raSectionBreak: case raSectionPage: case raRestartOutline: case raPageNumberFormat: case raPageStart:
       if (action == raPageStart && !m_opt.LoadBit(1)) m_owner.m_page.PageStart = param;
+      // A break of kind none (3) or column (4) continues on the page; page, even and odd pages start one.
+      if (action == raSectionBreak && IsTextDest(dest)) m_sectionStartsPage = param != 3 && param != 4;
       // Of the page number words only the restart acts; it marks the section's first paragraph.
       if (action == raPageNumberFormat && param == 6 && IsTextDest(dest)) m_pendingPageRestart = true;
       return;
@@ -3091,6 +3097,7 @@ TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
     m_pendingPageRestart = false;
   }
   if (m_pendingSection != 0) {
+    if (m_sectionStartsPage) p->Include(psNewPage);
     p->SetSectionID(m_pendingSection);
     p->Include(psNewSection);
     m_pendingSection = 0;

@@ -288,6 +288,27 @@ TEST(RtfReader, ParagraphAttributes) {
   EXPECT_TRUE(c->Has(psNewSection));
   EXPECT_GT(c->SectionID(), 0);
   EXPECT_NE(breaks.Document->GetSectionProps(c->SectionID()), nullptr);
+  // A section starts a new page unless its break kind says it continues (none, column).
+  struct TBreakCase {
+    const char* Words;
+    bool NewPage;
+  };
+  for (const TBreakCase& k : std::vector<TBreakCase>{{"", true}, {"\\sbkpage", true}, {"\\sbkodd", true},
+                                          {"\\sbknone", false}, {"\\sbkcol", false}}) {
+    SCOPED_TRACE(k.Words);
+    const TLoaded sections = Load(std::string("{\\rtf1 a\\sect\\sectd") + k.Words + " b\\par}");
+    const TParagraph* second = sections.First()->NextPar();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->Has(psNewSection));
+    EXPECT_EQ(second->Has(psNewPage), k.NewPage);
+  }
+  // The kind carries over to later sections until "sectd".
+  const TLoaded carried = Load("{\\rtf1\\sbknone a\\sect b\\sect\\sectd c\\par}");
+  const TParagraph* second = carried.First()->NextPar();
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second->NextPar(), nullptr);
+  EXPECT_FALSE(second->Has(psNewPage));
+  EXPECT_TRUE(second->NextPar()->Has(psNewPage));
 }
 
 TEST(RtfReader, Tables) {

@@ -108,7 +108,7 @@ TEST(CorpusPaint, EveryDocumentPaintsAndHitTestsWithoutChangingIt) {
 TEST(RtfPageNumbers, ContinuousSectionRestartsNumberingOnTheNextPage) {
   // The section begins below "two" on page 2; page 3 is the first of its numbering.
   const std::string data =
-      "{\\rtf1\\ansi one\\page two\\sect\\sectd\\pgnrestart three\\page four {\\field{\\*\\fldinst PAGE}{\\fldrslt 9}}"
+      "{\\rtf1\\ansi one\\page two\\sect\\sectd\\sbknone\\pgnrestart three\\page four {\\field{\\*\\fldinst PAGE}{\\fldrslt 9}}"
       "\\par}";
   TWPRTFDataCollection document;
   TWPRTFReader reader(&document);
