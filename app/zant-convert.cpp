@@ -221,16 +221,11 @@ void UseOffscreenWithoutDisplay() {
   }
 }
 
-// Paginates the body with fields showing their results; page numbers are measured again once the page
-// count is known. Page counts and rendered pages come from the same layout.
-int LayOut(TWPRTFEngineBasis& engine, TWPPaginator& paginator, TWPFieldResults& fields, TWPRTFDataBlock& body) {
-  engine.SetObjectDisplay(&fields);
+// Paginates the body with fields showing their results. Page counts and rendered pages come from the same
+// layout.
+int LayOut(TWPFieldResults& fields, TWPRTFDataBlock& body) {
   try {
-    paginator.Paginate(body);
-    if (fields.PageNumbersSeen()) {
-      engine.InvalidateBlock(body);
-      paginator.Paginate(body);
-    }
+    fields.Paginate(body);
   } catch (const std::exception& e) {
     return Fail(std::string("cannot lay out the document: ") + e.what());
   }
@@ -247,7 +242,7 @@ int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document) {
   TWPPaginator paginator(engine);
   TWPFieldResults fields(engine, &paginator);
   TWPRTFDataBlock* body = document.CheckHasBody();
-  if (const int rc = LayOut(engine, paginator, fields, *body); rc != 0) return rc;
+  if (const int rc = LayOut(fields, *body); rc != 0) return rc;
   std::printf("%d\n", paginator.PageCount(*body));
   return 0;
 }
@@ -269,7 +264,7 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
   TWPPaginator paginator(engine);
   TWPFieldResults fields(engine, &paginator);
   TWPRTFDataBlock* body = document.CheckHasBody();
-  if (const int rc = LayOut(engine, paginator, fields, *body); rc != 0) return rc;
+  if (const int rc = LayOut(fields, *body); rc != 0) return rc;
   TWPVirtPageList& pages = paginator.Pages(*body);
   TWPPagePainter painter(engine, paginator);
   painter.SetFieldResults(&fields);

@@ -748,4 +748,14 @@ bool TWPFieldResults::ObjectDisplayText(const TParagraph& paragraph, int index, 
   return true;
 }
 
+void TWPFieldResults::Paginate(TWPRTFDataBlock& block) {
+  if (m_paginator == nullptr) throw EWPEngineError("No paginator for the field results");
+  m_engine.SetObjectDisplay(this);
+  m_paginator->Paginate(block);
+  if (m_pageNumbersSeen) {
+    m_engine.InvalidateBlock(block);
+    m_paginator->Paginate(block);
+  }
+}
+
 }  // namespace zant

@@ -148,6 +148,9 @@ class TWPFieldResults : public IWPObjectDisplay {
 
   // Whether a page-dependent field was measured (its width depends on the page count).
   bool PageNumbersSeen() const { return m_pageNumbersSeen; }
+  // Lays the block out with fields showing their results (this becomes the engine's object display);
+  // when page-number fields were seen, a second pass measures them with the page count known.
+  void Paginate(TWPRTFDataBlock& block);
 
   // Page counts: P laid-out body pages, N body pages when the last layout pass began.
   int LaidOutPages() const;

@@ -77,6 +77,31 @@ struct TWPPaginator::TFlow {
   TParagraph* ChangedRoot = nullptr;
   int ChangedEnd = 0;
   bool Matched = false;
+
+  // Where placing a unit began, so that a keep rule can undo the placement and place the unit again.
+  struct TMark {
+    int Page = 0, Y = 0, SectionId = 0, PendingSection = -1, PendingColumnCount = -1, PendingColumnGap = 0;
+    int Column = 0, Breaks = 0;
+    size_t Lines = 0, Images = 0, ColumnFirstLine = 0;
+  };
+  TMark Mark() const {
+    return TMark{Page->PageNumber, Y, SectionId, PendingSection, PendingColumnCount, PendingColumnGap, Column, Breaks,
+                 Page->Lines.size(), Page->Images.size(), ColumnFirstLine};
+  }
+  void Rewind(const TMark& mark) {
+    Pages.resize(static_cast<size_t>(mark.Page) + 1);
+    Page = Pages.back().get();
+    Page->Lines.resize(mark.Lines);
+    Page->Images.resize(mark.Images);
+    Y = mark.Y;
+    SectionId = mark.SectionId;
+    PendingSection = mark.PendingSection;
+    PendingColumnCount = mark.PendingColumnCount;
+    PendingColumnGap = mark.PendingColumnGap;
+    Column = mark.Column;
+    ColumnFirstLine = mark.ColumnFirstLine;
+    Breaks = mark.Breaks;
+  }
 };
 
 TWPPaginator::TWPPaginator(TWPRTFEngineBasis& engine) : m_engine(engine), m_document(engine.Document()) {
@@ -594,17 +619,7 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   const std::vector<TWPLine>& lines = layout->Lines;  // may be broken again around pictures below
   fromLine = std::clamp(fromLine, 0, static_cast<int>(lines.size()) - 1);
   // What is undone when a rule places the paragraph again.
-  const int startPage = flow.Page->PageNumber;
-  const size_t startRecords = flow.Page->Lines.size();
-  const size_t startImages = flow.Page->Images.size();
-  const int startY = flow.Y;
-  const int startSection = flow.SectionId;
-  const int startPending = flow.PendingSection;
-  const int startPendingColumns = flow.PendingColumnCount;
-  const int startPendingGap = flow.PendingColumnGap;
-  const int startColumn = flow.Column;
-  const size_t startColumnFirst = flow.ColumnFirstLine;
-  const int startBreaks = flow.Breaks;
+  const TFlow::TMark start = flow.Mark();
   const bool startedWithLines = !flow.ColumnEmpty();
 
   int base = 0;
@@ -669,7 +684,7 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   }
   flow.Y = std::max(flow.Y, base + layout->Height);
 
-  if (replaced || fromLine != 0 || flow.Breaks != startBreaks + 1 || !startedWithLines) return;
+  if (replaced || fromLine != 0 || flow.Breaks != start.Breaks + 1 || !startedWithLines) return;
   const int total = static_cast<int>(lines.size());
   const int onFirst = breakLine;
   const bool keep = !HasOption(wpfIgnoreKeep) && m_engine.ParAttrDef(paragraph, WPAT_ParKeep, 0) != 0;
@@ -677,18 +692,7 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   const bool orphan = HasOption(wpfAvoidOrphans) && total - onFirst == 1 && total > 1;
   if (!keep && !widow && !orphan) return;
   // Undo the placement and place the paragraph again.
-  flow.Pages.resize(static_cast<size_t>(startPage) + 1);
-  flow.Page = flow.Pages.back().get();
-  flow.Page->Lines.resize(startRecords);
-  flow.Page->Images.resize(startImages);
-  flow.Y = startY;
-  flow.SectionId = startSection;
-  flow.PendingSection = startPending;
-  flow.PendingColumnCount = startPendingColumns;
-  flow.PendingColumnGap = startPendingGap;
-  flow.Column = startColumn;
-  flow.ColumnFirstLine = startColumnFirst;
-  flow.Breaks = startBreaks;
+  flow.Rewind(start);
   if (keep || widow) {
     NextColumn(flow, &paragraph, 0);
     PlaceParagraph(flow, paragraph, 0, -1, true);
@@ -858,14 +862,7 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
       NextColumn(flow, &table, 0);
     }
   }
-  const int startPage = flow.Page->PageNumber;
-  const size_t startRecords = flow.Page->Lines.size();
-  const size_t startImages = flow.Page->Images.size();
-  const int startY = flow.Y;
-  const int startColumn = flow.Column;
-  const size_t startColumnFirst = flow.ColumnFirstLine;
-  const int startBreaks = flow.Breaks;
-  const int startPendingColumns = flow.PendingColumnCount;
+  const TFlow::TMark start = flow.Mark();
   const bool startedWithLines = !flow.ColumnEmpty();
   auto placeRepeated = [&](const std::vector<TParagraph*>& rows) {
     for (TParagraph* row : rows) PlaceRow(flow, *row, wpvRepeatedRow, 0, std::numeric_limits<int>::max());
@@ -916,16 +913,8 @@ void TWPPaginator::PlaceTable(TFlow& flow, TParagraph& table, int fromRow, int f
   }
 
   if (replaced || fromRow != 0 || table.Has(psNewPage) || !startedWithLines) return;
-  if (flow.Breaks != startBreaks + 1 || !RulesMayMove(table)) return;
-  flow.Pages.resize(static_cast<size_t>(startPage) + 1);
-  flow.Page = flow.Pages.back().get();
-  flow.Page->Lines.resize(startRecords);
-  flow.Page->Images.resize(startImages);
-  flow.Y = startY;
-  flow.Column = startColumn;
-  flow.ColumnFirstLine = startColumnFirst;
-  flow.Breaks = startBreaks;
-  flow.PendingColumnCount = startPendingColumns;
+  if (flow.Breaks != start.Breaks + 1 || !RulesMayMove(table)) return;
+  flow.Rewind(start);
   NextColumn(flow, &table, 0);
   PlaceTable(flow, table, 0, 0, true);
 }

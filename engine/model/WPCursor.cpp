@@ -169,25 +169,24 @@ TWPRTFDataBlock* TWPRTFDataCursor::ActiveBlock() const {
   return m_document.HasActiveText() ? m_document.ActiveText() : nullptr;
 }
 
-TWPTextFinder& TWPRTFDataCursor::Finder() {
-  if (!m_finder) m_finder = std::make_unique<TWPTextFinder>(*this);
-  return *m_finder;
+namespace {
+
+// The cursor's finder and attribute interfaces are made when first asked for.
+template <class T>
+T& MadeOnFirstUse(std::unique_ptr<T>& slot, TWPRTFDataCursor& cursor) {
+  if (!slot) slot = std::make_unique<T>(cursor);
+  return *slot;
 }
 
-TWPCursorCharAttrInterface& TWPRTFDataCursor::CursorAttr() {
-  if (!m_cursorAttr) m_cursorAttr = std::make_unique<TWPCursorCharAttrInterface>(*this);
-  return *m_cursorAttr;
-}
+}  // namespace
 
-TWPSelectedTextAttrInterface& TWPRTFDataCursor::SelectedTextAttr() {
-  if (!m_selectedAttr) m_selectedAttr = std::make_unique<TWPSelectedTextAttrInterface>(*this);
-  return *m_selectedAttr;
-}
+TWPTextFinder& TWPRTFDataCursor::Finder() { return MadeOnFirstUse(m_finder, *this); }
 
-TWPCurrentWritingmodeAttrInterface& TWPRTFDataCursor::WritingAttr() {
-  if (!m_writingAttr) m_writingAttr = std::make_unique<TWPCurrentWritingmodeAttrInterface>(*this);
-  return *m_writingAttr;
-}
+TWPCursorCharAttrInterface& TWPRTFDataCursor::CursorAttr() { return MadeOnFirstUse(m_cursorAttr, *this); }
+
+TWPSelectedTextAttrInterface& TWPRTFDataCursor::SelectedTextAttr() { return MadeOnFirstUse(m_selectedAttr, *this); }
+
+TWPCurrentWritingmodeAttrInterface& TWPRTFDataCursor::WritingAttr() { return MadeOnFirstUse(m_writingAttr, *this); }
 
 // ---------------------------------------------------------------- position
 

@@ -28,7 +28,7 @@ inline std::vector<std::u16string> BodyTexts(const TWPRTFDataCollection& documen
 }
 
 // Loads bytes with the given format string (and extension) into a fresh body.
-inline void Load(TWPRTFDataCollection& document, std::string_view bytes, const std::string& format,
+inline bool Load(TWPRTFDataCollection& document, std::string_view bytes, const std::string& format,
                  const std::string& extension = std::string(), uint32_t loadOptions = 0, bool buffered = false) {
   TWPLoadParams params;
   params.FormatString = format;
@@ -36,11 +36,10 @@ inline void Load(TWPRTFDataCollection& document, std::string_view bytes, const s
   params.LoadOptions = loadOptions;
   if (buffered) {
     TBufferedOnlyStream stream(bytes);
-    LoadFromStream(document, stream, params);
-  } else {
-    TWPMemoryStream stream(bytes);
-    LoadFromStream(document, stream, params);
+    return LoadFromStream(document, stream, params);
   }
+  TWPMemoryStream stream(bytes);
+  return LoadFromStream(document, stream, params);
 }
 
 inline std::string Save(TWPRTFDataCollection& document, const std::string& format) {

@@ -9,7 +9,7 @@
 
 #include "WPFakePlatform.h"
 #include "WPFieldResults.h"
-#include "WPIOReadRTF.h"
+#include "IoTestSupport.h"
 #include "WPIo.h"
 #include "WPPagePaint.h"
 #include "WPPagination.h"
@@ -56,25 +56,14 @@ TEST(CorpusPaint, EveryDocumentPaintsAndHitTestsWithoutChangingIt) {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     TWPRTFDataCollection document;
-    TWPRTFReader reader(&document);
-    reader.SetOptions("RTF");
-    TWPMemoryStream stream(data);
-    TWPLoadParams params;
-    params.FormatString = "RTF";
-    params.Reader = &reader;
-    ASSERT_TRUE(LoadFromStream(document, stream, params));
+    ASSERT_TRUE(testing_io::Load(document, data, "RTF"));
     TWPFakePlatform platform;
     TWPRTFEngineBasis engine(document, platform);
     engine.SetResolution(600, 600);
     TWPPaginator paginator(engine);
     TWPFieldResults fields(engine, &paginator);
-    engine.SetObjectDisplay(&fields);
     TWPRTFDataBlock* body = document.CheckHasBody();
-    paginator.Paginate(*body);
-    if (fields.PageNumbersSeen()) {
-      engine.InvalidateBlock(*body);
-      paginator.Paginate(*body);
-    }
+    fields.Paginate(*body);
     ClearMarks(document);
     TNotificationCounter counter;
     document.AddListener(&counter);
@@ -111,23 +100,15 @@ TEST(RtfPageNumbers, ContinuousSectionRestartsNumberingOnTheNextPage) {
       "{\\rtf1\\ansi one\\page two\\sect\\sectd\\sbknone\\pgnrestart three\\page four {\\field{\\*\\fldinst PAGE}{\\fldrslt 9}}"
       "\\par}";
   TWPRTFDataCollection document;
-  TWPRTFReader reader(&document);
-  reader.SetOptions("RTF");
-  TWPMemoryStream stream(data);
-  TWPLoadParams params;
-  params.FormatString = "RTF";
-  params.Reader = &reader;
-  ASSERT_TRUE(LoadFromStream(document, stream, params));
+  ASSERT_TRUE(testing_io::Load(document, data, "RTF"));
   TWPFakePlatform platform;
   TWPRTFEngineBasis engine(document, platform);
   engine.SetResolution(600, 600);
   TWPPaginator paginator(engine);
   TWPFieldResults fields(engine, &paginator);
-  engine.SetObjectDisplay(&fields);
   TWPRTFDataBlock* body = document.CheckHasBody();
-  paginator.Paginate(*body);
-  engine.InvalidateBlock(*body);
-  paginator.Paginate(*body);
+  fields.Paginate(*body);
+  ASSERT_TRUE(fields.PageNumbersSeen());
   TWPVirtPageList& pages = paginator.Pages(*body);
   std::vector<int> numbers;
   for (int i = 0; i < pages.Count(); ++i) numbers.push_back(pages.Page(i).PageNr + 1);
