@@ -47,25 +47,6 @@ void ObjectDisplaySize(TWPTextObj& object, int& widthTwips, int& heightTwips) {
   heightTwips = embedded->NaturalHeight();
 }
 
-bool TWPImageObjectDisplay::ParagraphHasObjects(const TParagraph& paragraph) const {
-  return !paragraph.ObjectList().empty();
-}
-
-bool TWPImageObjectDisplay::ObjectDisplayText(const TParagraph& paragraph, int index, TWPObjectMetrics& metrics) const {
-  TWPTextObj* object = paragraph.ObjectAt(index);
-  if (object == nullptr || object->ObjType() != wpobjImage || object->Embedded() == nullptr) return false;
-  metrics = TWPObjectMetrics{};
-  metrics.IsImage = true;
-  if ((object->ObjFlags() & wpobjfPositionMask) != 0) return true;  // placed on the page, not in the line
-  int width = 0;
-  int height = 0;
-  ObjectDisplaySize(*object, width, height);
-  metrics.Width = std::max(0, m_engine.TwipsToX(width));
-  metrics.Height = std::max(0, m_engine.TwipsToY(height));
-  metrics.Ascent = metrics.Height;
-  return true;
-}
-
 bool ImageObjectPixels(TWPTextObj& object, int& width, int& height, std::vector<uint32_t>& argb) {
   auto* image = dynamic_cast<TWPOImage*>(object.Embedded());
   if (image == nullptr || !image->IsRaster()) return false;

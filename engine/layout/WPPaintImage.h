@@ -28,18 +28,6 @@ bool ImageObjectPixels(TWPTextObj& object, int& width, int& height, std::vector<
 bool CroppedPictureRect(const TWPImageCrop& crop, int naturalWidth, int naturalHeight, const TWPRect& target,
                         TWPRect& full);
 
-// Sizes of picture objects for line layout: an inline picture stands in its line at its display size, a
-// floating one takes no room there. Other objects keep the metrics of their character.
-class TWPImageObjectDisplay : public IWPObjectDisplay {
- public:
-  explicit TWPImageObjectDisplay(const TWPRTFEngineBasis& engine) : m_engine(engine) {}
-  bool ParagraphHasObjects(const TParagraph& paragraph) const override;
-  bool ObjectDisplayText(const TParagraph& paragraph, int index, TWPObjectMetrics& metrics) const override;
-
- private:
-  const TWPRTFEngineBasis& m_engine;
-};
-
 // Paints image objects; keeps the pixels of the pictures it decoded last, so that repainting a page does not
 // decode its pictures again. Holds no reference into the document between calls.
 class TWPImagePainter {

@@ -5,6 +5,7 @@
 
 #include "MetafileBuilder.h"
 #include "WPAttrCodes.h"
+#include "WPFieldResults.h"
 #include "WPOBJ_Image.h"
 #include "WPPagePaint.h"
 #include "WPPagination.h"
@@ -108,7 +109,7 @@ TEST_F(PicturePaint, CroppedInlinePictureIsClippedToItsPlace) {
 }
 
 TEST_F(PicturePaint, InlinePictureTakesItsSizeInTheLineFromItsEmbeddedObject) {
-  TWPImageObjectDisplay display(engine);
+  TWPFieldResults display(engine, &paginator);
   engine.SetObjectDisplay(&display);
   TParagraph* p = Add(u"ab");
   TWPTextObj* object = p->AppendNewObject(wpobjImage, false, false);
