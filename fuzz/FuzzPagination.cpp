@@ -146,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
     }
   }
+  const std::string before = std::getenv("ZANT_FUZZ_DEBUG") != nullptr ? DumpPages(paginator, *body) : std::string();
   // An edit, then the incremental pass against a fresh one.
   edited->SetText(std::u16string(edited->Text()) + u"aaaa aaaa", 0);
   edited->Include(psMustReformat);
@@ -161,6 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string full = DumpPages(fresh, *body);
     if (incremental != full && !dependsOnLastPage) {
       if (std::getenv("ZANT_FUZZ_DEBUG") != nullptr) {
+        int index = 0;
+        for (const TParagraph* p = body->FirstPar(); p != nullptr && p != edited; p = p->NextInDocument()) ++index;
+        std::fprintf(stderr, "before the edit of par %d:\n%s=====\n", index, before.c_str());
         std::fputs(incremental.c_str(), stderr);
         std::fputs("=====\n", stderr);
         std::fputs(full.c_str(), stderr);

@@ -37,6 +37,17 @@ bool PageHasWrappingPictures(const TWPVirtPage& page) {
                      [](const TWPPageImage& image) { return (image.WrapFlags & kWrapsText) != 0; });
 }
 
+// The unit placed before unit: the paragraph before it, or the outermost table around that paragraph.
+TParagraph* PreviousUnit(const TParagraph& unit) {
+  TParagraph* previous = unit.PrevInDocument();
+  if (previous == nullptr) return nullptr;
+  TParagraph* result = previous;
+  for (TParagraph* a = previous->ParentPar(); a != nullptr; a = a->ParentPar()) {
+    if (a->IsTable()) result = a;
+  }
+  return result;
+}
+
 TParagraph* Root(TParagraph* paragraph) {
   while (paragraph->ParentPar() != nullptr) paragraph = paragraph->ParentPar();
   return paragraph;
@@ -71,11 +82,13 @@ struct TWPPaginator::TFlow {
   size_t ColumnFirstLine = 0;
   int Breaks = 0;
   bool ColumnEmpty() const { return Page->Lines.size() <= ColumnFirstLine; }
+  int ColumnTop() const { return Page->Columns[static_cast<size_t>(std::min<size_t>(Column, Page->Columns.size() - 1))].Top; }
   int ColumnLeft() const { return Page->Columns[static_cast<size_t>(std::min<size_t>(Column, Page->Columns.size() - 1))].Left; }
-  // Incremental passes: the old pages and the extent of the changed unit.
+  // Incremental passes: the old pages, the changed unit and whether the flow has passed it. Block positions
+  // cannot tell: lines broken around pictures change heights without moving the paragraphs below.
   std::vector<std::unique_ptr<TWPVirtPage>>* OldPages = nullptr;
   TParagraph* ChangedRoot = nullptr;
-  int ChangedEnd = 0;
+  bool PastChanged = false;
   bool Matched = false;
 
   // Where placing a unit began, so that a keep rule can undo the placement and place the unit again.
@@ -384,8 +397,7 @@ void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub, int offset) {
     const bool restarts = sub == 0 && offset == 0 && unit->Has(psRestartPageNr);
     const int pageNr = restarts ? 0 : NextPageNr(finished);
     if (old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section &&
-        old.PageInSection == inSection && old.PageNr == pageNr && layout != nullptr &&
-        unit != flow.ChangedRoot && !flow.ChangedRoot->IsDescendant(unit) && layout->Top >= flow.ChangedEnd &&
+        old.PageInSection == inSection && old.PageNr == pageNr && layout != nullptr && flow.PastChanged &&
         ((sub == 0 && offset == 0) || !RulesMayMove(*unit))) {
       // From here on the pages are those of the previous pass.
       flow.Matched = true;
@@ -396,7 +408,14 @@ void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub, int offset) {
   page.FirstParagraph = unit;
   page.FirstSub = sub;
   page.FirstOffset = offset;
-  if (unit != nullptr && ParLayout(*unit) != nullptr) page.FirstTop = ParLayout(*unit)->Top;
+}
+
+void TWPPaginator::ResetupEmptyPage(TFlow& flow) {
+  // Room a unit without lines took (the rest of a split row) stays taken, as on a page set up so at once.
+  const int used = flow.Y - flow.Page->BodyTop;
+  SetupPage(*flow.Block, *flow.Page, flow.Page->PageNumber + 1);
+  flow.Y = flow.Page->BodyTop + used;
+  flow.Column = 0;
 }
 
 void TWPPaginator::NextColumn(TFlow& flow, TParagraph* unit, int sub, int offset) {
@@ -494,9 +513,7 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
         UseSectionColumns(flow, unit, false);
         flow.Page->ColumnCount = flow.ColumnCount;
         flow.Page->ColumnGapTwips = flow.ColumnGap;
-        SetupPage(*flow.Block, *flow.Page, flow.Page->PageNumber + 1);
-        flow.Y = flow.Page->BodyTop;
-        flow.Column = 0;
+        ResetupEmptyPage(flow);
       } else {
         flow.PendingSection = unit.SectionID();
         UseSectionColumns(flow, unit, true);
@@ -515,9 +532,7 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
       }
       flow.Page->ColumnCount = flow.ColumnCount;
       flow.Page->ColumnGapTwips = flow.ColumnGap;
-      SetupPage(*flow.Block, *flow.Page, flow.Page->PageNumber + 1);
-      flow.Y = flow.Page->BodyTop;
-      flow.Column = 0;
+      ResetupEmptyPage(flow);
     }
     const bool keepNext = !HasOption(wpfIgnoreKeepN) && m_engine.ParAttrDef(unit, WPAT_ParKeepN, 0) != 0;
     const bool outline = HasOption(wpfKeepOutlineWithNext) && m_engine.ParAttrDef(unit, WPAT_ParIsOutline, 0) != 0;
@@ -648,8 +663,9 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
       }
       const TWPLine& candidate = lines[static_cast<size_t>(k)];
       const bool forced = !broke && k == forceBreakBefore && k > fromLine;
-      // A line moved down past pictures may leave its column even when nothing else stands there.
-      const bool full = !flow.ColumnEmpty() || DownOf(*layout, k) > 0;
+      // A line moved down past pictures, or below room taken without lines, may leave its column even when no
+      // other line stands there.
+      const bool full = !flow.ColumnEmpty() || DownOf(*layout, k) > 0 || flow.Y > flow.ColumnTop();
       if (forced || (base + candidate.Top + candidate.Height > flow.Page->BodyBottom && full)) {
         NextColumn(flow, &paragraph, k);
         broke = true;
@@ -936,7 +952,13 @@ void TWPPaginator::CenterVertically(TWPVirtPage& page) {
 
 void TWPPaginator::RunFlow(TFlow& flow, TParagraph* start, int startSub, int startOffset) {
   bool first = true;
+  bool inChanged = false;
   for (TParagraph* unit = start; unit != nullptr; unit = NextUnit(unit)) {
+    if (flow.ChangedRoot != nullptr && !flow.PastChanged) {
+      const bool inside = unit == flow.ChangedRoot || flow.ChangedRoot->IsDescendant(unit);
+      flow.PastChanged = inChanged && !inside;
+      inChanged = inChanged || inside;
+    }
     PlaceUnit(flow, *unit, first ? startSub : 0, first ? startOffset : 0, first && startSub == 0 && startOffset == 0);
     first = false;
   }
@@ -979,9 +1001,6 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
     flow.Y = flow.Page->BodyTop;
     flow.OldPages = &old;
     flow.ChangedRoot = changedRoot;
-    const TParagraph* after = changedRoot->NextPar();
-    flow.ChangedEnd = after != nullptr && ParLayout(*after) != nullptr ? ParLayout(*after)->Top
-                                                                       : std::numeric_limits<int>::max();
   } else {
     list.Clear();
     if (start != nullptr && start->Has(psNewSection) && start->SectionID() != 0) flow.SectionId = start->SectionID();
@@ -993,20 +1012,13 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
     flow.Page->FirstParagraph = start;
     flow.Page->FirstSub = startSub;
     flow.Page->FirstOffset = startOffset;
-    if (ParLayout(*start) != nullptr) flow.Page->FirstTop = ParLayout(*start)->Top;
     try {
       RunFlow(flow, start, startSub, startOffset);
       made = flow.Pages.size();
     } catch (const TStopFlow&) {
       made = flow.Pages.size();
-      // Take the rest of the previous pass; their paragraphs may have moved in the block.
-      for (size_t i = flow.Pages.size(); i < old.size(); ++i) {
-        TWPVirtPage& page = *old[i];
-        if (page.FirstParagraph != nullptr && ParLayout(*page.FirstParagraph) != nullptr) {
-          page.FirstTop = ParLayout(*page.FirstParagraph)->Top;
-        }
-        flow.Pages.push_back(std::move(old[i]));
-      }
+      // The rest is the previous pass.
+      for (size_t i = flow.Pages.size(); i < old.size(); ++i) flow.Pages.push_back(std::move(old[i]));
     }
   }
   if (HasOption(wpfCenterOnPageVert)) {
@@ -1046,13 +1058,36 @@ void TWPPaginator::Repaginate(TWPRTFDataBlock& block, TParagraph& changed) {
     Paginate(block);
     return;
   }
-  // The page on which the changed unit starts: the last one whose first paragraph lies above it.
-  const auto& items = list.Items();
-  const auto after = std::lower_bound(items.begin(), items.end(), layout->Top,
-                                      [](const std::unique_ptr<TWPVirtPage>& page, int top) {
-                                        return page->FirstTop < top;
-                                      });
-  const int firstPage = std::max(0, static_cast<int>(after - items.begin()) - 1);
+  std::unordered_map<const TParagraph*, int> pageOf;
+  pageOf.reserve(static_cast<size_t>(list.Count()));
+  int tallest = 0;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.Page(i).FirstParagraph != nullptr) pageOf[list.Page(i).FirstParagraph] = i;
+    tallest = std::max(tallest, list.Page(i).Height);
+  }
+  // Units kept with the next one up to the changed unit measure it when they are placed: the pass starts at
+  // the first of them whose keep group can reach it (groups are measured up to a page's height).
+  TParagraph* from = root;
+  int between = 0;
+  for (TParagraph* previous = PreviousUnit(*root); previous != nullptr && between <= tallest;
+       previous = PreviousUnit(*previous)) {
+    const bool keepNext = !HasOption(wpfIgnoreKeepN) && m_engine.ParAttrDef(*previous, WPAT_ParKeepN, 0) != 0;
+    const bool outline =
+        HasOption(wpfKeepOutlineWithNext) && m_engine.ParAttrDef(*previous, WPAT_ParIsOutline, 0) != 0;
+    if (!keepNext && !outline) break;
+    from = previous;
+    between += UnitHeight(*previous);
+  }
+  // Then on the last page whose first paragraph stands before that unit in the document: a keep rule of the
+  // unit before may move it, and it may start on that page.
+  int firstPage = 0;
+  for (const TParagraph* p = from->PrevInDocument(); p != nullptr; p = p->PrevInDocument()) {
+    const auto found = pageOf.find(p);
+    if (found != pageOf.end()) {
+      firstPage = found->second;
+      break;
+    }
+  }
   const int before = list.Count();
   PaginateFrom(block, firstPage, root);
   const int count = list.Count();

@@ -90,7 +90,6 @@ class TWPVirtPage {
   TParagraph* FirstParagraph = nullptr;
   int FirstSub = 0;
   int FirstOffset = 0;  // tables: how far into that row a row split across pages continues
-  int FirstTop = 0;  // block position of that paragraph when the page was made
   int MaxRight = 0;
   int MaxBottom = 0;
   int SectionID = 0;
@@ -167,6 +166,8 @@ class TWPPaginator : public IWPParagraphRefHolder {
   void RunFlow(TFlow& flow, TParagraph* start, int startSub, int startOffset);
   void PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagraph* changedRoot);
   void NewPage(TFlow& flow, TParagraph* unit, int sub, int offset = 0);
+  // Sets the page up again for the section that now applies to it (nothing is placed on it yet).
+  void ResetupEmptyPage(TFlow& flow);
   // Continues in the next column of the page, or on a new page after the last column.
   void NextColumn(TFlow& flow, TParagraph* unit, int sub, int offset = 0);
   // Takes the columns of the section that starts at sectionStart for the pages set up from now on.
