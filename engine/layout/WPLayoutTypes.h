@@ -61,7 +61,7 @@ enum TWPLineFlag : uint16_t {
 struct TWPLine {
   int32_t First = 0;
   int32_t Count = 0;
-  int16_t Page = 0;     // set by pagination
+  int16_t Page = 0;     // set by pagination: page number, 0-based from the last restart of numbering
   uint16_t Width = 0;   // usable width: from the line's start x to the right edge
   uint16_t Height = 0;  // after the line height rules
   uint16_t Flags = 0;

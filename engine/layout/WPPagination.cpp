@@ -32,6 +32,11 @@ int DownOf(const TWPParLayout& layout, int line) {
 // The page number that follows the given page.
 int NextPageNr(const TWPVirtPage& page) { return page.RestartFollows ? 0 : page.PageNr + 1; }
 
+// The page number a line keeps in its paragraph's line table: 0-based from the last restart of numbering.
+int16_t LinePageNr(const TWPVirtPage& page) {
+  return static_cast<int16_t>(std::min(page.PageNr, static_cast<int>(std::numeric_limits<int16_t>::max())));
+}
+
 bool PageHasWrappingPictures(const TWPVirtPage& page) {
   return std::any_of(page.Images.begin(), page.Images.end(),
                      [](const TWPPageImage& image) { return (image.WrapFlags & kWrapsText) != 0; });
@@ -690,6 +695,7 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
     record.Height = line.Height;
     record.Base = line.Base;
     flow.Page->AddLine(record);
+    layout->Lines[static_cast<size_t>(k)].Page = LinePageNr(*flow.Page);
     flow.Y = top + line.Height;
     for (const auto& [index, object] : floating) {
       if (index < line.First || index >= line.First + line.Count) continue;
@@ -727,11 +733,11 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
   const int delta = flow.Y - rowLayout->Top - fromOffset;
   const int left = flow.ColumnLeft();
   for (TParagraph* p = &row; p != nullptr && (p == &row || row.IsDescendant(p)); p = p->NextInDocument()) {
-    const TWPParLayout* layout = ParLayout(*p);
+    TWPParLayout* layout = ParLayout(*p);
     if (layout == nullptr) continue;
     const int xOrigin = left + layout->Frame.Left + layout->Frame.Insets.Left;
     for (size_t k = 0; k < layout->Lines.size(); ++k) {
-      const TWPLine& line = layout->Lines[k];
+      TWPLine& line = layout->Lines[k];
       const int relative = layout->Top + line.Top + layout->VertOffset - rowLayout->Top;
       if (relative < fromOffset || relative >= toOffset) continue;
       TWPVirtLine record;
@@ -744,6 +750,8 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
       record.Height = line.Height;
       record.Base = line.Base;
       flow.Page->AddLine(record);
+      // A repeated header or footer row keeps the page it first stands on.
+      if ((flags & wpvRepeatedRow) == 0) line.Page = LinePageNr(*flow.Page);
     }
   }
   const int end = std::min(toOffset, rowLayout->Height);

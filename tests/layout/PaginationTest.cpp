@@ -601,6 +601,13 @@ TEST_F(Pagination, PageNumbersRestartWithTheirSection) {
   Paginate();
   EXPECT_EQ((std::vector<int>{1, 2, 1, 1, 2}), ShownNumbers(paginator, *body));
   EXPECT_EQ(4, PageOf(second));
+  // Every line's entry in its paragraph's line table carries the number of the page it stands on.
+  TWPVirtPageList& list = paginator.Pages(*body);
+  for (int i = 0; i < list.Count(); ++i) {
+    for (const TWPVirtLine& record : list.Page(i).Lines) {
+      EXPECT_EQ(list.Page(i).PageNr, ParLayout(*record.Paragraph)->Lines[static_cast<size_t>(record.Line)].Page);
+    }
+  }
   // Pages made on demand go on counting.
   EXPECT_EQ(2, paginator.GetPage(*body, 5).PageNr);
 }
@@ -647,6 +654,32 @@ TEST_F(Pagination, RepaginationKeepsRestartedPageNumbers) {
     fresh.Paginate(*body);
     EXPECT_EQ(DumpPages(fresh, *body), DumpPages(paginator, *body));
   }
+}
+
+TEST_F(Pagination, RepaginationStartsBeforeParagraphsKeptWithTheChangedOne) {
+  // A one-line paragraph, four one-line paragraphs kept with the next one, a two-line paragraph and one on a new
+  // page. The chains from the first two kept paragraphs are too tall to move, the one from the third moves to
+  // page 2. When the last one shrinks to one line, the chain from the second moves instead: page 1 changes
+  // although the edit is on page 2.
+  AddLines(1);
+  std::vector<TParagraph*> chain;
+  for (int i = 0; i < 4; ++i) {
+    chain.push_back(AddLines(1));
+    chain.back()->SetAttr(WPAT_ParKeepN, 1);
+  }
+  TParagraph* last = AddLines(2);
+  AddLines(1)->Include(psNewPage);
+  Paginate();
+  ASSERT_EQ(1, PageOf(chain[1]));
+  ASSERT_EQ(2, PageOf(chain[2]));
+  last->SetText(u"a", 0);
+  last->Include(psMustReformat);
+  engine.ReformatParagraph(*last);
+  paginator.Repaginate(*body, *last);
+  EXPECT_EQ(2, PageOf(chain[1]));
+  TWPPaginator fresh(engine);
+  fresh.Paginate(*body);
+  EXPECT_EQ(DumpPages(fresh, *body), DumpPages(paginator, *body));
 }
 
 }  // namespace
