@@ -736,6 +736,13 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
     TWPParLayout* layout = ParLayout(*p);
     if (layout == nullptr) continue;
     const int xOrigin = left + layout->Frame.Left + layout->Frame.Insets.Left;
+    // Floating pictures of a cell are placed with their line; the row itself keeps its height.
+    std::vector<std::pair<int, TWPTextObj*>> floating;
+    if (!p->ObjectList().empty()) {
+      for (const auto& entry : p->ObjectsInOrder()) {
+        if ((entry.second->ObjFlags() & wpobjfPositionMask) != 0) floating.push_back(entry);
+      }
+    }
     for (size_t k = 0; k < layout->Lines.size(); ++k) {
       TWPLine& line = layout->Lines[k];
       const int relative = layout->Top + line.Top + layout->VertOffset - rowLayout->Top;
@@ -752,6 +759,9 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
       flow.Page->AddLine(record);
       // A repeated header or footer row keeps the page it first stands on.
       if ((flags & wpvRepeatedRow) == 0) line.Page = LinePageNr(*flow.Page);
+      for (const auto& [index, object] : floating) {
+        if (index >= line.First && index < line.First + line.Count) PlaceFloating(flow, *p, *object, index, record.Y);
+      }
     }
   }
   const int end = std::min(toOffset, rowLayout->Height);

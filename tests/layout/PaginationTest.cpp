@@ -460,6 +460,40 @@ TEST_F(Pagination, FloatingPicturesArePlacedOnTheirPage) {
   }
 }
 
+TEST_F(Pagination, FloatingPictureInATableCellIsPlacedWithItsLine) {
+  // Rows of one line each: the third row's cell holds a picture 300 twips below its line, on page 2 after the
+  // table is split; the row keeps its height.
+  TParagraph* table = AddTable({{u"r1"}, {u"r2"}, {u"r3"}, {u"r4"}, {u"r5"}, {u"r6"}});
+  TParagraph* cell = table->RowAt(4)->FirstCell();
+  TWPTextObj* object = cell->AppendNewObject(wpobjImage, false, false);
+  object->SetObjFlags(wpobjfRelativeToParagraph);
+  object->SetRelX(700);
+  object->SetRelY(300);
+  object->SetWidth(500);
+  object->SetHeight(400);
+  object->SetWrap(6);
+  Paginate();
+  TWPVirtPageList& list = paginator.Pages(*body);
+  const int page = PageOf(cell);
+  ASSERT_GT(page, 0);
+  const TWPVirtPage& holder = list.Page(page - 1);
+  ASSERT_EQ(1u, holder.Images.size());
+  int lineTop = 0;
+  for (const TWPVirtLine& record : holder.Lines) {
+    if (record.Paragraph == cell) lineTop = record.Y;
+  }
+  EXPECT_EQ(object, holder.Images[0].Object);
+  EXPECT_EQ((TWPRect{700, lineTop + 300, 1200, lineTop + 700}),
+            (TWPRect{holder.Images[0].X, holder.Images[0].Y, holder.Images[0].X + holder.Images[0].Width,
+                     holder.Images[0].Y + holder.Images[0].Height}));
+  EXPECT_EQ(PageOf(table->RowAt(5)->FirstCell()), page);
+  for (int i = 0; i < list.Count(); ++i) {
+    if (i != page - 1) {
+      EXPECT_TRUE(list.Page(i).Images.empty());
+    }
+  }
+}
+
 TEST_F(Pagination, PictureWithoutTextBesideItPushesTheTextDown) {
   TParagraph* holder = Add(u"x");
   TWPTextObj* object = holder->AppendNewObject(wpobjImage, false, false);
