@@ -366,16 +366,38 @@ class TPlayer {
     if (kind == 2) points.emplace_back((l + r) / 2, (t + b) / 2);
     if (kind == 3) {
       points.insert(points.begin(), std::make_pair(m_state.CurX, m_state.CurY));
-      m_state.CurX = points.back().first;
-      m_state.CurY = points.back().second;
-      if (m_inPath) {
-        const std::vector<TWPPoint> mapped = MapAll(points);
-        if (m_path.empty() || m_path.back().Closed) m_path.push_back(TPathFigure{{mapped[0]}, false});
-        m_path.back().Points.insert(m_path.back().Points.end(), mapped.begin() + 1, mapped.end());
-        return;
-      }
+      LineFromCurrent(points);
+      return;
     }
     Figures({MapAll(points)}, kind == 1 || kind == 2, kind == 1 || kind == 2);
+  }
+  // Lines that start at the current position, which moves to their end: added to the path being recorded, or
+  // drawn as an open figure.
+  void LineFromCurrent(const std::vector<std::pair<double, double>>& points) {
+    m_state.CurX = points.back().first;
+    m_state.CurY = points.back().second;
+    const std::vector<TWPPoint> mapped = MapAll(points);
+    if (m_inPath) {
+      if (m_path.empty() || m_path.back().Closed) m_path.push_back(TPathFigure{{mapped[0]}, false});
+      m_path.back().Points.insert(m_path.back().Points.end(), mapped.begin() + 1, mapped.end());
+      return;
+    }
+    Figures({mapped}, false, false);
+  }
+  // A line from the current position to the circle's point at the start angle, then the arc over the sweep
+  // (degrees, counter-clockwise when positive, whatever the arc direction); the current position moves to its end.
+  void AngleArc(double cx, double cy, double radius, double startDegrees, double sweepDegrees) {
+    constexpr double kPi = 3.14159265358979323846;
+    const double sweep = std::clamp(sweepDegrees, -360.0, 360.0) * kPi / 180;
+    const double start = std::fmod(startDegrees, 360.0) * kPi / 180;
+    const int steps = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / (2 * kPi) * 64)), 2, 64);
+    if (!TakePoints(steps + 2)) return;
+    std::vector<std::pair<double, double>> points{{m_state.CurX, m_state.CurY}};
+    for (int i = 0; i <= steps; ++i) {
+      const double a = start + sweep * i / steps;
+      points.emplace_back(cx + radius * std::cos(a), cy - radius * std::sin(a));
+    }
+    LineFromCurrent(points);
   }
   // Lines and Bezier segments of a poly-draw record: move to (6), line to (2), Bezier to (4, three points),
   // each possibly closing its figure (1).
@@ -1092,6 +1114,10 @@ bool TPlayer::PlayEmf(uint32_t type, std::span<const uint8_t> record) {
         const int kind = type == 45 ? 0 : type == 46 ? 1 : type == 47 ? 2 : 3;
         Arc(kind, r.I32(8), r.I32(12), r.I32(16), r.I32(20), r.I32(24), r.I32(28), r.I32(32), r.I32(36));
       }
+      break;
+    case 41:
+      // Angle arc: centre, radius, start and sweep angles.
+      if (r.Has(8, 20)) AngleArc(r.I32(8), r.I32(12), r.U32(16), r.F32(20), r.F32(24));
       break;
     case 57: m_state.Clockwise = r.U32(8) == 2; break;
     case 56:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -255,6 +256,30 @@ TEST(MetafilePlayer, ArcToAndPolyDrawMoveTheCurrentPosition) {
   EXPECT_EQ("polygon [10,10 50,10 50,50] pen 0 width 0 style 0", figures[2]);
   EXPECT_EQ(0u, figures[3].find("polyline [50,50 "));
   EXPECT_NE(std::string::npos, figures[3].find(" 80,80] "));
+}
+
+TEST(MetafilePlayer, AngleArcStartsWithALineFromTheCurrentPosition) {
+  auto degrees = [](float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return static_cast<int64_t>(bits);
+  };
+  TEmfBuilder emf;
+  emf.Record(17, {8}).Record(9, {1000, 1000}).Record(11, {1000, 1000});
+  // From (0, 0) to the right of a circle around the centre, a quarter turn upwards, then a line on from its top.
+  emf.Record(27, {0, 0}).Record(41, {500, 500, 500, degrees(0), degrees(90)}).Record(54, {0, 1000});
+  TWPRecordingCanvas canvas;
+  ASSERT_TRUE(PlayMetafile(emf.Build(), canvas, nullptr, TWPRect{0, 0, 100, 100}).Ok);
+  SCOPED_TRACE(CallsText(canvas));
+  std::vector<std::string> figures;
+  for (const std::string& call : canvas.Calls()) {
+    if (call.rfind("poly", 0) == 0) figures.push_back(call);
+  }
+  ASSERT_EQ(2u, figures.size());
+  EXPECT_EQ(0u, figures[0].find("polyline [0,0 100,50 "));
+  EXPECT_NE(std::string::npos, figures[0].find(" 85,15 "));
+  EXPECT_NE(std::string::npos, figures[0].find(" 50,0] "));
+  EXPECT_EQ(0u, figures[1].find("polyline [50,0 0,100] "));
 }
 
 TEST(MetafilePlayer, TurnedTextPlacesItsCharactersAlongTheTurnedBaseLine) {
