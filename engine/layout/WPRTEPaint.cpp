@@ -816,6 +816,8 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
   int kept = 0;
   if (m_lineRoom != nullptr && m_reflowFrom > 0 && m_reflowFrom < static_cast<int>(layout.Lines.size())) {
     kept = m_reflowFrom;
+    // The empty line after a final soft line break is made with the line before it.
+    if (layout.Lines[static_cast<size_t>(kept)].First >= paragraph.CharCount()) --kept;
   }
   const int firstChar = kept > 0 ? layout.Lines[static_cast<size_t>(kept)].First : 0;
   layout.Lines.resize(static_cast<size_t>(kept));

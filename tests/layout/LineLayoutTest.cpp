@@ -45,6 +45,19 @@ TEST_F(LineLayout, SoftLineBreakEndsTheLineAndIsJustifiedOnlyOnRequest) {
   ExpectDump("soft_break_justified");
 }
 
+TEST_F(LineLayout, BreakingAgainFromTheEmptyLineAfterAFinalSoftBreakKeepsIt) {
+  engine.SetColumnWidthTwips(1000);
+  TParagraph* p = Add(u"a b c\n");
+  Layout();
+  const TWPParLayout& layout = *ParLayout(*p);
+  ASSERT_EQ(2u, layout.Lines.size());
+  const int height = layout.Height;
+  engine.ReflowParagraph(*p, 1, [](int, int, int, int, int) { return TWPLineRoom{}; });
+  ASSERT_EQ(2u, layout.Lines.size());
+  EXPECT_EQ(p->CharCount(), layout.Lines[1].First);
+  EXPECT_EQ(height, layout.Height);
+}
+
 TEST_F(LineLayout, JustificationGivesTheRemainderToTheFirstBlanks) {
   engine.SetColumnWidthTwips(710);
   TParagraph* p = Add(u"a b c d eeeeeee");
