@@ -379,6 +379,8 @@ class TWPRTFReader::TImpl {
   bool FinishObjectField(const TFieldState& field);
   void TakeSelectionMarks(TParagraph* par);
   void FinishPicture();
+  // A picture group takes the name and source groups written just before it.
+  void TakePendingPictureNames();
   TWPTextObj* InsertPicture();
   void ApplyPictureSize(TWPTextObj& object, TWPObject& embedded, int naturalWidth, int naturalHeight);
   void ApplyPicturePlacement(TWPTextObj& object);
@@ -502,6 +504,7 @@ class TWPRTFReader::TImpl {
   int m_pictNibble = -1;
   int m_pictDepth = -1;
   bool m_shapePictTaken = false;
+  std::string m_pendingPicName, m_pendingPicSource;
 
   // The shape being read ("shpinst"): rectangle, references, wrap and the picture it holds.
   struct TShapeState {
@@ -1172,6 +1175,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       if (current == dShapeResult || m_opt.LoadBit(24)) return skip();
       state.Dest = dPicture;
       m_pict = TWPReadPictData();
+      TakePendingPictureNames();
       m_pictBinary = false;
       m_pictNibble = -1;
       m_pictDepth = m_depth;
@@ -1183,6 +1187,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       if (m_opt.LoadBit(25)) return skip();
       state.Dest = dPicture;
       m_pict = TWPReadPictData();
+      TakePendingPictureNames();
       m_pict.TypeName = "WPTOBJ";
       m_pictBinary = false;
       m_pictNibble = -1;
@@ -1470,6 +1475,7 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
           if (auto image = LoadLinkedPicture(file)) {
             if (TWPTextObj* object = AppendObject(wpobjImage, false, false, 0)) {
               object->SetSource(file);
+              if (!m_pendingPicName.empty()) object->SetName(m_pendingPicName);
               object->SetEmbedded(std::move(image));
               field.HideResult = true;
             }
@@ -1481,6 +1487,15 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
     case dPicture:
       if (m_pictDepth >= 0 && m_depth < m_pictDepth) FinishPicture();
       return;
+    case dPicName:
+    case dPicSource: {
+      // Inside the engine's object group they belong to it; before a standard picture, to the next one.
+      std::string& target = m_pictDepth >= 0 ? (oldDest == dPicName ? m_pict.Name : m_pict.Source)
+                                             : (oldDest == dPicName ? m_pendingPicName : m_pendingPicSource);
+      target = std::string(TrimView(m_buffer));
+      m_buffer.clear();
+      return;
+    }
     case dShapeName:
       m_shape.PropName = std::string(TrimView(m_buffer));
       m_buffer.clear();
@@ -1918,8 +1933,17 @@ void TWPRTFReader::TImpl::ApplyPictureSize(TWPTextObj& object, TWPObject& embedd
   }
 }
 
-// The engine's own placement words of a picture: relative to the paragraph or the page, offsets, wrap.
+void TWPRTFReader::TImpl::TakePendingPictureNames() {
+  m_pict.Name = std::move(m_pendingPicName);
+  m_pict.Source = std::move(m_pendingPicSource);
+  m_pendingPicName.clear();
+  m_pendingPicSource.clear();
+}
+
+// The engine's own words of a picture: its name and source, relative to the paragraph or the page, offsets, wrap.
 void TWPRTFReader::TImpl::ApplyPicturePlacement(TWPTextObj& object) {
+  if (!m_pict.Name.empty()) object.SetName(m_pict.Name);
+  if (!m_pict.Source.empty()) object.SetSource(m_pict.Source);
   if (m_pict.PositionMode != 1 && m_pict.PositionMode != 2) return;
   uint32_t flags = object.ObjFlags() & ~wpobjfPositionMask;
   flags |= m_pict.PositionMode == 1 ? wpobjfRelativeToParagraph : wpobjfRelativeToPage;
@@ -3174,6 +3198,9 @@ void TWPRTFReader::TImpl::TakeSelectionMarks(TParagraph* par) {
 
 void TWPRTFReader::TImpl::EndParagraph(bool isCellEnd) {
   (void)isCellEnd;
+  // Name and source groups belong to a picture of their own paragraph.
+  m_pendingPicName.clear();
+  m_pendingPicSource.clear();
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
   FlushText();

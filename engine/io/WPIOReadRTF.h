@@ -70,6 +70,7 @@ struct TWPReadPictData {
   int PositionMode = 0;
   int RelX = 0, RelY = 0;
   int Wrap = -1;
+  std::string Name, Source;  // the engine's name and source groups of the picture (UTF-8)
   bool InShape = false;  // read inside a shape: placed by the shape's rectangle and wrap
   TParagraph* Paragraph = nullptr;  // where it was met
   int Position = 0;

@@ -1857,9 +1857,20 @@ bool TWPRTFWriter::WriteImage(TWPTextObj& object, TWPOImage& image) {
       m_blank = false;
       return ok;
     }
-    case wobRTFNoBinary: return WriteRTFPicture(object, image, false);
-    default: return WriteRTFPicture(object, image, binaryWanted);
+    case wobRTFNoBinary: return WritePictureNames(object, false) && WriteRTFPicture(object, image, false);
+    default: return WritePictureNames(object, false) && WriteRTFPicture(object, image, binaryWanted);
   }
+}
+
+bool TWPRTFWriter::WritePictureNames(TWPTextObj& object, bool always) {
+  bool ok = true;
+  if (always || !object.Name().empty()) {
+    ok = Raw("{\\*\\wppicname{") && EscapedText(object.Name()) && Raw("}}") && ok;
+  }
+  if (always || !object.Source().empty()) {
+    ok = Raw("{\\*\\wppicsource{") && EscapedText(object.Source()) && Raw("}}") && ok;
+  }
+  return ok;
 }
 
 bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded) {
@@ -1879,6 +1890,7 @@ bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded, bo
   if (object.FrameFlags() != 0) ok = Keyword("wpoframe", object.FrameFlags()) && ok;
   if (object.Width() > 0) ok = Keyword("picwgoal", object.Width()) && ok;
   if (object.Height() > 0) ok = Keyword("pichgoal", object.Height()) && ok;
+  ok = WritePictureNames(object, true) && ok;
   // The record follows the keywords in the group itself, where readers look for it.
   if (binary) {
     ok = Raw("\\bin" + std::to_string(record.size()) + " ") &&

@@ -125,6 +125,9 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   // Objects of the engine's own kinds.
   bool WriteObjectRecord(TWPTextObj& object, TWPObject& embedded);
   bool WriteObjectRecord(TWPTextObj& object, TWPObject& embedded, bool binary);
+  // The engine's name and source groups of a picture: always in its own object group, before a standard
+  // picture only when there is something to say.
+  bool WritePictureNames(TWPTextObj& object, bool always);
   // An image by its own write mode, else by the document's.
   TWPObjectWriteRTFModeGlobal ImageMode(const TWPObject& image) const;
   bool WriteImage(TWPTextObj& object, TWPOImage& image);

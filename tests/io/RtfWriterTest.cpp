@@ -698,9 +698,14 @@ TEST_F(TBuiltDocument, EmbeddedObjectsRoundTripAsObjectRecords) {
   shape->SetHeightTW(720);
   shape->SetObjName("box {1}");
   object->SetEmbedded(shape);
+  object->SetName("čtverec {1}");
+  object->SetSource("c:\\obr\\box.wmf");
   p->AppendChars(u"b", 1, 0);
   const std::string rtf = SaveRtf(document);
-  EXPECT_NE(rtf.find("a{\\*\\wptobj "), std::string::npos) << rtf;
+  // The object's name and source go in groups of their own before the record.
+  EXPECT_NE(rtf.find("a{\\*\\wptobj{\\*\\wppicname{\\u269 ?tverec \\{1\\}}}{\\*\\wppicsource{c:\\\\obr\\\\box.wmf}} "),
+            std::string::npos)
+      << rtf;
   TWPRTFDataCollection back;
   Load(back, rtf, "RTF");
   const TParagraph* first = back.Body()->FirstPar();
@@ -711,6 +716,8 @@ TEST_F(TBuiltDocument, EmbeddedObjectsRoundTripAsObjectRecords) {
   EXPECT_EQ(read->Embedded()->ClassName(), "TWPOShape");
   EXPECT_EQ(read->Embedded()->ObjName(), "box {1}");
   EXPECT_EQ(read->Embedded()->WidthTW(), 1440);
+  EXPECT_EQ(read->Name(), "čtverec {1}");
+  EXPECT_EQ(read->Source(), "c:\\obr\\box.wmf");
   EXPECT_EQ(SaveRtf(back), rtf);
 }
 
@@ -946,6 +953,39 @@ TEST_F(TBuiltDocument, FloatingPicturesAreWrittenAsShapes) {
   EXPECT_NE(field.find("INCLUDEPICTURE \"pic.png\" MERGEFORMAT \\\\d \\\\w1000 \\\\h500 \\\\pm"), std::string::npos)
       << field;
   EXPECT_NE(field.find(" \\\\px100 \\\\py200 \\\\pw3}}}"), std::string::npos) << field;
+}
+
+TEST_F(TBuiltDocument, PictureNamesPrecedeTheStandardPictureAndReadBack) {
+  std::shared_ptr<TWPOImage> image = TestJpeg();
+  ASSERT_NE(image, nullptr);
+  TParagraph* p = AddPar(body, u"a");
+  TWPTextObj* named = p->AppendNewObject(wpobjImage, false, false);
+  named->SetEmbedded(image);
+  named->SetName("logo");
+  TWPTextObj* floating = p->AppendNewObject(wpobjImage, false, false);
+  floating->SetEmbedded(TestJpeg());
+  floating->SetName("plan");
+  floating->SetObjFlags(floating->ObjFlags() | wpobjfRelativeToPage);
+  TWPTextObj* plain = p->AppendNewObject(wpobjImage, false, false);
+  plain->SetEmbedded(TestJpeg());
+  for (TWPTextObj* object : {named, floating, plain}) {
+    object->SetWidth(1000);
+    object->SetHeight(500);
+  }
+  AddPar(body, u"b");
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("a{\\*\\wppicname{logo}}{\\pict"), std::string::npos) << rtf.substr(0, 600);
+  EXPECT_NE(rtf.find("{\\*\\wppicname{plan}}{\\shp"), std::string::npos);
+  // Nothing to say for the third one.
+  EXPECT_EQ(rtf.find("wppicsource"), std::string::npos);
+  TWPRTFDataCollection back;
+  Load(back, rtf, "RTF");
+  const TParagraph* first = back.Body()->FirstPar();
+  ASSERT_EQ(first->ObjectsInOrder().size(), 3u);
+  EXPECT_EQ(first->ObjectsInOrder()[0].second->Name(), "logo");
+  EXPECT_EQ(first->ObjectsInOrder()[1].second->Name(), "plan");
+  EXPECT_EQ(first->ObjectsInOrder()[2].second->Name(), "");
+  EXPECT_EQ(SaveRtf(back), rtf);
 }
 
 // Right-to-left paragraphs say so; the first paragraph after them says left-to-right.
