@@ -229,6 +229,17 @@ TEST(MetafilePlayer, ArcsChordsAndPiesFollowTheirRaysAndDirection) {
   }
 }
 
+// The figures an enhanced metafile draws into 0..100, each as the canvas records it.
+std::vector<std::string> PlayedFigures(const std::vector<uint8_t>& data) {
+  TWPRecordingCanvas canvas;
+  std::vector<std::string> figures;
+  EXPECT_TRUE(PlayMetafile(data, canvas, nullptr, TWPRect{0, 0, 100, 100}).Ok);
+  for (const std::string& call : canvas.Calls()) {
+    if (call.rfind("poly", 0) == 0) figures.push_back(call);
+  }
+  return figures;
+}
+
 TEST(MetafilePlayer, ArcToAndPolyDrawMoveTheCurrentPosition) {
   TEmfBuilder emf;
   emf.Record(17, {8}).Record(9, {1000, 1000}).Record(11, {1000, 1000});
@@ -241,13 +252,7 @@ TEST(MetafilePlayer, ArcToAndPolyDrawMoveTheCurrentPosition) {
   }
   for (const uint8_t type : {6, 2, 2 | 1, 4, 4, 4}) body.push_back(type);
   emf.Bytes(56, body);
-  TWPRecordingCanvas canvas;
-  ASSERT_TRUE(PlayMetafile(emf.Build(), canvas, nullptr, TWPRect{0, 0, 100, 100}).Ok);
-  SCOPED_TRACE(CallsText(canvas));
-  std::vector<std::string> figures;
-  for (const std::string& call : canvas.Calls()) {
-    if (call.rfind("poly", 0) == 0) figures.push_back(call);
-  }
+  const std::vector<std::string> figures = PlayedFigures(emf.Build());
   ASSERT_EQ(4u, figures.size());
   EXPECT_EQ(0u, figures[0].find("polyline [0,0 100,50 "));
   EXPECT_NE(std::string::npos, figures[0].find(" 50,0] "));
@@ -268,13 +273,7 @@ TEST(MetafilePlayer, AngleArcStartsWithALineFromTheCurrentPosition) {
   emf.Record(17, {8}).Record(9, {1000, 1000}).Record(11, {1000, 1000});
   // From (0, 0) to the right of a circle around the centre, a quarter turn upwards, then a line on from its top.
   emf.Record(27, {0, 0}).Record(41, {500, 500, 500, degrees(0), degrees(90)}).Record(54, {0, 1000});
-  TWPRecordingCanvas canvas;
-  ASSERT_TRUE(PlayMetafile(emf.Build(), canvas, nullptr, TWPRect{0, 0, 100, 100}).Ok);
-  SCOPED_TRACE(CallsText(canvas));
-  std::vector<std::string> figures;
-  for (const std::string& call : canvas.Calls()) {
-    if (call.rfind("poly", 0) == 0) figures.push_back(call);
-  }
+  const std::vector<std::string> figures = PlayedFigures(emf.Build());
   ASSERT_EQ(2u, figures.size());
   EXPECT_EQ(0u, figures[0].find("polyline [0,0 100,50 "));
   EXPECT_NE(std::string::npos, figures[0].find(" 85,15 "));
