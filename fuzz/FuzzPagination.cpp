@@ -1,6 +1,7 @@
 // Paginates a document built from fuzz input (page setup, headers and footers, breaks, keep rules, tables with
 // header rows, floating pictures) with the fake font. No input may crash pagination, every line must be placed
-// exactly once, and re-paginating after an edit must give the pages a fresh pagination gives.
+// exactly once, and re-paginating after an edit (of a paragraph or a table cell) must give the pages a fresh
+// pagination gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -117,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int rowFlags = in.Byte();
         if (rowFlags & 1) previous->Include(psHeaderRow);
         if (rowFlags & 2) previous->Include(psFooterRow);
+        if (rowFlags & 4) edited = previous->FirstCell();
       }
       last = table;
     } else {
