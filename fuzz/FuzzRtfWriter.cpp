@@ -3,10 +3,12 @@
 // a table cell is not kept by the reader; character 0 is not text).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "WPIo.h"
+#include "WPUtf8.h"
 
 using namespace zant;
 
@@ -49,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TWPRTFDataCollection again;
   TWPMemoryStream written(first);
   LoadFromStream(again, written, load);
-  if (Texts(again) != Texts(original)) std::abort();
+  if (Texts(again) != Texts(original)) {
+    if (std::getenv("ZANT_FUZZ_DEBUG") != nullptr) {
+      std::fprintf(stderr, "%s\n=====\n%s\n=====\n%s\n", first.c_str(), NarrowUtf8(Texts(original)).c_str(),
+                   NarrowUtf8(Texts(again)).c_str());
+    }
+    std::abort();
+  }
   return 0;
 }

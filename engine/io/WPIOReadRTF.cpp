@@ -1285,6 +1285,18 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
           return skip();
         }
       }
+      if (footnote) {
+        // The reference mark stands in the body's own paragraph, inside its table cell when there is one.
+        AppendObject(wpobjFootnote, false, false, 0);
+        TWPRTFReadMarker marker;
+        marker.Kind = TWPRTFReadMarker::Footnote;
+        marker.Paragraph = m_par;
+        marker.Position = m_par ? m_par->CharCount() : 0;
+        m_owner.m_markers.push_back(marker);
+        // The mark takes the formatting around it; the footnote's text starts plain.
+        state.Char = CharAttrRecord();
+        m_attrValid = false;
+      }
       ++m_blockSaves;
       state.SavesBlock = true;
       state.SavedBlock = m_block;
@@ -1293,17 +1305,6 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       m_savedLevels = std::move(m_levels);
       m_levels.clear();
       m_levels.emplace_back();
-      if (footnote) {
-        AppendObject(wpobjFootnote, false, false, 0);
-        // The reference mark takes the formatting around it; the footnote's text starts plain.
-        state.Char = CharAttrRecord();
-        m_attrValid = false;
-        TWPRTFReadMarker marker;
-        marker.Kind = TWPRTFReadMarker::Footnote;
-        marker.Paragraph = m_par;
-        marker.Position = m_par ? m_par->CharCount() : 0;
-        m_owner.m_markers.push_back(marker);
-      }
       m_block = target;
       m_par = target->FirstPar();
       if (m_par != nullptr && !(m_par->NextPar() == nullptr && m_par->IsEmpty())) m_par = nullptr;

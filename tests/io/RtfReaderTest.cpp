@@ -338,6 +338,8 @@ TEST(RtfReader, Tables) {
       {"table at the end gets a paragraph after it", "{\\rtf1 " + row + "\\intbl a\\cell b\\cell\\row}", "a|b|"},
       {"two paragraphs in one cell", "{\\rtf1 " + row + "\\intbl a\\par a2\\cell b\\cell\\row}", "a|a2|b|"},
       {"empty cells are kept", "{\\rtf1 " + row + "\\intbl \\cell\\cell\\row}", "||"},
+      {"a footnote keeps its mark in the cell", "{\\rtf1 " + row + "\\intbl a{\\footnote\\pard note}z\\cell b\\cell\\row}",
+       "az|b|"},
       {"missing row end closes at the next paragraph", "{\\rtf1 " + row + "\\intbl a\\cell b\\cell\\pard c}", "a|b|c"},
       {"nested table", "{\\rtf1 \\trowd\\cellx5000 \\intbl o1\\par\\itap2 i1\\nestcell i2\\nestcell"
                        "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}\\itap1 \\cell\\row}",
