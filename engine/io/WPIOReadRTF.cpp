@@ -1109,17 +1109,18 @@ void TWPRTFReader::TImpl::EndFontEntry() {
   const size_t cut = name.find_first_of("($");
   if (cut != std::string::npos) name.resize(cut);
   name = std::string(TrimView(name));
-  if (m_fontNumber >= 0 && m_fontNumber < kMaxFonts && !name.empty()) {
+  // An entry without a name still gives its text a character set (writers use it for text in no font).
+  if (m_fontNumber >= 0 && m_fontNumber < kMaxFonts && (!name.empty() || m_fontCharset >= 0)) {
     int charset = m_fontCharset;
     if (charset == 0 && (name == "Symbol" || name.rfind("Wingdings", 0) == 0 || name == "Webdings")) charset = 2;
     if (name == "Free 3 of 9 Extended" && charset > 0) charset = 1;
     TFontEntry& entry = m_fonts[m_fontNumber];
-    entry.Index = m_opt.IgnoreFonts ? -1 : m_props.FindOrAddFont(name);
+    entry.Index = m_opt.IgnoreFonts || name.empty() ? -1 : m_props.FindOrAddFont(name);
     entry.Charset = charset;
     entry.Symbol = charset == 2;
     entry.CodePage = charset > 2 ? FontCodePage(charset) : (charset == 0 ? 1252 : 0);
     if (entry.Index >= 0 && charset >= 0) m_props.AddFontCharset(entry.Index, charset);
-    if (m_fontNumber == m_defaultFontNumber && !m_opt.IgnoreFonts) m_defaultFontIndex = entry.Index;
+    if (!name.empty() && m_fontNumber == m_defaultFontNumber && !m_opt.IgnoreFonts) m_defaultFontIndex = entry.Index;
   }
   m_fontName.clear();
   m_fontNameDone = false;

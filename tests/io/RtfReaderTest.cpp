@@ -160,6 +160,7 @@ TEST(RtfReader, UnicodeAndCodePages) {
       {"shift-jis raw pair with a brace trail", "{\\rtf1" + fonts + "\\f3 \x83{\x83|}", "\xE3\x83\x9C\xE3\x83\x9D"},
       {"shift-jis escaped pair", "{\\rtf1" + fonts + "\\f3 \\'95\\'5c}", "\xE8\xA1\xA8"},
       {"font name in its own charset", "{\\rtf1{\\fonttbl{\\f0\\fcharset238 \\'8aablona;}}\\f0 x}", "x"},
+      {"an entry without a name still gives its charset", "{\\rtf1{\\fonttbl{\\f0\\fcharset204 ;}}\\f0 \\'c4}", "\xD0\x94"},
   };
   for (const TTextCase& c : cases) {
     SCOPED_TRACE(c.Name);
