@@ -1904,7 +1904,10 @@ bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded, bo
 
 bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
   m_footnotesWritten.insert(&block);
+  // The run the mark stands in goes on after the note, in its own code page.
   const uint32_t savedAttr = m_pendingAttr;
+  const int savedCodePage = m_codePageCurrent;
+  const uint8_t* savedReverse = m_reverse;
   // Written inside the reference mark's run group, which stays open around it.
   const bool outerOpen = m_charGroupOpen;
   m_charGroupOpen = false;
@@ -1945,6 +1948,8 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
   for (; openFields > 0; --openFields) ok = Raw("}}}") && ok;
   m_blank = false;
   m_pendingAttr = savedAttr;
+  m_codePageCurrent = savedCodePage;
+  m_reverse = savedReverse;
   m_charGroupOpen = outerOpen;
   m_lastParStyle = 0;
   m_parValid = false;

@@ -721,6 +721,20 @@ TEST_F(TBuiltDocument, EmbeddedObjectsRoundTripAsObjectRecords) {
   EXPECT_EQ(SaveRtf(back), rtf);
 }
 
+TEST(RtfWriter, TextAfterAFootnoteKeepsTheCodePageOfItsRun) {
+  // A Cyrillic run around a note whose text is in a Latin font: after the note the run is still Cyrillic, so a
+  // letter that only the Latin code page has is no byte there.
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(Load(document, "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
+                             "\\f1 \\'c4{\\footnote\\pard\\f0 \\'e8}\\u255?\\par}",
+                   "RTF"));
+  const std::u16string text(document.Body()->FirstPar()->Text());
+  ASSERT_EQ(u"\u0414\u00FF", std::u16string{text.front()} + text.back());
+  TWPRTFDataCollection back;
+  ASSERT_TRUE(Load(back, SaveRtf(document), "RTF"));
+  EXPECT_EQ(text, back.Body()->FirstPar()->Text());
+}
+
 TEST_F(TBuiltDocument, FootnoteTextIsWrittenWhereItsMarkIs) {
   TParagraph* p = AddPar(body, u"see");
   const uint32_t super = Attr(document, {{WPAT_CharStyleMask, StyleBit(afsSuper)}, {WPAT_CharStyleON, StyleBit(afsSuper)}});
