@@ -158,10 +158,8 @@ void TWPRTFWriter::CollectAttr(uint32_t index) {
   if (m_attrSeen[index]) return;
   m_attrSeen[index] = true;
   const CharAttrRecord& record = Props().AttrCache().GetCharAttr(index);
-  if (record.Has(WPAT_CharFont)) {
-    TFontKey key{record.Value(WPAT_CharFont), record.Has(WPAT_CharCharset) ? record.Value(WPAT_CharCharset) : -1};
-    m_fontNumbers.emplace(key, 0);
-  }
+  TFontKey key;
+  if (FontKeyOf(record, key)) m_fontNumbers.emplace(key, 0);
   if (record.Has(WPAT_CharColor)) CollectColor(record.Value(WPAT_CharColor));
   // Character styles of the text join the style sheet, so that their numbers mean something to readers.
   if (!m_noCharStyles && record.Has(WPAT_CharStyleSheet)) {
@@ -292,9 +290,20 @@ int TWPRTFWriter::ColorNumber(int paletteIndex) const {
   return it == m_colorNumbers.end() ? 0 : it->second;
 }
 
+bool TWPRTFWriter::FontKeyOf(const CharAttrRecord& record, TFontKey& key) const {
+  const int charset = record.Has(WPAT_CharCharset) ? record.Value(WPAT_CharCharset) : -1;
+  if (record.Has(WPAT_CharFont)) {
+    key = TFontKey{record.Value(WPAT_CharFont), charset};
+    return true;
+  }
+  if (charset < 0) return false;
+  key = TFontKey{Props().FontCount() > 0 ? 0 : -1, charset};
+  return true;
+}
+
 int TWPRTFWriter::FontNumber(const CharAttrRecord& record) const {
-  if (!record.Has(WPAT_CharFont)) return -1;
-  TFontKey key{record.Value(WPAT_CharFont), record.Has(WPAT_CharCharset) ? record.Value(WPAT_CharCharset) : -1};
+  TFontKey key;
+  if (!FontKeyOf(record, key)) return -1;
   auto it = m_fontNumbers.find(key);
   return it == m_fontNumbers.end() ? -1 : it->second;
 }
@@ -307,10 +316,8 @@ void TWPRTFWriter::CollectStyleRecord(const TWPTextStyle& style) {
     const int code = AttrSlotCode(slot);
     if (code >= WPAT_FirstCharAttr && code <= WPAT_LastCharAttr) record.Set(code, AttrSlotValue(slot) & 0xFFFF);
   }
-  if (record.Has(WPAT_CharFont)) {
-    TFontKey key{record.Value(WPAT_CharFont), record.Has(WPAT_CharCharset) ? record.Value(WPAT_CharCharset) : -1};
-    m_fontNumbers.emplace(key, 0);
-  }
+  TFontKey key;
+  if (FontKeyOf(record, key)) m_fontNumbers.emplace(key, 0);
   for (int code : {int(WPAT_CharColor), int(WPAT_CharBGColor), int(WPAT_UnderlineColor)}) {
     if (record.Has(code)) {
       CollectColor(code == WPAT_UnderlineColor ? UnderlineColorIndex(record.Value(code)) : record.Value(code));

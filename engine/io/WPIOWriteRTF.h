@@ -76,6 +76,9 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   void CollectSlots(const TWPTextStyle& style);
   int ColorNumber(int paletteIndex) const;
   int FontNumber(const CharAttrRecord& record) const;
+  // The font table entry a record's text needs: its font and character set, the default font for a character
+  // set without a font (readers take the character set from the entry only). False when it needs none.
+  bool FontKeyOf(const CharAttrRecord& record, TFontKey& key) const;
   bool WriteCharAttrs(const CharAttrRecord& record);
   bool CloseCharGroup();
   bool OpenCharGroup();

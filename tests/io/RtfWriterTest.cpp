@@ -721,6 +721,19 @@ TEST_F(TBuiltDocument, EmbeddedObjectsRoundTripAsObjectRecords) {
   EXPECT_EQ(SaveRtf(back), rtf);
 }
 
+TEST_F(TBuiltDocument, CharacterSetWithoutAFontGetsAFontEntry) {
+  // Cyrillic text that names its character set but no font: written through an entry of the default font with
+  // that character set, it reads back as the same letters.
+  document.Props()->FindOrAddFont("Arial");
+  TParagraph* p = AddPar(body, u"");
+  p->AppendChars(u"\u0414\u0430 \u00FF", 4, Attr(document, {{WPAT_CharCharset, 204}}));
+  const std::string rtf = SaveRtf(document);
+  EXPECT_NE(rtf.find("{\\f1\\fnil\\fcharset204 Arial;}"), std::string::npos) << rtf;
+  TWPRTFDataCollection back;
+  ASSERT_TRUE(Load(back, rtf, "RTF"));
+  EXPECT_EQ(u"\u0414\u0430 \u00FF", back.Body()->FirstPar()->Text());
+}
+
 TEST(RtfWriter, TextAfterAFootnoteKeepsTheCodePageOfItsRun) {
   // A Cyrillic run around a note whose text is in a Latin font: after the note the run is still Cyrillic, so a
   // letter that only the Latin code page has is no byte there.
