@@ -17,11 +17,13 @@ namespace {
 std::u16string Texts(const TWPRTFDataCollection& document) {
   std::u16string out;
   for (TParagraph* p = document.Body()->FirstPar(); p != nullptr; p = p->NextInDocument()) {
-    if (p->CharCount() == 0) continue;
-    // Character 0 marks an object position and is never written as text.
+    // Character 0 marks an object position and is never written as text: without an object it is nothing.
+    std::u16string text;
     for (char16_t c : p->Text()) {
-      if (c != 0) out += c;
+      if (c != 0) text += c;
     }
+    if (text.empty() && p->ObjectList().empty()) continue;
+    out += text;
     out += u'\n';
   }
   return out;
