@@ -967,23 +967,31 @@ void TWPRTFDataCursor::EnableForms() {
 // ---------------------------------------------------------------- keeping references valid
 
 void TWPRTFDataCursor::ParagraphLeaving(TParagraph& root, TWPLeaveReason reason, TParagraph* moveTo, int moveToPos) {
-  // Where references into the leaving subtree go.
+  // What leaves: the subtree; when children are freed, every child of the parent goes (each is told in turn),
+  // so no reference may move to a sibling or into the parent's other descendants.
+  TParagraph* parent = reason == TWPLeaveReason::ChildrenFreed ? moveTo : nullptr;
+  auto leaving = [&](const TParagraph* p) {
+    return InSubtree(root, p) || (parent != nullptr && parent->IsDescendant(p));
+  };
+  // Where references into it go.
   TParagraph* target = moveTo;
   int targetIndex = moveToPos;
-  if (target != nullptr && InSubtree(root, target)) target = nullptr;
+  if (target != nullptr && leaving(target)) target = nullptr;
   if (target != nullptr && !IsTextPar(target)) {
     target = TextParFrom(target);
     targetIndex = 0;
+    if (leaving(target)) target = nullptr;
   }
   if (target == nullptr && reason != TWPLeaveReason::DocumentCleared) {
-    TParagraph* after = root.LastDescendant()->NextInDocument();
-    while (after != nullptr && !IsTextPar(after)) after = after->NextInDocument();
+    TParagraph* end = parent != nullptr ? parent->LastDescendant() : root.LastDescendant();
+    TParagraph* after = end->NextInDocument();
+    while (after != nullptr && (!IsTextPar(after) || leaving(after))) after = after->NextInDocument();
     if (after != nullptr) {
       target = after;
       targetIndex = 0;
     } else {
       TParagraph* before = root.PrevInDocument();
-      while (before != nullptr && (!IsTextPar(before) || InSubtree(root, before))) before = before->PrevInDocument();
+      while (before != nullptr && (!IsTextPar(before) || leaving(before))) before = before->PrevInDocument();
       target = before;
       targetIndex = before != nullptr ? before->CharCount() : 0;
     }

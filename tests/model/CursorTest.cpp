@@ -159,6 +159,21 @@ TEST(Cursor, SavedPositionsFollowSplitsJoinsAndRemovals) {
   EXPECT_FALSE(cursor.PopPosition(-1));
 }
 
+TEST(Cursor, FreeingATablesRowsMovesTheCursorOutOfTheTable) {
+  // Each row is told in turn; the cursor and a saved position in the last row must not land in an earlier row.
+  TWPRTFDataCollection doc;
+  SetBody(doc, "before|after");
+  TParagraph* table = AddTable(doc, TextPar(doc, 0), 2, 1);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  TParagraph* lastCell = table->RowAt(1)->FirstCell();
+  cursor.GotoPosition(lastCell, 1);
+  cursor.PushPosition();
+  table->InsertFirstChild(nullptr);
+  EXPECT_EQ(testing::A(cursor.ActiveParagraph()->Text()), "after");
+  ASSERT_TRUE(cursor.PopPosition(-1, false));
+  EXPECT_EQ(testing::A(cursor.ActiveParagraph()->Text()), "after");
+}
+
 TEST(Cursor, PopPositionCountsBackFromTheTop) {
   TWPRTFDataCollection doc;
   SetBody(doc, "one|two|three");
