@@ -40,6 +40,40 @@ void DrawStrikeOut(IWPCanvas& canvas, int strike, int x1, int x2, int y, uint32_
 const int kWaveA[12] = {0, -1, -2, -2, -2, -1, 0, 1, 2, 2, 2, 1};
 const int kWaveB[12] = {0, -1, -1, 0, 0, -1, -1, 0, 0, -1, -1, 0};
 
+const TParagraph* EnclosingCellOf(const TParagraph& paragraph) {
+  for (const TParagraph* up = &paragraph; up != nullptr; up = up->ParentPar()) {
+    if (up->IsCell()) return up;
+  }
+  return nullptr;
+}
+
+// Each row that has lines on the page once: every cell of it with its box on the page, from the row's top
+// there to the row's bottom, offset by (ox, oy).
+template <typename F>
+void ForEachCellBox(const std::vector<TWPVirtLine>& lines, int ox, int oy, F&& visit) {
+  const TParagraph* lastRow = nullptr;
+  for (const TWPVirtLine& record : lines) {
+    const TParagraph* cell = record.Paragraph != nullptr ? EnclosingCellOf(*record.Paragraph) : nullptr;
+    if (cell == nullptr || cell->ParentPar() == nullptr || cell->ParentPar() == lastRow) continue;
+    TParagraph* row = cell->ParentPar();
+    lastRow = row;
+    const TWPParLayout* layout = ParLayout(*record.Paragraph);
+    const TWPParLayout* rowLayout = ParLayout(*row);
+    if (layout == nullptr || rowLayout == nullptr) continue;
+    const TWPLine& line = layout->Lines.at(static_cast<size_t>(record.Line));
+    // Distance from the block position of the line to its place on the page.
+    const int delta = record.Y - (layout->Top + line.Top + layout->VertOffset);
+    const int lineLeft = record.X - (layout->Frame.Left + layout->Frame.Insets.Left + line.X);
+    const int rowTop = oy + rowLayout->Top + delta;
+    for (TParagraph* c = row->ChildPar(); c != nullptr; c = c->NextPar()) {
+      const TWPParLayout* cl = ParLayout(*c);
+      if (cl == nullptr) continue;
+      const int left = ox + lineLeft + cl->Frame.Left;
+      visit(*c, TWPRect{left, rowTop, left + cl->Frame.Width, rowTop + rowLayout->Height});
+    }
+  }
+}
+
 }  // namespace
 
 char16_t ToUpperDisplay(char16_t c) {
@@ -199,59 +233,34 @@ void TWPPagePainter::PaintLines(IWPCanvas& canvas, const std::vector<TWPVirtLine
 }
 
 void TWPPagePainter::PaintCellBoxes(IWPCanvas& canvas, const std::vector<TWPVirtLine>& lines, int ox, int oy) {
-  // Each row on the page once: shading and borders of its cells, from the row's top on this page.
-  const TParagraph* lastRow = nullptr;
-  for (const TWPVirtLine& record : lines) {
-    TParagraph* p = record.Paragraph;
-    if (p == nullptr) continue;
-    TParagraph* cell = p->IsCell() ? p : nullptr;
-    for (TParagraph* up = p->ParentPar(); cell == nullptr && up != nullptr; up = up->ParentPar()) {
-      if (up->IsCell()) cell = up;
+  // Shading and borders of the cells of each row on the page.
+  ForEachCellBox(lines, ox, oy, [&](TParagraph& cell, const TWPRect& box) {
+    const int bg = TWPRTFEngineBasis::BoxAttr(cell, WPAT_BGColor, TWPRTFEngineBasis::BoxAttr(cell, WPAT_FGColor, -1));
+    const int shading = TWPRTFEngineBasis::BoxAttr(cell, WPAT_ShadingValue, 0);
+    if (bg >= 0 && ColorValue(bg, kNoColor) != kNoColor) {
+      canvas.FillRect(box, shading > 0 && shading < 100 ? Tint(ColorValue(bg, 0), shading) : ColorValue(bg, 0));
+    } else if (shading > 0) {
+      canvas.FillRect(box, Tint(kShadingBlack, shading));
     }
-    if (cell == nullptr || cell->ParentPar() == nullptr || cell->ParentPar() == lastRow) continue;
-    TParagraph* row = cell->ParentPar();
-    lastRow = row;
-    const TWPParLayout* layout = ParLayout(*p);
-    const TWPParLayout* rowLayout = ParLayout(*row);
-    if (layout == nullptr || rowLayout == nullptr) continue;
-    const TWPLine& line = layout->Lines.at(static_cast<size_t>(record.Line));
-    // Distance from the block position of the line to its place on the page.
-    const int delta = record.Y - (layout->Top + line.Top + layout->VertOffset);
-    const int lineLeft = record.X - (layout->Frame.Left + layout->Frame.Insets.Left + line.X);
-    const int rowTop = oy + rowLayout->Top + delta;
-    const int rowBottom = rowTop + rowLayout->Height;
-    for (TParagraph* c = row->ChildPar(); c != nullptr; c = c->NextPar()) {
-      const TWPParLayout* cl = ParLayout(*c);
-      if (cl == nullptr) continue;
-      const TWPRect box{ox + lineLeft + cl->Frame.Left, rowTop, ox + lineLeft + cl->Frame.Left + cl->Frame.Width,
-                        rowBottom};
-      const int bg = TWPRTFEngineBasis::BoxAttr(*c, WPAT_BGColor, TWPRTFEngineBasis::BoxAttr(*c, WPAT_FGColor, -1));
-      const int shading = TWPRTFEngineBasis::BoxAttr(*c, WPAT_ShadingValue, 0);
-      if (bg >= 0 && ColorValue(bg, kNoColor) != kNoColor) {
-        canvas.FillRect(box, shading > 0 && shading < 100 ? Tint(ColorValue(bg, 0), shading) : ColorValue(bg, 0));
-      } else if (shading > 0) {
-        canvas.FillRect(box, Tint(kShadingBlack, shading));
-      }
-      const int flags = TWPRTFEngineBasis::BoxAttr(*c, WPAT_BorderFlags, 0);
-      for (int side = 0; side < 4; ++side) {
-        if ((flags & (1 << side)) != 0) {
-          PaintBorderSide(canvas, *c, side, box);
-        } else if (!Options.Printing && Options.HasView(TWPViewOptions::wpShowGridlines)) {
-          // Borderless sides show a thin grid line on screen.
-          const uint32_t grid = Options.ButtonFaceColor;
-          switch (side) {
-            case 0: canvas.DrawLine(box.Left, box.Top, box.Left, box.Bottom, grid, 1, TWPPenStyle::Solid); break;
-            case 1: canvas.DrawLine(box.Left, box.Top, box.Right, box.Top, grid, 1, TWPPenStyle::Solid); break;
-            case 2: canvas.DrawLine(box.Right - 1, box.Top, box.Right - 1, box.Bottom, grid, 1, TWPPenStyle::Solid); break;
-            default: canvas.DrawLine(box.Left, box.Bottom - 1, box.Right, box.Bottom - 1, grid, 1, TWPPenStyle::Solid); break;
-          }
+    const int flags = TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderFlags, 0);
+    for (int side = 0; side < 4; ++side) {
+      if ((flags & (1 << side)) != 0) {
+        PaintBorderSide(canvas, cell, side, box);
+      } else if (!Options.Printing && Options.HasView(TWPViewOptions::wpShowGridlines)) {
+        // Borderless sides show a thin grid line on screen.
+        const uint32_t grid = Options.ButtonFaceColor;
+        switch (side) {
+          case 0: canvas.DrawLine(box.Left, box.Top, box.Left, box.Bottom, grid, 1, TWPPenStyle::Solid); break;
+          case 1: canvas.DrawLine(box.Left, box.Top, box.Right, box.Top, grid, 1, TWPPenStyle::Solid); break;
+          case 2: canvas.DrawLine(box.Right - 1, box.Top, box.Right - 1, box.Bottom, grid, 1, TWPPenStyle::Solid); break;
+          default: canvas.DrawLine(box.Left, box.Bottom - 1, box.Right, box.Bottom - 1, grid, 1, TWPPenStyle::Solid); break;
         }
       }
-      for (int diagonal = 0; diagonal < 2; ++diagonal) {
-        if ((flags & (16 << diagonal)) != 0) PaintCellDiagonal(canvas, *c, diagonal, box);
-      }
     }
-  }
+    for (int diagonal = 0; diagonal < 2; ++diagonal) {
+      if ((flags & (16 << diagonal)) != 0) PaintCellDiagonal(canvas, cell, diagonal, box);
+    }
+  });
 }
 
 void TWPPagePainter::PaintParagraphBox(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy) {
@@ -740,18 +749,6 @@ int TWPPagePainter::PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, in
 
 // ------------------------------------------------------------------ display slots, marks and selection
 
-namespace {
-
-const TParagraph* EnclosingCellOf(const TParagraph& paragraph) {
-  for (const TParagraph* up = &paragraph; up != nullptr; up = up->ParentPar()) {
-    if (up->IsCell()) return up;
-  }
-  return nullptr;
-}
-
-
-}  // namespace
-
 std::vector<uint16_t> TWPPagePainter::DisplaySlots(const TParagraph& paragraph, int from, int to) const {
   // Printed pages show no text under the mouse pointer.
   const bool hotEnabled = Options.HotObject != nullptr && !Options.Printing &&
@@ -873,26 +870,9 @@ bool TWPPagePainter::PaintsOwnBox(const TParagraph& paragraph, int index) const 
 
 void TWPPagePainter::PaintCellSelection(IWPCanvas& canvas, const std::vector<TWPVirtLine>& lines, int ox, int oy) {
   if (!SelectionShown() || Options.Selection->SelectedCellCount() == 0) return;
-  const TParagraph* lastRow = nullptr;
-  for (const TWPVirtLine& record : lines) {
-    const TParagraph* cell = record.Paragraph != nullptr ? EnclosingCellOf(*record.Paragraph) : nullptr;
-    if (cell == nullptr || cell->ParentPar() == nullptr || cell->ParentPar() == lastRow) continue;
-    const TParagraph* row = cell->ParentPar();
-    lastRow = row;
-    const TWPParLayout* layout = ParLayout(*record.Paragraph);
-    const TWPParLayout* rowLayout = ParLayout(*row);
-    if (layout == nullptr || rowLayout == nullptr) continue;
-    const TWPLine& line = layout->Lines.at(static_cast<size_t>(record.Line));
-    const int delta = record.Y - (layout->Top + line.Top + layout->VertOffset);
-    const int lineLeft = record.X - (layout->Frame.Left + layout->Frame.Insets.Left + line.X);
-    const int rowTop = oy + rowLayout->Top + delta;
-    for (TParagraph* c = row->ChildPar(); c != nullptr; c = c->NextPar()) {
-      const TWPParLayout* cl = ParLayout(*c);
-      if (cl == nullptr || !c->Has(psFullySelected)) continue;
-      canvas.InvertRect(TWPRect{ox + lineLeft + cl->Frame.Left, rowTop,
-                                ox + lineLeft + cl->Frame.Left + cl->Frame.Width, rowTop + rowLayout->Height});
-    }
-  }
+  ForEachCellBox(lines, ox, oy, [&](const TParagraph& cell, const TWPRect& box) {
+    if (cell.Has(psFullySelected)) canvas.InvertRect(box);
+  });
 }
 
 void TWPPagePainter::PaintLineMarks(IWPCanvas& canvas, const TWPVirtLine& record, int x, int top, int base, int ox) {
