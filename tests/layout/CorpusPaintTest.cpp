@@ -36,6 +36,20 @@ int MarkedParagraphs(TWPRTFDataCollection& document) {
   return marked;
 }
 
+// A document laid out with its field results at 600 dpi with the fake font.
+struct TLaidOut {
+  explicit TLaidOut(TWPRTFDataCollection& document) : Engine(document, Platform), Body(*document.CheckHasBody()) {
+    Engine.SetResolution(600, 600);
+    Fields.Paginate(Body);
+  }
+  ~TLaidOut() { Engine.SetObjectDisplay(nullptr); }
+  TWPFakePlatform Platform;
+  TWPRTFEngineBasis Engine;
+  TWPPaginator Paginator{Engine};
+  TWPFieldResults Fields{Engine, &Paginator};
+  TWPRTFDataBlock& Body;
+};
+
 void ClearMarks(TWPRTFDataCollection& document) {
   for (int b = 0; b < document.BlockCount(); ++b) {
     for (TParagraph* p = document.BlockAt(b)->FirstPar(); p != nullptr; p = p->NextInDocument()) {
@@ -57,22 +71,17 @@ TEST(CorpusPaint, EveryDocumentPaintsAndHitTestsWithoutChangingIt) {
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     TWPRTFDataCollection document;
     ASSERT_TRUE(testing_io::Load(document, data, "RTF"));
-    TWPFakePlatform platform;
-    TWPRTFEngineBasis engine(document, platform);
-    engine.SetResolution(600, 600);
-    TWPPaginator paginator(engine);
-    TWPFieldResults fields(engine, &paginator);
-    TWPRTFDataBlock* body = document.CheckHasBody();
-    fields.Paginate(*body);
+    TLaidOut laid(document);
+    TWPPaginator& paginator = laid.Paginator;
     ClearMarks(document);
     TNotificationCounter counter;
     document.AddListener(&counter);
-    TWPPagePainter painter(engine, paginator);
-    painter.SetFieldResults(&fields);
+    TWPPagePainter painter(laid.Engine, paginator);
+    painter.SetFieldResults(&laid.Fields);
     painter.Options.ViewOptions = ~0u;
     painter.Options.Selection = &document.Cursor();
-    TWPTextPositions positions(engine, paginator);
-    TWPVirtPageList& pages = paginator.Pages(*body);
+    TWPTextPositions positions(laid.Engine, paginator);
+    TWPVirtPageList& pages = paginator.Pages(laid.Body);
     for (int i = 0; i < pages.Count() && i < kPagesPainted; ++i) {
       TWPRecordingCanvas canvas;
       painter.PaintPage(canvas, pages.Page(i));
@@ -85,7 +94,6 @@ TEST(CorpusPaint, EveryDocumentPaintsAndHitTestsWithoutChangingIt) {
       }
     }
     document.RemoveListener(&counter);
-    engine.SetObjectDisplay(nullptr);
     EXPECT_EQ(0, counter.Count);
     EXPECT_EQ(0, MarkedParagraphs(document));
     ++documents;
@@ -101,21 +109,16 @@ TEST(RtfPageNumbers, ContinuousSectionRestartsNumberingOnTheNextPage) {
       "\\par}";
   TWPRTFDataCollection document;
   ASSERT_TRUE(testing_io::Load(document, data, "RTF"));
-  TWPFakePlatform platform;
-  TWPRTFEngineBasis engine(document, platform);
-  engine.SetResolution(600, 600);
-  TWPPaginator paginator(engine);
-  TWPFieldResults fields(engine, &paginator);
-  TWPRTFDataBlock* body = document.CheckHasBody();
-  fields.Paginate(*body);
-  ASSERT_TRUE(fields.PageNumbersSeen());
-  TWPVirtPageList& pages = paginator.Pages(*body);
+  TLaidOut laid(document);
+  TWPPaginator& paginator = laid.Paginator;
+  ASSERT_TRUE(laid.Fields.PageNumbersSeen());
+  TWPVirtPageList& pages = paginator.Pages(laid.Body);
   std::vector<int> numbers;
   for (int i = 0; i < pages.Count(); ++i) numbers.push_back(pages.Page(i).PageNr + 1);
-  EXPECT_EQ((std::vector<int>{1, 2, 1}), numbers) << DumpPages(paginator, *body);
+  EXPECT_EQ((std::vector<int>{1, 2, 1}), numbers) << DumpPages(paginator, laid.Body);
   ASSERT_EQ(3, pages.Count());
-  TWPPagePainter painter(engine, paginator);
-  painter.SetFieldResults(&fields);
+  TWPPagePainter painter(laid.Engine, paginator);
+  painter.SetFieldResults(&laid.Fields);
   TWPRecordingCanvas canvas;
   painter.PaintPage(canvas, pages.Page(2));
   std::string texts;
@@ -124,7 +127,6 @@ TEST(RtfPageNumbers, ContinuousSectionRestartsNumberingOnTheNextPage) {
   }
   EXPECT_NE(std::string::npos, texts.find("'1'")) << texts;
   EXPECT_EQ(std::string::npos, texts.find("'3'")) << texts;
-  engine.SetObjectDisplay(nullptr);
 }
 
 }  // namespace
