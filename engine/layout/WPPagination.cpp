@@ -456,18 +456,22 @@ int TWPPaginator::UnitHeight(TParagraph& unit) const {
   return layout->Rooms.empty() ? layout->Height : layout->NaturalHeight;
 }
 
+bool TWPPaginator::KeepsWithNext(const TParagraph& unit) const {
+  return (!HasOption(wpfIgnoreKeepN) && m_engine.ParAttrDef(unit, WPAT_ParKeepN, 0) != 0) ||
+         (HasOption(wpfKeepOutlineWithNext) && m_engine.ParAttrDef(unit, WPAT_ParIsOutline, 0) != 0);
+}
+
 int TWPPaginator::KeepGroupHeight(TParagraph& unit, int limit) const {
   int sum = 0;
   for (TParagraph* p = &unit; p != nullptr; p = NextUnit(p)) {
-    const bool keepNext = !HasOption(wpfIgnoreKeepN) && m_engine.ParAttrDef(*p, WPAT_ParKeepN, 0) != 0;
-    const bool outline = HasOption(wpfKeepOutlineWithNext) && m_engine.ParAttrDef(*p, WPAT_ParIsOutline, 0) != 0;
-    if (p != &unit && !keepNext && !outline && p->IsTable() && p->RowCount() > 0) {
+    const bool keeps = KeepsWithNext(*p);
+    if (p != &unit && !keeps && p->IsTable() && p->RowCount() > 0) {
       // The group ends with the first row of a table.
       const TWPParLayout* row = ParLayout(*p->RowAt(0));
       sum += row != nullptr ? row->Height : 0;
       break;
     }
-    if (p != &unit && !keepNext && !outline && !p->IsTable()) {
+    if (p != &unit && !keeps && !p->IsTable()) {
       // The group ends with the first lines of the last paragraph (all of it for keep with next).
       const TWPParLayout* layout = ParLayout(*p);
       const TParagraph* previous = p->PrevInDocument();
@@ -485,7 +489,7 @@ int TWPPaginator::KeepGroupHeight(TParagraph& unit, int limit) const {
       break;
     }
     sum += UnitHeight(*p);
-    if (sum > limit || (p != &unit && !keepNext && !outline)) break;
+    if (sum > limit || (p != &unit && !keeps)) break;
   }
   return sum;
 }
@@ -539,9 +543,7 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
       flow.Page->ColumnGapTwips = flow.ColumnGap;
       ResetupEmptyPage(flow);
     }
-    const bool keepNext = !HasOption(wpfIgnoreKeepN) && m_engine.ParAttrDef(unit, WPAT_ParKeepN, 0) != 0;
-    const bool outline = HasOption(wpfKeepOutlineWithNext) && m_engine.ParAttrDef(unit, WPAT_ParIsOutline, 0) != 0;
-    if ((keepNext || outline) && !flow.ColumnEmpty()) {
+    if (KeepsWithNext(unit) && !flow.ColumnEmpty()) {
       const int bodyHeight = flow.Page->BodyBottom - flow.Page->BodyTop;
       const int group = KeepGroupHeight(unit, bodyHeight);
       if (flow.Y + group > flow.Page->BodyBottom && group <= bodyHeight) NextColumn(flow, &unit, 0);
@@ -1089,10 +1091,7 @@ void TWPPaginator::Repaginate(TWPRTFDataBlock& block, TParagraph& changed) {
   int between = 0;
   for (TParagraph* previous = PreviousUnit(*root); previous != nullptr && between <= tallest;
        previous = PreviousUnit(*previous)) {
-    const bool keepNext = !HasOption(wpfIgnoreKeepN) && m_engine.ParAttrDef(*previous, WPAT_ParKeepN, 0) != 0;
-    const bool outline =
-        HasOption(wpfKeepOutlineWithNext) && m_engine.ParAttrDef(*previous, WPAT_ParIsOutline, 0) != 0;
-    if (!keepNext && !outline) break;
+    if (!KeepsWithNext(*previous)) break;
     from = previous;
     between += UnitHeight(*previous);
   }

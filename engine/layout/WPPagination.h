@@ -189,6 +189,8 @@ class TWPPaginator : public IWPParagraphRefHolder {
   // Where a row that does not fit in the available height is cut: the top of its first line that does not fit.
   int RowCut(TParagraph& row, int fromOffset, int available, bool force) const;
   int UnitHeight(TParagraph& unit) const;
+  // Kept with the next unit: by its own keep-with-next value, or as an outline paragraph when outlines are kept.
+  bool KeepsWithNext(const TParagraph& unit) const;
   int KeepGroupHeight(TParagraph& unit, int limit) const;
   bool RulesMayMove(TParagraph& unit) const;
   void CenterVertically(TWPVirtPage& page);
