@@ -9,6 +9,7 @@
 
 #include "WPIOReadRTF.h"
 #include "WPIo.h"
+#include "WPUtf8.h"
 
 namespace zant::rtftest {
 
@@ -20,20 +21,12 @@ inline constexpr std::string_view kPngHex =
 // Paragraph text as UTF-8; object placeholders appear as "<1>", "<2>", "<3>", or are left out.
 inline std::string Utf8(std::u16string_view text, bool showObjects = true) {
   std::string out;
-  for (char16_t ch : text) {
-    const uint32_t cp = ch;
-    if (cp >= 1 && cp <= 3) {
-      if (showObjects) out += "<" + std::to_string(cp) + ">";
-    } else if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && (text[i] < 1 || text[i] > 3)) continue;
+    out += NarrowUtf8(text.substr(start, i - start));
+    if (i < text.size() && showObjects) out += "<" + std::to_string(static_cast<int>(text[i])) + ">";
+    start = i + 1;
   }
   return out;
 }

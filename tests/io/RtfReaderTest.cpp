@@ -26,11 +26,7 @@ namespace {
 std::string Utf8(std::u16string_view text, bool showObjects = false) { return rtftest::Utf8(text, showObjects); }
 
 // A document loaded through the framework with a reader the test keeps.
-struct TLoaded {
-  std::unique_ptr<TWPRTFDataCollection> Document = std::make_unique<TWPRTFDataCollection>();
-  std::unique_ptr<TWPRTFReader> Reader;
-
-  TWPRTFDataBlock& Body() const { return *Document->Body(); }
+struct TLoaded : rtftest::TReadDocument {
   // Paragraph texts of the body in document order, tables and rows left out, joined by "|".
   std::string Text() const {
     std::string out;
@@ -49,9 +45,6 @@ struct TLoaded {
     }
     return nullptr;
   }
-  const CharAttrRecord& AttrAt(const TParagraph* p, int index) const {
-    return Document->Props()->AttrCache().GetCharAttr(p->CharAttr(index) & kCharAttrIndexMask);
-  }
   TWPRTFDataBlock* BlockOfKind(TWPPagePropertyKind kind) const {
     for (int i = 0; i < Document->BlockCount(); ++i) {
       if (Document->BlockAt(i)->Kind() == kind) return Document->BlockAt(i);
@@ -62,14 +55,7 @@ struct TLoaded {
 
 TLoaded Load(const std::string& rtf, const std::string& options = std::string(), uint32_t loadOptions = 0) {
   TLoaded loaded;
-  loaded.Reader = std::make_unique<TWPRTFReader>(loaded.Document.get());
-  loaded.Reader->SetOptions("RTF" + options);
-  TWPMemoryStream stream(rtf);
-  TWPLoadParams params;
-  params.FormatString = "RTF" + options;
-  params.Reader = loaded.Reader.get();
-  params.LoadOptions = loadOptions;
-  EXPECT_TRUE(LoadFromStream(*loaded.Document, stream, params));
+  static_cast<rtftest::TReadDocument&>(loaded) = rtftest::ReadRtf(rtf, options, loadOptions);
   return loaded;
 }
 
