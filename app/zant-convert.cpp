@@ -5,15 +5,21 @@
 #include <QImage>
 #include <QPainter>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "WPCodePages.h"
 #include "WPIo.h"
 #include "WPPagePaint.h"
 #include "WPPagination.h"
@@ -147,13 +153,85 @@ void ListFormats() {
   }
 }
 
-bool ReadAll(std::FILE* file, std::vector<uint8_t>& data) {
+// Reads standard input whole, up to the size any input stream may have.
+bool ReadAll(std::FILE* file, std::vector<uint8_t>& data, std::string& error) {
   uint8_t chunk[65536];
   for (;;) {
     const size_t n = std::fread(chunk, 1, sizeof(chunk), file);
+    if (static_cast<int64_t>(data.size() + n) >= kMaxStreamSize) {
+      error = "standard input is larger than " + std::to_string(kMaxStreamSize >> 20) + " MB";
+      return false;
+    }
     data.insert(data.end(), chunk, chunk + n);
-    if (n < sizeof(chunk)) return !std::ferror(file);
+    if (n < sizeof(chunk)) {
+      if (std::ferror(file)) error = "cannot read standard input";
+      return !std::ferror(file);
+    }
   }
+}
+
+// Whether a reader class takes the format name ("AUTO" chooses one itself).
+bool IsKnownReadFormat(const std::string& formatString) {
+  const std::string name = FormatNameOf(formatString);
+  if (name.empty() || SameTextIgnoreCase(name, "AUTO")) return true;
+  for (const TWPReaderClass& c : WPEnvironment().Readers()) {
+    if (c.AcceptsFormat(name)) return true;
+  }
+  return false;
+}
+
+// The code page a "-codepageN" option word names is one the text converters know; the word without
+// digits means the system's page.
+bool CheckCodePageOption(const std::string& options, std::string& error) {
+  const std::string lower = FormatOptionPart(options);
+  const size_t at = lower.find("-codepage");
+  if (at == std::string::npos) return true;
+  size_t end = at + 9;
+  while (end < lower.size() && std::isdigit(static_cast<unsigned char>(lower[end]))) ++end;
+  const std::string digits = lower.substr(at + 9, end - at - 9);
+  if (digits.empty()) return true;
+  const int codePage = digits.size() > 6 ? -1 : std::stoi(digits);
+  // The single-byte pages with tables of their own, UTF-8, the double-byte pages, and 0 for the system's.
+  const bool singleByte = codePage == 874 || (codePage >= 1250 && codePage <= 1258);
+  if (codePage == 0 || singleByte || codePage == kCodePageUTF8 || IsDoubleByteCodePage(codePage)) return true;
+  error = "unknown code page " + digits;
+  return false;
+}
+
+// The temporary file being written, removed when a signal stops the converter before it is renamed.
+char g_temporaryPath[PATH_MAX + 1];
+volatile std::sig_atomic_t g_hasTemporary = 0;
+
+extern "C" void RemoveTemporaryAndStop(int signal) {
+  if (g_hasTemporary != 0) ::unlink(g_temporaryPath);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void CatchStopSignals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(signal, RemoveTemporaryAndStop);
+}
+
+void WatchTemporary(const std::string& path) {
+  g_hasTemporary = 0;
+  if (path.size() > PATH_MAX) return;
+  std::memcpy(g_temporaryPath, path.c_str(), path.size() + 1);
+  g_hasTemporary = 1;
+}
+
+void ForgetTemporary() { g_hasTemporary = 0; }
+
+// Writes bytes to a file the safe way (temporary file, renamed on success); 0 or the failure's exit code.
+int WriteSafely(const std::string& path, const std::function<bool(TWPStream&)>& write) {
+  TWPSafeFileStream stream(path);
+  if (!stream.Open()) return Fail("cannot write '" + path + "': " + stream.Error());
+  WatchTemporary(stream.TemporaryPath());
+  const bool written = write(stream);
+  const bool committed = written && stream.Commit();
+  ForgetTemporary();
+  if (!written) return Fail("cannot write '" + path + "'");
+  if (!committed) return Fail("cannot write '" + path + "': " + stream.Error());
+  return 0;
 }
 
 bool IsPngName(const std::string& path) {
@@ -181,8 +259,10 @@ std::string NumberedName(const std::string& path, int page) {
   return path.substr(0, dot) + "-" + std::to_string(page) + path.substr(dot);
 }
 
-constexpr int kMaxDpi = 2400;
-constexpr int64_t kMaxPixels = int64_t{1} << 28;  // a page picture of at most 1 GB
+// A page picture is one image in memory of at most 1 GB; 1200 dots per inch keeps A4 and Letter pages
+// well inside that (about 140 million pixels).
+constexpr int kMaxDpi = 1200;
+constexpr int64_t kMaxPixels = int64_t{1} << 28;
 
 // Renders one laid-out page on white at the layout resolution and writes it as PNG through a temporary file.
 int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, const std::string& path) {
@@ -204,13 +284,9 @@ int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, const std::st
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "PNG")) return Fail("cannot encode '" + path + "' as PNG");
-  TWPSafeFileStream stream(path);
-  if (!stream.Open()) return Fail("cannot write '" + path + "': " + std::strerror(errno));
-  if (stream.Write(bytes.constData(), static_cast<size_t>(bytes.size())) != static_cast<size_t>(bytes.size()) ||
-      !stream.Commit()) {
-    return Fail("cannot write '" + path + "': " + std::strerror(errno));
-  }
-  return 0;
+  return WriteSafely(path, [&](TWPStream& stream) {
+    return stream.Write(bytes.constData(), static_cast<size_t>(bytes.size())) == static_cast<size_t>(bytes.size());
+  });
 }
 
 // Rendering needs no screen: without a display the offscreen platform plugin is used.
@@ -276,8 +352,15 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
     }
     return WritePagePng(painter, pages.Page(onlyPage - 1), output);
   }
+  // All pages or none: when a page fails, the pictures of the pages before it go too.
+  std::vector<std::string> written;
   for (int i = 0; i < pages.Count(); ++i) {
-    if (const int rc = WritePagePng(painter, pages.Page(i), NumberedName(output, i + 1)); rc != 0) return rc;
+    const std::string name = NumberedName(output, i + 1);
+    if (const int rc = WritePagePng(painter, pages.Page(i), name); rc != 0) {
+      for (const std::string& earlier : written) ::unlink(earlier.c_str());
+      return rc;
+    }
+    written.push_back(name);
   }
   return 0;
 }
@@ -306,6 +389,13 @@ int main(int argc, char** argv) {
   }
   const std::string writeOptions = NormaliseOptions(args.Options);
   const std::string readOptions = NormaliseOptions(args.HasInputOptions ? args.InputOptions : args.Options);
+  if (!args.InputFormat.empty() && !IsKnownReadFormat(args.InputFormat)) {
+    return Fail("unknown input format '" + args.InputFormat + "'");
+  }
+  for (const std::string* options : {&writeOptions, &readOptions}) {
+    if (!CheckCodePageOption(*options, error)) return Fail(error);
+  }
+  CatchStopSignals();
 
   TWPRTFDataCollection document;
   try {
@@ -316,7 +406,7 @@ int main(int argc, char** argv) {
     if (input == "-") {
       // Standard input cannot seek back after its first bytes are looked at, so it is read whole.
       std::vector<uint8_t> data;
-      if (!ReadAll(stdin, data)) return Fail("cannot read standard input");
+      if (!ReadAll(stdin, data, error)) return Fail(error);
       TWPMemoryStream stream(std::move(data));
       LoadFromStream(document, stream, load);
     } else {
@@ -344,9 +434,5 @@ int main(int argc, char** argv) {
     if (!SaveToStream(document, stream, save) || !stream.Close()) return Fail("cannot write standard output");
     return 0;
   }
-  TWPSafeFileStream stream(output);
-  if (!stream.Open()) return Fail("cannot write '" + output + "': " + std::strerror(errno));
-  if (!SaveToStream(document, stream, save)) return Fail("cannot write '" + output + "'");
-  if (!stream.Commit()) return Fail("cannot write '" + output + "': " + std::strerror(errno));
-  return 0;
+  return WriteSafely(output, [&](TWPStream& stream) { return SaveToStream(document, stream, save); });
 }

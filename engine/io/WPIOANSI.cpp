@@ -138,6 +138,15 @@ TWPRTFDataBlock* TWPTextReader::Parse(TWPStream& stream) {
   StartParagraph(0);
   int codePage = CodePage();
   if (codePage <= 0) codePage = kCodePageDefault;
+  // A UTF-8 byte order mark is no text: it says the file is UTF-8, whatever code page was assumed.
+  {
+    const uint8_t* head = nullptr;
+    const size_t got = PeekBytes(head);
+    if (ByteOrderMarkOf(std::span<const uint8_t>(head, got)) == wpbomUtf8) {
+      ConsumeBytes(ByteOrderMarkSize(wpbomUtf8));
+      codePage = kCodePageUTF8;
+    }
+  }
   if (IsSingleByteCodePage(codePage)) {
     ParseSingleByte(codePage);
   } else {

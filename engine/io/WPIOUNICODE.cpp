@@ -1,4 +1,5 @@
-// Unicode text: 16-bit little-endian units; carriage returns and lone line feeds end paragraphs.
+// Unicode text: 16-bit units, little-endian unless a byte order mark says otherwise; carriage returns and
+// lone line feeds end paragraphs.
 #include "WPIOUNICODE.h"
 
 #include <algorithm>
@@ -7,6 +8,11 @@
 namespace zant {
 
 bool TWPUNITextReader::UseForFormat(std::string_view name) { return SameTextIgnoreCase(name, "UNICODE"); }
+
+bool TWPUNITextReader::UseForContents(std::span<const uint8_t> firstBytes) {
+  const TWPByteOrderMark mark = ByteOrderMarkOf(firstBytes);
+  return mark == wpbomUtf16LE || mark == wpbomUtf16BE;
+}
 
 TWPRTFDataBlock* TWPUNITextReader::Parse(TWPStream& stream) {
   TWPRTFDataBlock* block = TWPCustomTextReader::Parse(stream);
@@ -17,6 +23,20 @@ TWPRTFDataBlock* TWPUNITextReader::Parse(TWPStream& stream) {
   bool afterCarriageReturn = false;
   TParagraph* par = CurrentParagraph();
   const uint32_t attr = CurrentAttr();
+  // A byte order mark is no text: it only tells the byte order (little-endian without one).
+  bool bigEndian = false;
+  {
+    const uint8_t* head = nullptr;
+    const size_t got = PeekBytes(head);
+    const TWPByteOrderMark mark = ByteOrderMarkOf(std::span<const uint8_t>(head, got));
+    if (mark == wpbomUtf16LE || mark == wpbomUtf16BE) {
+      bigEndian = mark == wpbomUtf16BE;
+      ConsumeBytes(ByteOrderMarkSize(mark));
+    }
+  }
+  const int lowShift = bigEndian ? 8 : 0;
+  const int highShift = bigEndian ? 0 : 8;
+  auto unitAt = [&](const uint8_t* at) { return static_cast<char16_t>((at[0] << lowShift) | (at[1] << highShift)); };
   constexpr size_t kChunkUnits = 4096;
   std::array<char16_t, kChunkUnits> run;
   auto handle = [&](char16_t unit) {
@@ -50,13 +70,16 @@ TWPRTFDataBlock* TWPUNITextReader::Parse(TWPStream& stream) {
     if (available == 0) break;
     if (available < 2) {
       // A unit split by the input buffer.
-      const int low = ReadByte();
-      const int high = ReadByte();
-      if (high < 0) {
-        UnreadBytes(1);  // a final odd byte is not part of the text
+      uint8_t pair[2];
+      pair[0] = static_cast<uint8_t>(ReadByte());
+      const int second = ReadByte();
+      if (second < 0) {
+        // A final odd byte is half a character: it stays visible as the replacement character.
+        par->AppendChar(kReplacementCharacter, attr);
         break;
       }
-      handle(static_cast<char16_t>(low | (high << 8)));
+      pair[1] = static_cast<uint8_t>(second);
+      handle(unitAt(pair));
       continue;
     }
     const size_t units = std::min(available / 2, kChunkUnits);
@@ -64,7 +87,7 @@ TWPRTFDataBlock* TWPUNITextReader::Parse(TWPStream& stream) {
     while (i < units) {
       size_t k = 0;
       while (i < units) {
-        const char16_t unit = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+        const char16_t unit = unitAt(data + 2 * i);
         if (unit == 13 || unit == 10 || unit == 12 || unit == 0) break;
         run[k++] = unit;
         ++i;
@@ -74,7 +97,7 @@ TWPRTFDataBlock* TWPUNITextReader::Parse(TWPStream& stream) {
         afterCarriageReturn = false;
       }
       if (i == units) break;
-      handle(static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
+      handle(unitAt(data + 2 * i));
       ++i;
     }
     ConsumeBytes(units * 2);

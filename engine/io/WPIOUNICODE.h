@@ -1,4 +1,5 @@
-// Unicode text (UTF-16 little-endian, no byte order mark): reader and writer.
+// Unicode text (UTF-16): reader (either byte order, after a byte order mark) and writer (little-endian, no
+// byte order mark).
 #pragma once
 
 #include "WPIo.h"
@@ -9,7 +10,8 @@ class TWPUNITextReader : public TWPCustomTextReader {
  public:
   explicit TWPUNITextReader(TWPRTFDataCollection* document) : TWPCustomTextReader(document) {}
   static bool UseForFormat(std::string_view name);
-  using TWPReaderWriter::UseForContents;
+  // A UTF-16 byte order mark marks Unicode text.
+  static bool UseForContents(std::span<const uint8_t> firstBytes);
   TWPRTFDataBlock* Parse(TWPStream& stream) override;
 };
 

@@ -17,7 +17,6 @@ namespace zant {
 namespace {
 
 constexpr size_t kSniffSize = 500;
-constexpr int64_t kMaxStreamSize = int64_t{1} << 31;  // 2 GB
 constexpr char16_t kReplacement = 0xFFFD;
 
 std::string Lower(std::string_view text) {
@@ -66,6 +65,26 @@ TWPReaderWriter::TWPReaderWriter(TWPRTFDataCollection* document)
       m_document(document),
       m_props(document != nullptr ? document->Props() : nullptr) {
   if (m_document == nullptr || m_props == nullptr) throw EWPEngineError("We neeed a DataCollection and RTFProperties");
+}
+
+TWPByteOrderMark ByteOrderMarkOf(std::span<const uint8_t> firstBytes) {
+  const size_t n = firstBytes.size();
+  if (n >= 3 && firstBytes[0] == 0xEF && firstBytes[1] == 0xBB && firstBytes[2] == 0xBF) return wpbomUtf8;
+  if (n >= 2 && firstBytes[0] == 0xFF && firstBytes[1] == 0xFE) return wpbomUtf16LE;
+  if (n >= 2 && firstBytes[0] == 0xFE && firstBytes[1] == 0xFF) return wpbomUtf16BE;
+  return wpbomNone;
+}
+
+size_t ByteOrderMarkSize(TWPByteOrderMark mark) {
+  switch (mark) {
+    case wpbomUtf8:
+      return 3;
+    case wpbomUtf16LE:
+    case wpbomUtf16BE:
+      return 2;
+    default:
+      return 0;
+  }
 }
 
 bool TWPReaderWriter::UseForContents(std::span<const uint8_t>) { return false; }
@@ -1141,7 +1160,7 @@ const TWPReaderClass* FindReaderClass(TWPStream& stream, std::string_view format
   const int64_t start = stream.Position();
   const size_t got = stream.Read(first.data(), first.size());
   stream.Seek(start);
-  (void)got;
+  const std::span<const uint8_t> firstBytes(first.data(), got);
   const std::string name = FormatNameOf(formatString);
   const auto& readers = environment.Readers();
   if (!name.empty() && !SameTextIgnoreCase(name, "AUTO")) {
@@ -1150,7 +1169,7 @@ const TWPReaderClass* FindReaderClass(TWPStream& stream, std::string_view format
     }
   }
   for (const TWPReaderClass& c : readers) {
-    if (c.UseForContents != nullptr && c.UseForContents(first)) return &c;
+    if (c.UseForContents != nullptr && c.UseForContents(firstBytes)) return &c;
   }
   const std::string_view ext = DropLeadingDot(extension);
   std::string byExtension = "ANSI";

@@ -55,6 +55,16 @@ std::string FormatNameOf(std::string_view formatString);
 // there are no options.
 std::string FormatOptionPart(std::string_view formatString);
 
+// Readers take input streams of less than this many bytes (2 GB).
+constexpr int64_t kMaxStreamSize = int64_t{1} << 31;
+
+// Byte order marks at the start of text files.
+enum TWPByteOrderMark : int { wpbomNone = 0, wpbomUtf8 = 1, wpbomUtf16LE = 2, wpbomUtf16BE = 3 };
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+// The mark the bytes start with; ByteOrderMarkSize gives its length in bytes.
+TWPByteOrderMark ByteOrderMarkOf(std::span<const uint8_t> firstBytes);
+size_t ByteOrderMarkSize(TWPByteOrderMark mark);
+
 // State shared by readers and writers: the document, its tables, the options and the code page.
 class TWPReaderWriter {
  public:

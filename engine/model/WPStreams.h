@@ -78,18 +78,33 @@ class TWPFileStream : public TWPStream {
 };
 
 // Writes to a temporary file beside the target; Commit renames it over the target, so a failed write
-// never destroys what was there. Without Commit the temporary file is removed.
+// leaves the old file as it was. A symbolic link is written through: its target is replaced and the link
+// kept. A file with further hard links is overwritten in place once the new content is complete, so every
+// name keeps seeing it. A write-protected file is not replaced.
 class TWPSafeFileStream : public TWPFileStream {
  public:
   explicit TWPSafeFileStream(std::string target);
   ~TWPSafeFileStream() override;
+  // False with Error() set when the temporary file cannot be made or the target may not be replaced.
   bool Open();
   bool Commit();
+  // Removes the temporary file (also what the destructor does without a commit).
+  void Discard();
   const std::string& TemporaryPath() const { return m_temporary; }
+  // The file that is replaced: the target, or the file its symbolic links lead to.
+  const std::string& WrittenPath() const { return m_written; }
+  // Why Open or Commit failed, for a message to the user.
+  const std::string& Error() const { return m_error; }
 
  private:
+  bool Fail(const std::string& reason);
+  bool CopyIntoTarget();
+
   std::string m_target;
+  std::string m_written;
   std::string m_temporary;
+  std::string m_error;
+  bool m_inPlace = false;
   bool m_committed = false;
 };
 

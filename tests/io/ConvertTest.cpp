@@ -3,8 +3,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +36,9 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
 }
+
+// The converter's temporary files beside a target.
+bool IsTemporaryName(const fs::path& path) { return path.filename().string().rfind(".zant-", 0) == 0; }
 
 struct TRun {
   int ExitCode = -1;
@@ -171,6 +176,12 @@ TEST_F(ConvertTest, FailuresGiveOneLineAndExitCodeOne) {
        "zant-convert: cannot write '" + Path("none/b.txt").string() + "': No such file or directory\n"},
       {"too few arguments", {Path("a.txt")}, "zant-convert: expected INPUT and OUTPUT (see --help)\n"},
       {"unknown option", {"--fast", Path("a.txt"), Path("b.txt")}, "zant-convert: unknown option --fast\n"},
+      {"unknown input format", {"--input-format", "FOO", Path("a.txt"), Path("kept.txt")},
+       "zant-convert: unknown input format 'FOO'\n"},
+      {"unknown code page for reading", {"--input-options", "-codepage1234,", Path("a.txt"), Path("kept.txt")},
+       "zant-convert: unknown code page 1234\n"},
+      {"unknown code page for writing", {"--options", "codepage99999999", Path("a.txt"), Path("kept.txt")},
+       "zant-convert: unknown code page 99999999\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -181,7 +192,7 @@ TEST_F(ConvertTest, FailuresGiveOneLineAndExitCodeOne) {
   EXPECT_EQ(ReadFile(Path("kept.txt")), "old content");
   // No temporary files are left behind.
   int entries = 0;
-  for (const auto& entry : fs::directory_iterator(m_dir)) entries += entry.path().filename().string().find(".txt.") != std::string::npos;
+  for (const auto& entry : fs::directory_iterator(m_dir)) entries += IsTemporaryName(entry.path());
   EXPECT_EQ(entries, 0);
 }
 
@@ -198,6 +209,112 @@ TEST_F(ConvertTest, ReplacesAnExistingFile) {
   TRun run = Run({Path("a.txt"), Path("b.txt")});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(ReadFile(Path("b.txt")), "new");
+}
+
+TEST_F(ConvertTest, KnownCodePagesAndInputFormatsAreAccepted) {
+  WriteFile(Path("a.txt"), "text");
+  for (const char* options : {"-codepage,", "-codepage1250,", "-codepage65001,", "-codepage932,", "-codepage0,"}) {
+    SCOPED_TRACE(options);
+    TRun run = Run({"--options", options, "--input-format", "ansi", Path("a.txt"), Path("b.txt")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  }
+  TRun automatic = Run({"--input-format", "AUTO", Path("a.txt"), Path("b.txt")});
+  EXPECT_EQ(automatic.ExitCode, 0) << automatic.Err;
+}
+
+TEST_F(ConvertTest, ByteOrderMarksChooseTheReaderAndAreNoText) {
+  const fs::path data = fs::path(__FILE__).parent_path().parent_path() / "data" / "text";
+  const std::string expected = "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\r\n"
+                               "\xE2\x82\xAC \xC3\xBAp\xC4\x9Bl";
+  struct TCase {
+    const char* File;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"utf16le-bom.txt", expected},
+      {"utf16be-bom.txt", expected},
+      {"utf8-bom.txt", expected},
+      {"utf16le-odd.txt", expected + "\xEF\xBF\xBD"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    TRun run = Run({"--options", "-codepage65001,", (data / c.File).string(), Path("out.txt")});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadFile(Path("out.txt")), c.Expected);
+  }
+}
+
+TEST_F(ConvertTest, WriteProtectedFilesAreNotReplaced) {
+  WriteFile(Path("a.txt"), "new");
+  WriteFile(Path("locked.txt"), "old");
+  fs::permissions(Path("locked.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  TRun run = Run({Path("a.txt"), Path("locked.txt")});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "zant-convert: cannot write '" + Path("locked.txt").string() + "': the file is write-protected\n");
+  EXPECT_EQ(ReadFile(Path("locked.txt")), "old");
+}
+
+TEST_F(ConvertTest, SymbolicLinksAreWrittenThroughAndHardLinksKept) {
+  WriteFile(Path("a.txt"), "new");
+  fs::create_directory(Path("real"));
+  WriteFile(Path("real/target.txt"), "old");
+  fs::create_symlink("real/target.txt", Path("link.txt"));
+  fs::create_symlink("link.txt", Path("link-to-link.txt"));
+  TRun run = Run({Path("a.txt"), Path("link-to-link.txt")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+  EXPECT_TRUE(fs::is_symlink(Path("link-to-link.txt")));
+  EXPECT_EQ(ReadFile(Path("real/target.txt")), "new");
+  // A link to a file not there yet makes the file.
+  fs::create_symlink("real/later.txt", Path("dangling.txt"));
+  ASSERT_EQ(Run({Path("a.txt"), Path("dangling.txt")}).ExitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(Path("dangling.txt")));
+  EXPECT_EQ(ReadFile(Path("real/later.txt")), "new");
+
+  WriteFile(Path("shared.txt"), "old and longer");
+  fs::create_hard_link(Path("shared.txt"), Path("other-name.txt"));
+  ASSERT_EQ(Run({Path("a.txt"), Path("shared.txt")}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(Path("other-name.txt")), "new");
+  EXPECT_EQ(fs::hard_link_count(Path("shared.txt")), 2u);
+  for (const auto& entry : fs::recursive_directory_iterator(m_dir)) EXPECT_FALSE(IsTemporaryName(entry.path()));
+}
+
+TEST_F(ConvertTest, LongFileNamesGetAShortTemporaryName) {
+  WriteFile(Path("a.txt"), "new");
+  const std::string name = std::string(250, 'n') + ".txt";
+  TRun run = Run({Path("a.txt"), Path(name)});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(ReadFile(Path(name)), "new");
+}
+
+// A signal while the output is written removes the temporary file and leaves the old output.
+TEST_F(ConvertTest, StoppedBySignalLeavesNoTemporaryFile) {
+  std::string big;
+  for (int i = 0; i < 400000; ++i) big += "line of text number " + std::to_string(i) + "\r\n";
+  WriteFile(Path("big.txt"), big);
+  WriteFile(Path("out.rtf"), "old");
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::vector<std::string> all = {ZANT_CONVERT_EXE, Path("big.txt").string(), Path("out.rtf").string()};
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, ZANT_CONVERT_EXE, nullptr, nullptr, argv.data(), environ), 0);
+    bool seen = false;
+    int status = 0;
+    while (!seen && waitpid(pid, &status, WNOHANG) == 0) {
+      for (const auto& entry : fs::directory_iterator(m_dir)) seen = seen || IsTemporaryName(entry.path());
+    }
+    if (!seen) continue;  // finished before the temporary file was seen: try again
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    if (!WIFSIGNALED(status)) continue;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    for (const auto& entry : fs::directory_iterator(m_dir)) EXPECT_FALSE(IsTemporaryName(entry.path()));
+    EXPECT_EQ(ReadFile(Path("out.rtf")), "old");
+    return;
+  }
+  GTEST_SKIP() << "the converter always finished before it could be stopped";
 }
 
 TEST_F(ConvertTest, ListsFormats) {
@@ -275,8 +392,8 @@ TEST_F(ConvertTest, RejectsBadPageAndResolutionArguments) {
   const std::vector<TCase> cases = {
       {"page past the end", {"--page", "5"}, "zant-convert: page 5 does not exist: the document has 1 pages\n"},
       {"page 0", {"--page", "0"}, "zant-convert: --page must be a page number from 1\n"},
-      {"resolution not a number", {"--dpi", "9x"}, "zant-convert: --dpi must be a whole number from 10 to 2400\n"},
-      {"resolution too high", {"--dpi", "100000"}, "zant-convert: --dpi must be a whole number from 10 to 2400\n"},
+      {"resolution not a number", {"--dpi", "9x"}, "zant-convert: --dpi must be a whole number from 10 to 1200\n"},
+      {"resolution too high", {"--dpi", "100000"}, "zant-convert: --dpi must be a whole number from 10 to 1200\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -291,6 +408,25 @@ TEST_F(ConvertTest, RejectsBadPageAndResolutionArguments) {
   TRun text = Run({Path("a.txt").string(), Path("b.txt").string(), "--page", "1"});
   EXPECT_EQ(text.ExitCode, 1);
   EXPECT_EQ(text.Err, "zant-convert: --page and --dpi apply to PNG output only\n");
+}
+
+TEST_F(ConvertTest, PagesAlreadyWrittenGoWhenALaterPageFails) {
+  // A small first page and a second one too large to render at 300 dots per inch.
+  WriteFile(Path("two.rtf"), "{\\rtf1\\ansi\\paperw1440\\paperh1440\\margl100\\margr100\\margt100\\margb100 one\\sect"
+                             "\\sectd\\pgwsxn126720\\pghsxn126720 two\\par}");
+  TRun run = Run({Path("two.rtf").string(), Path("p.png").string(), "--dpi", "300"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(run.Err.ends_with("zant-convert: page 2 is too large to render\n")) << run.Err;
+  EXPECT_FALSE(fs::exists(Path("p-1.png")));
+  EXPECT_FALSE(fs::exists(Path("p-2.png")));
+}
+
+TEST_F(ConvertTest, HighestResolutionRendersAnA4Page) {
+  WriteFile(Path("a4.rtf"), "{\\rtf1\\ansi\\paperw11906\\paperh16838 A4 page\\par}");
+  TRun run = Run({Path("a4.rtf").string(), Path("a4.png").string(), "--page", "1", "--dpi", "1200"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  QImageReader reader(QString::fromStdString(Path("a4.png").string()));
+  EXPECT_EQ(reader.size(), QSize(9922, 14032));
 }
 
 // Every underline mode, border type and tab leader with cell shading and a header and footer, on one page.

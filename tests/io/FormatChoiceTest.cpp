@@ -93,7 +93,11 @@ TEST(FormatChoice, ReaderByNameThenContentsThenExtension) {
       {"extension xml names no reader", "plain words", "", "xml", "TWPTextReader"},
       {"unknown extension", "plain words", "", "zzz", "TWPTextReader"},
       {"no extension, no contents", "", "", "", "TWPTextReader"},
-      {"unicode is never sniffed", "\xFF\xFEH\0i\0", "", "uni", "TWPTextReader"},
+      {"utf-16le byte order mark is unicode", std::string("\xFF\xFEH\0i\0", 6), "", "txt", "TWPUNITextReader"},
+      {"utf-16be byte order mark is unicode", std::string("\xFE\xFF\0H\0i", 6), "AUTO", "rtf", "TWPUNITextReader"},
+      {"unicode without a mark is not sniffed", std::string("H\0i\0", 4), "", "uni", "TWPTextReader"},
+      {"utf-8 byte order mark stays plain text", "\xEF\xBB\xBFplain", "", "txt", "TWPTextReader"},
+      {"a lone 0xFF is no mark", "\xFF", "", "txt", "TWPTextReader"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

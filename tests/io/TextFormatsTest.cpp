@@ -71,6 +71,9 @@ TEST(PlainTextReader, LineEndsFormFeedsAndBytes) {
       {"utf-8", "\xC5\xA0\xC4\x8D\r\n\xE2\x82\xAC", "ANSI-codepage65001,", {u"\u0160\u010D", u"\u20AC"}},
       {"utf-8 broken by a line end", "a\xC5\r\nb", "ANSI-codepage65001,", {u"a", u"b"}},
       {"utf-8 broken by a backslash", "a\xC5\\", "ANSI-codepage65001,", {u"a\uFFFD\\"}},
+      {"utf-8 byte order mark is no text", "\xEF\xBB\xBF\xC5\xA0", "ANSI-codepage65001,", {u"\u0160"}},
+      {"utf-8 byte order mark decides the code page", "\xEF\xBB\xBF\xC4\x8D\r\nx", "ANSI", {u"\u010D", u"x"}},
+      {"utf-8 mark inside the text is text", "a\xEF\xBB\xBF", "ANSI-codepage65001,", {u"a\uFEFF"}},
   };
   for (const TCase& c : cases) {
     for (bool buffered : {false, true}) {
@@ -111,12 +114,16 @@ TEST(UnicodeTextReader, UnitsLineEndsAndOddBytes) {
     TTexts Expected;
   };
   const TCase cases[] = {
-      {"byte order mark is kept", "\xFF\xFE" + Utf16Bytes(u"H"), {u"\uFEFFH"}},
+      {"little-endian byte order mark is no text", "\xFF\xFE" + Utf16Bytes(u"H\r\n\u010D"), {u"H", u"\u010D"}},
+      {"big-endian byte order mark turns the byte order", std::string("\xFE\xFF\0H\x01\x0D\0\r\0\n\0b", 12),
+       {u"H\u010D", u"b"}},
+      {"a second mark is text", "\xFF\xFE\xFF\xFE" + Utf16Bytes(u"H"), {u"\uFEFFH"}},
       {"cr lf", Utf16Bytes(u"a\r\nb"), {u"a", u"b"}},
       {"lone cr", Utf16Bytes(u"a\rb"), {u"a", u"b"}},
       {"lone lf ends a paragraph", Utf16Bytes(u"a\nb"), {u"a", u"b"}},
       {"cr lf lf", Utf16Bytes(u"a\r\n\nb"), {u"a", u"b"}},
-      {"final odd byte is ignored", Utf16Bytes(u"ab") + "c", {u"ab"}},
+      {"final odd byte stays as a replacement character", Utf16Bytes(u"ab") + "c", {u"ab\uFFFD"}},
+      {"a single byte", "c", {u"\uFFFD"}},
       {"nul unit dropped", Utf16Bytes(std::u16string(u"a\0b", 3)), {u"ab"}},
       {"surrogate pair", Utf16Bytes(u"\U0001F600"), {u"\U0001F600"}},
       {"form feed dropped", Utf16Bytes(u"a\fb"), {u"ab"}},
@@ -175,7 +182,7 @@ TEST(TextWriters, ReadAndWriteGiveTheSameBytes) {
       {"ANSI-codepage1250,", "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2"},
       {"ANSI-codepage932,", "\x83\x5C\x83\x74\x83\x67\r\n\x95\x5C\\"},
       {"ANSI-codepage65001,", "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\n\xE2\x82\xAC"},
-      {"UNICODE", Utf16Bytes(u"\uFEFFa\r\n\u010D\r\n")},
+      {"UNICODE", Utf16Bytes(u"a\r\n\u010D\r\n")},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Format);
