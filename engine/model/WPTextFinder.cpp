@@ -6,6 +6,7 @@
 #include "WPAttrInterfaces.h"
 #include "WPCaseFold.h"
 #include "WPEditRecorder.h"
+#include "WPUtf8.h"
 
 namespace zant {
 
@@ -114,37 +115,54 @@ bool TWPTextFinder::SameChar(char16_t a, char16_t b) const {
   return !CaseSensitive && FoldCase(a) == FoldCase(b);
 }
 
-// The end of a match of the pattern from patternPos on, starting at index; -1 when there is none.
-int TWPTextFinder::MatchAt(const TParagraph& p, int index, size_t patternPos) const {
+// For every start position of the paragraph, the end of the match of the pattern from there, or -1.
+// The wildcard takes the shortest run after which the rest of the pattern matches (a final wildcard the
+// longest it may take), as a backtracking matcher would; the ends are computed one pattern position at a
+// time from the last, so the work grows with the paragraph length times the pattern length.
+void TWPTextFinder::MatchEnds(const TParagraph& p, std::vector<int>& ends) const {
   const int count = p.CharCount();
-  while (patternPos < m_text.size()) {
-    const char16_t want = m_text[patternPos];
-    if (want == Wildcard) {
-      auto mayAbsorb = [&](int i) {
-        if (WildcardStopsAtWordEnd && IsWordSeparator(p.CharItem(i))) return false;
-        if (WildcardStopsAtAttrChange && i > index &&
-            (p.CharAttr(i) & kCharAttrIndexMask) != (p.CharAttr(index) & kCharAttrIndexMask)) {
-          return false;
-        }
-        return true;
-      };
-      if (patternPos + 1 == m_text.size()) {
-        int end = index;
-        while (end < count && mayAbsorb(end)) ++end;
-        return end;
-      }
-      for (int j = index; j <= count; ++j) {
-        const int end = MatchAt(p, j, patternPos + 1);
-        if (end >= 0) return end;
-        if (j == count || !mayAbsorb(j)) break;
-      }
-      return -1;
+  const size_t n = static_cast<size_t>(count) + 1;
+  // stop[i]: the first position from i on that a wildcard starting at i may not absorb (or the end).
+  std::vector<int>& stop = m_stopScratch;
+  stop.assign(n, count);
+  for (int i = count - 1; i >= 0; --i) {
+    const bool blocked = (WildcardStopsAtWordEnd && IsWordSeparator(p.CharItem(i))) ||
+                         (WildcardStopsAtAttrChange && p.HasObjectAt(i));
+    if (blocked) {
+      stop[static_cast<size_t>(i)] = i;
+      continue;
     }
-    if (index >= count || !SameChar(p.CharItem(index), want)) return -1;
-    ++index;
-    ++patternPos;
+    const int after = stop[static_cast<size_t>(i) + 1];
+    stop[static_cast<size_t>(i)] = after;
+    // An attribute change ends what a wildcard starting here may take.
+    if (WildcardStopsAtAttrChange && i + 1 < count &&
+        (p.CharAttr(i + 1) & kCharAttrIndexMask) != (p.CharAttr(i) & kCharAttrIndexMask)) {
+      stop[static_cast<size_t>(i)] = i + 1;
+    }
   }
-  return index;
+  // Past the pattern the match ends where it stands.
+  ends.resize(n);
+  for (size_t i = 0; i < n; ++i) ends[i] = static_cast<int>(i);
+  std::vector<int>& next = m_nextScratch;
+  for (size_t q = m_text.size(); q-- > 0;) {
+    const char16_t want = m_text[q];
+    if (want != Wildcard) {
+      for (int i = 0; i < count; ++i) {
+        ends[static_cast<size_t>(i)] = SameChar(p.CharItem(i), want) ? ends[static_cast<size_t>(i) + 1] : -1;
+      }
+      ends[static_cast<size_t>(count)] = -1;
+    } else if (q + 1 == m_text.size()) {
+      for (size_t i = 0; i < n; ++i) ends[i] = stop[i];
+    } else {
+      // next[i]: the first position from i on where the rest of the pattern matches.
+      next.assign(n + 1, -1);
+      for (size_t i = n; i-- > 0;) next[i] = ends[i] >= 0 ? static_cast<int>(i) : next[i + 1];
+      for (size_t i = 0; i < n; ++i) {
+        const int at = next[i];
+        ends[i] = at >= 0 && at <= stop[i] ? ends[static_cast<size_t>(at)] : -1;
+      }
+    }
+  }
 }
 
 bool TWPTextFinder::PassesFilter(const TParagraph& p, int start, int end) const {
@@ -189,9 +207,10 @@ bool TWPTextFinder::Next(std::u16string_view text) {
   for (TParagraph* p = from.Paragraph; p != nullptr; p = NextText(p)) {
     int i = p == from.Paragraph ? std::min(from.Index, p->CharCount()) : 0;
     if (p == from.Paragraph && stepOver) ++i;
+    MatchEnds(*p, m_endsScratch);
     for (; i <= p->CharCount(); ++i) {
       if (m_limit.Paragraph == p && i >= m_limit.Index) return m_found = false;
-      const int end = MatchAt(*p, i, 0);
+      const int end = m_endsScratch[static_cast<size_t>(i)];
       if (end < 0 || !Accept(*p, i, end)) continue;
       if (m_limit.Paragraph == p && end > m_limit.Index) return m_found = false;
       m_start = {p, i};
@@ -259,11 +278,7 @@ std::u16string TWPTextFinder::FoundWideText() const {
   return text;
 }
 
-std::string TWPTextFinder::FoundText() const {
-  std::string text;
-  for (char16_t c : FoundWideText()) text.push_back(c < 256 ? static_cast<char>(c) : '?');
-  return text;
-}
+std::string TWPTextFinder::FoundText() const { return NarrowUtf8(FoundWideText()); }
 
 void TWPTextFinder::SelectFound() {
   m_cursor.HideSelection();
@@ -299,7 +314,10 @@ bool TWPTextFinder::Replace(std::u16string_view text) {
     p->DeleteChars(start, end - start);
     p->InsertTextAt(start, text, attr);
   } else {
-    const uint32_t attr = start < p->CharCount() ? p->CharAttr(start) & kCharAttrIndexMask : p->DefaultCharAttr();
+    // The attributes the found text has in common, read before it goes.
+    FoundAttr().Refresh(true);
+    const uint32_t attr = p->Props() != nullptr ? p->Props()->AttrCache().FindOrAddCharAttr(FoundAttr().FoundRecord())
+                                                : p->DefaultCharAttr();
     m_cursor.SetSelection(m_start.Paragraph, m_start.Index, m_end.Index, m_end.Paragraph);
     if (!m_cursor.DeleteSelection(false, true)) {
       m_protected = m_cursor.ProtectionStopped();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "WPCursor.h"
 
@@ -47,6 +48,7 @@ class TWPTextFinder {
   bool Next(std::u16string_view text = {});
   bool Prev(std::u16string_view text = {});
   int FoundLength() const;
+  // The found text as UTF-8 (paragraph ends as carriage returns).
   std::string FoundText() const;
   std::u16string FoundWideText() const;
   void SelectFound();
@@ -59,7 +61,7 @@ class TWPTextFinder {
 
  private:
   bool SameChar(char16_t a, char16_t b) const;
-  int MatchAt(const TParagraph& p, int index, size_t patternPos) const;
+  void MatchEnds(const TParagraph& p, std::vector<int>& ends) const;
   bool Accept(const TParagraph& p, int start, int end) const;
   bool PassesFilter(const TParagraph& p, int start, int end) const;
   TWPPosition Locate(int absolutePosition) const;
@@ -75,6 +77,10 @@ class TWPTextFinder {
   bool m_backward = false;
   TWPPosition m_limit;
   bool m_protected = false;
+  // Work arrays of the matcher, kept between searches.
+  mutable std::vector<int> m_endsScratch;
+  mutable std::vector<int> m_stopScratch;
+  mutable std::vector<int> m_nextScratch;
 };
 
 }  // namespace zant

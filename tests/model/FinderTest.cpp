@@ -76,6 +76,9 @@ TEST(Finder, Wildcards) {
       {"the search goes on after a refused start", "a b acf", "a*f", true, false, "acf"},
       {"trailing wildcard stops at an attribute change", "abcd", "a*", false, true, "ab"},
       {"two wildcards", "one two three", "o*t*e", false, false, "one two thre"},
+      {"a wildcard inside may not take an attribute change", "abcd", "a*d", false, true, nullptr},
+      {"a wildcard takes nothing before an attribute change", "abcd", "b*c", false, true, "bc"},
+      {"a wildcard inside the bold run", "abcd", "c*d", false, true, "cd"},
   };
   for (const TWildcardCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,6 +96,121 @@ TEST(Finder, Wildcards) {
       EXPECT_EQ(finder.FoundText(), c.expected);
     }
   }
+}
+
+// What a backtracking matcher gives: the first start and, for it, the end with the shortest inner
+// wildcards and the longest final one. Word separators here are only blanks.
+int ReferenceEnd(const std::u16string& text, int index, const std::u16string& pattern, size_t q, bool stopAtBlank) {
+  const int count = static_cast<int>(text.size());
+  if (q == pattern.size()) return index;
+  if (pattern[q] != u'*') {
+    return index < count && text[static_cast<size_t>(index)] == pattern[q]
+               ? ReferenceEnd(text, index + 1, pattern, q + 1, stopAtBlank)
+               : -1;
+  }
+  auto absorbs = [&](int i) { return !(stopAtBlank && text[static_cast<size_t>(i)] == u' '); };
+  if (q + 1 == pattern.size()) {
+    while (index < count && absorbs(index)) ++index;
+    return index;
+  }
+  for (int j = index; j <= count; ++j) {
+    const int end = ReferenceEnd(text, j, pattern, q + 1, stopAtBlank);
+    if (end >= 0) return end;
+    if (j == count || !absorbs(j)) break;
+  }
+  return -1;
+}
+
+TEST(Finder, WildcardsMatchAsBacktrackingWouldOnEveryShortText) {
+  uint32_t seed = 12345;
+  auto random = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text;
+    for (uint32_t k = random(12); k > 0; --k) text.push_back(u"ab "[random(3)]);
+    std::u16string pattern;
+    for (uint32_t k = 1 + random(6); k > 0; --k) pattern.push_back(u"ab*"[random(3)]);
+    const bool stopAtBlank = random(2) == 1;
+    SCOPED_TRACE("text '" + testing::A(text) + "' pattern '" + testing::A(pattern) + "'");
+    int start = -1;
+    int end = -1;
+    for (int i = 0; i <= static_cast<int>(text.size()) && end < 0; ++i) {
+      end = ReferenceEnd(text, i, pattern, 0, stopAtBlank);
+      start = i;
+    }
+    TWPRTFDataCollection doc;
+    SetBody(doc, "x");
+    TextPar(doc, 0)->SetText(text, 0);
+    TWPTextFinder& finder = doc.Cursor().Finder();
+    finder.ToStart();
+    finder.WildcardStopsAtWordEnd = stopAtBlank;
+    ASSERT_EQ(finder.Next(pattern), end >= 0);
+    if (end < 0) continue;
+    EXPECT_EQ(finder.FoundStart().Index, start);
+    EXPECT_EQ(finder.FoundEnd().Index, end);
+  }
+}
+
+TEST(Finder, ManyWildcardsInALongParagraphFinishQuickly) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "x");
+  TextPar(doc, 0)->SetText(std::u16string(20000, u'a'), 0);
+  TWPTextFinder& finder = doc.Cursor().Finder();
+  finder.ToStart();
+  EXPECT_FALSE(finder.Next(u"a*a*a*a*a*b"));
+  TextPar(doc, 0)->SetText(std::u16string(20000, u'a') + u"b", 0);
+  finder.ToStart();
+  ASSERT_TRUE(finder.Next(u"a*a*a*a*a*b"));
+  EXPECT_EQ(finder.FoundStart().Index, 0);
+  EXPECT_EQ(finder.FoundEnd().Index, 20001);
+}
+
+TEST(Finder, WildcardStopsAtAnObjectWithTheAttributeStop) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "abcdef");
+  TextPar(doc, 0)->CreateObjectAt(3, wpobjBookmark, false, false);
+  const std::u16string text(TextPar(doc, 0)->Text());
+  TWPTextFinder& finder = doc.Cursor().Finder();
+  finder.ToStart();
+  ASSERT_TRUE(finder.Next(u"a*"));
+  EXPECT_EQ(finder.FoundEnd().Index, static_cast<int>(text.size()));
+  finder.ToStart();
+  finder.WildcardStopsAtAttrChange = true;
+  ASSERT_TRUE(finder.Next(u"a*"));
+  EXPECT_EQ(finder.FoundEnd().Index, 3);
+  finder.ToStart();
+  EXPECT_FALSE(finder.Next(u"a*f"));
+}
+
+TEST(Finder, FoundTextIsUtf8AndMultiParagraphReplaceTakesTheFoundAttributes) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "x|y");
+  TextPar(doc, 0)->SetText(u"x\u010D\u20AC", 0);
+  TWPTextFinder& finder = doc.Cursor().Finder();
+  finder.ToStart();
+  ASSERT_TRUE(finder.Next(u"\u010D\u20AC"));
+  EXPECT_EQ(finder.FoundText(), "\xC4\x8D\xE2\x82\xAC");
+
+  // "xab|cdy" with "ab" and "cd" bold, "a" italic too: the replacement of "ab|cd" is bold only.
+  SetBody(doc, "xab|cdy");
+  CharAttrRecord boldItalic = doc.Props()->AttrCache().GetCharAttr(BoldIndex(doc));
+  boldItalic.Set(WPAT_CharStyleMask, StyleBit(afsBold) | StyleBit(afsItalic));
+  boldItalic.Set(WPAT_CharStyleON, StyleBit(afsBold) | StyleBit(afsItalic));
+  const uint32_t boldItalicIndex = doc.Props()->AttrCache().FindOrAddCharAttr(boldItalic);
+  TextPar(doc, 0)->SetCharAttrIndex(1, boldItalicIndex);
+  TextPar(doc, 0)->SetCharAttrIndex(2, BoldIndex(doc));
+  TextPar(doc, 1)->SetCharAttrIndex(0, BoldIndex(doc));
+  TextPar(doc, 1)->SetCharAttrIndex(1, BoldIndex(doc));
+  finder.ToStart();
+  ASSERT_TRUE(finder.Next(u"d"));
+  finder.SetFoundPos(1);
+  ASSERT_TRUE(finder.Replace(u"Z"));
+  EXPECT_EQ(BodyText(doc), "xZy");
+  const CharAttrRecord& result = doc.Props()->AttrCache().GetCharAttr(TextPar(doc, 0)->CharAttr(1) & kCharAttrIndexMask);
+  EXPECT_EQ(result.Value(WPAT_CharStyleON) & StyleBit(afsBold), StyleBit(afsBold));
+  EXPECT_EQ(result.Value(WPAT_CharStyleON) & StyleBit(afsItalic), 0);
 }
 
 TEST(Finder, WholeWords) {
