@@ -58,12 +58,14 @@ void TParagraph::SetParagraphType(TWPParagraphType type) {
 // ---------------------------------------------------------------- tree links
 
 void TParagraph::FreeChildren() {
+  TWPTextObj::ObjectOrderChanged();
   TParagraph* child = m_firstChild;
   m_firstChild = nullptr;
   FreeChainQuietly(child);
 }
 
 void TParagraph::FreeChainQuietly(TParagraph* child) {
+  TWPTextObj::ObjectOrderChanged();
   ++s_treeGeneration;
   if (child != nullptr && child->m_prev != nullptr) child->m_prev->m_next = nullptr;
   while (child != nullptr) {
@@ -81,6 +83,7 @@ void TParagraph::FreeChainQuietly(TParagraph* child) {
 }
 
 void TParagraph::UnlinkAlone() {
+  TWPTextObj::ObjectOrderChanged();
   ++s_treeGeneration;
   if (m_prev != nullptr) {
     m_prev->m_next = m_next;
@@ -101,6 +104,7 @@ void TParagraph::SetBlockRecursive(TWPRTFDataBlock* block) {
 }
 
 void TParagraph::AttachChain(TParagraph* parent, TWPRTFDataBlock* block) {
+  TWPTextObj::ObjectOrderChanged();
   ++s_treeGeneration;
   for (TParagraph* p = this; p != nullptr; p = p->m_next) {
     p->m_parent = parent;
@@ -196,6 +200,7 @@ TParagraph* TParagraph::AppendChild(TParagraph* p) {
 }
 
 void TParagraph::Unlink() {
+  TWPTextObj::ObjectOrderChanged();
   if (TWPRTFDataCollection* document = Document()) {
     document->ParagraphLeaving(*this, TWPLeaveReason::Unlinked, nullptr, 0);
     TParagraph* active = document->ActiveParagraph();
@@ -208,6 +213,7 @@ void TParagraph::Unlink() {
 }
 
 void TParagraph::DetachRest() {
+  TWPTextObj::ObjectOrderChanged();
   ++s_treeGeneration;
   if (m_prev != nullptr) {
     m_prev->m_next = nullptr;
@@ -527,6 +533,7 @@ void TParagraph::SetCharAttrIndex(int index, uint32_t attrIndex) {
 }
 
 void TParagraph::SetText(std::u16string_view text, uint32_t attrIndex) {
+  TWPTextObj::ObjectOrderChanged();
   const int length = static_cast<int>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c != 13; }));
   m_charCount = 0;
   Reallocate(length + 1);
@@ -623,6 +630,7 @@ uint16_t TParagraph::ObjectRef(int index) const {
 }
 
 void TParagraph::SetObjectRef(int index, uint16_t k) {
+  TWPTextObj::ObjectOrderChanged();
   if (index < 0 || index >= m_capacity) return;
   EnsureObjectRefs();
   m_objectRefs[index] = k;
@@ -696,6 +704,7 @@ std::vector<std::pair<int, TWPTextObj*>> TParagraph::ObjectsInOrder() const {
 }
 
 void TParagraph::FreeObjects() {
+  TWPTextObj::ObjectOrderChanged();
   std::vector<std::unique_ptr<TWPTextObj>> objects = std::move(m_objectList);
   m_objectList.clear();
   for (auto& object : objects) {

@@ -177,6 +177,10 @@ class TParagraph : public TWPTextStyle {
   // the object it carries (0 = none) and, once created, is as long as the character arrays.
   const std::vector<std::unique_ptr<TWPTextObj>>& ObjectList() const { return m_objectList; }
   bool HasObjectRefs() const { return m_objectRefs != nullptr; }
+  // Slot k (1-based) of the object list was emptied and may be used again.
+  void ObjectSlotEmptied(int k) {
+    if (k >= 1 && k - 1 < m_objectSlotHint) m_objectSlotHint = static_cast<uint16_t>(k - 1);
+  }
   const uint16_t* ObjectRefs() const { return m_objectRefs.get(); }
   uint16_t ObjectRef(int index) const;
   void SetObjectRef(int index, uint16_t k);
@@ -231,6 +235,8 @@ class TParagraph : public TWPTextStyle {
   int m_splitTag = 0;
   int m_numberValue = 0;
   uint16_t m_displayAttrSlots = 0;
+  // No empty slot of the object list lies before this index (where a slot is emptied it is lowered).
+  uint16_t m_objectSlotHint = 0;
   // A view into the character storage, used like the array it points into.
   template <class T>
   struct TStorageView {

@@ -106,6 +106,7 @@ bool TParagraph::DeleteCharAt(int index) {
 }
 
 bool TParagraph::DeleteChars(int start, int count) {
+  TWPTextObj::ObjectOrderChanged();
   if (start < 0) {
     count += start;
     start = 0;
@@ -131,6 +132,7 @@ bool TParagraph::DeleteChars(int start, int count) {
     if (k > m_objectList.size() || !m_objectList[k - 1u]) continue;
     std::unique_ptr<TWPTextObj> object = std::move(m_objectList[k - 1u]);
     object->m_paragraph = nullptr;
+    ObjectSlotEmptied(k);
   }
   ClearSpellMarks(m_charAttrs.get(), m_charCount, start);
   if (TWPRTFDataCollection* document = Document()) document->CharsDeleted(*this, start, count);
@@ -142,6 +144,7 @@ bool TParagraph::DeleteChars(int start, int count) {
 // ---------------------------------------------------------------- split and join
 
 TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
+  TWPTextObj::ObjectOrderChanged();
   if (IsTable() || IsRow()) return nullptr;
   index = std::clamp(index, 0, m_charCount);
   // A split gets a snapshot of its own: merged into an older one, undoing the split alone would
@@ -228,6 +231,7 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
         if (k == 0 || k > m_objectList.size()) continue;
         if (renumbered[k] == 0 && m_objectList[k - 1u]) {
           created->m_objectList.push_back(std::move(m_objectList[k - 1u]));
+          ObjectSlotEmptied(k);
           created->m_objectList.back()->m_paragraph = created;
           renumbered[k] = static_cast<uint16_t>(created->m_objectList.size());
         }
@@ -249,6 +253,7 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
 }
 
 bool TParagraph::JoinWithNext() {
+  TWPTextObj::ObjectOrderChanged();
   const bool intoChild = IsCell() || HasChildren();
   TParagraph* partner = intoChild ? m_firstChild : m_next;
   if (partner == nullptr || partner->IsTable() || partner->IsRow()) return false;
@@ -316,6 +321,7 @@ bool TParagraph::JoinWithNext() {
 // ---------------------------------------------------------------- copies
 
 void TParagraph::Assign(const TParagraph& source, bool withChildren) {
+  TWPTextObj::ObjectOrderChanged();
   if (&source == this) return;
   m_type = source.m_type;
   // Selection marks and saved-position marks belong to this paragraph, not to the copied content.

@@ -27,6 +27,8 @@ constexpr std::string_view kTypeNames[kTextObjTypeCount] = {
 constexpr int kModeToFlag[18] = {0, 3, 4, 6, 7, 1, 2, 8, 9, 10, 11, 14, 12, 13, 15, 16, 17, 19};
 
 std::atomic<int> g_nextPairId{0};
+// Counts changes of the order of objects in any document; remembered partners from before are stale.
+std::atomic<uint64_t> g_objectOrder{1};
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -34,21 +36,24 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
-// Walks the objects of a paragraph chain in document order, forward or backward from a position.
+// Walks the objects of a paragraph chain in document order, forward or backward from a position; only the
+// characters between the position and the object where the walk stops are looked at.
 template <typename Visit>
 void WalkObjects(TParagraph* start, int position, bool forward, Visit visit) {
   bool first = true;
   for (TParagraph* p = start; p != nullptr; p = forward ? p->NextInDocument() : p->PrevInDocument()) {
-    auto objects = p->ObjectsInOrder();
-    if (forward) {
-      for (const auto& [pos, object] : objects) {
-        if (first && pos <= position) continue;
-        if (visit(p, pos, object)) return;
-      }
-    } else {
-      for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        if (first && it->first >= position) continue;
-        if (visit(p, it->first, it->second)) return;
+    if (p->HasObjectRefs()) {
+      const int count = p->CharCount();
+      if (forward) {
+        for (int i = first ? position + 1 : 0; i < count; ++i) {
+          TWPTextObj* object = p->ObjectAt(i);
+          if (object != nullptr && visit(p, i, object)) return;
+        }
+      } else {
+        for (int i = first ? std::min(position, count) - 1 : count - 1; i >= 0; --i) {
+          TWPTextObj* object = p->ObjectAt(i);
+          if (object != nullptr && visit(p, i, object)) return;
+        }
       }
     }
     first = false;
@@ -115,9 +120,15 @@ bool TWPODummyObject::SaveToData(std::vector<uint8_t>& out) {
 
 // ---------------------------------------------------------------- TWPTextObj
 
-TWPTextObj::TWPTextObj(TWPTextObjType type) { SetObjType(type); }
+TWPTextObj::TWPTextObj(TWPTextObjType type) {
+  SetObjType(type);
+  ObjectOrderChanged();
+}
+
+void TWPTextObj::ObjectOrderChanged() { g_objectOrder.fetch_add(1, std::memory_order_relaxed); }
 
 TWPTextObj::~TWPTextObj() {
+  ObjectOrderChanged();
   if (m_onDestroy) {
     try {
       m_onDestroy(*this);
@@ -129,7 +140,10 @@ TWPTextObj::~TWPTextObj() {
     // Destroyed while attached: the paragraph forgets it; ownership was with the slot being cleared.
     TParagraph* paragraph = m_paragraph;
     const int k = ListIndex();
-    if (k > 0) (void)paragraph->m_objectList[k - 1u].release();
+    if (k > 0) {
+      (void)paragraph->m_objectList[k - 1u].release();
+      paragraph->ObjectSlotEmptied(k);
+    }
     m_paragraph = nullptr;
     if (paragraph->m_objectRefs) {
       for (int i = 0; i < paragraph->m_capacity; ++i) {
@@ -147,12 +161,19 @@ void TWPTextObj::MarkParagraph() {
   if (m_paragraph != nullptr) m_paragraph->Include(psMustReformat);
 }
 
+void TWPTextObj::SetPairId(int id) {
+  m_pairId = id;
+  ObjectOrderChanged();
+}
+
 void TWPTextObj::SetObjType(TWPTextObjType type) {
+  ObjectOrderChanged();
   m_type = type;
   if (type == wpobjTextProtection && !(m_flags & wpobjfEditField)) m_flags |= wpobjfProtect;
 }
 
 void TWPTextObj::SetObjFlags(uint32_t flags) {
+  if (((m_flags ^ flags) & (wpobjfPaired | wpobjfOpening | wpobjfClosing)) != 0) ObjectOrderChanged();
   const bool positionChanged = ((m_flags ^ flags) & wpobjfPositionMask) != 0;
   m_flags = flags;
   if (positionChanged) MarkParagraph();
@@ -219,20 +240,39 @@ void TWPTextObj::SetWrap(int v) {
 int TWPTextObj::ListIndex() const {
   if (m_paragraph == nullptr) return 0;
   const auto& list = m_paragraph->m_objectList;
+  const size_t known = static_cast<size_t>(m_knownListIndex);
+  if (known >= 1 && known <= list.size() && list[known - 1].get() == this) return m_knownListIndex;
+  IndexParagraph(*m_paragraph);
+  return m_knownListIndex;
+}
+
+void TWPTextObj::IndexParagraph(const TParagraph& paragraph) {
+  const auto& list = paragraph.m_objectList;
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].get() == this) return static_cast<int>(i) + 1;
+    if (list[i]) {
+      list[i]->m_knownListIndex = static_cast<int>(i) + 1;
+      list[i]->m_knownPosition = -1;
+    }
   }
-  return 0;
+  if (!paragraph.m_objectRefs) return;
+  // From the end, so that a reference found twice gives its first place.
+  for (int i = paragraph.m_charCount - 1; i >= 0; --i) {
+    const uint16_t k = paragraph.m_objectRefs[i];
+    if (k != 0 && k <= list.size() && list[k - 1u]) list[k - 1u]->m_knownPosition = i;
+  }
 }
 
 int TWPTextObj::Attach(TParagraph* paragraph) {
+  TWPTextObj::ObjectOrderChanged();
   if (paragraph == nullptr) throw EWPEngineError("par=nil in TWPTextObj.Attach()");
   if (m_paragraph == paragraph) {
     if (const int k = ListIndex(); k > 0) return k;
   }
   std::unique_ptr<TWPTextObj> self = m_paragraph != nullptr ? Detach() : std::unique_ptr<TWPTextObj>(this);
   auto& list = paragraph->m_objectList;
-  auto empty = std::find_if(list.begin(), list.end(), [](const auto& slot) { return !slot; });
+  // Emptied slots are used again; the search starts where the paragraph knows no empty slot lies before.
+  const size_t from = std::min<size_t>(paragraph->m_objectSlotHint, list.size());
+  auto empty = std::find_if(list.begin() + static_cast<std::ptrdiff_t>(from), list.end(), [](const auto& slot) { return !slot; });
   int index;
   if (empty != list.end()) {
     *empty = std::move(self);
@@ -241,6 +281,7 @@ int TWPTextObj::Attach(TParagraph* paragraph) {
     list.push_back(std::move(self));
     index = static_cast<int>(list.size());
   }
+  paragraph->m_objectSlotHint = static_cast<uint16_t>(std::min(index, 0xFFFF));
   m_paragraph = paragraph;
   if (m_embedded && m_embedded->Document() == nullptr) m_embedded->SetDocument(paragraph->Document());
   if (m_pendingStyleText) {
@@ -252,6 +293,7 @@ int TWPTextObj::Attach(TParagraph* paragraph) {
 }
 
 std::unique_ptr<TWPTextObj> TWPTextObj::Detach() {
+  TWPTextObj::ObjectOrderChanged();
   TParagraph* paragraph = m_paragraph;
   if (paragraph == nullptr) return nullptr;
   if (m_flags & wpobjfActive) {
@@ -277,7 +319,10 @@ std::unique_ptr<TWPTextObj> TWPTextObj::Detach() {
     }
   }
   std::unique_ptr<TWPTextObj> self;
-  if (k > 0) self = std::move(paragraph->m_objectList[k - 1u]);
+  if (k > 0) {
+    self = std::move(paragraph->m_objectList[k - 1u]);
+    paragraph->ObjectSlotEmptied(k);
+  }
   m_paragraph = nullptr;
   return self;
 }
@@ -285,22 +330,37 @@ std::unique_ptr<TWPTextObj> TWPTextObj::Detach() {
 int TWPTextObj::Position() const {
   const int k = ListIndex();
   if (k == 0 || !m_paragraph->m_objectRefs) return -1;
-  for (int i = 0; i < m_paragraph->m_charCount; ++i) {
-    if (m_paragraph->m_objectRefs[i] == k) return i;
+  const int known = m_knownPosition;
+  if (known >= 0 && known < m_paragraph->m_charCount && m_paragraph->m_objectRefs[known] == k) {
+    // The remembered place holds this object; an earlier one may too only in a damaged paragraph.
+    return known;
   }
-  return -1;
+  IndexParagraph(*m_paragraph);
+  return m_knownPosition;
 }
 
 TWPTextObj* TWPTextObj::Partner() const { return Partner(nullptr, nullptr); }
 
 TWPTextObj* TWPTextObj::Partner(TParagraph** partnerParagraph, int* partnerPosition) const {
-  if (m_paragraph == nullptr || !(IsOpening() || IsClosing())) return nullptr;
+  if (m_paragraph == nullptr || !(IsOpening() || IsClosing()) || Position() < 0) return nullptr;
+  const uint64_t order = g_objectOrder.load(std::memory_order_relaxed);
+  if (m_knownPartnerOrder != order) {
+    m_knownPartner = FindPartner();
+    m_knownPartnerOrder = order;
+  }
+  TWPTextObj* found = m_knownPartner;
+  if (found == nullptr) return nullptr;
+  if (partnerParagraph) *partnerParagraph = found->m_paragraph;
+  if (partnerPosition) *partnerPosition = found->Position();
+  return found;
+}
+
+TWPTextObj* TWPTextObj::FindPartner() const {
   const bool forward = IsOpening();
   const int position = Position();
-  if (position < 0) return nullptr;
   TWPTextObj* found = nullptr;
   int depth = 0;
-  WalkObjects(m_paragraph, position, forward, [&](TParagraph* p, int pos, TWPTextObj* object) {
+  WalkObjects(m_paragraph, position, forward, [&](TParagraph*, int, TWPTextObj* object) {
     if (object == this || object->m_type != m_type) return false;
     bool match = false;
     if (m_pairId != 0) {
@@ -316,8 +376,6 @@ TWPTextObj* TWPTextObj::Partner(TParagraph** partnerParagraph, int* partnerPosit
     }
     if (!match) return false;
     found = object;
-    if (partnerParagraph) *partnerParagraph = p;
-    if (partnerPosition) *partnerPosition = pos;
     return true;
   });
   return found;

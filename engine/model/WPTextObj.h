@@ -213,7 +213,7 @@ class TWPTextObj {
   int CParam() const { return m_cParam; }
   void SetCParam(int v) { m_cParam = v; }
   int PairId() const { return m_pairId; }
-  void SetPairId(int id) { m_pairId = id; }
+  void SetPairId(int id);
 
   // The optional string list.
   std::vector<std::string>* Extra() const { return m_extra.get(); }
@@ -252,9 +252,13 @@ class TWPTextObj {
   int Position() const;
   int ListIndex() const;  // 1-based index in the paragraph's list, 0 when detached
 
+  // Found once and then remembered until objects or paragraphs are added, removed or moved anywhere.
   TWPTextObj* Partner() const;
   // The partner's paragraph and position are given too when asked for.
   TWPTextObj* Partner(TParagraph** partnerParagraph, int* partnerPosition) const;
+  // Called wherever objects or paragraphs are added, removed or reordered: remembered partners are
+  // looked up again.
+  static void ObjectOrderChanged();
   std::u16string EnclosedText() const;
   std::u16string SourceText() const;
 
@@ -275,6 +279,15 @@ class TWPTextObj {
  private:
   friend class TParagraph;
   void MarkParagraph();
+  TWPTextObj* FindPartner() const;
+  // Remembers the list index and position of every object of the paragraph in one pass.
+  static void IndexParagraph(const TParagraph& paragraph);
+
+  // Remembered places; each is checked before it is used.
+  mutable int m_knownListIndex = 0;
+  mutable int m_knownPosition = -1;
+  mutable TWPTextObj* m_knownPartner = nullptr;
+  mutable uint64_t m_knownPartnerOrder = 0;
 
   TWPTextObjType m_type = wpobjCustom;
   std::shared_ptr<TWPObject> m_embedded;

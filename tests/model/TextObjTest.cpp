@@ -89,6 +89,69 @@ TEST_F(TextObjects, PairIdDecidesThePartner) {
   EXPECT_EQ(open1->EnclosedText(), u"ab");
 }
 
+// Remembered partners follow every change of the objects: insertion, deletion, flags, moved paragraphs.
+TEST_F(TextObjects, PartnersFollowEditsOfTheObjects) {
+  par->SetText(u"abc", 0);
+  TWPTextObj* open = par->CreateObjectAt(0, wpobjSPANStyle, true, false);
+  TWPTextObj* close = par->AppendNewObject(wpobjSPANStyle, true, true);
+  ASSERT_EQ(open->Partner(), close);
+  // A nested pair put in between takes the depth count into account.
+  TWPTextObj* innerOpen = par->CreateObjectAt(2, wpobjSPANStyle, true, false);
+  EXPECT_EQ(open->Partner(), nullptr);
+  EXPECT_EQ(innerOpen->Partner(), close);
+  TWPTextObj* innerClose = par->CreateObjectAt(3, wpobjSPANStyle, true, true);
+  EXPECT_EQ(open->Partner(), close);
+  EXPECT_EQ(innerOpen->Partner(), innerClose);
+  // Typing moves the positions given with the partner.
+  par->InsertTextAt(0, u"xy", 0);
+  TParagraph* partnerParagraph = nullptr;
+  int partnerPosition = -1;
+  EXPECT_EQ(open->Partner(&partnerParagraph, &partnerPosition), close);
+  EXPECT_EQ(partnerParagraph, par);
+  EXPECT_EQ(partnerPosition, par->CharCount() - 1);
+  // Deleting the inner closing object leaves the inner opening one without a partner.
+  par->DeleteChars(innerClose->Position(), 1);
+  EXPECT_EQ(innerOpen->Partner(), close);
+  EXPECT_EQ(open->Partner(), nullptr);
+  // A changed flag makes the object no longer a pair.
+  innerOpen->SetObjFlags(0);
+  EXPECT_EQ(open->Partner(), close);
+  // Split and joined paragraphs keep the pair, with the partner's new paragraph and place.
+  TParagraph* second = par->SplitParagraph(3, false);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(open->Partner(&partnerParagraph, &partnerPosition), close);
+  EXPECT_EQ(partnerParagraph, second);
+  EXPECT_EQ(partnerPosition, second->CharCount() - 1);
+  // Moving the paragraph with the closing object before the other one parts them.
+  second->Unlink();
+  par->InsertBefore(second);
+  EXPECT_EQ(open->Partner(), nullptr);
+  EXPECT_EQ(close->Partner(), nullptr);
+}
+
+// Many pairs in one paragraph: every partner is found without walking the paragraph for each.
+TEST_F(TextObjects, ManyPairsInOneParagraphFindTheirPartners) {
+  constexpr int kPairs = 30000;  // the paragraph holds up to 65,535 objects
+  par->SetText(u"", 0);
+  std::vector<TWPTextObj*> objects;
+  objects.reserve(2 * kPairs);
+  for (int i = 0; i < kPairs; ++i) {
+    objects.push_back(par->AppendNewObject(wpobjBookmark, true, false));
+    par->AppendChar(u'w', 0);
+    objects.push_back(par->AppendNewObject(wpobjBookmark, true, true));
+    const int id = TWPTextObj::NewPairId();
+    objects[objects.size() - 2]->SetPairId(id);
+    objects.back()->SetPairId(id);
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < objects.size(); i += 2) {
+      ASSERT_EQ(objects[i]->Partner(), objects[i + 1]);
+      ASSERT_EQ(objects[i + 1]->Partner(), objects[i]);
+    }
+  }
+  EXPECT_EQ(objects.back()->Position(), par->CharCount() - 1);
+}
+
 TEST_F(TextObjects, AttachTwiceKeepsIndexAndDetachMarksPlaceholder) {
   par->SetText(u"ab", 5);
   TWPTextObj* object = par->CreateObjectAt(1, wpobjMergeField, false, false);
