@@ -36,6 +36,17 @@ Qt::PenStyle ToQtPen(TWPPenStyle style) {
   return Qt::SolidLine;
 }
 
+// Glyphs larger than this on the device are filled as outlines: Qt's glyph cache would hold a bitmap of
+// the whole glyph, however little of it shows.
+constexpr qreal kMaxCachedGlyphPixels = 512;
+
+// The em size of a font on the painter's device.
+qreal DeviceEmPixels(const QPainter& painter, const QRawFont& raw, qreal stretchX) {
+  const QTransform transform = painter.combinedTransform();
+  const qreal scale = std::sqrt(std::fabs(transform.determinant()) * std::max<qreal>(stretchX, 1.0));
+  return raw.pixelSize() * scale;
+}
+
 QRect ToQRect(const TWPRect& rect) { return QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)); }
 
 class TQtRecorder : public IWPPictureRecorder {
@@ -175,7 +186,8 @@ void TWPQtCanvas::DrawTextRun(const IWPFont& font, int x, int y, const char16_t*
                               uint32_t color) {
   if (count <= 0) return;
   const auto* qtFont = dynamic_cast<const TWPQtFont*>(&font);
-  if (qtFont == nullptr || !qtFont->RawFont().isValid()) return;
+  // A font Qt could not size (beyond its largest size) draws nothing rather than something undefined.
+  if (qtFont == nullptr || !qtFont->RawFont().isValid() || qtFont->RawFont().pixelSize() <= 0) return;
   const QRawFont& raw = qtFont->RawFont();
   QList<quint32> glyphs;
   QList<QPointF> positions;
@@ -184,6 +196,8 @@ void TWPQtCanvas::DrawTextRun(const IWPFont& font, int x, int y, const char16_t*
   m_painter.setPen(ToQColor(color));
   m_painter.translate(x, y);
   if (qtFont->StretchX() != 1.0) m_painter.scale(qtFont->StretchX(), 1.0);
+  const bool outlines = DeviceEmPixels(m_painter, raw, qtFont->StretchX()) > kMaxCachedGlyphPixels;
+  QPainterPath outlinePath;
   for (int i = 0; i < count; ++i) {
     const char16_t c = text[i];
     const qreal at = pen / qtFont->StretchX();
@@ -197,13 +211,22 @@ void TWPQtCanvas::DrawTextRun(const IWPFont& font, int x, int y, const char16_t*
       QFont plain = qtFont->Font();
       plain.setUnderline(false);
       plain.setStrikeOut(false);
+      if (outlines) {
+        outlinePath.addText(QPointF(at, 0), plain, QString(QChar(c)));
+        continue;
+      }
       m_painter.setFont(plain);
       m_painter.drawText(QPointF(at, 0), QString(QChar(c)));
+      continue;
+    }
+    if (outlines) {
+      outlinePath.addPath(raw.pathForGlyph(glyph).translated(at, 0));
       continue;
     }
     glyphs.append(glyph);
     positions.append(QPointF(at, 0));
   }
+  if (outlines && !outlinePath.isEmpty()) m_painter.fillPath(outlinePath, ToQColor(color));
   if (!glyphs.isEmpty()) {
     QGlyphRun run;
     run.setRawFont(raw);

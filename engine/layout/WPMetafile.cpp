@@ -211,6 +211,12 @@ class TPlayer {
     }
   }
   static int Clip(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e8, 1e8))); }
+  // The largest size a letter or a pen may have: what the picture's frame shows, and a size every font
+  // engine can realise.
+  int MaxFigureExtent() const {
+    constexpr int kMaxFontPixels = 32000;
+    return std::clamp(std::max(m_target.Width(), m_target.Height()), 1, kMaxFontPixels);
+  }
   // Length of a logical distance along x and y in target units.
   double ScaleX() const {
     const TWPPoint a = Map(0, 0), b = Map(1000, 0);
@@ -235,7 +241,7 @@ class TPlayer {
   TWPShapeStyle Style(bool fill) const {
     TWPShapeStyle style;
     style.PenColor = m_state.Pen.Color;
-    style.PenWidth = std::max(0, static_cast<int>(std::lround(m_state.Pen.Width * ScaleX())));
+    style.PenWidth = std::clamp(Clip(m_state.Pen.Width * ScaleX()), 0, MaxFigureExtent());
     switch (m_state.Pen.Style & 0x0F) {
       case 1: style.PenStyle = TWPPenStyle::Dash; break;
       case 2: style.PenStyle = TWPPenStyle::Dot; break;
@@ -250,6 +256,29 @@ class TPlayer {
     return style;
   }
   void Drew() { ++m_result.DrawingRecords; }
+  // A bitmap stretched far beyond the frame is cut to the part the frame shows, with the source rows and
+  // columns that fall there, so the platform never scales it to more than the frame. False when nothing
+  // of it shows.
+  bool VisiblePart(TWPRect& rect, int& sx, int& sy, int& sw, int& sh) const {
+    const TWPRect shown{std::max(rect.Left, m_target.Left), std::max(rect.Top, m_target.Top),
+                        std::min(rect.Right, m_target.Right), std::min(rect.Bottom, m_target.Bottom)};
+    if (shown.Width() <= 0 || shown.Height() <= 0) return false;
+    if (shown == rect) return true;
+    const double perX = static_cast<double>(sw) / rect.Width();
+    const double perY = static_cast<double>(sh) / rect.Height();
+    const int fromX = std::clamp(static_cast<int>(std::floor((shown.Left - rect.Left) * perX)), 0, sw - 1);
+    const int toX = std::clamp(static_cast<int>(std::ceil((shown.Right - rect.Left) * perX)), fromX + 1, sw);
+    const int fromY = std::clamp(static_cast<int>(std::floor((shown.Top - rect.Top) * perY)), 0, sh - 1);
+    const int toY = std::clamp(static_cast<int>(std::ceil((shown.Bottom - rect.Top) * perY)), fromY + 1, sh);
+    // The destination of exactly the source pixels kept.
+    rect = TWPRect{Clip(rect.Left + fromX / perX), Clip(rect.Top + fromY / perY), Clip(rect.Left + toX / perX),
+                   Clip(rect.Top + toY / perY)};
+    sx += fromX;
+    sy += fromY;
+    sw = toX - fromX;
+    sh = toY - fromY;
+    return rect.Width() > 0 && rect.Height() > 0;
+  }
 
   // Figures: drawn at once, or collected while a path is open.
   void Figures(std::vector<std::vector<TWPPoint>> figures, bool closed, bool fill) {
@@ -551,11 +580,13 @@ void TPlayer::Text(double x, double y, const std::u16string& input, const std::v
     y = m_state.CurY;
   }
   const double heightUnits = std::fabs(static_cast<double>(m_state.Font.Height));
-  int pixelHeight = static_cast<int>(std::lround((heightUnits > 0 ? heightUnits : 12) * ScaleY()));
+  double emHeight = (heightUnits > 0 ? heightUnits : 12) * ScaleY();
   // A positive height is that of the character cell; the em is somewhat smaller.
-  if (m_state.Font.Height > 0) pixelHeight = pixelHeight * 7 / 8;
-  if (pixelHeight < 1) return;
-  pixelHeight = std::min(pixelHeight, 100000);
+  if (m_state.Font.Height > 0) emHeight = emHeight * 7 / 8;
+  // No letter is taller than the picture's frame can show.
+  emHeight = std::min(emHeight, static_cast<double>(MaxFigureExtent()));
+  if (!(emHeight >= 0.5)) return;
+  const int pixelHeight = static_cast<int>(std::lround(emHeight));
   TWPFontRequest request;
   request.Name = m_state.Font.Face.empty() ? std::string("Arial") : m_state.Font.Face;
   constexpr int kResolution = 1440;
@@ -578,7 +609,7 @@ void TPlayer::Text(double x, double y, const std::u16string& input, const std::v
   }
   std::vector<int> advances(text.size(), 0);
   if (dx.size() >= text.size()) {
-    for (size_t i = 0; i < text.size(); ++i) advances[i] = static_cast<int>(std::lround(dx[i] * ScaleX()));
+    for (size_t i = 0; i < text.size(); ++i) advances[i] = Clip(dx[i] * ScaleX());
   } else if (!font->MeasureRun(text.data(), static_cast<int>(text.size()), advances.data())) {
     return;
   }
@@ -599,19 +630,19 @@ void TPlayer::Text(double x, double y, const std::u16string& input, const std::v
     at.Y += metrics.Ascent;
   }
   const int horizontal = m_state.TextAlign & kTaCenter;
-  if (horizontal == kTaCenter) at.X -= static_cast<int>(width / 2);
-  else if (horizontal == kTaRight) at.X -= static_cast<int>(width);
+  if (horizontal == kTaCenter) at.X = Clip(at.X - static_cast<double>(width) / 2);
+  else if (horizontal == kTaRight) at.X = Clip(at.X - static_cast<double>(width));
   if (hasRect && (options & 4) != 0) m_canvas.SetClip(MapRect(rl, rt, rr, rb));
   m_canvas.DrawTextRun(*font, at.X, at.Y, text.data(), static_cast<int>(text.size()), advances.data(),
                        m_state.TextColor);
   const int line = std::max(1, pixelHeight / 14);
+  const int endX = Clip(at.X + static_cast<double>(width));
   if (m_state.Font.Underline) {
-    m_canvas.DrawLine(at.X, at.Y + line, at.X + static_cast<int>(width), at.Y + line, m_state.TextColor, line,
-                      TWPPenStyle::Solid);
+    m_canvas.DrawLine(at.X, at.Y + line, endX, at.Y + line, m_state.TextColor, line, TWPPenStyle::Solid);
   }
   if (m_state.Font.StrikeOut) {
     const int sy = at.Y - metrics.Ascent / 3;
-    m_canvas.DrawLine(at.X, sy, at.X + static_cast<int>(width), sy, m_state.TextColor, line, TWPPenStyle::Solid);
+    m_canvas.DrawLine(at.X, sy, endX, sy, m_state.TextColor, line, TWPPenStyle::Solid);
   }
   if (hasRect && (options & 4) != 0) m_canvas.RestoreClip();
   Drew();
@@ -673,6 +704,9 @@ void TPlayer::StretchDib(double xDest, double yDest, double wDest, double hDest,
     sw = bitmap.Width;
     sh = bitmap.Height;
   }
+  TWPRect rect = MapRect(xDest, yDest, xDest + wDest, yDest + hDest);
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  if (!VisiblePart(rect, sx, sy, sw, sh)) return;
   TWPCanvasBitmap pixels;
   pixels.Width = sw;
   pixels.Height = sh;
@@ -683,8 +717,6 @@ void TPlayer::StretchDib(double xDest, double yDest, double wDest, double hDest,
           ArgbOf(bitmap.PixelColor(sx + col, sy + row));
     }
   }
-  const TWPRect rect = MapRect(xDest, yDest, xDest + wDest, yDest + hDest);
-  if (rect.Width() <= 0 || rect.Height() <= 0) return;
   m_canvas.DrawImage(rect, pixels);
   Drew();
 }

@@ -223,7 +223,7 @@ TEST_F(ConvertTest, KnownCodePagesAndInputFormatsAreAccepted) {
 }
 
 TEST_F(ConvertTest, ByteOrderMarksChooseTheReaderAndAreNoText) {
-  const fs::path data = fs::path(__FILE__).parent_path().parent_path() / "data" / "text";
+  const fs::path data = fs::path(ZANT_FIXTURES_DIR) / "text";
   const std::string expected = "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\r\n"
                                "\xE2\x82\xAC \xC3\xBAp\xC4\x9Bl";
   struct TCase {
@@ -431,7 +431,7 @@ TEST_F(ConvertTest, HighestResolutionRendersAnA4Page) {
 
 // Every underline mode, border type and tab leader with cell shading and a header and footer, on one page.
 TEST_F(ConvertTest, RendersTheShowcaseOfUnderlinesBordersAndLeaders) {
-  const fs::path rtf = fs::path(__FILE__).parent_path().parent_path() / "data" / "rtf" / "paint-showcase.rtf";
+  const fs::path rtf = fs::path(ZANT_FIXTURES_DIR) / "rtf" / "paint-showcase.rtf";
   int width = 0;
   int height = 0;
   ASSERT_TRUE(PaperPixels(rtf, 96, width, height));
