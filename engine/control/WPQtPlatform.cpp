@@ -162,7 +162,14 @@ bool TWPQtPlatform::DecodePicture(std::span<const uint8_t> data, TWPCanvasBitmap
   const QByteArray format = reader.format().toLower();
   if (format != "png" && format != "gif") return false;
   const QSize size = reader.size();
-  if (!size.isValid() || size.isEmpty() || int64_t{size.width()} * size.height() > kMaxDecodedPixels) return false;
+  const int64_t sourcePixels = int64_t{size.width()} * size.height();
+  if (!size.isValid() || size.isEmpty() || sourcePixels > kMaxSourcePixels) return false;
+  if (sourcePixels > kMaxShownPixels) {
+    // Scaled while decoding, so the full-size picture never needs memory of its own.
+    const double factor = std::sqrt(static_cast<double>(kMaxShownPixels) / static_cast<double>(sourcePixels));
+    reader.setScaledSize(QSize(std::max(1, static_cast<int>(size.width() * factor)),
+                               std::max(1, static_cast<int>(size.height() * factor))));
+  }
   QImage image;
   if (!reader.read(&image) || image.isNull()) return false;
   // Transparent parts show the white of the page.

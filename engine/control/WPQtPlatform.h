@@ -87,10 +87,13 @@ class TWPQtPlatform : public IWPPlatform {
   bool FontExists(const std::string& name) override;
   std::unique_ptr<IWPPictureRecorder> BeginPicture(int width, int height) override;
   int ScreenResolution() const override;
-  // PNG and GIF through QImage, at most kMaxDecodedPixels pixels.
+  // PNG and GIF through QImage. Pictures of more than kMaxShownPixels are decoded scaled down to that
+  // many (still more than a full page shows at 300 dots per inch); beyond kMaxSourcePixels they are not
+  // decoded at all.
   bool DecodePicture(std::span<const uint8_t> data, TWPCanvasBitmap& pixels) override;
 
-  static constexpr int64_t kMaxDecodedPixels = int64_t{64} * 1024 * 1024;
+  static constexpr int64_t kMaxShownPixels = int64_t{16} * 1024 * 1024;
+  static constexpr int64_t kMaxSourcePixels = int64_t{1} << 28;
 };
 
 }  // namespace zant

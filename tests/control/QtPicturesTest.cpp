@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -66,6 +67,54 @@ TEST(QtPictures, PngAndGifAreDecodedWithTransparencyOnWhite) {
   TWPCanvasBitmap none;
   EXPECT_FALSE(platform.DecodePicture(Bytes(jpeg), none));
   EXPECT_FALSE(platform.DecodePicture(std::vector<uint8_t>(png.begin(), png.begin() + 20), none));
+}
+
+std::vector<uint8_t> FixtureBytes(const char* name) {
+  QFile file(QString(ZANT_TEST_FIXTURES) + "/image/" + name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return Bytes(file.readAll());
+}
+
+// A photo-sized picture is decoded scaled down instead of being refused by Qt's allocation limit.
+TEST(QtPictures, LargePicturesAreDecodedScaledDown) {
+  const std::vector<uint8_t> png = FixtureBytes("large-8000x6000.png");
+  ASSERT_FALSE(png.empty());
+  TWPQtPlatform platform;
+  TWPCanvasBitmap pixels;
+  ASSERT_TRUE(platform.DecodePicture(png, pixels));
+  EXPECT_LE(int64_t{pixels.Width} * pixels.Height, TWPQtPlatform::kMaxShownPixels);
+  EXPECT_GT(int64_t{pixels.Width} * pixels.Height, TWPQtPlatform::kMaxShownPixels * 9 / 10);
+  EXPECT_NEAR(double(pixels.Width) / pixels.Height, 8000.0 / 6000.0, 0.01);
+  const size_t middleRow = static_cast<size_t>(pixels.Height / 2) * static_cast<size_t>(pixels.Width);
+  EXPECT_EQ(pixels.Pixels[middleRow + 10], 0xFF2040C0u);
+  EXPECT_EQ(pixels.Pixels[middleRow + static_cast<size_t>(pixels.Width) - 10], 0xFFFFFF00u);
+}
+
+// Letters far larger than the device shows are filled as outlines: the visible part is drawn.
+TEST(QtPictures, HugeLettersAreDrawnAsOutlines) {
+  TWPQtPlatform platform;
+  TWPFontRequest request;
+  request.Name = "Liberation Sans";
+  request.ResolutionX = request.ResolutionY = 1440;
+  request.SizeHundredths = 20000 * 7200 / 1440;  // an em of 20000 layout units
+  request.PixelHeight = 20000;
+  const std::shared_ptr<IWPFont> font = platform.CreateFont(request);
+  QImage image(300, 300, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.scale(300.0 / 1440, 300.0 / 1440);
+    TWPQtCanvas canvas(painter);
+    const char16_t letter = u'H';
+    const int advance = 15000;
+    // The left stem of the H covers the picture.
+    canvas.DrawTextRun(*font, -1000, 10000, &letter, 1, &advance, 0);
+  }
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 64 ? 1 : 0;
+  }
+  EXPECT_GT(dark, 300 * 300 / 4);
 }
 
 TEST(QtPictures, MetafileFiguresAreFilledOnThePainter) {
