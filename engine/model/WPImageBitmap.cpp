@@ -86,13 +86,16 @@ bool ParseDib(std::span<const uint8_t> data, size_t pixelOffset, TWPBitmap& bitm
   }
   const size_t paletteBytes = paletteCount * paletteEntrySize;
   if (afterHeader > data.size() || paletteBytes > data.size() - afterHeader) return false;
+  // The pixel rows must all be there before any memory is taken for them.
+  const size_t start = pixelOffset != 0 ? pixelOffset : afterHeader + paletteBytes;
+  const size_t rowBytes = static_cast<size_t>(TWPBitmap::StrideFor(static_cast<int>(width), bpp));
+  if (start > data.size() || rowBytes * static_cast<size_t>(height) > data.size() - start) return false;
   if (!bitmap.Allocate(static_cast<int>(width), static_cast<int>(height), bpp)) return false;
   bitmap.Palette.resize(paletteCount);
   for (size_t i = 0; i < paletteCount; ++i) {
     const size_t at = afterHeader + i * paletteEntrySize;
     bitmap.Palette[i] = MakeColor(data[at + 2], data[at + 1], data[at]);
   }
-  const size_t start = pixelOffset != 0 ? pixelOffset : afterHeader + paletteBytes;
   const size_t stride = static_cast<size_t>(bitmap.Stride());
   const size_t needed = stride * static_cast<size_t>(height);
   if (start > data.size() || needed > data.size() - start) {

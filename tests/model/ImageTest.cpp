@@ -2,7 +2,11 @@
 // natural size and fitting, export, conversion, shapes and floating placement.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -208,6 +212,28 @@ TEST(BmpImage, MalformedFilesAreRefused) {
     EXPECT_TRUE(bitmap.IsEmpty());
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Reads the bitmap in a process that may grow by only 64 MB; exits with 0 when it was refused.
+[[noreturn]] void ReadWithLittleMemory(const std::vector<uint8_t>& data) {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  rlimit bound{};
+  bound.rlim_cur = bound.rlim_max =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+  setrlimit(RLIMIT_AS, &bound);
+  TWPBitmap bitmap;
+  std::exit(ReadBmpFile(data, bitmap) ? 1 : 0);
+}
+
+// A header that promises 256 MB of pixels the file does not hold is refused before memory is taken.
+TEST(BmpImage, MissingPixelsAreRefusedBeforeAllocating) {
+  const std::vector<uint8_t> header = ReadData("header-only-256mb.bmp");
+  ASSERT_EQ(header.size(), 54u);
+  EXPECT_EXIT(ReadWithLittleMemory(header), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(MetafileImage, WmfAndEmfKeepTheirBytesAndReportTheirSizes) {
   struct Case {
