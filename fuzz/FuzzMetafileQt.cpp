@@ -29,6 +29,8 @@
 // Under the address sanitizer the address space cannot be limited; its resident-memory limit stands in.
 extern "C" const char* __asan_default_options() { return "hard_rss_limit_mb=1536"; }
 #endif
+// Fontconfig keeps its configuration to the end of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 using namespace zant;
 
