@@ -163,8 +163,16 @@ uint32_t TWPRTFDataCollection::DocumentBit() const { return m_props ? m_props->D
 
 void TWPRTFDataCollection::SetProps(TWPRTFProps* props) {
   if (props == nullptr || props == m_props) return;
+  // Blocks may hold nothing but the one empty paragraph a cleared document keeps; it is made anew with
+  // the new tables.
+  std::vector<TWPRTFDataBlock*> remade;
   for (const auto& block : m_blocks) {
-    if (!block->IsEmpty()) throw EWPEngineError("When a new RTFProp object should be set all data must be deleted");
+    if (block->IsEmpty()) continue;
+    const TParagraph* first = block->FirstPar();
+    if (first->NextPar() != nullptr || first->HasChildren() || first->CharCount() > 0) {
+      throw EWPEngineError("When a new RTFProp object should be set all data must be deleted");
+    }
+    remade.push_back(block.get());
   }
   const TWPOwnedCharAttrInterface::TKept typing = m_typingAttrs->Keep();
   const TWPOwnedCharAttrInterface::TKept defaults = m_defaultAttrs->Keep();
@@ -173,6 +181,7 @@ void TWPRTFDataCollection::SetProps(TWPRTFProps* props) {
   if (m_ownedProps && m_ownedProps.get() != props) m_ownedProps.reset();
   m_props->RegisterDocument(this);
   for (const auto& block : m_blocks) block->m_props = props;
+  for (TWPRTFDataBlock* block : remade) ClearBlock(block, false);
   m_typingAttrs->Restore(typing, m_props);
   m_defaultAttrs->Restore(defaults, m_props);
 }
@@ -315,6 +324,14 @@ void TWPRTFDataCollection::ClearDocument(bool clearTables, bool resetPageSetup, 
   }
   if (resetPageSetup) m_header->ResetToDefaults(false);
   m_sections.clear();
+  // A cleared document is an empty one, not none: a body with one empty paragraph and the cursor in it.
+  TWPRTFDataBlock* body = AddBlock(wpIsBody, wpraIgnored, std::string());
+  body->AppendParagraph();
+  if (m_cursor) {
+    m_cursor->SetActiveBlock(body);
+  } else {
+    m_activeText = body;
+  }
   Notify(wpnAfterClear);
 }
 

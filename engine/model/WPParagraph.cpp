@@ -535,6 +535,9 @@ void TParagraph::SetCharAttrIndex(int index, uint32_t attrIndex) {
 void TParagraph::SetText(std::u16string_view text, uint32_t attrIndex) {
   TWPTextObj::ObjectOrderChanged();
   const int length = static_cast<int>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c != 13; }));
+  // The new text holds no objects: the old ones go with the characters that placed them.
+  FreeObjects();
+  m_objectRefs.reset();
   m_charCount = 0;
   Reallocate(length + 1);
   for (char16_t c : text) {

@@ -10,7 +10,9 @@
 #include <mutex>
 #include <set>
 
+#include "WPCursor.h"
 #include "WPDocument.h"
+#include "WPEditRecorder.h"
 #include "WPItemText.h"
 #include "WPParagraph.h"
 #include "WPStyleSheet.h"
@@ -795,9 +797,19 @@ void TWPObjectClassRegistry::ForgetFailures() {
 
 // ---------------------------------------------------------------- TWPObjectEnv
 
-bool TWPObjectEnv::ResolvePlace(TParagraph*& paragraph, int& index) const {
+bool TWPObjectEnv::ResolvePlace(TParagraph*& paragraph, int& index) {
   if (paragraph == nullptr) {
-    if (!m_positionSource || !m_positionSource(paragraph, index) || paragraph == nullptr) return false;
+    if (m_positionSource) {
+      if (!m_positionSource(paragraph, index) || paragraph == nullptr) return false;
+    } else {
+      // At the document's cursor, in place of the selection.
+      if (m_document == nullptr) return false;
+      TWPRTFDataCursor& cursor = m_document->Cursor();
+      if (cursor.SelectionExists(true)) cursor.DeleteSelection(false, true);
+      paragraph = cursor.ActiveParagraph();
+      index = cursor.ActivePos();
+      if (paragraph == nullptr || paragraph->IsTable() || paragraph->IsRow()) return false;
+    }
   }
   if (index < 0 || index > paragraph->CharCount()) index = paragraph->CharCount();
   return true;
@@ -805,12 +817,20 @@ bool TWPObjectEnv::ResolvePlace(TParagraph*& paragraph, int& index) const {
 
 TWPTextObj* TWPObjectEnv::PlaceObject(std::unique_ptr<TWPTextObj> object, TParagraph* paragraph, int index,
                                       char16_t code) {
-  const uint32_t attr = paragraph->CharAttrIndexForInput(index);
+  // At the cursor the placeholder takes the insert-point attributes, as typed text would.
+  TWPRTFDataCursor* cursor = m_document != nullptr ? &m_document->Cursor() : nullptr;
+  const bool atCursor = cursor != nullptr && cursor->ActiveParagraph() == paragraph && cursor->ActivePos() == index;
+  const uint32_t attr = atCursor ? cursor->InsertPointAttrIndex() : paragraph->CharAttrIndexForInput(index);
+  RecordUndoFor(paragraph, wpuParChanged);
   TWPTextObj* placed = paragraph->InsertObjectAt(index, std::move(object), code, attr);
   if (placed == nullptr) return nullptr;
   paragraph->Include(psModified);
   paragraph->Include(psMustReformat);
-  if (m_inserted) m_inserted(*paragraph, index);
+  if (m_inserted) {
+    m_inserted(*paragraph, index);
+  } else if (atCursor) {
+    cursor->GotoPosition(paragraph, index + 1);
+  }
   return placed;
 }
 

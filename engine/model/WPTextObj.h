@@ -406,7 +406,8 @@ class TWPObjectEnv {
  public:
   explicit TWPObjectEnv(TWPRTFDataCollection* document) : m_document(document) {}
 
-  // Where objects go when no paragraph is given (the editor binds it to the cursor); false when unknown.
+  // Where objects go when no paragraph is given; without a source they go to the document's cursor, in
+  // place of its selection.
   using TPositionSource = std::function<bool(TParagraph*& paragraph, int& index)>;
   void SetPositionSource(TPositionSource source) { m_positionSource = std::move(source); }
   // Called after an object was inserted at a paragraph position (the cursor steps over it).
@@ -421,7 +422,7 @@ class TWPObjectEnv {
   TWPTextObj* InsertEmbedded(std::shared_ptr<TWPObject> object, TParagraph* paragraph = nullptr, int index = -1);
 
  private:
-  bool ResolvePlace(TParagraph*& paragraph, int& index) const;
+  bool ResolvePlace(TParagraph*& paragraph, int& index);
   TWPTextObj* PlaceObject(std::unique_ptr<TWPTextObj> object, TParagraph* paragraph, int index, char16_t code);
 
   TWPRTFDataCollection* m_document;

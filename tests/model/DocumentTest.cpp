@@ -1,9 +1,12 @@
 // Documents: blocks, clearing, notifications, display attributes and reference holders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
+#include "WPCursor.h"
 #include "WPDocument.h"
 
 using namespace zant;
@@ -136,23 +139,38 @@ TEST(Document, ClearDocumentOrderAndTables) {
 
   doc.ClearDocument(true, true, false);
   EXPECT_EQ(cursor.documentClears, 1);
-  EXPECT_EQ(listener.codes, (std::vector<int>{wpnBeforeClear, wpnBlockRemoved, wpnBlockRemoved, wpnAfterClear}));
-  EXPECT_EQ(doc.BlockCount(), 0);
+  EXPECT_EQ(listener.codes.front(), wpnBeforeClear);
+  EXPECT_EQ(listener.codes.back(), wpnAfterClear);
+  EXPECT_EQ(std::count(listener.codes.begin(), listener.codes.end(), wpnBlockRemoved), 2);
   EXPECT_EQ(doc.NextSectionID(), 0);
   EXPECT_EQ(doc.Props()->FontCount(), 2);  // the default font and the default bullet font
   EXPECT_EQ(doc.Props()->FontName(0), "Times New Roman");
   EXPECT_EQ(doc.Props()->FontName(1), "Wingdings");
   EXPECT_EQ(doc.Props()->ColorAt(16), kNoColor);
-  EXPECT_FALSE(doc.HasActiveText());
-  try {
-    doc.ActiveText();
-    ADD_FAILURE();
-  } catch (const EWPEngineError& e) {
-    EXPECT_STREQ(e.what(), "Undefined ActiveText - please use CheckHasBody()");
-  }
-  TWPRTFDataBlock* body = doc.CheckHasBody();
+  // What is left is an empty document: a body with one empty paragraph, active, with the cursor in it.
+  ASSERT_EQ(doc.BlockCount(), 1);
+  TWPRTFDataBlock* body = doc.Body();
+  ASSERT_NE(body, nullptr);
   EXPECT_EQ(doc.ActiveText(), body);
   ASSERT_NE(body->FirstPar(), nullptr);
+  EXPECT_EQ(body->FirstPar()->NextInDocument(), nullptr);
+  EXPECT_EQ(doc.Cursor().ActiveParagraph(), body->FirstPar());
+  EXPECT_EQ(doc.Cursor().ActivePos(), 0);
+}
+
+// After a clear with any arguments, editing works again.
+TEST(Document, EditingGoesOnAfterEveryClear) {
+  const bool flags[][3] = {{true, true, false}, {true, true, true}, {false, false, false}, {true, false, false}};
+  for (const auto& f : flags) {
+    SCOPED_TRACE(std::to_string(f[0]) + std::to_string(f[1]) + std::to_string(f[2]));
+    TWPRTFDataCollection doc;
+    doc.Body()->FirstPar()->SetText(u"old", 0);
+    doc.AddBlock(wpIsHeader, wpraOnAllPages, "");
+    doc.ClearDocument(f[0], f[1], f[2]);
+    doc.Cursor().TypeText(u"new");
+    EXPECT_EQ(doc.Body()->FirstPar()->Text(), u"new");
+    EXPECT_EQ(doc.Cursor().ActivePos(), 3);
+  }
 }
 
 TEST(Document, ClearDocumentKeepsLockedTablesAndChecksNewTables) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "WPCursor.h"
 #include "WPDocument.h"
 #include "WPItemText.h"
 #include "WPStyleSheet.h"
@@ -87,6 +88,24 @@ TEST_F(TextObjects, PairIdDecidesThePartner) {
   EXPECT_EQ(open1->Partner(), close2);
   EXPECT_EQ(open2->Partner(), close1);
   EXPECT_EQ(open1->EnclosedText(), u"ab");
+}
+
+// New text replaces the objects with the characters: none is left behind without its character.
+TEST_F(TextObjects, SetTextFreesTheObjectsOfTheOldText) {
+  par->SetText(u"ab", 0);
+  par->CreateObjectAt(1, wpobjBookmark, true, false)->SetName("mark");
+  TWPTextObj* image = par->AppendNewObject(wpobjImage, false, false);
+  bool destroyed = false;
+  image->SetOnDestroy([&](TWPTextObj&) { destroyed = true; });
+  par->SetText(u"xyz", 0);
+  EXPECT_TRUE(destroyed);
+  EXPECT_TRUE(par->ObjectList().empty());
+  for (int i = 0; i < par->CharCount(); ++i) EXPECT_EQ(par->ObjectAt(i), nullptr);
+  EXPECT_EQ(env.FindObject(wpobjBookmark, par, 0), nullptr);
+  // Objects placed afterwards take the first slots again.
+  TWPTextObj* again = par->CreateObjectAt(0, wpobjBookmark, false, false);
+  EXPECT_EQ(again->ListIndex(), 1);
+  EXPECT_EQ(again->Position(), 0);
 }
 
 // Remembered partners follow every change of the objects: insertion, deletion, flags, moved paragraphs.
@@ -536,7 +555,6 @@ TEST_F(TextObjects, EnvironmentInsertsLinesAndFindsObjects) {
   EXPECT_EQ(line->Width(), 5000);
   EXPECT_EQ(par->CharItem(1), kObjCharSingle);
   EXPECT_EQ(env.InsertObject("TNoSuchClass", 1, 1, par, 0), nullptr);
-  EXPECT_EQ(env.InsertObject("TWPTextObj", 0, 0), nullptr);  // no cursor bound
 
   TParagraph* second = AddPar(u"xy");
   TWPTextObj* field = second->AppendNewObject(wpobjMergeField, false, false);
@@ -559,6 +577,34 @@ TEST_F(TextObjects, EnvironmentInsertsLinesAndFindsObjects) {
   ASSERT_NE(atCursor, nullptr);
   EXPECT_EQ(atCursor->Paragraph(), second);
   EXPECT_EQ(insertedAt, 0);
+}
+
+// Without a paragraph the object goes to the cursor, in place of the selection, with the insert-point
+// attributes, and the cursor steps over it.
+TEST_F(TextObjects, EnvironmentInsertsAtTheCursorInPlaceOfTheSelection) {
+  par->SetText(u"abcd", 0);
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  cursor.GotoPosition(par, 1);
+  cursor.SetSelection(par, 1, 3, par);
+  TWPTextObj* object = env.InsertObject("TWPTextObj", 0, 0);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(par->Text(), u"a\u0001d");
+  EXPECT_EQ(object->Position(), 1);
+  EXPECT_EQ(cursor.ActiveParagraph(), par);
+  EXPECT_EQ(cursor.ActivePos(), 2);
+  EXPECT_FALSE(cursor.SelectionExists(true));
+
+  // The typing attributes at the insert point go to the placeholder.
+  CharAttrRecord bold;
+  bold.Set(WPAT_CharStyleMask, StyleBit(afsBold));
+  bold.Set(WPAT_CharStyleON, StyleBit(afsBold));
+  cursor.PendingAttr() = bold;
+  cursor.SetUsePendingAttr(true);
+  const uint32_t expected = cursor.InsertPointAttrIndex();
+  TWPTextObj* opening = env.InsertObject("TWPTextObj", 0, 0, nullptr, -1, 1);
+  ASSERT_NE(opening, nullptr);
+  EXPECT_EQ(par->CharAttr(2) & kCharAttrIndexMask, expected & kCharAttrIndexMask);
+  EXPECT_EQ(cursor.ActivePos(), 3);
 }
 
 TEST(TextObjTextForm, StyleKeepsFontsAndColoursThroughDetachedReadAndForeignClone) {
