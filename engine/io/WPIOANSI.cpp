@@ -284,8 +284,42 @@ bool TWPTextWriter::WriteChar(char16_t ch) {
   return WriteString(m_bytes);
 }
 
+bool TWPTextWriter::WriteUtf8Run(const char16_t* chars, int count) {
+  int i = 0;
+  while (i < count) {
+    int room = 0;
+    uint8_t* out = OutputSpace(room);
+    if (out == nullptr) return false;
+    int used = 0;
+    // Straight into the output buffer while no surrogate half is held and each character fits.
+    while (i < count && used + 3 <= room && !m_encoder.HasPending()) {
+      const char16_t c = chars[i];
+      if (c >= 0xD800 && c <= 0xDFFF) break;
+      ++i;
+      if (c < 0x80) {
+        // Object placeholders (fields, bookmarks, pictures) have no text of their own.
+        if (c < 1 || c > 3) out[used++] = static_cast<uint8_t>(c);
+      } else if (c < 0x800) {
+        out[used++] = static_cast<uint8_t>(0xC0 | (c >> 6));
+        out[used++] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+      } else {
+        out[used++] = static_cast<uint8_t>(0xE0 | (c >> 12));
+        out[used++] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+        out[used++] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+      }
+    }
+    CommitOutput(used);
+    // Surrogates, and characters where the buffer is nearly full, take the encoder.
+    if (i < count && (used + 3 > room || m_encoder.HasPending() || (chars[i] >= 0xD800 && chars[i] <= 0xDFFF))) {
+      if (!WriteChar(chars[i])) return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
 bool TWPTextWriter::WriteCharRun(const char16_t* chars, int count) {
-  if (m_encoder.CodePage() == kCodePageUTF8) return TWPCustomTextWriter::WriteCharRun(chars, count);
+  if (m_encoder.CodePage() == kCodePageUTF8) return WriteUtf8Run(chars, count);
   if (count > 0 && m_held != 0 && !ReleaseHeld(chars[0])) return false;
   const uint16_t* byteOf = m_byteOf.data();
   const std::bitset<65536>& marks = CompositionSeconds();

@@ -37,6 +37,8 @@ class TWPTextWriter : public TWPCustomTextWriter {
   bool WriteFooter() override;
 
  private:
+  // UTF-8 output of a run, written straight into the output buffer.
+  bool WriteUtf8Run(const char16_t* chars, int count);
   bool FlushEncoder();
   bool ReleaseHeld(char16_t next);
   // The byte a character is written as when no mark that composes with it follows; 0 when the encoder

@@ -534,7 +534,7 @@ TEST(TextWriters, BlockConversionMatchesCharacterByCharacter) {
   // split by attribute changes.
   const std::u16string alphabet =
       u"aeSZ \\\u00E9\u00EF\u00E1\u20AC\u0160\u010D\u0301\u030C\u0308\u0323\u0085\u0080\u00A0\U0001F600"
-      u"\u30BD\u8868\uFF71\u0300\u01B0";
+      u"\u30BD\u8868\uFF71\u0300\u01B0\u07FF\u0800\uFFFD";
   CharAttrRecord bold;
   bold.Set(WPAT_CharStyleON, StyleBit(afsBold));
   uint32_t seed = 99;
@@ -557,7 +557,8 @@ TEST(TextWriters, BlockConversionMatchesCharacterByCharacter) {
       if (next(8) == 0) par->SetCharAttrIndex(i, boldIndex);
     }
   }
-  for (const char* format : {"ANSI", "ANSI-codepage1250,", "ANSI-codepage1258,", "ANSI-codepage932,"}) {
+  for (const char* format :
+       {"ANSI", "ANSI-codepage1250,", "ANSI-codepage1258,", "ANSI-codepage932,", "ANSI-codepage65001,"}) {
     SCOPED_TRACE(format);
     TWPMemoryStream expected;
     TCharByCharTextWriter reference(&document);
