@@ -1,9 +1,14 @@
 // Command-line converter: loads a document with the engine's readers and saves it with its writers, or renders
 // its pages as PNG pictures.
+// Built twice: as zant-convert, which converts with the engine alone and starts quickly, and with
+// ZANT_CONVERT_RENDERER as zant-convert-render, which also lays pages out and paints them through Qt.
+// zant-convert hands page pictures and page counts to the rendering build beside it.
+#ifdef ZANT_CONVERT_RENDERER
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#endif
 
 #include <unistd.h>
 
@@ -21,10 +26,12 @@
 
 #include "WPCodePages.h"
 #include "WPIo.h"
+#ifdef ZANT_CONVERT_RENDERER
 #include "WPPagePaint.h"
 #include "WPPagination.h"
 #include "WPPaintImage.h"
 #include "WPQtPlatform.h"
+#endif
 
 using namespace zant;
 
@@ -240,6 +247,19 @@ bool IsPngName(const std::string& path) {
   return extension == "png";
 }
 
+#ifndef ZANT_CONVERT_RENDERER
+// Starts the rendering build of the converter, found beside this program, with the same arguments; it
+// takes over the process, standard input and output included. Returns only on failure.
+int RunRenderer(char** argv) {
+  std::string self(PATH_MAX + 1, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (n <= 0) return Fail("cannot find the rendering part of the converter");
+  self.resize(static_cast<size_t>(n));
+  const std::string renderer = self.substr(0, self.find_last_of('/') + 1) + "zant-convert-render";
+  ::execv(renderer.c_str(), argv);
+  return Fail("cannot start '" + renderer + "': " + std::strerror(errno));
+}
+#else
 // A whole number in [low, high]; false for anything else.
 bool ParseNumber(const std::string& text, int low, int high, int& out) {
   if (text.empty() || text.size() > 9) return false;
@@ -365,6 +385,8 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
   return 0;
 }
 
+#endif  // ZANT_CONVERT_RENDERER
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -395,6 +417,9 @@ int main(int argc, char** argv) {
   for (const std::string* options : {&writeOptions, &readOptions}) {
     if (!CheckCodePageOption(*options, error)) return Fail(error);
   }
+#ifndef ZANT_CONVERT_RENDERER
+  if (args.PageCount || png) return RunRenderer(argv);
+#endif
   CatchStopSignals();
 
   TWPRTFDataCollection document;
@@ -422,8 +447,10 @@ int main(int argc, char** argv) {
     return Fail("cannot read '" + input + "': " + e.what());
   }
 
+#ifdef ZANT_CONVERT_RENDERER
   if (args.PageCount) return PrintPageCount(argc, argv, document);
   if (png) return RenderPng(argc, argv, document, args, output);
+#endif
 
   TWPSaveParams save;
   save.FormatString = writeFormat + writeOptions;
