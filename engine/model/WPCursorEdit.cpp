@@ -74,6 +74,24 @@ bool HasStyleBit(const TParagraph& p, int index, TOneWrtStyle bit) {
   return r.Has(WPAT_CharStyleON) && (r.Value(WPAT_CharStyleON) & StyleBit(bit)) != 0;
 }
 
+// Deletes characters after recording the paragraph for undo (when its block records now), so that a
+// range deletion records only the paragraphs it touches.
+void DeleteCharsRecorded(TParagraph* p, int start, int count) {
+  if (count <= 0) return;
+  RecordUndoFor(p, wpuParChanged);
+  p->DeleteChars(start, count);
+}
+
+// Whether the paragraphs from first to last are plain text paragraphs side by side, outside any table.
+bool IsPlainRange(TParagraph* first, const TParagraph* last) {
+  const TParagraph* parent = first->ParentPar();
+  for (TParagraph* p = first; p != nullptr; p = p->NextPar()) {
+    if (!IsTextPar(p) || p->IsCell() || p->HasChildren() || p->ParentPar() != parent) return false;
+    if (p == last) return true;
+  }
+  return false;
+}
+
 enum class TEndMode { At, Before, After };
 
 struct TRangeEnd {
@@ -102,15 +120,17 @@ void StructuralDelete(TRangeEnd start, TRangeEnd end) {
   TParagraph* const stop = end.Paragraph;
   while (q != nullptr && q != stop) {
     if (q->IsDescendant(stop)) {
-      if (IsTextPar(q)) q->DeleteChars(0, q->CharCount());
+      if (IsTextPar(q)) DeleteCharsRecorded(q, 0, q->CharCount());
       q = q->ChildPar();
     } else {
       doomed.push_back(q);
       q = AfterSubtree(q);
     }
   }
-  if (start.Mode == TEndMode::At) start.Paragraph->DeleteChars(start.Index, start.Paragraph->CharCount());
-  if (end.Mode == TEndMode::At && end.Index > 0) end.Paragraph->DeleteChars(0, end.Index);
+  if (start.Mode == TEndMode::At) {
+    DeleteCharsRecorded(start.Paragraph, start.Index, start.Paragraph->CharCount() - start.Index);
+  }
+  if (end.Mode == TEndMode::At && end.Index > 0) DeleteCharsRecorded(end.Paragraph, 0, end.Index);
   if (end.Mode == TEndMode::After) doomed.push_back(end.Paragraph);
   for (TParagraph* p : doomed) RemoveParagraph(p);
   if (start.Mode == TEndMode::At && end.Mode == TEndMode::At && JoinPartner(start.Paragraph) == end.Paragraph &&
@@ -154,17 +174,17 @@ void ClearTableText(TParagraph* table, TParagraph* from, int fromIndex, TParagra
     if (p == from) {
       inside = true;
       if (p == to) {
-        p->DeleteChars(fromIndex, toIndex - fromIndex);
+        DeleteCharsRecorded(p, fromIndex, toIndex - fromIndex);
         return;
       }
-      p->DeleteChars(fromIndex, p->CharCount());
+      DeleteCharsRecorded(p, fromIndex, p->CharCount() - fromIndex);
       continue;
     }
     if (p == to) {
-      p->DeleteChars(0, toIndex);
+      DeleteCharsRecorded(p, 0, toIndex);
       return;
     }
-    if (inside) p->DeleteChars(0, p->CharCount());
+    if (inside) DeleteCharsRecorded(p, 0, p->CharCount());
   }
 }
 
@@ -761,21 +781,30 @@ bool TWPRTFDataCursor::DeleteSelection(bool ignoreProtection, bool cursorToStart
         changed = start.Paragraph->DeleteChars(start.Index, end.Index - start.Index);
         GotoPosition(start.Paragraph, start.Index, false, false);
       } else {
-        if (TWPUndoManagerLink* link = dynamic_cast<TWPUndoManagerLink*>(UndoRecorderFor(block))) {
-          link->SaveBlockState();
-        }
-        TWPUndoSuspender suspend(&m_document);
         TParagraph* first = block->FirstPar();
         while (first != nullptr && !IsTextPar(first)) first = first->NextInDocument();
         TParagraph* last = block->LastPar()->LastDescendant();
         while (last != nullptr && !IsTextPar(last)) last = last->PrevInDocument();
         if (start.Paragraph == first && start.Index == 0 && end.Paragraph == last && end.Index >= last->CharCount()) {
+          // Everything goes: the block is recorded whole.
+          if (TWPUndoManagerLink* link = dynamic_cast<TWPUndoManagerLink*>(UndoRecorderFor(block))) {
+            link->SaveBlockState();
+          }
+          TWPUndoSuspender suspend(&m_document);
           m_document.ClearBlock(block, false);
           m_paragraph = nullptr;
           ValidatePositions();
           GotoPosition(block->FirstPar(), 0, false, false);
           changed = true;
+        } else if (IsPlainRange(start.Paragraph, end.Paragraph)) {
+          // Only the paragraphs the range touches are recorded, each as it changes or goes.
+          changed = DeleteRange(start, end);
         } else {
+          // Ranges through tables change structure: the block is recorded whole.
+          if (TWPUndoManagerLink* link = dynamic_cast<TWPUndoManagerLink*>(UndoRecorderFor(block))) {
+            link->SaveBlockState();
+          }
+          TWPUndoSuspender suspend(&m_document);
           changed = DeleteRange(start, end);
         }
       }

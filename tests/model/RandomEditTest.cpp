@@ -231,7 +231,8 @@ TEST(RandomEditing, InvariantsHoldAndUndoingEverythingRestoresTheDocument) {
     while (editor.Stack().CanUndo()) {
       editor.Stack().Undo();
       ++undone;
-      ASSERT_TRUE(CheckInvariants(editor.Doc()).empty());
+      const std::string problems = CheckInvariants(editor.Doc());
+      ASSERT_TRUE(problems.empty()) << "round " << round << " undo " << undone << ":\n" << problems;
     }
     ASSERT_EQ(DumpModel(editor.Doc()), before) << "round " << round;
     // Redoing as many steps gives the edited document back (steps undone during the run stay undone).

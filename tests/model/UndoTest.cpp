@@ -82,6 +82,34 @@ TEST(Undo, EnterBackspaceAndDeletionsUndoStepByStep) {
   }
 }
 
+// Deleting across paragraphs records the paragraphs it touches, not the block: in a long document twenty
+// such deletions keep a few paragraphs each, and undoing them all gives the document back.
+TEST(Undo, MultiParagraphDeletionRecordsOnlyTheTouchedParagraphs) {
+  TWPRTFDataCollection doc;
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += (i == 0 ? "" : "|") + std::string("paragraph ") + std::to_string(i);
+  SetBody(doc, text);
+  const std::string before = BodyText(doc);
+  TWPUndoStack stack;
+  stack.LinkDocument(doc);
+  int snapshots = 0;
+  int blockSnapshots = 0;
+  stack.OnTakeSnapshot = [&](TWPUndoStack&, TWPTextUndoObject& object, bool, bool&) {
+    ++snapshots;
+    if (object.Kind() == wpuBlock) ++blockSnapshots;
+  };
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  for (int i = 0; i < 20; ++i) {
+    const int at = 1000 * i + 10;
+    cursor.SetSelection(TextPar(doc, at), 3, 2, TextPar(doc, at + 3));
+    ASSERT_TRUE(cursor.DeleteSelection());
+  }
+  EXPECT_EQ(blockSnapshots, 0);
+  EXPECT_LE(snapshots, 20 * 8);
+  while (stack.CanUndo()) stack.Undo();
+  EXPECT_EQ(BodyText(doc), before);
+}
+
 TEST(Undo, GroupsAreUndoneTogether) {
   TWPRTFDataCollection doc;
   SetBody(doc, "aa|bb");
