@@ -2,6 +2,7 @@
 #include "WPPaintImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 #include "WPMetafile.h"
@@ -221,8 +222,12 @@ bool TWPImagePainter::Paint(IWPCanvas& canvas, TWPTextObj& object, const TWPRect
   auto* image = dynamic_cast<TWPOImage*>(object.Embedded());
   if (image == nullptr || image->IsEmpty() || image->Broken()) return false;
   if (target.Width() <= 0 || target.Height() <= 0) return false;
-  int naturalWidth = image->PixelWidth() * 1440 / TWPOImage::kScreenDpi;
-  int naturalHeight = image->PixelHeight() * 1440 / TWPOImage::kScreenDpi;
+  // Twips at the screen resolution, in 64 bits: a picture of 32767 pixels would overflow 32.
+  auto twipsOf = [](int pixels) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{pixels} * 1440 / TWPOImage::kScreenDpi, 0, INT32_MAX));
+  };
+  int naturalWidth = twipsOf(image->PixelWidth());
+  int naturalHeight = twipsOf(image->PixelHeight());
   if (image->Kind() == TWPGraphicKind::Metafile) {
     naturalWidth = image->MetafileInfo().WidthTwips;
     naturalHeight = image->MetafileInfo().HeightTwips;

@@ -449,6 +449,22 @@ TEST(ImagePainter, MetafileThatCannotBePlayedShowsTheRedOutline) {
   EXPECT_TRUE(HasCall(canvas, "rect 5,5,50,60 color 255 width 0 style 0")) << CallsText(canvas);
 }
 
+// A placeable metafile of 32767 by 32767 inches: its natural size in twips does not fit 32 bits of pixels
+// times 1440, and painting it still works (no overflow; the sanitizer build checks the arithmetic).
+TEST(ImagePainter, HugeMetafileFramesPaintWithoutOverflow) {
+  TWPFakePlatform platform;
+  TWPImagePainter painter(&platform);
+  TWPTextObj object(wpobjImage);
+  auto image = std::make_shared<TWPOImage>();
+  TWmfBuilder wmf;
+  wmf.Record(0x041B, {10, 10, 0, 0});  // rectangle
+  ASSERT_TRUE(image->CreateFromMetafileData(wmf.Build(true, 0, 0, 32767, 32767, 1), 8, 100, 100));
+  image->SetCrop(TWPImageCrop{10, 0, 0, 0, 0, 0});
+  object.SetEmbedded(image);
+  TWPRecordingCanvas canvas;
+  EXPECT_TRUE(painter.Paint(canvas, object, TWPRect{0, 0, 100, 100}));
+}
+
 TEST(ImagePainter, CropShowsOnlyThePartLeftInTheTarget) {
   // A 4 x 2 pixel bitmap is 60 x 30 twips; cutting 15 twips off the left leaves three quarters of it.
   TWPTextObj object(wpobjImage);
