@@ -114,31 +114,9 @@ bool IsBufferDest(uint8_t dest) {
   }
 }
 
-// Bytes 128..255 of the Macintosh character set, used by documents that declare "mac".
-constexpr int kCodePageMac = 10000;
-constexpr char16_t kMacRoman[128] = {
-    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
-    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
-    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
-    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
-    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
-    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
-    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
-    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
-    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
-    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
-    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
-    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
-    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
-    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
-    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
-    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
-};
-
 // One byte of 8-bit text in a code page; bytes a page leaves unassigned keep their own value.
 char16_t DecodeByte(int codePage, uint8_t byte) {
   if (byte < 128) return byte;
-  if (codePage == kCodePageMac) return kMacRoman[byte - 128];
   const char16_t ch = IsDoubleByteCodePage(codePage) ? DoubleByteSingleToUnicode(codePage, byte)
                                                       : SingleByteToUnicode(IsSingleByteCodePage(codePage) ? codePage : 1252, byte);
   return ch == u'\uFFFD' ? static_cast<char16_t>(byte) : ch;
@@ -150,7 +128,7 @@ char16_t DecodePair(int codePage, uint8_t lead, uint8_t trail) {
 }
 
 // The code page of a font charset; the default and symbol charsets (1, 2) need none.
-int FontCodePage(int charset) { return charset == 1 || charset == 2 ? 0 : CharsetToCodePage(charset); }
+int FontCodePage(int charset) { return charset == 1 || charset == 2 ? 0 : CharsetCodePage(charset); }
 
 // Character attribute values, by record index, kept as 16-bit values.
 void SetCharValue(CharAttrRecord& record, int code, int value) { record.Set(code, value & 0xFFFF); }
@@ -320,7 +298,7 @@ class TWPRTFReader::TImpl {
         m_cache(m_props.AttrCache()),
         m_keywords(TWPRTFKeywordTable::Instance()),
         m_block(block) {
-    m_fonts.resize(kMaxFonts);
+    m_fonts.resize(kDirectFontNumbers);
     m_colors.reserve(64);
     m_stack.resize(16);
     m_codePage = m_opt.CodePage > 0 ? m_opt.CodePage : 1252;
@@ -408,7 +386,7 @@ class TWPRTFReader::TImpl {
 
   std::vector<TGroupState> m_stack;
   int m_depth = 0;
-  int m_overflowDepth = 0;  // groups opened beyond the depth cap
+  std::vector<uint8_t> m_overflowDests;  // destinations of the groups opened beyond the depth cap
 
   // Output place.
   TWPRTFDataBlock* m_block;
@@ -475,7 +453,12 @@ class TWPRTFReader::TImpl {
   int m_leadByte = -1;
 
   // Fonts and colours.
+  // Font entries by number: small numbers directly, the large ones later producers use (theme and East Asian
+  // fonts numbered 31500 and up) in a map capped at kMaxFonts entries.
+  static constexpr int kDirectFontNumbers = 4096;
   std::vector<TFontEntry> m_fonts;
+  std::unordered_map<int, TFontEntry> m_highFonts;
+  TFontEntry* FontEntry(int number, bool create);
   int m_fontNumber = -1;
   int m_fontCharset = -1;
   std::string m_fontName;
@@ -671,7 +654,11 @@ void TWPRTFReader::TImpl::Run(std::string_view input) {
           break;
         }
         ++m_pos;
-        if (c < 32) break;
+        if (c < 32) {
+          // A literal tab byte in text is a tab, as some producers write it instead of "\tab".
+          if (c == '\t' && IsTextDest(dest) && m_skip == 0) AppendUnicode(u'\t');
+          break;
+        }
         if (m_skip > 0) {
           --m_skip;
           break;
@@ -753,7 +740,7 @@ void TWPRTFReader::TImpl::HandleControlSymbol(uint8_t c) {
       return;
     case '_':
       m_skip = 0;
-      AppendUnicode(u'-');
+      AppendUnicode(kNonBreakingHyphen);
       return;
     case '-':
       m_skip = 0;
@@ -844,7 +831,11 @@ void TWPRTFReader::TImpl::HandleKeyword(std::string_view word, bool hasParam, in
 
 void TWPRTFReader::TImpl::PushGroup() {
   if (m_depth + 1 >= kMaxGroupDepth) {
-    ++m_overflowDepth;
+    // Past the cap a group shares its parent's state; only its destination is kept, so that a skipped
+    // group ("\*\htmltag") in it ends with it and the text after it is still read.
+    m_overflowDests.push_back(State().Dest);
+    m_owner.AddLoadWarning("RTF: groups nested deeper than " + std::to_string(kMaxGroupDepth) +
+                           " were read into their enclosing group");
     return;
   }
   if (static_cast<size_t>(m_depth + 1) >= m_stack.size()) m_stack.resize(m_stack.size() * 2);
@@ -877,8 +868,9 @@ void TWPRTFReader::TImpl::PushGroup() {
 }
 
 void TWPRTFReader::TImpl::PopGroup() {
-  if (m_overflowDepth > 0) {
-    --m_overflowDepth;
+  if (!m_overflowDests.empty()) {
+    State().Dest = m_overflowDests.back();
+    m_overflowDests.pop_back();
     return;
   }
   if (m_depth == 0) return;  // a "}" without its "{" is ignored
@@ -1018,10 +1010,10 @@ void TWPRTFReader::TImpl::AppendAsciiRun() {
   char16_t run[256];
   int count = 0;
   size_t pos = m_pos;
-  // Bytes that end a run: escapes, braces and 8-bit bytes (1); control bytes are dropped (2).
+  // Bytes that end a run: escapes, braces and 8-bit bytes (1); control bytes but the tab are dropped (2).
   static const auto kClass = [] {
     std::array<uint8_t, 256> table{};
-    for (int b = 0; b < 32; ++b) table[b] = 2;
+    for (int b = 0; b < 32; ++b) table[b] = b == '\t' ? 0 : 2;
     for (int b = 128; b < 256; ++b) table[b] = 1;
     table['\\'] = table['{'] = table['}'] = 1;
     return table;
@@ -1033,7 +1025,7 @@ void TWPRTFReader::TImpl::AppendAsciiRun() {
     if (kind == 1) break;
     ++pos;
     run[count] = c;
-    count += kind == 0;  // line ends and tabs in the input are not text
+    count += kind == 0;  // line ends in the input are not text
   }
   m_pos = pos;
   if (count == 0) return;
@@ -1110,14 +1102,16 @@ void TWPRTFReader::TImpl::EndFontEntry() {
   if (cut != std::string::npos) name.resize(cut);
   name = std::string(TrimView(name));
   // An entry without a name still gives its text a character set (writers use it for text in no font).
-  if (m_fontNumber >= 0 && m_fontNumber < kMaxFonts && (!name.empty() || m_fontCharset >= 0)) {
+  TFontEntry* slot = (!name.empty() || m_fontCharset >= 0) ? FontEntry(m_fontNumber, true) : nullptr;
+  if (slot != nullptr) {
     int charset = m_fontCharset;
     if (charset == 0 && (name == "Symbol" || name.rfind("Wingdings", 0) == 0 || name == "Webdings")) charset = 2;
     if (name == "Free 3 of 9 Extended" && charset > 0) charset = 1;
-    TFontEntry& entry = m_fonts[m_fontNumber];
+    TFontEntry& entry = *slot;
     entry.Index = m_opt.IgnoreFonts || name.empty() ? -1 : m_props.FindOrAddFont(name);
     entry.Charset = charset;
     entry.Symbol = charset == 2;
+    // A set without a known code page reads as the document's code page (0).
     entry.CodePage = charset > 2 ? FontCodePage(charset) : (charset == 0 ? 1252 : 0);
     if (entry.Index >= 0 && charset >= 0) m_props.AddFontCharset(entry.Index, charset);
     if (!name.empty() && m_fontNumber == m_defaultFontNumber && !m_opt.IgnoreFonts) m_defaultFontIndex = entry.Index;
@@ -1143,10 +1137,20 @@ void TWPRTFReader::TImpl::ColorTableEnd() {
   m_colorHasValue = false;
 }
 
+TFontEntry* TWPRTFReader::TImpl::FontEntry(int number, bool create) {
+  if (number < 0) return nullptr;
+  if (number < kDirectFontNumbers) return &m_fonts[static_cast<size_t>(number)];
+  auto it = m_highFonts.find(number);
+  if (it != m_highFonts.end()) return &it->second;
+  if (!create || m_highFonts.size() >= static_cast<size_t>(kMaxFonts)) return nullptr;
+  return &m_highFonts[number];
+}
+
 void TWPRTFReader::TImpl::SelectFont(int number) {
   TGroupState& state = State();
-  if (number < 0 || number >= kMaxFonts) return;
-  const TFontEntry& entry = m_fonts[number];
+  const TFontEntry* found = FontEntry(number, false);
+  if (found == nullptr) return;
+  const TFontEntry& entry = *found;
   if (!m_opt.IgnoreFonts && entry.Index >= 0) SetCharValue(state.Char, WPAT_CharFont, entry.Index);
   if (entry.Charset >= 0) SetCharValue(state.Char, WPAT_CharCharset, entry.Charset);
   state.FontCharset = entry.Charset;
@@ -2200,7 +2204,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
         m_fontNumber = param;
         return;
       }
-      if (m_opt.IgnoreFonts || param < 0 || param >= kMaxFonts) return;
+      if (m_opt.IgnoreFonts || param < 0) return;
       SelectFont(param);
       return;
     case raFontCharset:
@@ -2210,11 +2214,12 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       m_defaultFontNumber = param;
       return;
     case raAnsiCodePage:
-      if (param > 0 && param < 100000) {
-        m_codePage = param;
-        m_owner.m_codePage = param;
+      // A page this reader cannot decode keeps the one it has.
+      if (const int page = DecodingCodePage(param); page > 0 && page != kCodePageUTF8) {
+        m_codePage = page;
+        m_owner.m_codePage = page;
         for (int d = 0; d <= m_depth; ++d) {
-          if (m_stack[d].FontCharset < 0 || m_stack[d].FontCharset == 1) m_stack[d].CodePage = param;
+          if (m_stack[d].FontCharset < 0 || m_stack[d].FontCharset == 1) m_stack[d].CodePage = page;
         }
       }
       return;
@@ -2230,8 +2235,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raPlain: {
       ch = CharAttrRecord();
       if (m_defaultFontIndex >= 0) SetCharValue(ch, WPAT_CharFont, m_defaultFontIndex);
-      if (m_defaultFontNumber >= 0 && m_defaultFontNumber < kMaxFonts) {
-        const TFontEntry& entry = m_fonts[m_defaultFontNumber];
+      if (const TFontEntry* defaultEntry = FontEntry(m_defaultFontNumber, false)) {
+        const TFontEntry& entry = *defaultEntry;
         state.FontCharset = entry.Charset;
         state.SymbolFont = entry.Symbol;
         state.CodePage = entry.Charset < 0 || entry.Charset == 1 ? m_codePage : entry.CodePage;
@@ -2897,7 +2902,7 @@ void TWPRTFReader::TImpl::SetOldNumbering(uint32_t action, int32_t param) {
     case raPnLevel: m_pn.Level = std::clamp(param, 0, 10); return;
     case raPnFormat: m_pn.Format = std::clamp(param, 0, 255); return;
     case raPnIndent: m_pn.Indent = std::clamp(param, 0, 31680); return;
-    case raPnFont: m_pn.Font = param >= 0 && param < kMaxFonts ? param : -1; return;
+    case raPnFont: m_pn.Font = param >= 0 ? param : -1; return;
     case raPnFontSize: m_pn.FontSize = std::clamp(param, 0, 1999); return;
     case raPnFlags: m_pn.Flags |= param; return;
     case raPnStart: m_pn.Start = std::clamp(param, 0, 100000); return;
@@ -2936,8 +2941,8 @@ void TWPRTFReader::TImpl::ApplyOldNumbering() {
     group = m_pnGroup;
   }
   std::string font;
-  if (n.Font >= 0 && m_fonts[static_cast<size_t>(n.Font)].Index >= 0) {
-    font = m_props.FontName(m_fonts[static_cast<size_t>(n.Font)].Index);
+  if (const TFontEntry* entry = FontEntry(n.Font, false); entry != nullptr && entry->Index >= 0) {
+    font = m_props.FontName(entry->Index);
   }
   TWPRTFNumberStyleCollection& sheet = m_props.NumberStyles();
   const int id = sheet.FindOrAddNumberStyle(style, n.Before, level, group, (n.Flags & 2) != 0,
@@ -3381,7 +3386,7 @@ void TWPRTFReader::TImpl::CloseTablesFrom(int level) {
 void TWPRTFReader::TImpl::EndOfInput() {
   FlushText();
   // Close any header or footnote left open by missing braces.
-  m_overflowDepth = 0;
+  m_overflowDests.clear();
   while (m_depth > 0) PopGroup();
   if (m_stack[0].SavesBlock) {
     TGroupState outer = m_stack[0];

@@ -1130,6 +1130,11 @@ bool TWPRTFWriter::WriteCharRun(const char16_t* chars, int count) {
           blank = false;
           break;
         case 0: break;
+        case kNonBreakingHyphen:
+          std::memcpy(out, "\\_", 2);
+          out += 2;
+          blank = false;
+          break;
         default: {
           uint8_t byte = 0;
           if (ch < 32) {

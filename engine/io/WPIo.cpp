@@ -403,6 +403,13 @@ void TWPCustomTextReader::SetLoadOptions(uint32_t options) {
   m_loadOptionsFixed = true;
 }
 
+void TWPCustomTextReader::AddLoadWarning(std::string text) {
+  // Each kind of loss is told once, however often it happens.
+  if (std::find(m_loadWarnings.begin(), m_loadWarnings.end(), text) == m_loadWarnings.end()) {
+    m_loadWarnings.push_back(std::move(text));
+  }
+}
+
 void TWPCustomTextReader::SetFileName(const std::string& path, const std::string& fileName) {
   m_path = path;
   m_fileName = fileName;
@@ -1291,7 +1298,10 @@ bool LoadFromStream(TWPRTFDataCollection& document, TWPStream& stream, const TWP
     document.Notify(wpnBodyReplaced, args);
     reader->BodyLoaded(*loaded);
   }
-  if (hooks != nullptr && hooks->Status) hooks->Status("Loaded");
+  if (hooks != nullptr && hooks->Status) {
+    for (const std::string& warning : reader->LoadWarnings()) hooks->Status(warning);
+    hooks->Status("Loaded");
+  }
   document.Notify(wpnTextLoaded);
   return true;
 }
