@@ -47,6 +47,8 @@ constexpr int kAttrParFormat = 152, kAttrParIsOutline = 160, kAttrMaxPar = 162;
 constexpr int kAttrCellSpaceL = 170, kAttrCellSpaceR = 171, kAttrCellSpaceT = 172, kAttrCellSpaceB = 173;
 constexpr int kAttrCellFlags = 174;
 constexpr int kMaxSectionColumns = 20;  // as many as pagination lays out
+constexpr size_t kMaxObjectsPerParagraph = 65535;
+constexpr size_t kMaxStyles = 100000;
 
 // Destination codes: what the text of a group is collected as.
 enum TDest : uint8_t {
@@ -428,6 +430,14 @@ class TWPRTFReader::TImpl {
   void MarkGroupParagraph(TParagraph* par);
   void GroupParagraphs();
   int m_blockSaves = 0;  // open header, footer or footnote groups
+  // What waited for the body's next paragraph when a header, footer or footnote group began.
+  struct TPendingStarts {
+    bool NewPage = false;
+    int Section = 0;
+    bool PageRestart = false;
+  } m_savedPending;
+  // The header or footer block of a range in the section being read, created for it or cleared.
+  TWPRTFDataBlock* SectionBlock(TWPPagePropertyKind kind, TWPPagePropertyRange range);
   std::vector<TTableLevel> m_savedLevels;
 
   // Character attribute index of the current record, when known.
@@ -995,6 +1005,14 @@ TWPTextObj* TWPRTFReader::TImpl::AppendObject(TWPTextObjType type, bool paired, 
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return nullptr;
   FlushText();
+  if (par->ObjectList().size() >= kMaxObjectsPerParagraph) {
+    // A paragraph refers to its objects by 16-bit numbers: the rest go on in a paragraph of their own.
+    m_owner.AddLoadWarning("RTF: a paragraph with more than " + std::to_string(kMaxObjectsPerParagraph) +
+                           " objects was split");
+    EndParagraph(false);
+    par = PrepareParagraph();
+    if (par == nullptr) return nullptr;
+  }
   auto object = TWPTextObj::Create(type);
   char16_t code = kObjCharSingle;
   if (paired) {
@@ -1135,6 +1153,21 @@ void TWPRTFReader::TImpl::ColorTableEnd() {
   m_colors.push_back(index);
   m_red = m_green = m_blue = 0;
   m_colorHasValue = false;
+}
+
+TWPRTFDataBlock* TWPRTFReader::TImpl::SectionBlock(TWPPagePropertyKind kind, TWPPagePropertyRange range) {
+  if (m_owner.LoadingForInsert()) return nullptr;
+  for (int i = 0; i < m_doc.BlockCount(); ++i) {
+    TWPRTFDataBlock* block = m_doc.BlockAt(i);
+    if (block->Kind() == kind && block->Range() == range && block->Name().empty() &&
+        block->UsedForSectionID() == m_sectionId) {
+      m_doc.ClearBlock(block, true);
+      return block;
+    }
+  }
+  TWPRTFDataBlock* block = m_doc.AddBlock(kind, range, std::string());
+  if (block != nullptr) block->SetUsedForSectionID(m_sectionId);
+  return block;
 }
 
 TFontEntry* TWPRTFReader::TImpl::FontEntry(int number, bool create) {
@@ -1285,7 +1318,9 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
         target = m_doc.AddBlock(wpIsFootnote, wpraIgnored, std::string());
       } else {
         // The framework hands out the header or footer block of the range, cleared; none while inserting.
-        target = m_owner.SelectBlock(tag.Action == raHeader ? wpIsHeader : wpIsFooter, range, std::string());
+        // A later section's headers and footers are blocks of their own, kept beside the earlier ones.
+        const TWPPagePropertyKind kind = tag.Action == raHeader ? wpIsHeader : wpIsFooter;
+        target = m_sectionId == 0 ? m_owner.SelectBlock(kind, range, std::string()) : SectionBlock(kind, range);
         if (target == nullptr) {
           return skip();
         }
@@ -1306,6 +1341,11 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       state.SavesBlock = true;
       state.SavedBlock = m_block;
       state.SavedPar = m_par;
+      // Breaks and section starts waiting for the body's next paragraph wait through the group.
+      m_savedPending = {m_pendingNewPage, m_pendingSection, m_pendingPageRestart};
+      m_pendingNewPage = false;
+      m_pendingSection = 0;
+      m_pendingPageRestart = false;
       // The group's text builds its own tables; the body's table state waits until the group ends.
       m_savedLevels = std::move(m_levels);
       m_levels.clear();
@@ -1437,6 +1477,9 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
     m_par = closing.SavedPar;
     m_lastTop = m_block->LastPar();
     m_leadByte = -1;
+    m_pendingNewPage = m_savedPending.NewPage;
+    m_pendingSection = m_savedPending.Section;
+    m_pendingPageRestart = m_savedPending.PageRestart;
     return;
   }
   switch (oldDest) {
@@ -1591,7 +1634,9 @@ void TWPRTFReader::TImpl::FinishStyle(const TGroupState& closing) {
   if (!name.empty() && name.back() == ';') name.pop_back();
   m_style.Name = std::string(TrimView(name));
   m_buffer.clear();
-  if (!m_style.Name.empty() && m_styleDefs.size() < 10000) {
+  if (!m_style.Name.empty() && m_styleDefs.size() >= kMaxStyles) {
+    m_owner.AddLoadWarning("RTF: more than " + std::to_string(kMaxStyles) + " styles; the rest were not read");
+  } else if (!m_style.Name.empty()) {
     m_owner.m_styles.push_back(m_style);
     TStyleDef def;
     def.Info = m_style;
@@ -2590,19 +2635,28 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       return;
     case raPage:
       if (!IsTextDest(dest)) return;
-      // The text after the break starts a paragraph of its own on the new page.
-      if (m_par != nullptr && m_par->CharCount() > 0 && !state.InTable) EndParagraph(false);
+      // The text after the break starts a paragraph of its own on the new page. Every break counts: one
+      // with no text since the last gives an empty paragraph of its own, so the blank page stays.
+      if (!state.InTable && (m_par != nullptr ? m_par->CharCount() > 0 || m_par->Has(psNewPage) : m_pendingNewPage)) {
+        EndParagraph(false);
+      }
       m_pendingNewPage = true;
       return;
     case raPageBreakBefore:
+      // Headers and footers have no pages of their own to break.
+      if (m_block->Kind() == wpIsHeader || m_block->Kind() == wpIsFooter) return;
       if (m_par != nullptr) m_par->Include(psNewPage);
       else m_pendingNewPage = true;
       return;
     case raSect:
       if (!IsTextDest(dest)) return;
       EndParagraph(false);
-      // Each section gets its properties in the document; a flood of sections shares the last one.
-      if (m_doc.SectionCount() < 10000 && m_doc.NewSection() != nullptr) {
+      // Each section gets its properties in the document; past the cap the text goes on in the last one.
+      if (m_doc.SectionCount() >= kMaxSections) {
+        m_owner.AddLoadWarning("RTF: more than " + std::to_string(kMaxSections) +
+                               " sections; the text of the rest was read into the last one");
+        if (m_sectionStartsPage) m_pendingNewPage = true;
+      } else if (m_doc.NewSection() != nullptr) {
         m_pendingSection = m_doc.NextSectionID();
         // Without "sectd" a section keeps the columns of the one before.
         auto previous = m_sectionColumns.find(m_sectionId);
@@ -2626,7 +2680,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
         m_sectionColumns.erase(m_sectionId);
         return;
       }
-      if (m_sectionColumns.size() >= 10000 && m_sectionColumns.count(m_sectionId) == 0) return;
+      if (m_sectionColumns.size() >= static_cast<size_t>(kMaxSections) && m_sectionColumns.count(m_sectionId) == 0) return;
       TSectionColumns& columns = m_sectionColumns[m_sectionId];
       if (action == raColumns) {
         columns.Count = std::clamp(param, 1, kMaxSectionColumns);
@@ -2651,7 +2705,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raMarginBottom: case raFacingPages: case raLandscape: case raHeaderY: case raFooterY: case raTitlePage:
     case raMarginMirror: {
       if (m_opt.LoadBit(1)) return;
-      if (extra == 1 && m_sectionId != 0) {
+      // Header and footer distances are section values too: a later section's do not change the first's.
+      if ((extra == 1 || action == raHeaderY || action == raFooterY) && m_sectionId != 0) {
         SetSectionPageValue(action, param);
         return;
       }
@@ -2962,7 +3017,7 @@ void TWPRTFReader::TImpl::ApplyOldNumbering() {
 
 void TWPRTFReader::TImpl::SetSectionPageValue(uint32_t action, int32_t param) {
   if (m_sectionPages.empty() || m_sectionPages.back().Id != m_sectionId) {
-    if (m_sectionPages.size() >= 10000) return;
+    if (m_sectionPages.size() >= static_cast<size_t>(kMaxSections)) return;
     m_sectionPages.emplace_back();
     m_sectionPages.back().Id = m_sectionId;
   }
@@ -2976,6 +3031,8 @@ void TWPRTFReader::TImpl::SetSectionPageValue(uint32_t action, int32_t param) {
     case raMarginTop: section.Page.MarginTop = v; break;
     case raMarginBottom: section.Page.MarginBottom = v; break;
     case raLandscape: section.Page.Landscape = true; break;
+    case raHeaderY: section.Page.HeaderY = v; break;
+    case raFooterY: section.Page.FooterY = v; break;
     default: return;
   }
   section.Given |= 1u << (action - raPaperWidth);
@@ -3013,7 +3070,8 @@ void TWPRTFReader::TImpl::ApplySectionPages() {
     if (section == nullptr || section->IsPageSetup()) continue;
     auto given = [&read](uint32_t action) { return (read.Given & (1u << (action - raPaperWidth))) != 0; };
     const bool size = given(raLandscape) || given(raPaperWidth) || given(raPaperHeight);
-    const bool margins = given(raMarginLeft) || given(raMarginRight) || given(raMarginTop) || given(raMarginBottom);
+    const bool margins = given(raMarginLeft) || given(raMarginRight) || given(raMarginTop) || given(raMarginBottom) ||
+                         given(raHeaderY) || given(raFooterY);
     section->InitFromPageSetup();
     section->SetSelect((size ? wpsoPageSize : 0u) | (margins ? wpsoMargins : 0u));
     section->BeginUpdate();
@@ -3024,6 +3082,8 @@ void TWPRTFReader::TImpl::ApplySectionPages() {
     if (given(raMarginRight)) section->SetRightMargin(read.Page.MarginRight);
     if (given(raMarginTop)) section->SetTopMargin(read.Page.MarginTop);
     if (given(raMarginBottom)) section->SetBottomMargin(read.Page.MarginBottom);
+    if (given(raHeaderY)) section->SetMarginHeader(read.Page.HeaderY);
+    if (given(raFooterY)) section->SetMarginFooter(read.Page.FooterY);
     section->EndUpdate();
   }
 }

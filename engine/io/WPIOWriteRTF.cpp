@@ -908,6 +908,8 @@ bool TWPRTFWriter::BeginBlock(TWPRTFDataBlock& block) {
   }
   const bool header = block.Kind() == wpIsHeader;
   if (!header && block.Kind() != wpIsFooter) return false;
+  // A later section's headers and footers are written where the section starts.
+  if (block.UsedForSectionID() != 0 && !m_writingSectionBlocks) return false;
   if (header ? SaveBit(8) : SaveBit(9)) return false;
   const std::string_view base = header ? "header" : "footer";
   const TWPPagePropertyRange range = block.Range();
@@ -1292,7 +1294,51 @@ bool TWPRTFWriter::WriteSectionBreak(TParagraph& par) {
   m_blank = true;
   ok = Keyword(par.Has(psNewPage) ? "sbkpage" : "sbknone") && ok;
   m_lastSectionId = par.SectionID();
-  return WriteSectionColumns(par) && ok;
+  ok = WriteSectionPage(par.SectionID()) && ok;
+  ok = WriteSectionColumns(par) && ok;
+  return WriteSectionBlocks(par.SectionID()) && ok;
+}
+
+// The page setup a section overrides; "sectd" has reset every section value before it.
+bool TWPRTFWriter::WriteSectionPage(int sectionId) {
+  const TWPRTFSectionProps* section = sectionId != 0 ? Document().GetSectionProps(sectionId) : nullptr;
+  if (section == nullptr || section->IsPageSetup()) return true;
+  bool ok = true;
+  if (section->Overrides(wpsoPageSize)) {
+    if (section->Landscape()) ok = Keyword("lndscpsxn") && ok;
+    ok = Keyword("pgwsxn", section->PageWidth()) && Keyword("pghsxn", section->PageHeight()) && ok;
+  }
+  if (section->Overrides(wpsoMargins)) {
+    ok = Keyword("marglsxn", section->LeftMargin()) && Keyword("margrsxn", section->RightMargin()) && ok;
+    ok = Keyword("margtsxn", section->TopMargin()) && Keyword("margbsxn", section->BottomMargin()) && ok;
+    ok = Keyword("headery", section->MarginHeader()) && Keyword("footery", section->MarginFooter()) && ok;
+  }
+  return ok;
+}
+
+// The section's own headers and footers, each in its group right after the section's values.
+bool TWPRTFWriter::WriteSectionBlocks(int sectionId) {
+  if (sectionId == 0 || Options().OnlyBody || WritingSelection()) return true;
+  std::vector<TWPRTFDataBlock*> blocks;
+  bool title = false;
+  for (int b = 0; b < Document().BlockCount(); ++b) {
+    TWPRTFDataBlock* block = Document().BlockAt(b);
+    if ((block->Kind() != wpIsHeader && block->Kind() != wpIsFooter) || block->UsedForSectionID() != sectionId) continue;
+    blocks.push_back(block);
+    title = title || block->Range() == wpraOnFirstPage || block->Range() == wpraNotOnFirstPage;
+  }
+  if (blocks.empty()) return true;
+  bool ok = true;
+  if (title) ok = Keyword("titlepg") && ok;
+  m_writingSectionBlocks = true;
+  for (TWPRTFDataBlock* block : blocks) {
+    if (!WriteBlockHere(*block) && Failed()) ok = false;
+  }
+  m_writingSectionBlocks = false;
+  // The body's paragraph goes on with its own attributes.
+  m_parValid = false;
+  m_firstParagraph = false;
+  return ok;
 }
 
 bool TWPRTFWriter::WriteSectionColumns(const TParagraph& par) {
@@ -1695,10 +1741,13 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
            std::to_string(image.PixelWidth()) + "\\pich" + std::to_string(image.PixelHeight());
     data.erase(data.begin(), data.begin() + 14);
   } else if (image.Kind() == TWPGraphicKind::Metafile) {
-    if (!image.SaveToData(data) || data.size() <= 22) return true;
+    // Whatever was read is written, however short; only the placeable header, which RTF does not hold, goes.
+    if (!image.SaveToData(data)) return true;
     head = "\\wmetafile8\\picw" + std::to_string(width * 254 / 144) + "\\pich" + std::to_string(height * 254 / 144);
-    const bool placeable = data.size() > 4 && data[0] == 0xD7 && data[1] == 0xCD && data[2] == 0xC6 && data[3] == 0x9A;
-    if (placeable) data.erase(data.begin(), data.begin() + 22);
+    constexpr size_t kPlaceableHeader = 22;
+    const bool placeable = data.size() > kPlaceableHeader && data[0] == 0xD7 && data[1] == 0xCD && data[2] == 0xC6 &&
+                           data[3] == 0x9A;
+    if (placeable) data.erase(data.begin(), data.begin() + kPlaceableHeader);
   }
   if (data.empty()) return true;
   // A floating picture sits in a shape that places it on the page or beside its paragraph.

@@ -103,6 +103,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteSectionBreak(TParagraph& par);
   // "cols" and "colsx" of the section that starts with this paragraph.
   bool WriteSectionColumns(const TParagraph& par);
+  bool WriteSectionPage(int sectionId);
+  bool WriteSectionBlocks(int sectionId);
   // "picwgoal"/"pichgoal" with the picture's scale and crop.
   bool WritePictureSize(const TWPOImage& image, int width, int height);
   bool IsLastInCell(const TParagraph& par) const;
@@ -148,6 +150,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
 
   int m_sectionId = 0;
   int m_lastSectionId = -1;
+  bool m_writingSectionBlocks = false;
   bool m_firstParagraph = true;
   bool m_blank = false;           // a control word ends without delimiter: text needs a blank first
   bool m_charGroupOpen = false;   // a "{" of a formatted run is open

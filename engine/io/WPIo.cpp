@@ -761,6 +761,32 @@ bool TWPCustomTextWriter::WriteBlocks(int kindFilter) {
   return ok;
 }
 
+bool TWPCustomTextWriter::WriteBlockHere(TWPRTFDataBlock& block) {
+  if (IsWritten(&block) || m_selection || !BeginBlock(block)) return false;
+  m_writtenBlocks.push_back(&block);
+  TWPRTFDataBlock* const savedBlock = m_block;
+  TParagraph* const savedFirst = m_firstPar;
+  TParagraph* const savedLast = m_lastPar;
+  const int savedFrom = m_fromPos;
+  const int savedTo = m_toPos;
+  const int savedLevel = m_tableLevel;
+  std::vector<TWPTextObj*> savedObjects;
+  savedObjects.swap(m_pendingObjects);
+  SetRange(&block, 0, -1, nullptr, nullptr);
+  m_tableLevel = 0;
+  bool ok = WriteBlockBody();
+  ok = EndBlock(block) && ok;
+  m_block = savedBlock;
+  m_firstPar = savedFirst;
+  m_lastPar = savedLast;
+  m_fromPos = savedFrom;
+  m_toPos = savedTo;
+  m_tableLevel = savedLevel;
+  m_pendingObjects.swap(savedObjects);
+  m_lastAttr = -1;
+  return ok;
+}
+
 bool TWPCustomTextWriter::WriteBlockBody() {
   bool ok = WriteParagraphs();
   while (!m_pendingObjects.empty()) {

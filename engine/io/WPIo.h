@@ -270,6 +270,9 @@ class TWPCustomTextWriter : public TWPReaderWriter {
   // Hooks, in slot order. A false result marks the save as failed.
   virtual bool WriteBlocks(int kindFilter);
   virtual bool WriteBlockBody();
+  // Writes another block in the middle of the one being written (a section's headers at its start), then
+  // goes on where it was; false when BeginBlock declines it or writing fails.
+  bool WriteBlockHere(TWPRTFDataBlock& block);
   virtual bool WriteHeader() { return true; }
   virtual bool BeginBlock(TWPRTFDataBlock&) { return false; }
   virtual bool EndBlock(TWPRTFDataBlock&) { return true; }

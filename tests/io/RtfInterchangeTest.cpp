@@ -104,3 +104,154 @@ TEST(RtfInterchange, TabBytesAndHyphensAreKeptAndWrittenBack) {
   const TReadDocument again = ReadRtf(saved);
   EXPECT_EQ(again.Body().FirstPar()->Text(), par->Text());
 }
+
+namespace {
+
+int CountOf(const std::string& text, const std::string& word) {
+  int count = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++count;
+  return count;
+}
+
+// Header and footer blocks as "kind section text", in block order.
+std::vector<std::string> HeaderBlocks(const TWPRTFDataCollection& document) {
+  std::vector<std::string> out;
+  for (int i = 0; i < document.BlockCount(); ++i) {
+    const TWPRTFDataBlock* block = document.BlockAt(i);
+    if (block->Kind() != wpIsHeader && block->Kind() != wpIsFooter) continue;
+    std::string line = block->Kind() == wpIsHeader ? "header " : "footer ";
+    line += std::to_string(block->UsedForSectionID()) + " ";
+    for (const TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextPar()) {
+      line += Utf8(p->Text());
+      if (p->Has(psNewPage)) line += "(page break)";
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(RtfInterchange, EveryPageBreakIsKept) {
+  const TReadDocument read = ReadRtf(ReadFixture("page-breaks-doubled.rtf"));
+  auto breaks = [](const TReadDocument& document) {
+    std::string out;
+    for (const TParagraph* p = document.Body().FirstPar(); p != nullptr; p = p->NextPar()) {
+      out += (p->Has(psNewPage) ? "/" : "") + Utf8(p->Text()) + ";";
+    }
+    return out;
+  };
+  EXPECT_EQ(breaks(read), "a;/;/b;");
+  const std::string saved = SaveRtf(*read.Document);
+  EXPECT_EQ(breaks(ReadRtf(saved)), breaks(read)) << saved;
+  // A long run of breaks: each one is a page.
+  std::string many = R"({\rtf1\ansi a)";
+  for (int i = 0; i < 100000; ++i) many += R"(\page)";
+  many += " b}";
+  const TReadDocument flood = ReadRtf(many);
+  int pages = 0;
+  for (const TParagraph* p = flood.Body().FirstPar(); p != nullptr; p = p->NextPar()) pages += p->Has(psNewPage);
+  EXPECT_EQ(pages, 100000);
+  EXPECT_EQ(CountOf(SaveRtf(*flood.Document), "\\pagebb"), 100000);
+}
+
+TEST(RtfInterchange, SectionsKeepTheirOwnHeadersAndPageSetup) {
+  const TReadDocument read = ReadRtf(ReadFixture("sections-own-headers.rtf"));
+  // The section's last paragraph is the empty one "sect" ends; the next section starts at "two".
+  const TParagraph* two = read.Body().LastPar();
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(Utf8(two->Text()), "two");
+  EXPECT_TRUE(two->Has(psNewSection));
+  EXPECT_TRUE(two->Has(psNewPage)) << "the header group after the section break keeps the break";
+  const int section = two->SectionID();
+  ASSERT_NE(section, 0);
+  const std::string id = std::to_string(section);
+  EXPECT_EQ(HeaderBlocks(*read.Document),
+            (std::vector<std::string>{"header 0 H1", "header " + id + " H2", "footer " + id + " F2"}));
+  TWPRTFSectionProps* props = read.Document->GetSectionProps(section);
+  ASSERT_NE(props, nullptr);
+  EXPECT_TRUE(props->Landscape());
+  EXPECT_EQ(props->LeftMargin(), 720);
+  EXPECT_EQ(props->MarginHeader(), 500);
+  EXPECT_EQ(read.Document->Header().MarginHeader(), 720) << "the later section's distance is its own";
+
+  const std::string saved = SaveRtf(*read.Document);
+  for (const char* word : {"\\lndscpsxn", "\\pgwsxn15840", "\\pghsxn12240", "\\marglsxn720", "\\headery500"}) {
+    EXPECT_NE(saved.find(word), std::string::npos) << word << "\n" << saved;
+  }
+  EXPECT_LT(saved.find("\\sect\\sectd"), saved.find("H2")) << saved;
+  const TReadDocument again = ReadRtf(saved);
+  EXPECT_EQ(HeaderBlocks(*again.Document).size(), 3u);
+  const TParagraph* twoAgain = again.Body().LastPar();
+  ASSERT_NE(twoAgain, nullptr);
+  EXPECT_TRUE(twoAgain->Has(psNewPage));
+  const std::string againId = std::to_string(twoAgain->SectionID());
+  EXPECT_EQ(HeaderBlocks(*again.Document),
+            (std::vector<std::string>{"header 0 H1", "header " + againId + " H2", "footer " + againId + " F2"}));
+  TWPRTFSectionProps* propsAgain = again.Document->GetSectionProps(twoAgain->SectionID());
+  ASSERT_NE(propsAgain, nullptr);
+  EXPECT_TRUE(propsAgain->Landscape());
+  EXPECT_EQ(propsAgain->PageWidth(), 15840);
+  EXPECT_EQ(propsAgain->MarginHeader(), 500);
+  EXPECT_EQ(SaveRtf(*again.Document), saved);
+}
+
+TEST(RtfInterchange, ManySectionsAreAllKeptAndACapIsReported) {
+  std::string rtf = R"({\rtf1\ansi )";
+  for (int i = 0; i < 12000; ++i) rtf += "letter " + std::to_string(i) + R"(\sect )";
+  rtf += "last}";
+  const TReadDocument read = ReadRtf(rtf);
+  EXPECT_EQ(read.Document->SectionCount(), 12000);
+  EXPECT_EQ(CountOf(SaveRtf(*read.Document), "\\sect\\sectd"), 12000);
+  EXPECT_TRUE(read.Reader->LoadWarnings().empty());
+  // Past the cap the text goes on in the last section, each break still a page, and the load says so.
+  std::string flood = R"({\rtf1\ansi )";
+  for (int i = 0; i < TWPRTFReader::kMaxSections + 5; ++i) flood += R"(x\sect )";
+  flood += "end}";
+  const TReadDocument capped = ReadRtf(flood);
+  EXPECT_EQ(Utf8(capped.Body().LastPar()->Text()), "end");
+  EXPECT_TRUE(capped.Body().LastPar()->Has(psNewPage));
+  ASSERT_EQ(capped.Reader->LoadWarnings().size(), 1u);
+  EXPECT_NE(capped.Reader->LoadWarnings()[0].find("sections"), std::string::npos);
+}
+
+TEST(RtfInterchange, TinyMetafilesAreWritten) {
+  const TReadDocument read = ReadRtf(ReadFixture("metafile-tiny.rtf"));
+  ASSERT_EQ(read.Body().FirstPar()->ObjectList().size(), 1u);
+  const std::string saved = SaveRtf(*read.Document);
+  EXPECT_NE(saved.find("\\wmetafile8"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("010009000003090000000000000000000000"), std::string::npos) << saved;
+  const TReadDocument again = ReadRtf(saved);
+  EXPECT_EQ(again.Body().FirstPar()->ObjectList().size(), 1u);
+}
+
+TEST(RtfInterchange, NoObjectOrStyleIsLostToACap) {
+  // 40,000 bookmark pairs in one paragraph: every one arrives, the paragraph split where it must be.
+  std::string rtf = R"({\rtf1\ansi )";
+  for (int i = 0; i < 40000; ++i) {
+    const std::string name = "b" + std::to_string(i);
+    rtf += R"({\*\bkmkstart )" + name + "}x{\\*\\bkmkend " + name + "}";
+  }
+  rtf += "}";
+  const TReadDocument read = ReadRtf(rtf);
+  size_t objects = 0, chars = 0;
+  for (const TParagraph* p = read.Body().FirstPar(); p != nullptr; p = p->NextPar()) {
+    objects += p->ObjectList().size();
+    chars += static_cast<size_t>(p->CharCount());
+  }
+  EXPECT_EQ(objects, 80000u);
+  EXPECT_EQ(chars, 120000u);
+  ASSERT_FALSE(read.Reader->LoadWarnings().empty());
+  EXPECT_NE(read.Reader->LoadWarnings()[0].find("objects"), std::string::npos);
+  // A style sheet of 12,000 styles: all of them.
+  std::string styles = R"({\rtf1\ansi{\stylesheet{\s0 Normal;})";
+  for (int i = 1; i <= 12000; ++i) styles += "{\\s" + std::to_string(i) + "\\b style " + std::to_string(i) + ";}";
+  styles += R"(}\pard\s11999 text\par})";
+  const TReadDocument styled = ReadRtf(styles);
+  EXPECT_GE(styled.Props().ParStyles().Count(), 12001);
+  bool found = false;
+  for (int i = 0; i < styled.Props().ParStyles().Count(); ++i) {
+    found = found || styled.Props().ParStyles().Items(i)->Name() == "style 12000";
+  }
+  EXPECT_TRUE(found);
+}
