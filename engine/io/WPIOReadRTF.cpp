@@ -180,11 +180,14 @@ std::string_view NextWord(std::string_view& text) {
   return word;
 }
 
+// Fields whose result is computed when shown: one object stands for the field, its stored result kept in it.
 bool IsPageLikeField(std::string_view name) {
   return name == "PAGE" || name == "NEXTPAGE" || name == "PRIORPAGE" || name == "NUMPAGES" || name == "DATE" ||
          name == "TIME" || name == "SECTIONPAGES" || name == "SECTION" || name == "CREATEDATE" ||
-         name == "SAVEDATE" || name == "PRINTDATE" || name == "PARNUM";
+         name == "SAVEDATE" || name == "PRINTDATE" || name == "PARNUM" || name == "SYMBOL" || name == "FORMCHECKBOX";
 }
+
+constexpr size_t kMaxStoredResult = 4096;  // bytes of a computed field's stored result kept
 
 // One cell of a row definition.
 struct TCellDef {
@@ -269,7 +272,10 @@ struct TFieldState {
   int Depth = 0;  // group depth of the field group
   std::string Instruction;
   std::string Name;
-  bool HideResult = false;
+  bool HideResult = false;  // computed when shown: the stored result goes into the field object
+  bool PictureResult = false;  // an INCLUDEPICTURE whose file was loaded stands for the result
+  std::string Result;  // the stored result of a computed field (UTF-8)
+  TWPTextObjType PairKind = wpobjTextObject;  // kind of the pair around the result, when PairId is set
   bool ResultStarted = false;
   int PairId = 0;  // pair id of the opening object placed before the result, 0 when none
   std::string FormName, FormDefault, FormFormat;  // of a form field
@@ -353,6 +359,7 @@ class TWPRTFReader::TImpl {
   void FinishRow(TTableLevel& level);
   TTableLevel& Level(int level);
   void FinishField(TFieldState& field);
+  void SetFieldInstruction(TWPTextObj& object, const TFieldState& field);
   void StartFieldResult(TFieldState& field);
   // Engine objects written as "WPTOBJ" fields: their values, and the object when the field ends.
   bool ReadObjectFieldValue(uint32_t extra, int32_t param);
@@ -1049,7 +1056,11 @@ void TWPRTFReader::TImpl::AppendAsciiRun() {
   if (count == 0) return;
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
-  if (!m_fields.empty() && m_fields.back().HideResult) return;
+  if (!m_fields.empty() && m_fields.back().HideResult) {
+    TFieldState& field = m_fields.back();
+    for (int i = 0; i < count && field.Result.size() < kMaxStoredResult; ++i) field.Result += static_cast<char>(run[i]);
+    return;
+  }
   BufferChars(par, run, count, CurrentAttr());
 }
 
@@ -1080,10 +1091,13 @@ void TWPRTFReader::TImpl::FlushText() {
 void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
-  // Field results of page numbers and dates are computed when shown, so their stored result is dropped.
+  // Field results of page numbers and dates are computed when shown: their stored result goes with the object.
   if (!m_fields.empty()) {
     TFieldState& field = m_fields.back();
-    if (field.HideResult) return;
+    if (field.HideResult) {
+      if (field.Result.size() < kMaxStoredResult) AppendUtf8(field.Result, ch);
+      return;
+    }
   }
   uint32_t value = CurrentAttr();
   if (m_hyphenNext) {
@@ -1527,6 +1541,7 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
               if (!m_pendingPicName.empty()) object->SetName(m_pendingPicName);
               object->SetEmbedded(std::move(image));
               field.HideResult = true;
+              field.PictureResult = true;
             }
           }
         }
@@ -1733,12 +1748,14 @@ void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
   const std::string name = UpperAscii(NextWord(rest));
   if (name.empty()) return;
   TWPTextObj* object = nullptr;
-  if (name == "HYPERLINK" || name == "MERGEFIELD" || name == "FORMTEXT") {
-    field.PairId = TWPTextObj::NewPairId();
-    object = AppendObject(name == "HYPERLINK" ? wpobjHyperlink : wpobjMergeField, true, false, field.PairId);
-  } else if (!field.HideResult) {
-    object = AppendObject(wpobjTextObject, false, false, 0);
-  }
+  if (field.HideResult) return;
+  // The result stays text between the opening and the closing object of the field; fields this system does
+  // not compute (SEQ, PAGEREF, REF, TOC, ...) show it as it was stored.
+  field.PairId = TWPTextObj::NewPairId();
+  field.PairKind = name == "HYPERLINK" ? wpobjHyperlink
+                   : (name == "MERGEFIELD" || name == "FORMTEXT") ? wpobjMergeField
+                                                                  : wpobjTextObject;
+  object = AppendObject(field.PairKind, true, false, field.PairId);
   if (object == nullptr) return;
   if (name == "HYPERLINK") {
     std::string target;
@@ -1760,9 +1777,16 @@ void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
     object->SetSource(field.FormDefault);
     object->SetParams(field.FormFormat);
   } else {
-    object->SetName(name == "TOC" ? "__TOC__" : name);
-    object->SetParams(std::string(TrimView(rest)));
+    SetFieldInstruction(*object, field);
   }
+}
+
+// A field object of the other kinds: its name, and the whole instruction as its command; the result is apart.
+void TWPRTFReader::TImpl::SetFieldInstruction(TWPTextObj& object, const TFieldState& field) {
+  std::string_view rest = field.Instruction;
+  const std::string name = UpperAscii(NextWord(rest));
+  object.SetName(name == "TOC" ? "__TOC__" : name);
+  object.SetSource(std::string(TrimView(field.Instruction)));
 }
 
 bool TWPRTFReader::TImpl::ReadObjectFieldValue(uint32_t extra, int32_t param) {
@@ -1818,15 +1842,17 @@ void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
   if (field.PairId != 0) {
     std::string_view rest = field.Instruction;
     const std::string name = UpperAscii(NextWord(rest));
-    if (TWPTextObj* closing = AppendObject(name == "HYPERLINK" ? wpobjHyperlink : wpobjMergeField, true, true, field.PairId)) {
+    if (TWPTextObj* closing = AppendObject(field.PairKind, true, true, field.PairId)) {
       if (name == "FORMTEXT") closing->SetFlag(wpobjfEditField, true);
+      if (field.PairKind == wpobjTextObject) closing->SetName(name == "TOC" ? "__TOC__" : name);
     }
-  } else if (field.HideResult) {
-    // Page numbers and dates are shown by a field object; its stored result was dropped.
+  } else if (!field.PictureResult && !TrimView(field.Instruction).empty() && field.Name != "HYPERLINK" &&
+             field.Name != "MERGEFIELD" && field.Name != "FORMTEXT") {
+    // Page numbers and dates are shown by one field object that keeps the stored result; so is a field
+    // without a result group.
     if (TWPTextObj* object = AppendObject(wpobjTextObject, false, false, 0)) {
-      std::string_view rest = field.Instruction;
-      object->SetName(UpperAscii(NextWord(rest)));
-      object->SetParams(std::string(TrimView(rest)));
+      SetFieldInstruction(*object, field);
+      object->SetParams(field.Result);
     }
   }
   std::string_view rest = field.Instruction;
@@ -1901,7 +1927,7 @@ std::shared_ptr<TWPOImage> TWPRTFReader::TImpl::LoadLinkedPicture(const std::str
 // Makes an image object of the picture read and inserts it; pictures that cannot be loaded are dropped.
 TWPTextObj* TWPRTFReader::TImpl::InsertPicture() {
   // The stored result of a field whose picture was loaded from its file is not shown twice.
-  if (!m_fields.empty() && m_fields.back().HideResult) return nullptr;
+  if (!m_fields.empty() && m_fields.back().PictureResult) return nullptr;
   const std::string& type = m_pict.TypeName;
   if (type == "WPTOBJ") {
     // The engine's own object record: any embedded object, with its properties.

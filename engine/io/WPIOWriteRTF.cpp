@@ -1850,10 +1850,16 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
         if (code == 0x2014) return Keyword("emdash") && ok;
         return WriteUnicode(code) && ok;
       }
-      // The command follows the name in the instruction; the object's text is the result.
-      ok = Raw("{\\field{\\*\\fldinst{") && Escaped(object.Name()) && ok;
-      if (!object.Params().empty()) ok = Raw(" ") && Escaped(object.Params()) && ok;
-      ok = Raw("}}{\\fldrslt{") && Escaped(object.Source()) && Raw("}}}") && ok;
+      // A picture link kept as a field is a picture too.
+      if (Options().NoImages && object.Name() == "INCLUDEPICTURE") return ok;
+      // A field around its result text closes after it; a single field object holds its current result.
+      if (object.IsClosing()) return Raw("}}}") && ok;
+      ok = Raw("{\\field{\\*\\fldinst{") && WriteFieldInstruction(object) && Raw("}}{\\fldrslt{") && ok;
+      if (!object.IsOpening()) {
+        // The whole instruction is the source of a field read from a file; the result is kept apart.
+        if (!object.Source().empty()) ok = EscapedText(object.Params()) && ok;
+        ok = Raw("}}}") && ok;
+      }
       m_blank = false;
       return ok;
     }
@@ -1894,6 +1900,14 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
     default:
       return WriteObjectField(object) && ok;
   }
+}
+
+// The instruction of a field object: its source when it has one, else its name and command.
+bool TWPRTFWriter::WriteFieldInstruction(const TWPTextObj& object) {
+  if (!object.Source().empty()) return EscapedText(object.Source());
+  bool ok = EscapedText(object.Name() == "__TOC__" ? std::string("TOC") : object.Name());
+  if (!object.Params().empty()) ok = Raw(" ") && EscapedText(object.Params()) && ok;
+  return ok;
 }
 
 TWPObjectWriteRTFModeGlobal TWPRTFWriter::ImageMode(const TWPObject& image) const {

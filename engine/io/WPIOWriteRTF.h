@@ -104,6 +104,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   // "cols" and "colsx" of the section that starts with this paragraph.
   bool WriteSectionColumns(const TParagraph& par);
   bool WriteSectionPage(int sectionId);
+  bool WriteFieldInstruction(const TWPTextObj& object);
   bool WriteSectionBlocks(int sectionId);
   // "picwgoal"/"pichgoal" with the picture's scale and crop.
   bool WritePictureSize(const TWPOImage& image, int width, int height);

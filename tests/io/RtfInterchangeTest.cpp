@@ -255,3 +255,40 @@ TEST(RtfInterchange, NoObjectOrStyleIsLostToACap) {
   }
   EXPECT_TRUE(found);
 }
+
+TEST(RtfInterchange, FieldsKeepInstructionAndStoredResultApart) {
+  const TReadDocument read = ReadRtf(ReadFixture("fields-stored-results.rtf"));
+  // Fields this system does not compute keep their stored result as text between the field's two objects.
+  const std::vector<std::string> lines = Lines(read);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Figure <2>3<3>: a picture");
+  EXPECT_EQ(lines[1], "see page <2>12<3>");
+  EXPECT_EQ(lines[2], "page <1> of <1>");
+  const TParagraph* first = read.Body().FirstPar();
+  const TWPTextObj* seq = first->ObjectAt(7);
+  ASSERT_NE(seq, nullptr);
+  EXPECT_EQ(seq->Name(), "SEQ");
+  EXPECT_EQ(seq->Source(), "SEQ Figure \\* ARABIC");
+  EXPECT_TRUE(seq->IsOpening());
+  // Computed fields are one object each that keeps the result stored with it.
+  const TParagraph* third = first->NextPar()->NextPar();
+  const TWPTextObj* page = third->ObjectAt(5);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Name(), "PAGE");
+  EXPECT_EQ(page->Params(), "7");
+  const TWPTextObj* date = third->NextPar()->ObjectAt(0);
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(date->Source(), "DATE \\@ \"d. MMMM yyyy\"");
+  EXPECT_EQ(date->Params(), "1. ledna 2020");
+
+  const std::string saved = SaveRtf(*read.Document);
+  for (const char* part : {"\\fldinst{SEQ Figure \\\\* ARABIC}}{\\fldrslt{", "PAGEREF mark1 \\\\h}}{\\fldrslt{",
+                           "\\fldinst{PAGE}}{\\fldrslt{7}}}", "\\fldinst{NUMPAGES}}{\\fldrslt{9}}}",
+                           "\\fldinst{DATE \\\\@ \"d. MMMM yyyy\"}}{\\fldrslt{1. ledna 2020}}}",
+                           "\\fldinst{SYMBOL 183 \\\\f \"Symbol\" \\\\s 10}}{\\fldrslt{\\u183 ?}"}) {
+    EXPECT_NE(saved.find(part), std::string::npos) << part << "\n" << saved;
+  }
+  const TReadDocument again = ReadRtf(saved);
+  EXPECT_EQ(Lines(again), lines);
+  EXPECT_EQ(SaveRtf(*again.Document), saved);
+}
