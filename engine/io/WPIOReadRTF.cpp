@@ -75,6 +75,7 @@ enum TDest : uint8_t {
   dListOverride = 24,
   dListOverrideTable = 25,
   dLevelText = 26,
+  dLevelNumbers = 27,
   dPn = 28,
   dPnTextAfter = 29,
   dPnTextBefore = 30,
@@ -107,7 +108,7 @@ bool IsTextDest(uint8_t dest) { return dest == dBody || dest == dFieldResult || 
 bool IsBufferDest(uint8_t dest) {
   switch (dest) {
     case dFieldInst: case dPicName: case dPicSource: case dParName: case dTableName: case dCellName:
-    case dCellCommand: case dListName: case dLevelText: case dPnTextAfter: case dPnTextBefore: case dInfo:
+    case dCellCommand: case dListName: case dLevelText: case dLevelNumbers: case dPnTextAfter: case dPnTextBefore: case dInfo:
     case dPropName: case dPropValue: case dBookmark: case dMergePar: case dElementName: case dFormFieldName:
     case dFormFieldDefault: case dFormFieldFormat: case dStyleSheet: case dShapeName: case dShapeValue:
       return true;
@@ -526,6 +527,7 @@ class TWPRTFReader::TImpl {
     std::vector<uint32_t> Slots;
     int Nfc = 0;
     std::string Text;  // level text: length byte, text, placeholders 0..8
+    std::vector<int> Numbers;  // places of the placeholders in the level text (1 = its first character)
   };
   struct TReadList {
     int Id = 0;
@@ -541,6 +543,8 @@ class TWPRTFReader::TImpl {
     return &m_lists.back().Levels.back();
   }
   int NumberStyleFor(int overrideNumber, int level);
+  // templ receives the whole text with the placeholders as level numbers 1..9 when it shows several levels.
+  bool SplitLevelText(const TReadLevel& read, std::string& before, std::string& after, std::string& templ);
   // Old-style numbering: a "pn" group of a paragraph, or a "pnseclvl" group giving a level of the section.
   struct TOldNumbering {
     int Level = -1;   // 1..9 outline level, 10 body text; -1 when not given
@@ -981,6 +985,17 @@ void TWPRTFReader::TImpl::AppendByte(uint8_t byte, bool escaped) {
       return;
     default:
       if (IsBufferDest(dest)) {
+        // Texts of a double-byte page (list level texts among them) keep their two-byte characters.
+        const int cp = state.CodePage != 0 ? state.CodePage : m_codePage;
+        if (IsDoubleByteCodePage(cp) && (m_leadByte >= 0 || (byte >= 128 && IsDBCSLeadByte(cp, byte)))) {
+          if (m_leadByte < 0) {
+            m_leadByte = byte;
+            return;
+          }
+          AppendUtf8(m_buffer, DecodePair(cp, static_cast<uint8_t>(m_leadByte), byte));
+          m_leadByte = -1;
+          return;
+        }
         if (byte < 128) {
           m_buffer += static_cast<char>(byte);
         } else {
@@ -1406,7 +1421,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       return;
     case raListName: case raListStyleName: return buffer(dListName);
     case raLevelText: return buffer(dLevelText);
-    case raLevelNumbers: return skip();
+    case raLevelNumbers: return buffer(dLevelNumbers);
     case raListText:
       // The visible number is text only when the numbering is not taken from the lists.
       if (m_opt.LoadBit(18) || m_opt.NoNumStyles || m_opt.LoadBit(15)) return;
@@ -1599,6 +1614,16 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       return;
     case dLevelText:
       if (TReadLevel* level = CurrentLevel()) level->Text = m_buffer;
+      m_buffer.clear();
+      return;
+    case dLevelNumbers:
+      // The places of the level placeholders in the level text, one byte each.
+      if (TReadLevel* level = CurrentLevel()) {
+        level->Numbers.clear();
+        for (char c : m_buffer) {
+          if (c > 0 && c != ';') level->Numbers.push_back(static_cast<unsigned char>(c));
+        }
+      }
       m_buffer.clear();
       return;
     case dListOverride:
@@ -2905,6 +2930,49 @@ void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
 
 // The numbering style of a list level, made on first use: simple lists are plain numbering styles, lists
 // with several levels get an outline group of their own.
+// The texts before and after a level's own number. A text that shows the numbers of enclosing levels too
+// ("1.1.1") takes them from those levels (true is returned), so only the text after its own number is its own.
+bool TWPRTFReader::TImpl::SplitLevelText(const TReadLevel& read, std::string& before, std::string& after,
+                                         std::string& templ) {
+  const std::u16string text = DecodeText(kCodePageUTF8, read.Text);
+  // The placeholders: where the level numbers say, else every character below 9.
+  std::vector<size_t> places;
+  for (int place : read.Numbers) {
+    if (place >= 1 && static_cast<size_t>(place) < text.size() && text[static_cast<size_t>(place)] <= 8) {
+      places.push_back(static_cast<size_t>(place));
+    }
+  }
+  if (places.empty()) {
+    for (size_t i = 1; i < text.size(); ++i) {
+      if (text[i] <= 8) places.push_back(i);
+    }
+  }
+  // The length character counts the characters that belong to the text; the rest is the closing ";".
+  const size_t length = text.empty() ? 0 : std::min<size_t>(text[0], text.size() - 1);
+  const std::u16string body = text.substr(std::min<size_t>(1, text.size()), length);
+  auto utf8 = [](std::u16string_view part) {
+    std::string out;
+    for (char16_t ch : part) AppendUtf8(out, ch);
+    return out;
+  };
+  if (places.empty()) {
+    before = utf8(body);  // a bullet or a fixed text
+    return false;
+  }
+  const size_t first = places.front() - 1, last = places.back() - 1;
+  after = last + 1 < body.size() ? utf8(body.substr(last + 1)) : std::string();
+  if (places.size() > 1) {
+    std::u16string marked = body;
+    for (size_t place : places) {
+      if (place - 1 < marked.size()) marked[place - 1] = static_cast<char16_t>(text[place] + 1);
+    }
+    templ = utf8(marked);
+    return true;
+  }
+  before = utf8(body.substr(0, std::min(first, body.size())));
+  return false;
+}
+
 int TWPRTFReader::TImpl::NumberStyleFor(int overrideNumber, int level) {
   auto override = m_overrides.find(overrideNumber);
   if (override == m_overrides.end()) return 0;
@@ -2931,32 +2999,17 @@ int TWPRTFReader::TImpl::NumberStyleFor(int overrideNumber, int level) {
     group = assigned != 0 ? assigned : ++m_listGroup;
   }
   const TReadLevel& read = list->Levels[static_cast<size_t>(level)];
-  // The level text: a length byte, then text with the level placeholders 0..8 in it.
-  std::string before, after;
-  const std::string& text = read.Text;
-  size_t first = std::string::npos, last = std::string::npos;
-  for (size_t i = 1; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) <= 8) {
-      if (first == std::string::npos) first = i;
-      last = i;
-    }
-  }
-  std::string body = text.size() > 1 ? text.substr(1) : std::string();
-  if (first == std::string::npos) {
-    before = body;  // a bullet or a fixed text
-  } else {
-    before = text.substr(1, first - 1);
-    after = text.substr(last + 1);
-  }
-  if (!after.empty() && after.back() == ';') after.pop_back();
-  if (!before.empty() && before.back() == ';' && first == std::string::npos) before.pop_back();
+  std::string before, after, templ;
+  const bool usePrev = SplitLevelText(read, before, after, templ);
   int indent = 0;
   for (uint32_t slot : read.Slots) {
     if (AttrSlotCode(slot) == WPAT_NumberINDENT) indent = AttrSlotValue(slot);
   }
   const TWPNumberStyle style = NumberStyleOfMode(read.Nfc + 1);
-  const int id = sheet.FindOrAddNumberStyle(style, before, group != 0 ? level + 1 : 0, group, false, 0, indent, "", after);
+  const int id =
+      sheet.FindOrAddNumberStyle(style, before, group != 0 ? level + 1 : 0, group, usePrev && group != 0, 0, indent, "", after);
   if (TWPRTFNumberingStyle* made = sheet.NumberStyleById(id)) {
+    if (group != 0 && !templ.empty()) made->TextStyle().SetStringAttr(WPAT_NumberTEXT, templ);
     for (uint32_t slot : read.Slots) {
       if (AttrSlotCode(slot) != WPAT_NumberMode) made->TextStyle().SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
     }

@@ -458,7 +458,11 @@ bool TWPRTFWriter::WriteListLevel(const TWPRTFNumberingStyle& style, int level) 
   std::u16string chars;
   const std::string pattern = text.GetStringAttr(WPAT_NumberTEXT);
   if (!pattern.empty()) {
+    // The store numbers the levels of its placeholders from 1, the level text from 0.
     chars = DecodeText(kCodePageUTF8, pattern);
+    for (char16_t& ch : chars) {
+      if (ch >= 1 && ch <= 9) --ch;
+    }
   } else {
     std::string before, after;
     bool hasNumber = true;
@@ -466,9 +470,17 @@ bool TWPRTFWriter::WriteListLevel(const TWPRTFNumberingStyle& style, int level) 
     chars = DecodeText(kCodePageUTF8, before);
     if (hasNumber && nfc != 23) {
       if (style.Group() > 0 && style.UsePrev()) {
+        // The enclosing levels' numbers, each followed by its own level's text after the number.
         for (int l = 1; l < level; ++l) {
           chars += static_cast<char16_t>(l - 1);
-          chars += u'.';
+          std::string outerBefore, outerAfter;
+          bool outerNumber = true;
+          if (const TWPRTFNumberingStyle* outer = Props().NumberStyles().GroupLevelStyle(style.Group(), l)) {
+            outer->NumberTexts(outerBefore, outerAfter, outerNumber);
+          } else {
+            outerAfter = ".";
+          }
+          chars += DecodeText(kCodePageUTF8, outerAfter);
         }
       }
       chars += static_cast<char16_t>(std::max(level, 1) - 1);
@@ -605,17 +617,20 @@ bool TWPRTFWriter::WriteOldNumbering(const TWPRTFNumberingStyle& style) {
   return Raw("}}") && ok;
 }
 
-bool TWPRTFWriter::WriteNumbering(const TParagraph& par) {
+bool TWPRTFWriter::WriteNumbering(const TParagraph& par, bool labelOnly) {
   if (!NumberingWanted() && !(SaveBit(2) && !m_noNumberProps && !Options().NoNumStyles)) return true;
   int list = 0, level = 0;
   const TWPRTFNumberingStyle* style = ParagraphList(par, list, level);
   if (style == nullptr) return true;
   if (SaveBit(2)) return WriteOldNumbering(*style);
   if (list == 0) return true;
-  bool ok = Keyword("ls", list) && Keyword("ilvl", level > 0 ? level - 1 : 0);
   // A paragraph that goes on with its list without a number of its own.
   const bool hidden = (par.GetAttr(WPAT_NumberFLAGS, 0) & kNumberFlagHidden) != 0;
-  if (hidden) ok = Keyword("pnlvlcont") && ok;
+  bool ok = true;
+  if (!labelOnly) {
+    ok = Keyword("ls", list) && Keyword("ilvl", level > 0 ? level - 1 : 0);
+    if (hidden) ok = Keyword("pnlvlcont") && ok;
+  }
   // The number as shown, for readers that do not count lists themselves.
   // Texts of simple numbers depend only on the style and the count, so they are made once.
   const bool cacheable = style->Group() == 0 || !style->UsePrev();
@@ -1386,6 +1401,9 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
     ok = WriteCachedParAttrs(par) && ok;
     std::swap(m_lastParSignature, m_parSignature);
     m_parValid = true;
+  } else {
+    // The same list goes on: its number as shown still belongs to this paragraph.
+    ok = WriteNumbering(par, true) && ok;
   }
   ok = WriteSelectionMarks(par) && ok;
   // A page break belongs to this paragraph only; "pagebb" keeps it there for every reader.

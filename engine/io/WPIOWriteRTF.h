@@ -122,7 +122,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteListTable();
   bool WriteListLevel(const TWPRTFNumberingStyle& style, int level);
   bool WriteLevelChars(std::u16string_view text);
-  bool WriteNumbering(const TParagraph& par);
+  // labelOnly: only the number as shown, for a paragraph that keeps the list words of the one before.
+  bool WriteNumbering(const TParagraph& par, bool labelOnly = false);
   bool WriteOldNumbering(const TWPRTFNumberingStyle& style);
   bool WriteParStyle(const TParagraph& par);
   int StyleNumber(int styleId) const;

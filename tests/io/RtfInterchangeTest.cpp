@@ -292,3 +292,26 @@ TEST(RtfInterchange, FieldsKeepInstructionAndStoredResultApart) {
   EXPECT_EQ(Lines(again), lines);
   EXPECT_EQ(SaveRtf(*again.Document), saved);
 }
+
+TEST(RtfInterchange, MultiLevelListTextsShowEveryLevel) {
+  const TReadDocument read = ReadRtf(ReadFixture("list-multilevel.rtf"));
+  const std::string saved = SaveRtf(*read.Document);
+  // The numbers as shown, written for readers that do not count, and the level texts as they were.
+  std::vector<std::string> labels;
+  for (size_t at = saved.find("{\\listtext"); at != std::string::npos; at = saved.find("{\\listtext", at + 1)) {
+    const size_t start = saved.find(' ', at) + 1;
+    labels.push_back(saved.substr(start, saved.find("\\tab}", start) - start));
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"1.", "1.1.", "1-1-1", "1-1-2", "2."})) << saved;
+  EXPECT_NE(saved.find("{\\leveltext\\'05\\'00-\\'01-\\'02;}{\\levelnumbers \\'01\\'03\\'05;}"), std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("{\\leveltext\\'04\\'00.\\'01.;}"), std::string::npos) << saved;
+  EXPECT_EQ(SaveRtf(*ReadRtf(saved).Document), saved);
+  // Level texts in a double-byte code page keep their characters.
+  const TReadDocument chinese = ReadRtf(
+      "{\\rtf1\\ansi\\ansicpg950{\\fonttbl{\\f0\\fcharset136 PMingLiU;}}{\\*\\listtable{\\list\\listtemplateid1"
+      "{\\listlevel\\levelnfc0{\\leveltext\\'03\\'b2\\'c4\\'00\\'b3\\'b9;}{\\levelnumbers\\'02;}}\\listid7}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}\\pard\\ls1 text\\par}");
+  const std::string chineseSaved = SaveRtf(*chinese.Document);
+  EXPECT_NE(chineseSaved.find("{\\listtext \\u31532 ?1\\u31456 ?\\tab}"), std::string::npos) << chineseSaved;
+}
