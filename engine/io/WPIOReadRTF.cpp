@@ -2523,7 +2523,14 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       if (param >= 1 && param <= 3) AppendUnicode(kChars[param]);
       return;
     }
-    case raFootnoteChar: return;
+    case raFootnoteChar:
+      // In a note's text the mark is the note's own number, kept as an object of its own; in the body the
+      // note's object that follows is the mark.
+      if (m_block->Kind() == wpIsFootnote && IsTextDest(dest)) AppendObject(wpobjFootnote, false, false, 0);
+      return;
+    case raFootnoteAlt:
+      if (m_block->Kind() == wpIsFootnote && m_blockSaves > 0) m_block->SetName(kEndnoteBlockName);
+      return;
     case raShading: SetParAttr(kAttrShadingValue, param > 0 && param < 100 ? 100 : param / 100); return;
     case raBGColor:
       if (param >= 0 && param < static_cast<int>(m_colors.size())) SetParAttr(kAttrBGColor, m_colors[param]);

@@ -2004,7 +2004,9 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
   // Written inside the reference mark's run group, which stays open around it.
   const bool outerOpen = m_charGroupOpen;
   m_charGroupOpen = false;
-  bool ok = Raw("{\\*\\footnote");
+  // The mark is the note's number; an endnote says so.
+  bool ok = Raw("\\chftn{\\footnote");
+  if (block.Name() == kEndnoteBlockName) ok = Keyword("ftnalt") && ok;
   m_blank = true;
   int openFields = 0;
   for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar()) {
@@ -2017,10 +2019,15 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
       if (p->HasObjectAt(i)) {
         // Fields, links, bookmarks and pictures of the note; a note inside a note has no place of its own.
         TWPTextObj* object = p->ObjectAt(i);
-        if (object != nullptr && object->ObjType() != wpobjFootnote && !SkipsObject(*object)) {
+        if (object != nullptr && object->ObjType() == wpobjFootnote) {
+          // The note's own number where the note shows it.
+          ok = SetCharAttr(attr) && OpenCharGroup() && Raw("\\chftn") && ok;
+          m_blank = false;
+        } else if (object != nullptr && !SkipsObject(*object)) {
           // Fields around text close inside the note, so that its group stays whole.
-          const bool field = object->IsPaired() &&
-                             (object->ObjType() == wpobjHyperlink || object->ObjType() == wpobjMergeField);
+          const bool field = object->IsPaired() && (object->ObjType() == wpobjHyperlink ||
+                                                    object->ObjType() == wpobjMergeField ||
+                                                    object->ObjType() == wpobjTextObject);
           if (field && object->IsClosing() && openFields == 0) {
             ++i;
             continue;

@@ -315,3 +315,19 @@ TEST(RtfInterchange, MultiLevelListTextsShowEveryLevel) {
   const std::string chineseSaved = SaveRtf(*chinese.Document);
   EXPECT_NE(chineseSaved.find("{\\listtext \\u31532 ?1\\u31456 ?\\tab}"), std::string::npos) << chineseSaved;
 }
+
+TEST(RtfInterchange, FootnoteMarksAndEndnotesSurvive) {
+  const TReadDocument read = ReadRtf(ReadFixture("footnotes-and-endnotes.rtf"));
+  EXPECT_EQ(Lines(read), (std::vector<std::string>{"Text<1>, more<1>."}));
+  // Each note keeps its own number mark; the second one is an endnote.
+  std::vector<std::string> notes;
+  for (int i = 0; i < read.Document->BlockCount(); ++i) {
+    const TWPRTFDataBlock* block = read.Document->BlockAt(i);
+    if (block->Kind() == wpIsFootnote) notes.push_back(block->Name() + ":" + Utf8(block->FirstPar()->Text()));
+  }
+  EXPECT_EQ(notes, (std::vector<std::string>{":<1> A footnote.", "endnote:<1> An endnote."}));
+  const std::string saved = SaveRtf(*read.Document);
+  EXPECT_NE(saved.find("\\chftn{\\footnote\\pard{\\super1\\chftn} A footnote.}"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\\chftn{\\footnote\\ftnalt\\pard{\\super1\\chftn} An endnote.}"), std::string::npos) << saved;
+  EXPECT_EQ(SaveRtf(*ReadRtf(saved).Document), saved);
+}
