@@ -358,6 +358,7 @@ class TWPRTFReader::TImpl {
   void EndRow(int level);
   void CloseTablesFrom(int level);
   void FinishRow(TTableLevel& level);
+  int NestedTableOrigin(const TTableLevel& level) const;
   TTableLevel& Level(int level);
   void FinishField(TFieldState& field);
   void SetFieldInstruction(TWPTextObj& object, const TFieldState& field);
@@ -3414,6 +3415,16 @@ void TWPRTFReader::TImpl::EndRow(int level) {
   m_par = nullptr;
 }
 
+// The left edge, from the page margin, of the cell that holds a nested table; 0 for a table at the top.
+int TWPRTFReader::TImpl::NestedTableOrigin(const TTableLevel& tl) const {
+  const size_t level = static_cast<size_t>(&tl - m_levels.data());
+  if (level == 0 || level >= m_levels.size()) return 0;
+  const TTableLevel& outer = m_levels[level - 1];
+  if (outer.Defs.empty()) return 0;
+  const int index = std::min(outer.CellIndex, static_cast<int>(outer.Defs.size()));
+  return index > 0 ? outer.Defs[static_cast<size_t>(index - 1)].Right : outer.RowLeft;
+}
+
 void TWPRTFReader::TImpl::FinishRow(TTableLevel& tl) {
   if (!tl.Builder) return;
   TParagraph* row = tl.Builder->RowPar();
@@ -3483,9 +3494,14 @@ void TWPRTFReader::TImpl::FinishRow(TTableLevel& tl) {
   }
   TParagraph* table = row->ParentPar();
   if (table != nullptr) {
-    if (tl.RowLeft != 0) table->SetAttr(kAttrBoxMarginLeft, tl.RowLeft);
+    // Edges are measured from the page margin; a nested table's indent is from its enclosing cell's edge.
+    const int origin = NestedTableOrigin(tl);
+    if (tl.RowLeft != origin) table->SetAttr(kAttrBoxMarginLeft, tl.RowLeft - origin);
     if (tl.RowWidthUnit == 2 && tl.RowWidth > 0) {
-      table->SetAttr(kAttrBoxWidthPC, std::min(tl.RowWidth * 2, 10000));
+      // The first row's width is the table's; a later row of another width keeps its own.
+      const int percent = std::min(tl.RowWidth * 2, 10000);
+      if (row == table->ChildPar()) table->SetAttr(kAttrBoxWidthPC, percent);
+      else if (table->GetAttr(kAttrBoxWidthPC, 0) != percent) row->SetAttr(kAttrBoxWidthPC, percent);
     } else if (!m_opt.IgnoreTableWidth && lastEdge > 0) {
       const int width = lastEdge - tl.RowLeft;
       if (table->GetAttr(kAttrBoxWidth, 0) < width) table->SetAttr(kAttrBoxWidth, width);

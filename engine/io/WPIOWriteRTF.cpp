@@ -1490,7 +1490,9 @@ bool TWPRTFWriter::WriteRowProps(TParagraph& row) {
   TParagraph* table = row.ParentPar();
   bool ok = true;
   int value = 0;
-  if (table != nullptr && table->HasAttr(WPAT_BoxMarginLeft, value)) ok = Keyword("trleft", value) && ok;
+  const int origin = TableOrigin(row);
+  if (table != nullptr && table->HasAttr(WPAT_BoxMarginLeft, value)) ok = Keyword("trleft", value + origin) && ok;
+  else if (origin != 0) ok = Keyword("trleft", origin) && ok;
   int minHeight = 0, maxHeight = 0;
   const bool hasMin = row.HasAttr(WPAT_BoxMinHeight, minHeight);
   const bool hasMax = row.HasAttr(WPAT_BoxMaxHeight, maxHeight);
@@ -1526,12 +1528,15 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
   ok = WriteBorderSide("trbrdrv", row, WPAT_BorderTypeV, WPAT_BorderWidthV, WPAT_BorderColorV, false) && ok;
   ok = WriteBorderSide("trbrdrh", row, WPAT_BorderTypeH, WPAT_BorderWidthH, WPAT_BorderColorH, false) && ok;
   TParagraph* table = row.ParentPar();
-  if (table != nullptr && table->HasAttr(WPAT_BoxWidth_PC, value)) {
+  // A row of its own width says so; else the table's width holds for every row.
+  if (row.HasAttr(WPAT_BoxWidth_PC, value) || (table != nullptr && table->HasAttr(WPAT_BoxWidth_PC, value))) {
     ok = Keyword("trftsWidth", 2) && Keyword("trwWidth", value / 2) && ok;
   }
+  // Cell edges are measured from the page margin, for nested tables too: from the enclosing cell's edge on.
   int left = 0;
   if (table != nullptr) table->HasAttr(WPAT_BoxMarginLeft, left);
-  int edge = left;
+  int edge = left + TableOrigin(row);
+  const int rowWidth = RowWidth(row);
   for (TParagraph* cell = row.ChildPar(); cell != nullptr; cell = cell->NextPar()) {
     ok = WriteBorderSide("clbrdrb", *cell, WPAT_BorderTypeB, WPAT_BorderWidthB, WPAT_BorderColorB, false) && ok;
     ok = WriteBorderSide("clbrdrr", *cell, WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR, false) && ok;
@@ -1551,10 +1556,9 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
       const std::string s(1, kSides[side]);
       if (cell->HasAttr(kPadding[side], value)) ok = Keyword("clpadf" + s, 3) && Keyword("clpad" + s, value) && ok;
     }
-    int width = 0;
     int percent = 0;
     const bool hasPercent = cell->HasAttr(WPAT_COLWIDTH_PC, percent);
-    if (!cell->HasAttr(WPAT_COLWIDTH, width)) width = 720;
+    const int width = CellWidth(*cell, rowWidth);
     if (hasPercent) ok = Keyword("clftsWidth", 2) && Keyword("clwWidth", percent / 2) && ok;
     int flags = 0;
     const bool hasFlags = cell->HasAttr(WPAT_CELLFlags, flags);
@@ -1577,6 +1581,52 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
   return ok;
 }
 
+// The width percentages of a row's cells refer to: the table's width, else the part of the page or of the
+// enclosing cell the table has.
+int TWPRTFWriter::RowWidth(const TParagraph& row) const {
+  const TParagraph* table = row.ParentPar();
+  int value = 0;
+  if (table != nullptr && table->HasAttr(WPAT_BoxWidth, value) && value > 0) return value;
+  const TTextHeader& header = Document().Header();
+  int space = header.PageWidth() - header.LeftMargin() - header.RightMargin();
+  const TParagraph* cell = table != nullptr ? table->ParentPar() : nullptr;
+  if (cell != nullptr && cell->IsCell() && cell->ParentPar() != nullptr) {
+    space = CellWidth(*cell, RowWidth(*cell->ParentPar()));
+  }
+  space = std::max(space, 1);
+  if (row.HasAttr(WPAT_BoxWidth_PC, value) || (table != nullptr && table->HasAttr(WPAT_BoxWidth_PC, value))) {
+    return static_cast<int>(static_cast<int64_t>(space) * std::clamp(value, 1, 10000) / 10000);
+  }
+  return space;
+}
+
+// A cell's width in twips: its own, else its share of the row's width.
+int TWPRTFWriter::CellWidth(const TParagraph& cell, int rowWidth) const {
+  int width = 0;
+  if (cell.HasAttr(WPAT_COLWIDTH, width) && width > 0) return width;
+  int percent = 0;
+  if (cell.HasAttr(WPAT_COLWIDTH_PC, percent) && percent > 0) {
+    return std::max(1, static_cast<int>(static_cast<int64_t>(rowWidth) * std::min(percent, 10000) / 10000));
+  }
+  return 720;
+}
+
+// Where a nested table's cells are measured from: the left edge of the cell that holds it; 0 at the top.
+int TWPRTFWriter::TableOrigin(const TParagraph& row) const {
+  const TParagraph* table = row.ParentPar();
+  const TParagraph* cell = table != nullptr ? table->ParentPar() : nullptr;
+  if (cell == nullptr || !cell->IsCell() || cell->ParentPar() == nullptr) return 0;
+  const TParagraph& outerRow = *cell->ParentPar();
+  int edge = TableOrigin(outerRow);
+  int value = 0;
+  if (outerRow.ParentPar() != nullptr && outerRow.ParentPar()->HasAttr(WPAT_BoxMarginLeft, value)) edge += value;
+  const int outerWidth = RowWidth(outerRow);
+  for (const TParagraph* before = outerRow.ChildPar(); before != nullptr && before != cell; before = before->NextPar()) {
+    edge += CellWidth(*before, outerWidth);
+  }
+  return edge;
+}
+
 // Rows of one table mostly look alike: the keywords of a row with the same values are made once.
 bool TWPRTFWriter::WriteCachedRowDefinition(TParagraph& row) {
   std::string& key = m_rowKey;
@@ -1589,6 +1639,8 @@ bool TWPRTFWriter::WriteCachedRowDefinition(TParagraph& row) {
   };
   addSlots(row);
   if (row.ParentPar() != nullptr) addSlots(*row.ParentPar());
+  // Nested rows are placed by their enclosing cell.
+  if (TableLevel() > 1) add(static_cast<uint64_t>(static_cast<uint32_t>(TableOrigin(row))));
   for (const TParagraph* cell = row.ChildPar(); cell != nullptr; cell = cell->NextPar()) addSlots(*cell);
   auto found = m_rowTexts.find(key);
   if (found == m_rowTexts.end()) {

@@ -104,6 +104,9 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   // "cols" and "colsx" of the section that starts with this paragraph.
   bool WriteSectionColumns(const TParagraph& par);
   bool WriteSectionPage(int sectionId);
+  int RowWidth(const TParagraph& row) const;
+  int CellWidth(const TParagraph& cell, int rowWidth) const;
+  int TableOrigin(const TParagraph& row) const;
   bool WriteFieldInstruction(const TWPTextObj& object);
   bool WriteSectionBlocks(int sectionId);
   // "picwgoal"/"pichgoal" with the picture's scale and crop.

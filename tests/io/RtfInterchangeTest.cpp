@@ -331,3 +331,28 @@ TEST(RtfInterchange, FootnoteMarksAndEndnotesSurvive) {
   EXPECT_NE(saved.find("\\chftn{\\footnote\\ftnalt\\pard{\\super1\\chftn} An endnote.}"), std::string::npos) << saved;
   EXPECT_EQ(SaveRtf(*ReadRtf(saved).Document), saved);
 }
+
+TEST(RtfInterchange, PercentWidthsRowWidthsAndNestedTablesAreWrittenAsRead) {
+  const TReadDocument read = ReadRtf(ReadFixture("tables-percent-nested.rtf"));
+  const std::string saved = SaveRtf(*read.Document);
+  // Percent cells get the edges of their share of the text width, and their percentages as read.
+  EXPECT_NE(saved.find("\\trowd\\trftsWidth2\\trwWidth5000\\clftsWidth2\\clwWidth2500\\cellx4320\\clftsWidth2"
+                       "\\clwWidth2500\\cellx8640"),
+            std::string::npos)
+      << saved;
+  // The second row keeps its own width; the table keeps the first row's.
+  EXPECT_NE(saved.find("\\trowd\\trftsWidth2\\trwWidth2500\\clftsWidth2\\clwWidth2500\\cellx2160\\clftsWidth2"
+                       "\\clwWidth2500\\cellx4320"),
+            std::string::npos)
+      << saved;
+  // The nested table is placed in its cell: indented from the cell's edge in the model, measured from the
+  // page margin in the file.
+  const TParagraph* nested = nullptr;
+  for (const TParagraph* p = read.Body().FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    if (p->IsTable() && p->ParentPar() != nullptr) nested = p;
+  }
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(nested->GetAttr(WPAT_BoxMarginLeft, 0), 108);
+  EXPECT_NE(saved.find("\\trowd\\trleft4428\\cellx6000\\cellx8000\\nestrow"), std::string::npos) << saved;
+  EXPECT_EQ(SaveRtf(*ReadRtf(saved).Document), saved);
+}
