@@ -10,17 +10,17 @@ struct TComposition {
   char16_t Composed;
 };
 
-// Upper halves (bytes 0x80..0xFF) of the single-byte Windows code pages; 0xFFFF marks an unassigned byte.
-extern const char16_t kUpper874[128];
-extern const char16_t kUpper1250[128];
-extern const char16_t kUpper1251[128];
-extern const char16_t kUpper1252[128];
-extern const char16_t kUpper1253[128];
-extern const char16_t kUpper1254[128];
-extern const char16_t kUpper1255[128];
-extern const char16_t kUpper1256[128];
-extern const char16_t kUpper1257[128];
-extern const char16_t kUpper1258[128];
+// Upper half (bytes 0x80..0xFF) of one single-byte code page; 0xFFFF marks an unassigned byte.
+struct TSingleBytePage {
+  int CodePage;
+  const char16_t* Upper;
+};
+
+// Windows, DOS and Macintosh single-byte pages; 1252 is at index 3.
+extern const TSingleBytePage kSingleBytePages[];
+extern const int kSingleBytePageCount;
+// Index of a page in kSingleBytePages; -1 when it is not there.
+int SingleBytePageIndex(int codePage);
 
 // Sorted by (First, Second).
 extern const TComposition kCompositions[];

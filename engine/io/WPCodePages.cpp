@@ -24,42 +24,21 @@ using namespace codepage_tables;
 constexpr char16_t kUnassigned = 0xFFFF;
 constexpr char16_t kReplacement = 0xFFFD;
 
-const char16_t* UpperHalf(int codePage) {
-  switch (codePage) {
-    case 874: return kUpper874;
-    case 1250: return kUpper1250;
-    case 1251: return kUpper1251;
-    case 1253: return kUpper1253;
-    case 1254: return kUpper1254;
-    case 1255: return kUpper1255;
-    case 1256: return kUpper1256;
-    case 1257: return kUpper1257;
-    case 1258: return kUpper1258;
-    default: return kUpper1252;
-  }
-}
+constexpr int kIndex1252 = 3;
 
 int TableIndex(int codePage) {
-  switch (codePage) {
-    case 874: return 0;
-    case 1250: return 1;
-    case 1251: return 2;
-    case 1253: return 4;
-    case 1254: return 5;
-    case 1255: return 6;
-    case 1256: return 7;
-    case 1257: return 8;
-    case 1258: return 9;
-    default: return 3;  // 1252
-  }
+  const int index = SingleBytePageIndex(codePage);
+  return index < 0 ? kIndex1252 : index;
 }
+
+const char16_t* UpperHalf(int codePage) { return kSingleBytePages[TableIndex(codePage)].Upper; }
 
 // Unicode -> byte for one single-byte page; 0 means "not in the page" (U+0000 is handled before).
 using TReverseTable = std::array<uint8_t, 65536>;
 
 const TReverseTable& SingleByteReverse(int codePage) {
-  static std::array<std::unique_ptr<TReverseTable>, 10> tables;
-  static std::once_flag once[10];
+  static std::vector<std::unique_ptr<TReverseTable>> tables(kSingleBytePageCount);
+  static std::vector<std::once_flag> once(kSingleBytePageCount);
   const int index = TableIndex(codePage);
   std::call_once(once[index], [index, codePage] {
     auto table = std::make_unique<TReverseTable>();
@@ -69,6 +48,8 @@ const TReverseTable& SingleByteReverse(int codePage) {
       const char16_t u = SingleByteToUnicode(codePage, static_cast<uint8_t>(b));
       if (u != kReplacement && (*table)[u] == 0) (*table)[u] = static_cast<uint8_t>(b);
     }
+    // A non-breaking hyphen no page holds is written as the hyphen it shows.
+    if ((*table)[kNonBreakingHyphen] == 0) (*table)[kNonBreakingHyphen] = '-';
     tables[index] = std::move(table);
   });
   return *tables[index];
@@ -138,6 +119,7 @@ const TDoubleBytePage& DoubleBytePage(int codePage) {
       const char16_t u = page->Pairs[code];
       if (u != 0 && page->Reverse[u] == 0) page->Reverse[u] = static_cast<uint16_t>(code);
     }
+    if (page->Reverse[kNonBreakingHyphen] == 0) page->Reverse[kNonBreakingHyphen] = '-';
     pages[index] = std::move(page);
   });
   return *pages[index];
@@ -181,8 +163,19 @@ bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
 }  // namespace
 
-int CharsetToCodePage(int charset) {
+int CharsetCodePage(int charset) {
   switch (charset) {
+    case 0: return 1252;
+    case 77: return 10000;
+    case 78: return 932;  // the Macintosh Japanese, Chinese and Korean sets are read as their Windows pages
+    case 79: return 949;
+    case 80: return 936;
+    case 81: return 950;
+    case 84: return 10004;
+    case 85: return 10006;
+    case 86: return 10081;
+    case 88: return 10029;
+    case 89: return 10007;
     case 128: return 932;
     case 129: return 949;
     case 134: return 936;
@@ -196,8 +189,27 @@ int CharsetToCodePage(int charset) {
     case 204: return 1251;
     case 222: return 874;
     case 238: return 1250;
-    default: return 1252;
+    case 254: return 437;
+    case 255: return 850;
+    default: return 0;
   }
+}
+
+int CharsetToCodePage(int charset) {
+  const int codePage = CharsetCodePage(charset);
+  return codePage != 0 ? codePage : 1252;
+}
+
+int DecodingCodePage(int codePage) {
+  switch (codePage) {
+    case 10001: return 932;
+    case 10002: return 950;
+    case 10003: return 949;
+    case 10008: return 936;
+    default: break;
+  }
+  if (IsDoubleByteCodePage(codePage) || codePage == kCodePageUTF8 || SingleBytePageIndex(codePage) >= 0) return codePage;
+  return 0;
 }
 
 bool IsSingleByteCodePage(int codePage) { return !IsDoubleByteCodePage(codePage) && codePage != kCodePageUTF8; }

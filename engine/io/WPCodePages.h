@@ -10,9 +10,16 @@ namespace zant {
 
 constexpr int kCodePageDefault = 1252;
 constexpr int kCodePageUTF8 = 65001;
+// The non-breaking hyphen; pages without it write "-".
+constexpr char16_t kNonBreakingHyphen = 0x2011;
 
 // The code page of a font character set number; 0 and unknown sets give 1252.
 int CharsetToCodePage(int charset);
+// The code page that decodes a font character set; 0 for sets without one (default, symbol, unknown).
+int CharsetCodePage(int charset);
+// The page that decodes text declared in a code page (the Macintosh double-byte pages map to their Windows
+// forms); 0 when the page is not known.
+int DecodingCodePage(int codePage);
 
 // 0 (the system code page) and unsupported pages are read and written as 1252.
 bool IsSingleByteCodePage(int codePage);

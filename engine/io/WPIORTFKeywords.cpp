@@ -118,7 +118,7 @@ const TWPRTFTagParams kKeywords[] = {
   Pd("tlul", raTabLeader, 4), Pd("tlth", raTabLeader, 5), Pd("tleq", raTabLeader, 6), Pd("tlarrow", raTabLeader, 7),
   Pr("tbxcolor", raTabColor), Pr("tx", raTabPos), Pr("tb", raTabBar),
   Pd("endash", raCharObject, 1), Pd("emdash", raCharObject, 2), Pd("bullet", raCharObject, 3),
-  Pr("chftn", raFootnoteChar),
+  Pr("chftn", raFootnoteChar), Pr("ftnalt", raFootnoteAlt),
   Pr("shading", raShading), Pr("cbpat", raBGColor), Pr("cfpat", raFGColor),
   Pd("bgbnil", raShadingType, 0), Pd("bgbdiag", raShadingType, 3), Pd("bgcross", raShadingType, 4),
   Pd("bgdcross", raShadingType, 5), Pd("bgdkbdiag", raShadingType, 6), Pd("bgdkcross", raShadingType, 7),

@@ -119,6 +119,7 @@ enum TWPRTFAction : uint16_t {
   raTabBar,
   raCharObject,
   raFootnoteChar,
+  raFootnoteAlt,
   raShading,
   raBGColor,
   raFGColor,

@@ -47,6 +47,8 @@ constexpr int kAttrParFormat = 152, kAttrParIsOutline = 160, kAttrMaxPar = 162;
 constexpr int kAttrCellSpaceL = 170, kAttrCellSpaceR = 171, kAttrCellSpaceT = 172, kAttrCellSpaceB = 173;
 constexpr int kAttrCellFlags = 174;
 constexpr int kMaxSectionColumns = 20;  // as many as pagination lays out
+constexpr size_t kMaxObjectsPerParagraph = 65535;
+constexpr size_t kMaxStyles = 100000;
 
 // Destination codes: what the text of a group is collected as.
 enum TDest : uint8_t {
@@ -73,6 +75,7 @@ enum TDest : uint8_t {
   dListOverride = 24,
   dListOverrideTable = 25,
   dLevelText = 26,
+  dLevelNumbers = 27,
   dPn = 28,
   dPnTextAfter = 29,
   dPnTextBefore = 30,
@@ -105,7 +108,7 @@ bool IsTextDest(uint8_t dest) { return dest == dBody || dest == dFieldResult || 
 bool IsBufferDest(uint8_t dest) {
   switch (dest) {
     case dFieldInst: case dPicName: case dPicSource: case dParName: case dTableName: case dCellName:
-    case dCellCommand: case dListName: case dLevelText: case dPnTextAfter: case dPnTextBefore: case dInfo:
+    case dCellCommand: case dListName: case dLevelText: case dLevelNumbers: case dPnTextAfter: case dPnTextBefore: case dInfo:
     case dPropName: case dPropValue: case dBookmark: case dMergePar: case dElementName: case dFormFieldName:
     case dFormFieldDefault: case dFormFieldFormat: case dStyleSheet: case dShapeName: case dShapeValue:
       return true;
@@ -114,31 +117,9 @@ bool IsBufferDest(uint8_t dest) {
   }
 }
 
-// Bytes 128..255 of the Macintosh character set, used by documents that declare "mac".
-constexpr int kCodePageMac = 10000;
-constexpr char16_t kMacRoman[128] = {
-    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
-    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
-    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
-    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
-    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
-    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
-    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
-    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
-    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
-    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
-    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
-    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
-    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
-    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
-    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
-    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
-};
-
 // One byte of 8-bit text in a code page; bytes a page leaves unassigned keep their own value.
 char16_t DecodeByte(int codePage, uint8_t byte) {
   if (byte < 128) return byte;
-  if (codePage == kCodePageMac) return kMacRoman[byte - 128];
   const char16_t ch = IsDoubleByteCodePage(codePage) ? DoubleByteSingleToUnicode(codePage, byte)
                                                       : SingleByteToUnicode(IsSingleByteCodePage(codePage) ? codePage : 1252, byte);
   return ch == u'\uFFFD' ? static_cast<char16_t>(byte) : ch;
@@ -150,7 +131,7 @@ char16_t DecodePair(int codePage, uint8_t lead, uint8_t trail) {
 }
 
 // The code page of a font charset; the default and symbol charsets (1, 2) need none.
-int FontCodePage(int charset) { return charset == 1 || charset == 2 ? 0 : CharsetToCodePage(charset); }
+int FontCodePage(int charset) { return charset == 1 || charset == 2 ? 0 : CharsetCodePage(charset); }
 
 // Character attribute values, by record index, kept as 16-bit values.
 void SetCharValue(CharAttrRecord& record, int code, int value) { record.Set(code, value & 0xFFFF); }
@@ -200,11 +181,14 @@ std::string_view NextWord(std::string_view& text) {
   return word;
 }
 
+// Fields whose result is computed when shown: one object stands for the field, its stored result kept in it.
 bool IsPageLikeField(std::string_view name) {
   return name == "PAGE" || name == "NEXTPAGE" || name == "PRIORPAGE" || name == "NUMPAGES" || name == "DATE" ||
          name == "TIME" || name == "SECTIONPAGES" || name == "SECTION" || name == "CREATEDATE" ||
-         name == "SAVEDATE" || name == "PRINTDATE" || name == "PARNUM";
+         name == "SAVEDATE" || name == "PRINTDATE" || name == "PARNUM" || name == "SYMBOL" || name == "FORMCHECKBOX";
 }
+
+constexpr size_t kMaxStoredResult = 4096;  // bytes of a computed field's stored result kept
 
 // One cell of a row definition.
 struct TCellDef {
@@ -289,7 +273,10 @@ struct TFieldState {
   int Depth = 0;  // group depth of the field group
   std::string Instruction;
   std::string Name;
-  bool HideResult = false;
+  bool HideResult = false;  // computed when shown: the stored result goes into the field object
+  bool PictureResult = false;  // an INCLUDEPICTURE whose file was loaded stands for the result
+  std::string Result;  // the stored result of a computed field (UTF-8)
+  TWPTextObjType PairKind = wpobjTextObject;  // kind of the pair around the result, when PairId is set
   bool ResultStarted = false;
   int PairId = 0;  // pair id of the opening object placed before the result, 0 when none
   std::string FormName, FormDefault, FormFormat;  // of a form field
@@ -320,7 +307,7 @@ class TWPRTFReader::TImpl {
         m_cache(m_props.AttrCache()),
         m_keywords(TWPRTFKeywordTable::Instance()),
         m_block(block) {
-    m_fonts.resize(kMaxFonts);
+    m_fonts.resize(kDirectFontNumbers);
     m_colors.reserve(64);
     m_stack.resize(16);
     m_codePage = m_opt.CodePage > 0 ? m_opt.CodePage : 1252;
@@ -371,8 +358,10 @@ class TWPRTFReader::TImpl {
   void EndRow(int level);
   void CloseTablesFrom(int level);
   void FinishRow(TTableLevel& level);
+  int NestedTableOrigin(const TTableLevel& level) const;
   TTableLevel& Level(int level);
   void FinishField(TFieldState& field);
+  void SetFieldInstruction(TWPTextObj& object, const TFieldState& field);
   void StartFieldResult(TFieldState& field);
   // Engine objects written as "WPTOBJ" fields: their values, and the object when the field ends.
   bool ReadObjectFieldValue(uint32_t extra, int32_t param);
@@ -408,7 +397,7 @@ class TWPRTFReader::TImpl {
 
   std::vector<TGroupState> m_stack;
   int m_depth = 0;
-  int m_overflowDepth = 0;  // groups opened beyond the depth cap
+  std::vector<uint8_t> m_overflowDests;  // destinations of the groups opened beyond the depth cap
 
   // Output place.
   TWPRTFDataBlock* m_block;
@@ -450,6 +439,14 @@ class TWPRTFReader::TImpl {
   void MarkGroupParagraph(TParagraph* par);
   void GroupParagraphs();
   int m_blockSaves = 0;  // open header, footer or footnote groups
+  // What waited for the body's next paragraph when a header, footer or footnote group began.
+  struct TPendingStarts {
+    bool NewPage = false;
+    int Section = 0;
+    bool PageRestart = false;
+  } m_savedPending;
+  // The header or footer block of a range in the section being read, created for it or cleared.
+  TWPRTFDataBlock* SectionBlock(TWPPagePropertyKind kind, TWPPagePropertyRange range);
   std::vector<TTableLevel> m_savedLevels;
 
   // Character attribute index of the current record, when known.
@@ -475,7 +472,12 @@ class TWPRTFReader::TImpl {
   int m_leadByte = -1;
 
   // Fonts and colours.
+  // Font entries by number: small numbers directly, the large ones later producers use (theme and East Asian
+  // fonts numbered 31500 and up) in a map capped at kMaxFonts entries.
+  static constexpr int kDirectFontNumbers = 4096;
   std::vector<TFontEntry> m_fonts;
+  std::unordered_map<int, TFontEntry> m_highFonts;
+  TFontEntry* FontEntry(int number, bool create);
   int m_fontNumber = -1;
   int m_fontCharset = -1;
   std::string m_fontName;
@@ -526,6 +528,7 @@ class TWPRTFReader::TImpl {
     std::vector<uint32_t> Slots;
     int Nfc = 0;
     std::string Text;  // level text: length byte, text, placeholders 0..8
+    std::vector<int> Numbers;  // places of the placeholders in the level text (1 = its first character)
   };
   struct TReadList {
     int Id = 0;
@@ -541,6 +544,8 @@ class TWPRTFReader::TImpl {
     return &m_lists.back().Levels.back();
   }
   int NumberStyleFor(int overrideNumber, int level);
+  // templ receives the whole text with the placeholders as level numbers 1..9 when it shows several levels.
+  bool SplitLevelText(const TReadLevel& read, std::string& before, std::string& after, std::string& templ);
   // Old-style numbering: a "pn" group of a paragraph, or a "pnseclvl" group giving a level of the section.
   struct TOldNumbering {
     int Level = -1;   // 1..9 outline level, 10 body text; -1 when not given
@@ -671,7 +676,11 @@ void TWPRTFReader::TImpl::Run(std::string_view input) {
           break;
         }
         ++m_pos;
-        if (c < 32) break;
+        if (c < 32) {
+          // A literal tab byte in text is a tab, as some producers write it instead of "\tab".
+          if (c == '\t' && IsTextDest(dest) && m_skip == 0) AppendUnicode(u'\t');
+          break;
+        }
         if (m_skip > 0) {
           --m_skip;
           break;
@@ -753,7 +762,7 @@ void TWPRTFReader::TImpl::HandleControlSymbol(uint8_t c) {
       return;
     case '_':
       m_skip = 0;
-      AppendUnicode(u'-');
+      AppendUnicode(kNonBreakingHyphen);
       return;
     case '-':
       m_skip = 0;
@@ -844,7 +853,11 @@ void TWPRTFReader::TImpl::HandleKeyword(std::string_view word, bool hasParam, in
 
 void TWPRTFReader::TImpl::PushGroup() {
   if (m_depth + 1 >= kMaxGroupDepth) {
-    ++m_overflowDepth;
+    // Past the cap a group shares its parent's state; only its destination is kept, so that a skipped
+    // group ("\*\htmltag") in it ends with it and the text after it is still read.
+    m_overflowDests.push_back(State().Dest);
+    m_owner.AddLoadWarning("RTF: groups nested deeper than " + std::to_string(kMaxGroupDepth) +
+                           " were read into their enclosing group");
     return;
   }
   if (static_cast<size_t>(m_depth + 1) >= m_stack.size()) m_stack.resize(m_stack.size() * 2);
@@ -877,8 +890,9 @@ void TWPRTFReader::TImpl::PushGroup() {
 }
 
 void TWPRTFReader::TImpl::PopGroup() {
-  if (m_overflowDepth > 0) {
-    --m_overflowDepth;
+  if (!m_overflowDests.empty()) {
+    State().Dest = m_overflowDests.back();
+    m_overflowDests.pop_back();
     return;
   }
   if (m_depth == 0) return;  // a "}" without its "{" is ignored
@@ -972,6 +986,17 @@ void TWPRTFReader::TImpl::AppendByte(uint8_t byte, bool escaped) {
       return;
     default:
       if (IsBufferDest(dest)) {
+        // Texts of a double-byte page (list level texts among them) keep their two-byte characters.
+        const int cp = state.CodePage != 0 ? state.CodePage : m_codePage;
+        if (IsDoubleByteCodePage(cp) && (m_leadByte >= 0 || (byte >= 128 && IsDBCSLeadByte(cp, byte)))) {
+          if (m_leadByte < 0) {
+            m_leadByte = byte;
+            return;
+          }
+          AppendUtf8(m_buffer, DecodePair(cp, static_cast<uint8_t>(m_leadByte), byte));
+          m_leadByte = -1;
+          return;
+        }
         if (byte < 128) {
           m_buffer += static_cast<char>(byte);
         } else {
@@ -1003,6 +1028,14 @@ TWPTextObj* TWPRTFReader::TImpl::AppendObject(TWPTextObjType type, bool paired, 
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return nullptr;
   FlushText();
+  if (par->ObjectList().size() >= kMaxObjectsPerParagraph) {
+    // A paragraph refers to its objects by 16-bit numbers: the rest go on in a paragraph of their own.
+    m_owner.AddLoadWarning("RTF: a paragraph with more than " + std::to_string(kMaxObjectsPerParagraph) +
+                           " objects was split");
+    EndParagraph(false);
+    par = PrepareParagraph();
+    if (par == nullptr) return nullptr;
+  }
   auto object = TWPTextObj::Create(type);
   char16_t code = kObjCharSingle;
   if (paired) {
@@ -1018,10 +1051,10 @@ void TWPRTFReader::TImpl::AppendAsciiRun() {
   char16_t run[256];
   int count = 0;
   size_t pos = m_pos;
-  // Bytes that end a run: escapes, braces and 8-bit bytes (1); control bytes are dropped (2).
+  // Bytes that end a run: escapes, braces and 8-bit bytes (1); control bytes but the tab are dropped (2).
   static const auto kClass = [] {
     std::array<uint8_t, 256> table{};
-    for (int b = 0; b < 32; ++b) table[b] = 2;
+    for (int b = 0; b < 32; ++b) table[b] = b == '\t' ? 0 : 2;
     for (int b = 128; b < 256; ++b) table[b] = 1;
     table['\\'] = table['{'] = table['}'] = 1;
     return table;
@@ -1033,13 +1066,17 @@ void TWPRTFReader::TImpl::AppendAsciiRun() {
     if (kind == 1) break;
     ++pos;
     run[count] = c;
-    count += kind == 0;  // line ends and tabs in the input are not text
+    count += kind == 0;  // line ends in the input are not text
   }
   m_pos = pos;
   if (count == 0) return;
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
-  if (!m_fields.empty() && m_fields.back().HideResult) return;
+  if (!m_fields.empty() && m_fields.back().HideResult) {
+    TFieldState& field = m_fields.back();
+    for (int i = 0; i < count && field.Result.size() < kMaxStoredResult; ++i) field.Result += static_cast<char>(run[i]);
+    return;
+  }
   BufferChars(par, run, count, CurrentAttr());
 }
 
@@ -1070,10 +1107,13 @@ void TWPRTFReader::TImpl::FlushText() {
 void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
-  // Field results of page numbers and dates are computed when shown, so their stored result is dropped.
+  // Field results of page numbers and dates are computed when shown: their stored result goes with the object.
   if (!m_fields.empty()) {
     TFieldState& field = m_fields.back();
-    if (field.HideResult) return;
+    if (field.HideResult) {
+      if (field.Result.size() < kMaxStoredResult) AppendUtf8(field.Result, ch);
+      return;
+    }
   }
   uint32_t value = CurrentAttr();
   if (m_hyphenNext) {
@@ -1110,14 +1150,16 @@ void TWPRTFReader::TImpl::EndFontEntry() {
   if (cut != std::string::npos) name.resize(cut);
   name = std::string(TrimView(name));
   // An entry without a name still gives its text a character set (writers use it for text in no font).
-  if (m_fontNumber >= 0 && m_fontNumber < kMaxFonts && (!name.empty() || m_fontCharset >= 0)) {
+  TFontEntry* slot = (!name.empty() || m_fontCharset >= 0) ? FontEntry(m_fontNumber, true) : nullptr;
+  if (slot != nullptr) {
     int charset = m_fontCharset;
     if (charset == 0 && (name == "Symbol" || name.rfind("Wingdings", 0) == 0 || name == "Webdings")) charset = 2;
     if (name == "Free 3 of 9 Extended" && charset > 0) charset = 1;
-    TFontEntry& entry = m_fonts[m_fontNumber];
+    TFontEntry& entry = *slot;
     entry.Index = m_opt.IgnoreFonts || name.empty() ? -1 : m_props.FindOrAddFont(name);
     entry.Charset = charset;
     entry.Symbol = charset == 2;
+    // A set without a known code page reads as the document's code page (0).
     entry.CodePage = charset > 2 ? FontCodePage(charset) : (charset == 0 ? 1252 : 0);
     if (entry.Index >= 0 && charset >= 0) m_props.AddFontCharset(entry.Index, charset);
     if (!name.empty() && m_fontNumber == m_defaultFontNumber && !m_opt.IgnoreFonts) m_defaultFontIndex = entry.Index;
@@ -1143,10 +1185,35 @@ void TWPRTFReader::TImpl::ColorTableEnd() {
   m_colorHasValue = false;
 }
 
+TWPRTFDataBlock* TWPRTFReader::TImpl::SectionBlock(TWPPagePropertyKind kind, TWPPagePropertyRange range) {
+  if (m_owner.LoadingForInsert()) return nullptr;
+  for (int i = 0; i < m_doc.BlockCount(); ++i) {
+    TWPRTFDataBlock* block = m_doc.BlockAt(i);
+    if (block->Kind() == kind && block->Range() == range && block->Name().empty() &&
+        block->UsedForSectionID() == m_sectionId) {
+      m_doc.ClearBlock(block, true);
+      return block;
+    }
+  }
+  TWPRTFDataBlock* block = m_doc.AddBlock(kind, range, std::string());
+  if (block != nullptr) block->SetUsedForSectionID(m_sectionId);
+  return block;
+}
+
+TFontEntry* TWPRTFReader::TImpl::FontEntry(int number, bool create) {
+  if (number < 0) return nullptr;
+  if (number < kDirectFontNumbers) return &m_fonts[static_cast<size_t>(number)];
+  auto it = m_highFonts.find(number);
+  if (it != m_highFonts.end()) return &it->second;
+  if (!create || m_highFonts.size() >= static_cast<size_t>(kMaxFonts)) return nullptr;
+  return &m_highFonts[number];
+}
+
 void TWPRTFReader::TImpl::SelectFont(int number) {
   TGroupState& state = State();
-  if (number < 0 || number >= kMaxFonts) return;
-  const TFontEntry& entry = m_fonts[number];
+  const TFontEntry* found = FontEntry(number, false);
+  if (found == nullptr) return;
+  const TFontEntry& entry = *found;
   if (!m_opt.IgnoreFonts && entry.Index >= 0) SetCharValue(state.Char, WPAT_CharFont, entry.Index);
   if (entry.Charset >= 0) SetCharValue(state.Char, WPAT_CharCharset, entry.Charset);
   state.FontCharset = entry.Charset;
@@ -1281,7 +1348,9 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
         target = m_doc.AddBlock(wpIsFootnote, wpraIgnored, std::string());
       } else {
         // The framework hands out the header or footer block of the range, cleared; none while inserting.
-        target = m_owner.SelectBlock(tag.Action == raHeader ? wpIsHeader : wpIsFooter, range, std::string());
+        // A later section's headers and footers are blocks of their own, kept beside the earlier ones.
+        const TWPPagePropertyKind kind = tag.Action == raHeader ? wpIsHeader : wpIsFooter;
+        target = m_sectionId == 0 ? m_owner.SelectBlock(kind, range, std::string()) : SectionBlock(kind, range);
         if (target == nullptr) {
           return skip();
         }
@@ -1302,6 +1371,11 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       state.SavesBlock = true;
       state.SavedBlock = m_block;
       state.SavedPar = m_par;
+      // Breaks and section starts waiting for the body's next paragraph wait through the group.
+      m_savedPending = {m_pendingNewPage, m_pendingSection, m_pendingPageRestart};
+      m_pendingNewPage = false;
+      m_pendingSection = 0;
+      m_pendingPageRestart = false;
       // The group's text builds its own tables; the body's table state waits until the group ends.
       m_savedLevels = std::move(m_levels);
       m_levels.clear();
@@ -1348,7 +1422,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       return;
     case raListName: case raListStyleName: return buffer(dListName);
     case raLevelText: return buffer(dLevelText);
-    case raLevelNumbers: return skip();
+    case raLevelNumbers: return buffer(dLevelNumbers);
     case raListText:
       // The visible number is text only when the numbering is not taken from the lists.
       if (m_opt.LoadBit(18) || m_opt.NoNumStyles || m_opt.LoadBit(15)) return;
@@ -1433,6 +1507,9 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
     m_par = closing.SavedPar;
     m_lastTop = m_block->LastPar();
     m_leadByte = -1;
+    m_pendingNewPage = m_savedPending.NewPage;
+    m_pendingSection = m_savedPending.Section;
+    m_pendingPageRestart = m_savedPending.PageRestart;
     return;
   }
   switch (oldDest) {
@@ -1480,6 +1557,7 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
               if (!m_pendingPicName.empty()) object->SetName(m_pendingPicName);
               object->SetEmbedded(std::move(image));
               field.HideResult = true;
+              field.PictureResult = true;
             }
           }
         }
@@ -1539,6 +1617,16 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       if (TReadLevel* level = CurrentLevel()) level->Text = m_buffer;
       m_buffer.clear();
       return;
+    case dLevelNumbers:
+      // The places of the level placeholders in the level text, one byte each.
+      if (TReadLevel* level = CurrentLevel()) {
+        level->Numbers.clear();
+        for (char c : m_buffer) {
+          if (c > 0 && c != ';') level->Numbers.push_back(static_cast<unsigned char>(c));
+        }
+      }
+      m_buffer.clear();
+      return;
     case dListOverride:
       if (m_overrideNumber > 0 && m_overrides.size() < 10000) m_overrides[m_overrideNumber] = m_overrideId;
       return;
@@ -1587,7 +1675,9 @@ void TWPRTFReader::TImpl::FinishStyle(const TGroupState& closing) {
   if (!name.empty() && name.back() == ';') name.pop_back();
   m_style.Name = std::string(TrimView(name));
   m_buffer.clear();
-  if (!m_style.Name.empty() && m_styleDefs.size() < 10000) {
+  if (!m_style.Name.empty() && m_styleDefs.size() >= kMaxStyles) {
+    m_owner.AddLoadWarning("RTF: more than " + std::to_string(kMaxStyles) + " styles; the rest were not read");
+  } else if (!m_style.Name.empty()) {
     m_owner.m_styles.push_back(m_style);
     TStyleDef def;
     def.Info = m_style;
@@ -1684,12 +1774,14 @@ void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
   const std::string name = UpperAscii(NextWord(rest));
   if (name.empty()) return;
   TWPTextObj* object = nullptr;
-  if (name == "HYPERLINK" || name == "MERGEFIELD" || name == "FORMTEXT") {
-    field.PairId = TWPTextObj::NewPairId();
-    object = AppendObject(name == "HYPERLINK" ? wpobjHyperlink : wpobjMergeField, true, false, field.PairId);
-  } else if (!field.HideResult) {
-    object = AppendObject(wpobjTextObject, false, false, 0);
-  }
+  if (field.HideResult) return;
+  // The result stays text between the opening and the closing object of the field; fields this system does
+  // not compute (SEQ, PAGEREF, REF, TOC, ...) show it as it was stored.
+  field.PairId = TWPTextObj::NewPairId();
+  field.PairKind = name == "HYPERLINK" ? wpobjHyperlink
+                   : (name == "MERGEFIELD" || name == "FORMTEXT") ? wpobjMergeField
+                                                                  : wpobjTextObject;
+  object = AppendObject(field.PairKind, true, false, field.PairId);
   if (object == nullptr) return;
   if (name == "HYPERLINK") {
     std::string target;
@@ -1711,9 +1803,16 @@ void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
     object->SetSource(field.FormDefault);
     object->SetParams(field.FormFormat);
   } else {
-    object->SetName(name == "TOC" ? "__TOC__" : name);
-    object->SetParams(std::string(TrimView(rest)));
+    SetFieldInstruction(*object, field);
   }
+}
+
+// A field object of the other kinds: its name, and the whole instruction as its command; the result is apart.
+void TWPRTFReader::TImpl::SetFieldInstruction(TWPTextObj& object, const TFieldState& field) {
+  std::string_view rest = field.Instruction;
+  const std::string name = UpperAscii(NextWord(rest));
+  object.SetName(name == "TOC" ? "__TOC__" : name);
+  object.SetSource(std::string(TrimView(field.Instruction)));
 }
 
 bool TWPRTFReader::TImpl::ReadObjectFieldValue(uint32_t extra, int32_t param) {
@@ -1769,15 +1868,17 @@ void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
   if (field.PairId != 0) {
     std::string_view rest = field.Instruction;
     const std::string name = UpperAscii(NextWord(rest));
-    if (TWPTextObj* closing = AppendObject(name == "HYPERLINK" ? wpobjHyperlink : wpobjMergeField, true, true, field.PairId)) {
+    if (TWPTextObj* closing = AppendObject(field.PairKind, true, true, field.PairId)) {
       if (name == "FORMTEXT") closing->SetFlag(wpobjfEditField, true);
+      if (field.PairKind == wpobjTextObject) closing->SetName(name == "TOC" ? "__TOC__" : name);
     }
-  } else if (field.HideResult) {
-    // Page numbers and dates are shown by a field object; its stored result was dropped.
+  } else if (!field.PictureResult && !TrimView(field.Instruction).empty() && field.Name != "HYPERLINK" &&
+             field.Name != "MERGEFIELD" && field.Name != "FORMTEXT") {
+    // Page numbers and dates are shown by one field object that keeps the stored result; so is a field
+    // without a result group.
     if (TWPTextObj* object = AppendObject(wpobjTextObject, false, false, 0)) {
-      std::string_view rest = field.Instruction;
-      object->SetName(UpperAscii(NextWord(rest)));
-      object->SetParams(std::string(TrimView(rest)));
+      SetFieldInstruction(*object, field);
+      object->SetParams(field.Result);
     }
   }
   std::string_view rest = field.Instruction;
@@ -1852,7 +1953,7 @@ std::shared_ptr<TWPOImage> TWPRTFReader::TImpl::LoadLinkedPicture(const std::str
 // Makes an image object of the picture read and inserts it; pictures that cannot be loaded are dropped.
 TWPTextObj* TWPRTFReader::TImpl::InsertPicture() {
   // The stored result of a field whose picture was loaded from its file is not shown twice.
-  if (!m_fields.empty() && m_fields.back().HideResult) return nullptr;
+  if (!m_fields.empty() && m_fields.back().PictureResult) return nullptr;
   const std::string& type = m_pict.TypeName;
   if (type == "WPTOBJ") {
     // The engine's own object record: any embedded object, with its properties.
@@ -2200,7 +2301,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
         m_fontNumber = param;
         return;
       }
-      if (m_opt.IgnoreFonts || param < 0 || param >= kMaxFonts) return;
+      if (m_opt.IgnoreFonts || param < 0) return;
       SelectFont(param);
       return;
     case raFontCharset:
@@ -2210,11 +2311,12 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       m_defaultFontNumber = param;
       return;
     case raAnsiCodePage:
-      if (param > 0 && param < 100000) {
-        m_codePage = param;
-        m_owner.m_codePage = param;
+      // A page this reader cannot decode keeps the one it has.
+      if (const int page = DecodingCodePage(param); page > 0 && page != kCodePageUTF8) {
+        m_codePage = page;
+        m_owner.m_codePage = page;
         for (int d = 0; d <= m_depth; ++d) {
-          if (m_stack[d].FontCharset < 0 || m_stack[d].FontCharset == 1) m_stack[d].CodePage = param;
+          if (m_stack[d].FontCharset < 0 || m_stack[d].FontCharset == 1) m_stack[d].CodePage = page;
         }
       }
       return;
@@ -2230,8 +2332,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raPlain: {
       ch = CharAttrRecord();
       if (m_defaultFontIndex >= 0) SetCharValue(ch, WPAT_CharFont, m_defaultFontIndex);
-      if (m_defaultFontNumber >= 0 && m_defaultFontNumber < kMaxFonts) {
-        const TFontEntry& entry = m_fonts[m_defaultFontNumber];
+      if (const TFontEntry* defaultEntry = FontEntry(m_defaultFontNumber, false)) {
+        const TFontEntry& entry = *defaultEntry;
         state.FontCharset = entry.Charset;
         state.SymbolFont = entry.Symbol;
         state.CodePage = entry.Charset < 0 || entry.Charset == 1 ? m_codePage : entry.CodePage;
@@ -2422,7 +2524,14 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       if (param >= 1 && param <= 3) AppendUnicode(kChars[param]);
       return;
     }
-    case raFootnoteChar: return;
+    case raFootnoteChar:
+      // In a note's text the mark is the note's own number, kept as an object of its own; in the body the
+      // note's object that follows is the mark.
+      if (m_block->Kind() == wpIsFootnote && IsTextDest(dest)) AppendObject(wpobjFootnote, false, false, 0);
+      return;
+    case raFootnoteAlt:
+      if (m_block->Kind() == wpIsFootnote && m_blockSaves > 0) m_block->SetName(kEndnoteBlockName);
+      return;
     case raShading: SetParAttr(kAttrShadingValue, param > 0 && param < 100 ? 100 : param / 100); return;
     case raBGColor:
       if (param >= 0 && param < static_cast<int>(m_colors.size())) SetParAttr(kAttrBGColor, m_colors[param]);
@@ -2585,19 +2694,28 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       return;
     case raPage:
       if (!IsTextDest(dest)) return;
-      // The text after the break starts a paragraph of its own on the new page.
-      if (m_par != nullptr && m_par->CharCount() > 0 && !state.InTable) EndParagraph(false);
+      // The text after the break starts a paragraph of its own on the new page. Every break counts: one
+      // with no text since the last gives an empty paragraph of its own, so the blank page stays.
+      if (!state.InTable && (m_par != nullptr ? m_par->CharCount() > 0 || m_par->Has(psNewPage) : m_pendingNewPage)) {
+        EndParagraph(false);
+      }
       m_pendingNewPage = true;
       return;
     case raPageBreakBefore:
+      // Headers and footers have no pages of their own to break.
+      if (m_block->Kind() == wpIsHeader || m_block->Kind() == wpIsFooter) return;
       if (m_par != nullptr) m_par->Include(psNewPage);
       else m_pendingNewPage = true;
       return;
     case raSect:
       if (!IsTextDest(dest)) return;
       EndParagraph(false);
-      // Each section gets its properties in the document; a flood of sections shares the last one.
-      if (m_doc.SectionCount() < 10000 && m_doc.NewSection() != nullptr) {
+      // Each section gets its properties in the document; past the cap the text goes on in the last one.
+      if (m_doc.SectionCount() >= kMaxSections) {
+        m_owner.AddLoadWarning("RTF: more than " + std::to_string(kMaxSections) +
+                               " sections; the text of the rest was read into the last one");
+        if (m_sectionStartsPage) m_pendingNewPage = true;
+      } else if (m_doc.NewSection() != nullptr) {
         m_pendingSection = m_doc.NextSectionID();
         // Without "sectd" a section keeps the columns of the one before.
         auto previous = m_sectionColumns.find(m_sectionId);
@@ -2621,7 +2739,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
         m_sectionColumns.erase(m_sectionId);
         return;
       }
-      if (m_sectionColumns.size() >= 10000 && m_sectionColumns.count(m_sectionId) == 0) return;
+      if (m_sectionColumns.size() >= static_cast<size_t>(kMaxSections) && m_sectionColumns.count(m_sectionId) == 0) return;
       TSectionColumns& columns = m_sectionColumns[m_sectionId];
       if (action == raColumns) {
         columns.Count = std::clamp(param, 1, kMaxSectionColumns);
@@ -2646,7 +2764,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raMarginBottom: case raFacingPages: case raLandscape: case raHeaderY: case raFooterY: case raTitlePage:
     case raMarginMirror: {
       if (m_opt.LoadBit(1)) return;
-      if (extra == 1 && m_sectionId != 0) {
+      // Header and footer distances are section values too: a later section's do not change the first's.
+      if ((extra == 1 || action == raHeaderY || action == raFooterY) && m_sectionId != 0) {
         SetSectionPageValue(action, param);
         return;
       }
@@ -2819,6 +2938,49 @@ void TWPRTFReader::TImpl::ApplyParAttrs(TParagraph* par) {
 
 // The numbering style of a list level, made on first use: simple lists are plain numbering styles, lists
 // with several levels get an outline group of their own.
+// The texts before and after a level's own number. A text that shows the numbers of enclosing levels too
+// ("1.1.1") takes them from those levels (true is returned), so only the text after its own number is its own.
+bool TWPRTFReader::TImpl::SplitLevelText(const TReadLevel& read, std::string& before, std::string& after,
+                                         std::string& templ) {
+  const std::u16string text = DecodeText(kCodePageUTF8, read.Text);
+  // The placeholders: where the level numbers say, else every character below 9.
+  std::vector<size_t> places;
+  for (int place : read.Numbers) {
+    if (place >= 1 && static_cast<size_t>(place) < text.size() && text[static_cast<size_t>(place)] <= 8) {
+      places.push_back(static_cast<size_t>(place));
+    }
+  }
+  if (places.empty()) {
+    for (size_t i = 1; i < text.size(); ++i) {
+      if (text[i] <= 8) places.push_back(i);
+    }
+  }
+  // The length character counts the characters that belong to the text; the rest is the closing ";".
+  const size_t length = text.empty() ? 0 : std::min<size_t>(text[0], text.size() - 1);
+  const std::u16string body = text.substr(std::min<size_t>(1, text.size()), length);
+  auto utf8 = [](std::u16string_view part) {
+    std::string out;
+    for (char16_t ch : part) AppendUtf8(out, ch);
+    return out;
+  };
+  if (places.empty()) {
+    before = utf8(body);  // a bullet or a fixed text
+    return false;
+  }
+  const size_t first = places.front() - 1, last = places.back() - 1;
+  after = last + 1 < body.size() ? utf8(body.substr(last + 1)) : std::string();
+  if (places.size() > 1) {
+    std::u16string marked = body;
+    for (size_t place : places) {
+      if (place - 1 < marked.size()) marked[place - 1] = static_cast<char16_t>(text[place] + 1);
+    }
+    templ = utf8(marked);
+    return true;
+  }
+  before = utf8(body.substr(0, std::min(first, body.size())));
+  return false;
+}
+
 int TWPRTFReader::TImpl::NumberStyleFor(int overrideNumber, int level) {
   auto override = m_overrides.find(overrideNumber);
   if (override == m_overrides.end()) return 0;
@@ -2845,32 +3007,17 @@ int TWPRTFReader::TImpl::NumberStyleFor(int overrideNumber, int level) {
     group = assigned != 0 ? assigned : ++m_listGroup;
   }
   const TReadLevel& read = list->Levels[static_cast<size_t>(level)];
-  // The level text: a length byte, then text with the level placeholders 0..8 in it.
-  std::string before, after;
-  const std::string& text = read.Text;
-  size_t first = std::string::npos, last = std::string::npos;
-  for (size_t i = 1; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) <= 8) {
-      if (first == std::string::npos) first = i;
-      last = i;
-    }
-  }
-  std::string body = text.size() > 1 ? text.substr(1) : std::string();
-  if (first == std::string::npos) {
-    before = body;  // a bullet or a fixed text
-  } else {
-    before = text.substr(1, first - 1);
-    after = text.substr(last + 1);
-  }
-  if (!after.empty() && after.back() == ';') after.pop_back();
-  if (!before.empty() && before.back() == ';' && first == std::string::npos) before.pop_back();
+  std::string before, after, templ;
+  const bool usePrev = SplitLevelText(read, before, after, templ);
   int indent = 0;
   for (uint32_t slot : read.Slots) {
     if (AttrSlotCode(slot) == WPAT_NumberINDENT) indent = AttrSlotValue(slot);
   }
   const TWPNumberStyle style = NumberStyleOfMode(read.Nfc + 1);
-  const int id = sheet.FindOrAddNumberStyle(style, before, group != 0 ? level + 1 : 0, group, false, 0, indent, "", after);
+  const int id =
+      sheet.FindOrAddNumberStyle(style, before, group != 0 ? level + 1 : 0, group, usePrev && group != 0, 0, indent, "", after);
   if (TWPRTFNumberingStyle* made = sheet.NumberStyleById(id)) {
+    if (group != 0 && !templ.empty()) made->TextStyle().SetStringAttr(WPAT_NumberTEXT, templ);
     for (uint32_t slot : read.Slots) {
       if (AttrSlotCode(slot) != WPAT_NumberMode) made->TextStyle().SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
     }
@@ -2897,7 +3044,7 @@ void TWPRTFReader::TImpl::SetOldNumbering(uint32_t action, int32_t param) {
     case raPnLevel: m_pn.Level = std::clamp(param, 0, 10); return;
     case raPnFormat: m_pn.Format = std::clamp(param, 0, 255); return;
     case raPnIndent: m_pn.Indent = std::clamp(param, 0, 31680); return;
-    case raPnFont: m_pn.Font = param >= 0 && param < kMaxFonts ? param : -1; return;
+    case raPnFont: m_pn.Font = param >= 0 ? param : -1; return;
     case raPnFontSize: m_pn.FontSize = std::clamp(param, 0, 1999); return;
     case raPnFlags: m_pn.Flags |= param; return;
     case raPnStart: m_pn.Start = std::clamp(param, 0, 100000); return;
@@ -2936,8 +3083,8 @@ void TWPRTFReader::TImpl::ApplyOldNumbering() {
     group = m_pnGroup;
   }
   std::string font;
-  if (n.Font >= 0 && m_fonts[static_cast<size_t>(n.Font)].Index >= 0) {
-    font = m_props.FontName(m_fonts[static_cast<size_t>(n.Font)].Index);
+  if (const TFontEntry* entry = FontEntry(n.Font, false); entry != nullptr && entry->Index >= 0) {
+    font = m_props.FontName(entry->Index);
   }
   TWPRTFNumberStyleCollection& sheet = m_props.NumberStyles();
   const int id = sheet.FindOrAddNumberStyle(style, n.Before, level, group, (n.Flags & 2) != 0,
@@ -2957,7 +3104,7 @@ void TWPRTFReader::TImpl::ApplyOldNumbering() {
 
 void TWPRTFReader::TImpl::SetSectionPageValue(uint32_t action, int32_t param) {
   if (m_sectionPages.empty() || m_sectionPages.back().Id != m_sectionId) {
-    if (m_sectionPages.size() >= 10000) return;
+    if (m_sectionPages.size() >= static_cast<size_t>(kMaxSections)) return;
     m_sectionPages.emplace_back();
     m_sectionPages.back().Id = m_sectionId;
   }
@@ -2971,6 +3118,8 @@ void TWPRTFReader::TImpl::SetSectionPageValue(uint32_t action, int32_t param) {
     case raMarginTop: section.Page.MarginTop = v; break;
     case raMarginBottom: section.Page.MarginBottom = v; break;
     case raLandscape: section.Page.Landscape = true; break;
+    case raHeaderY: section.Page.HeaderY = v; break;
+    case raFooterY: section.Page.FooterY = v; break;
     default: return;
   }
   section.Given |= 1u << (action - raPaperWidth);
@@ -3008,7 +3157,8 @@ void TWPRTFReader::TImpl::ApplySectionPages() {
     if (section == nullptr || section->IsPageSetup()) continue;
     auto given = [&read](uint32_t action) { return (read.Given & (1u << (action - raPaperWidth))) != 0; };
     const bool size = given(raLandscape) || given(raPaperWidth) || given(raPaperHeight);
-    const bool margins = given(raMarginLeft) || given(raMarginRight) || given(raMarginTop) || given(raMarginBottom);
+    const bool margins = given(raMarginLeft) || given(raMarginRight) || given(raMarginTop) || given(raMarginBottom) ||
+                         given(raHeaderY) || given(raFooterY);
     section->InitFromPageSetup();
     section->SetSelect((size ? wpsoPageSize : 0u) | (margins ? wpsoMargins : 0u));
     section->BeginUpdate();
@@ -3019,6 +3169,8 @@ void TWPRTFReader::TImpl::ApplySectionPages() {
     if (given(raMarginRight)) section->SetRightMargin(read.Page.MarginRight);
     if (given(raMarginTop)) section->SetTopMargin(read.Page.MarginTop);
     if (given(raMarginBottom)) section->SetBottomMargin(read.Page.MarginBottom);
+    if (given(raHeaderY)) section->SetMarginHeader(read.Page.HeaderY);
+    if (given(raFooterY)) section->SetMarginFooter(read.Page.FooterY);
     section->EndUpdate();
   }
 }
@@ -3263,6 +3415,16 @@ void TWPRTFReader::TImpl::EndRow(int level) {
   m_par = nullptr;
 }
 
+// The left edge, from the page margin, of the cell that holds a nested table; 0 for a table at the top.
+int TWPRTFReader::TImpl::NestedTableOrigin(const TTableLevel& tl) const {
+  const size_t level = static_cast<size_t>(&tl - m_levels.data());
+  if (level == 0 || level >= m_levels.size()) return 0;
+  const TTableLevel& outer = m_levels[level - 1];
+  if (outer.Defs.empty()) return 0;
+  const int index = std::min(outer.CellIndex, static_cast<int>(outer.Defs.size()));
+  return index > 0 ? outer.Defs[static_cast<size_t>(index - 1)].Right : outer.RowLeft;
+}
+
 void TWPRTFReader::TImpl::FinishRow(TTableLevel& tl) {
   if (!tl.Builder) return;
   TParagraph* row = tl.Builder->RowPar();
@@ -3332,9 +3494,14 @@ void TWPRTFReader::TImpl::FinishRow(TTableLevel& tl) {
   }
   TParagraph* table = row->ParentPar();
   if (table != nullptr) {
-    if (tl.RowLeft != 0) table->SetAttr(kAttrBoxMarginLeft, tl.RowLeft);
+    // Edges are measured from the page margin; a nested table's indent is from its enclosing cell's edge.
+    const int origin = NestedTableOrigin(tl);
+    if (tl.RowLeft != origin) table->SetAttr(kAttrBoxMarginLeft, tl.RowLeft - origin);
     if (tl.RowWidthUnit == 2 && tl.RowWidth > 0) {
-      table->SetAttr(kAttrBoxWidthPC, std::min(tl.RowWidth * 2, 10000));
+      // The first row's width is the table's; a later row of another width keeps its own.
+      const int percent = std::min(tl.RowWidth * 2, 10000);
+      if (row == table->ChildPar()) table->SetAttr(kAttrBoxWidthPC, percent);
+      else if (table->GetAttr(kAttrBoxWidthPC, 0) != percent) row->SetAttr(kAttrBoxWidthPC, percent);
     } else if (!m_opt.IgnoreTableWidth && lastEdge > 0) {
       const int width = lastEdge - tl.RowLeft;
       if (table->GetAttr(kAttrBoxWidth, 0) < width) table->SetAttr(kAttrBoxWidth, width);
@@ -3381,7 +3548,7 @@ void TWPRTFReader::TImpl::CloseTablesFrom(int level) {
 void TWPRTFReader::TImpl::EndOfInput() {
   FlushText();
   // Close any header or footnote left open by missing braces.
-  m_overflowDepth = 0;
+  m_overflowDests.clear();
   while (m_depth > 0) PopGroup();
   if (m_stack[0].SavesBlock) {
     TGroupState outer = m_stack[0];

@@ -97,8 +97,9 @@ struct TWPRTFReadStyle {
 
 class TWPRTFReader : public TWPCustomTextReader {
  public:
-  static constexpr int kMaxGroupDepth = 2000;
-  static constexpr int kMaxFonts = 2048;
+  static constexpr int kMaxGroupDepth = 100000;
+  static constexpr int kMaxFonts = 32768;
+  static constexpr int kMaxSections = 250000;  // far beyond any document; mail merges make one per letter  // font table entries kept (font numbers themselves are not capped)
   static constexpr int kMaxColors = 1024;
   static constexpr int kMaxCellDefs = 301;
   static constexpr int kMaxCellsPerRow = 1000;

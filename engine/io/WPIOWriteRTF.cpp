@@ -458,7 +458,11 @@ bool TWPRTFWriter::WriteListLevel(const TWPRTFNumberingStyle& style, int level) 
   std::u16string chars;
   const std::string pattern = text.GetStringAttr(WPAT_NumberTEXT);
   if (!pattern.empty()) {
+    // The store numbers the levels of its placeholders from 1, the level text from 0.
     chars = DecodeText(kCodePageUTF8, pattern);
+    for (char16_t& ch : chars) {
+      if (ch >= 1 && ch <= 9) --ch;
+    }
   } else {
     std::string before, after;
     bool hasNumber = true;
@@ -466,9 +470,17 @@ bool TWPRTFWriter::WriteListLevel(const TWPRTFNumberingStyle& style, int level) 
     chars = DecodeText(kCodePageUTF8, before);
     if (hasNumber && nfc != 23) {
       if (style.Group() > 0 && style.UsePrev()) {
+        // The enclosing levels' numbers, each followed by its own level's text after the number.
         for (int l = 1; l < level; ++l) {
           chars += static_cast<char16_t>(l - 1);
-          chars += u'.';
+          std::string outerBefore, outerAfter;
+          bool outerNumber = true;
+          if (const TWPRTFNumberingStyle* outer = Props().NumberStyles().GroupLevelStyle(style.Group(), l)) {
+            outer->NumberTexts(outerBefore, outerAfter, outerNumber);
+          } else {
+            outerAfter = ".";
+          }
+          chars += DecodeText(kCodePageUTF8, outerAfter);
         }
       }
       chars += static_cast<char16_t>(std::max(level, 1) - 1);
@@ -605,17 +617,20 @@ bool TWPRTFWriter::WriteOldNumbering(const TWPRTFNumberingStyle& style) {
   return Raw("}}") && ok;
 }
 
-bool TWPRTFWriter::WriteNumbering(const TParagraph& par) {
+bool TWPRTFWriter::WriteNumbering(const TParagraph& par, bool labelOnly) {
   if (!NumberingWanted() && !(SaveBit(2) && !m_noNumberProps && !Options().NoNumStyles)) return true;
   int list = 0, level = 0;
   const TWPRTFNumberingStyle* style = ParagraphList(par, list, level);
   if (style == nullptr) return true;
   if (SaveBit(2)) return WriteOldNumbering(*style);
   if (list == 0) return true;
-  bool ok = Keyword("ls", list) && Keyword("ilvl", level > 0 ? level - 1 : 0);
   // A paragraph that goes on with its list without a number of its own.
   const bool hidden = (par.GetAttr(WPAT_NumberFLAGS, 0) & kNumberFlagHidden) != 0;
-  if (hidden) ok = Keyword("pnlvlcont") && ok;
+  bool ok = true;
+  if (!labelOnly) {
+    ok = Keyword("ls", list) && Keyword("ilvl", level > 0 ? level - 1 : 0);
+    if (hidden) ok = Keyword("pnlvlcont") && ok;
+  }
   // The number as shown, for readers that do not count lists themselves.
   // Texts of simple numbers depend only on the style and the count, so they are made once.
   const bool cacheable = style->Group() == 0 || !style->UsePrev();
@@ -908,6 +923,8 @@ bool TWPRTFWriter::BeginBlock(TWPRTFDataBlock& block) {
   }
   const bool header = block.Kind() == wpIsHeader;
   if (!header && block.Kind() != wpIsFooter) return false;
+  // A later section's headers and footers are written where the section starts.
+  if (block.UsedForSectionID() != 0 && !m_writingSectionBlocks) return false;
   if (header ? SaveBit(8) : SaveBit(9)) return false;
   const std::string_view base = header ? "header" : "footer";
   const TWPPagePropertyRange range = block.Range();
@@ -1130,6 +1147,11 @@ bool TWPRTFWriter::WriteCharRun(const char16_t* chars, int count) {
           blank = false;
           break;
         case 0: break;
+        case kNonBreakingHyphen:
+          std::memcpy(out, "\\_", 2);
+          out += 2;
+          blank = false;
+          break;
         default: {
           uint8_t byte = 0;
           if (ch < 32) {
@@ -1287,7 +1309,51 @@ bool TWPRTFWriter::WriteSectionBreak(TParagraph& par) {
   m_blank = true;
   ok = Keyword(par.Has(psNewPage) ? "sbkpage" : "sbknone") && ok;
   m_lastSectionId = par.SectionID();
-  return WriteSectionColumns(par) && ok;
+  ok = WriteSectionPage(par.SectionID()) && ok;
+  ok = WriteSectionColumns(par) && ok;
+  return WriteSectionBlocks(par.SectionID()) && ok;
+}
+
+// The page setup a section overrides; "sectd" has reset every section value before it.
+bool TWPRTFWriter::WriteSectionPage(int sectionId) {
+  const TWPRTFSectionProps* section = sectionId != 0 ? Document().GetSectionProps(sectionId) : nullptr;
+  if (section == nullptr || section->IsPageSetup()) return true;
+  bool ok = true;
+  if (section->Overrides(wpsoPageSize)) {
+    if (section->Landscape()) ok = Keyword("lndscpsxn") && ok;
+    ok = Keyword("pgwsxn", section->PageWidth()) && Keyword("pghsxn", section->PageHeight()) && ok;
+  }
+  if (section->Overrides(wpsoMargins)) {
+    ok = Keyword("marglsxn", section->LeftMargin()) && Keyword("margrsxn", section->RightMargin()) && ok;
+    ok = Keyword("margtsxn", section->TopMargin()) && Keyword("margbsxn", section->BottomMargin()) && ok;
+    ok = Keyword("headery", section->MarginHeader()) && Keyword("footery", section->MarginFooter()) && ok;
+  }
+  return ok;
+}
+
+// The section's own headers and footers, each in its group right after the section's values.
+bool TWPRTFWriter::WriteSectionBlocks(int sectionId) {
+  if (sectionId == 0 || Options().OnlyBody || WritingSelection()) return true;
+  std::vector<TWPRTFDataBlock*> blocks;
+  bool title = false;
+  for (int b = 0; b < Document().BlockCount(); ++b) {
+    TWPRTFDataBlock* block = Document().BlockAt(b);
+    if ((block->Kind() != wpIsHeader && block->Kind() != wpIsFooter) || block->UsedForSectionID() != sectionId) continue;
+    blocks.push_back(block);
+    title = title || block->Range() == wpraOnFirstPage || block->Range() == wpraNotOnFirstPage;
+  }
+  if (blocks.empty()) return true;
+  bool ok = true;
+  if (title) ok = Keyword("titlepg") && ok;
+  m_writingSectionBlocks = true;
+  for (TWPRTFDataBlock* block : blocks) {
+    if (!WriteBlockHere(*block) && Failed()) ok = false;
+  }
+  m_writingSectionBlocks = false;
+  // The body's paragraph goes on with its own attributes.
+  m_parValid = false;
+  m_firstParagraph = false;
+  return ok;
 }
 
 bool TWPRTFWriter::WriteSectionColumns(const TParagraph& par) {
@@ -1335,6 +1401,9 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
     ok = WriteCachedParAttrs(par) && ok;
     std::swap(m_lastParSignature, m_parSignature);
     m_parValid = true;
+  } else {
+    // The same list goes on: its number as shown still belongs to this paragraph.
+    ok = WriteNumbering(par, true) && ok;
   }
   ok = WriteSelectionMarks(par) && ok;
   // A page break belongs to this paragraph only; "pagebb" keeps it there for every reader.
@@ -1421,7 +1490,9 @@ bool TWPRTFWriter::WriteRowProps(TParagraph& row) {
   TParagraph* table = row.ParentPar();
   bool ok = true;
   int value = 0;
-  if (table != nullptr && table->HasAttr(WPAT_BoxMarginLeft, value)) ok = Keyword("trleft", value) && ok;
+  const int origin = TableOrigin(row);
+  if (table != nullptr && table->HasAttr(WPAT_BoxMarginLeft, value)) ok = Keyword("trleft", value + origin) && ok;
+  else if (origin != 0) ok = Keyword("trleft", origin) && ok;
   int minHeight = 0, maxHeight = 0;
   const bool hasMin = row.HasAttr(WPAT_BoxMinHeight, minHeight);
   const bool hasMax = row.HasAttr(WPAT_BoxMaxHeight, maxHeight);
@@ -1457,12 +1528,15 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
   ok = WriteBorderSide("trbrdrv", row, WPAT_BorderTypeV, WPAT_BorderWidthV, WPAT_BorderColorV, false) && ok;
   ok = WriteBorderSide("trbrdrh", row, WPAT_BorderTypeH, WPAT_BorderWidthH, WPAT_BorderColorH, false) && ok;
   TParagraph* table = row.ParentPar();
-  if (table != nullptr && table->HasAttr(WPAT_BoxWidth_PC, value)) {
+  // A row of its own width says so; else the table's width holds for every row.
+  if (row.HasAttr(WPAT_BoxWidth_PC, value) || (table != nullptr && table->HasAttr(WPAT_BoxWidth_PC, value))) {
     ok = Keyword("trftsWidth", 2) && Keyword("trwWidth", value / 2) && ok;
   }
+  // Cell edges are measured from the page margin, for nested tables too: from the enclosing cell's edge on.
   int left = 0;
   if (table != nullptr) table->HasAttr(WPAT_BoxMarginLeft, left);
-  int edge = left;
+  int edge = left + TableOrigin(row);
+  const int rowWidth = RowWidth(row);
   for (TParagraph* cell = row.ChildPar(); cell != nullptr; cell = cell->NextPar()) {
     ok = WriteBorderSide("clbrdrb", *cell, WPAT_BorderTypeB, WPAT_BorderWidthB, WPAT_BorderColorB, false) && ok;
     ok = WriteBorderSide("clbrdrr", *cell, WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR, false) && ok;
@@ -1482,10 +1556,9 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
       const std::string s(1, kSides[side]);
       if (cell->HasAttr(kPadding[side], value)) ok = Keyword("clpadf" + s, 3) && Keyword("clpad" + s, value) && ok;
     }
-    int width = 0;
     int percent = 0;
     const bool hasPercent = cell->HasAttr(WPAT_COLWIDTH_PC, percent);
-    if (!cell->HasAttr(WPAT_COLWIDTH, width)) width = 720;
+    const int width = CellWidth(*cell, rowWidth);
     if (hasPercent) ok = Keyword("clftsWidth", 2) && Keyword("clwWidth", percent / 2) && ok;
     int flags = 0;
     const bool hasFlags = cell->HasAttr(WPAT_CELLFlags, flags);
@@ -1508,6 +1581,52 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
   return ok;
 }
 
+// The width percentages of a row's cells refer to: the table's width, else the part of the page or of the
+// enclosing cell the table has.
+int TWPRTFWriter::RowWidth(const TParagraph& row) const {
+  const TParagraph* table = row.ParentPar();
+  int value = 0;
+  if (table != nullptr && table->HasAttr(WPAT_BoxWidth, value) && value > 0) return value;
+  const TTextHeader& header = Document().Header();
+  int space = header.PageWidth() - header.LeftMargin() - header.RightMargin();
+  const TParagraph* cell = table != nullptr ? table->ParentPar() : nullptr;
+  if (cell != nullptr && cell->IsCell() && cell->ParentPar() != nullptr) {
+    space = CellWidth(*cell, RowWidth(*cell->ParentPar()));
+  }
+  space = std::max(space, 1);
+  if (row.HasAttr(WPAT_BoxWidth_PC, value) || (table != nullptr && table->HasAttr(WPAT_BoxWidth_PC, value))) {
+    return static_cast<int>(static_cast<int64_t>(space) * std::clamp(value, 1, 10000) / 10000);
+  }
+  return space;
+}
+
+// A cell's width in twips: its own, else its share of the row's width.
+int TWPRTFWriter::CellWidth(const TParagraph& cell, int rowWidth) const {
+  int width = 0;
+  if (cell.HasAttr(WPAT_COLWIDTH, width) && width > 0) return width;
+  int percent = 0;
+  if (cell.HasAttr(WPAT_COLWIDTH_PC, percent) && percent > 0) {
+    return std::max(1, static_cast<int>(static_cast<int64_t>(rowWidth) * std::min(percent, 10000) / 10000));
+  }
+  return 720;
+}
+
+// Where a nested table's cells are measured from: the left edge of the cell that holds it; 0 at the top.
+int TWPRTFWriter::TableOrigin(const TParagraph& row) const {
+  const TParagraph* table = row.ParentPar();
+  const TParagraph* cell = table != nullptr ? table->ParentPar() : nullptr;
+  if (cell == nullptr || !cell->IsCell() || cell->ParentPar() == nullptr) return 0;
+  const TParagraph& outerRow = *cell->ParentPar();
+  int edge = TableOrigin(outerRow);
+  int value = 0;
+  if (outerRow.ParentPar() != nullptr && outerRow.ParentPar()->HasAttr(WPAT_BoxMarginLeft, value)) edge += value;
+  const int outerWidth = RowWidth(outerRow);
+  for (const TParagraph* before = outerRow.ChildPar(); before != nullptr && before != cell; before = before->NextPar()) {
+    edge += CellWidth(*before, outerWidth);
+  }
+  return edge;
+}
+
 // Rows of one table mostly look alike: the keywords of a row with the same values are made once.
 bool TWPRTFWriter::WriteCachedRowDefinition(TParagraph& row) {
   std::string& key = m_rowKey;
@@ -1520,6 +1639,8 @@ bool TWPRTFWriter::WriteCachedRowDefinition(TParagraph& row) {
   };
   addSlots(row);
   if (row.ParentPar() != nullptr) addSlots(*row.ParentPar());
+  // Nested rows are placed by their enclosing cell.
+  if (TableLevel() > 1) add(static_cast<uint64_t>(static_cast<uint32_t>(TableOrigin(row))));
   for (const TParagraph* cell = row.ChildPar(); cell != nullptr; cell = cell->NextPar()) addSlots(*cell);
   auto found = m_rowTexts.find(key);
   if (found == m_rowTexts.end()) {
@@ -1690,10 +1811,13 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
            std::to_string(image.PixelWidth()) + "\\pich" + std::to_string(image.PixelHeight());
     data.erase(data.begin(), data.begin() + 14);
   } else if (image.Kind() == TWPGraphicKind::Metafile) {
-    if (!image.SaveToData(data) || data.size() <= 22) return true;
+    // Whatever was read is written, however short; only the placeable header, which RTF does not hold, goes.
+    if (!image.SaveToData(data)) return true;
     head = "\\wmetafile8\\picw" + std::to_string(width * 254 / 144) + "\\pich" + std::to_string(height * 254 / 144);
-    const bool placeable = data.size() > 4 && data[0] == 0xD7 && data[1] == 0xCD && data[2] == 0xC6 && data[3] == 0x9A;
-    if (placeable) data.erase(data.begin(), data.begin() + 22);
+    constexpr size_t kPlaceableHeader = 22;
+    const bool placeable = data.size() > kPlaceableHeader && data[0] == 0xD7 && data[1] == 0xCD && data[2] == 0xC6 &&
+                           data[3] == 0x9A;
+    if (placeable) data.erase(data.begin(), data.begin() + kPlaceableHeader);
   }
   if (data.empty()) return true;
   // A floating picture sits in a shape that places it on the page or beside its paragraph.
@@ -1796,10 +1920,16 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
         if (code == 0x2014) return Keyword("emdash") && ok;
         return WriteUnicode(code) && ok;
       }
-      // The command follows the name in the instruction; the object's text is the result.
-      ok = Raw("{\\field{\\*\\fldinst{") && Escaped(object.Name()) && ok;
-      if (!object.Params().empty()) ok = Raw(" ") && Escaped(object.Params()) && ok;
-      ok = Raw("}}{\\fldrslt{") && Escaped(object.Source()) && Raw("}}}") && ok;
+      // A picture link kept as a field is a picture too.
+      if (Options().NoImages && object.Name() == "INCLUDEPICTURE") return ok;
+      // A field around its result text closes after it; a single field object holds its current result.
+      if (object.IsClosing()) return Raw("}}}") && ok;
+      ok = Raw("{\\field{\\*\\fldinst{") && WriteFieldInstruction(object) && Raw("}}{\\fldrslt{") && ok;
+      if (!object.IsOpening()) {
+        // The whole instruction is the source of a field read from a file; the result is kept apart.
+        if (!object.Source().empty()) ok = EscapedText(object.Params()) && ok;
+        ok = Raw("}}}") && ok;
+      }
       m_blank = false;
       return ok;
     }
@@ -1840,6 +1970,14 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
     default:
       return WriteObjectField(object) && ok;
   }
+}
+
+// The instruction of a field object: its source when it has one, else its name and command.
+bool TWPRTFWriter::WriteFieldInstruction(const TWPTextObj& object) {
+  if (!object.Source().empty()) return EscapedText(object.Source());
+  bool ok = EscapedText(object.Name() == "__TOC__" ? std::string("TOC") : object.Name());
+  if (!object.Params().empty()) ok = Raw(" ") && EscapedText(object.Params()) && ok;
+  return ok;
 }
 
 TWPObjectWriteRTFModeGlobal TWPRTFWriter::ImageMode(const TWPObject& image) const {
@@ -1918,7 +2056,9 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
   // Written inside the reference mark's run group, which stays open around it.
   const bool outerOpen = m_charGroupOpen;
   m_charGroupOpen = false;
-  bool ok = Raw("{\\*\\footnote");
+  // The mark is the note's number; an endnote says so.
+  bool ok = Raw("\\chftn{\\footnote");
+  if (block.Name() == kEndnoteBlockName) ok = Keyword("ftnalt") && ok;
   m_blank = true;
   int openFields = 0;
   for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar()) {
@@ -1931,10 +2071,15 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
       if (p->HasObjectAt(i)) {
         // Fields, links, bookmarks and pictures of the note; a note inside a note has no place of its own.
         TWPTextObj* object = p->ObjectAt(i);
-        if (object != nullptr && object->ObjType() != wpobjFootnote && !SkipsObject(*object)) {
+        if (object != nullptr && object->ObjType() == wpobjFootnote) {
+          // The note's own number where the note shows it.
+          ok = SetCharAttr(attr) && OpenCharGroup() && Raw("\\chftn") && ok;
+          m_blank = false;
+        } else if (object != nullptr && !SkipsObject(*object)) {
           // Fields around text close inside the note, so that its group stays whole.
-          const bool field = object->IsPaired() &&
-                             (object->ObjType() == wpobjHyperlink || object->ObjType() == wpobjMergeField);
+          const bool field = object->IsPaired() && (object->ObjType() == wpobjHyperlink ||
+                                                    object->ObjType() == wpobjMergeField ||
+                                                    object->ObjType() == wpobjTextObject);
           if (field && object->IsClosing() && openFields == 0) {
             ++i;
             continue;

@@ -103,6 +103,12 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteSectionBreak(TParagraph& par);
   // "cols" and "colsx" of the section that starts with this paragraph.
   bool WriteSectionColumns(const TParagraph& par);
+  bool WriteSectionPage(int sectionId);
+  int RowWidth(const TParagraph& row) const;
+  int CellWidth(const TParagraph& cell, int rowWidth) const;
+  int TableOrigin(const TParagraph& row) const;
+  bool WriteFieldInstruction(const TWPTextObj& object);
+  bool WriteSectionBlocks(int sectionId);
   // "picwgoal"/"pichgoal" with the picture's scale and crop.
   bool WritePictureSize(const TWPOImage& image, int width, int height);
   bool IsLastInCell(const TParagraph& par) const;
@@ -119,7 +125,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   bool WriteListTable();
   bool WriteListLevel(const TWPRTFNumberingStyle& style, int level);
   bool WriteLevelChars(std::u16string_view text);
-  bool WriteNumbering(const TParagraph& par);
+  // labelOnly: only the number as shown, for a paragraph that keeps the list words of the one before.
+  bool WriteNumbering(const TParagraph& par, bool labelOnly = false);
   bool WriteOldNumbering(const TWPRTFNumberingStyle& style);
   bool WriteParStyle(const TParagraph& par);
   int StyleNumber(int styleId) const;
@@ -148,6 +155,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
 
   int m_sectionId = 0;
   int m_lastSectionId = -1;
+  bool m_writingSectionBlocks = false;
   bool m_firstParagraph = true;
   bool m_blank = false;           // a control word ends without delimiter: text needs a blank first
   bool m_charGroupOpen = false;   // a "{" of a formatted run is open

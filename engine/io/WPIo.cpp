@@ -422,6 +422,13 @@ void TWPCustomTextReader::SetLoadOptions(uint32_t options) {
   m_loadOptionsFixed = true;
 }
 
+void TWPCustomTextReader::AddLoadWarning(std::string text) {
+  // Each kind of loss is told once, however often it happens.
+  if (std::find(m_loadWarnings.begin(), m_loadWarnings.end(), text) == m_loadWarnings.end()) {
+    m_loadWarnings.push_back(std::move(text));
+  }
+}
+
 void TWPCustomTextReader::SetFileName(const std::string& path, const std::string& fileName) {
   m_path = path;
   m_fileName = fileName;
@@ -770,6 +777,32 @@ bool TWPCustomTextWriter::WriteBlocks(int kindFilter) {
     ok = EndBlock(*block) && ok;
     m_block = saved;
   }
+  return ok;
+}
+
+bool TWPCustomTextWriter::WriteBlockHere(TWPRTFDataBlock& block) {
+  if (IsWritten(&block) || m_selection || !BeginBlock(block)) return false;
+  m_writtenBlocks.push_back(&block);
+  TWPRTFDataBlock* const savedBlock = m_block;
+  TParagraph* const savedFirst = m_firstPar;
+  TParagraph* const savedLast = m_lastPar;
+  const int savedFrom = m_fromPos;
+  const int savedTo = m_toPos;
+  const int savedLevel = m_tableLevel;
+  std::vector<TWPTextObj*> savedObjects;
+  savedObjects.swap(m_pendingObjects);
+  SetRange(&block, 0, -1, nullptr, nullptr);
+  m_tableLevel = 0;
+  bool ok = WriteBlockBody();
+  ok = EndBlock(block) && ok;
+  m_block = savedBlock;
+  m_firstPar = savedFirst;
+  m_lastPar = savedLast;
+  m_fromPos = savedFrom;
+  m_toPos = savedTo;
+  m_tableLevel = savedLevel;
+  m_pendingObjects.swap(savedObjects);
+  m_lastAttr = -1;
   return ok;
 }
 
@@ -1310,7 +1343,10 @@ bool LoadFromStream(TWPRTFDataCollection& document, TWPStream& stream, const TWP
     document.Notify(wpnBodyReplaced, args);
     reader->BodyLoaded(*loaded);
   }
-  if (hooks != nullptr && hooks->Status) hooks->Status("Loaded");
+  if (hooks != nullptr && hooks->Status) {
+    for (const std::string& warning : reader->LoadWarnings()) hooks->Status(warning);
+    hooks->Status("Loaded");
+  }
   document.Notify(wpnTextLoaded);
   return true;
 }

@@ -193,6 +193,10 @@ class TWPCustomTextReader : public TWPReaderWriter {
   const std::string& FileName() const { return m_fileName; }
   bool Aborted() const { return m_aborted; }
   void SetAborted() { m_aborted = true; }
+  // What a reader could not keep as written (a cap reached, content placed elsewhere), one line each; the
+  // load reports them through its status hook.
+  const std::vector<std::string>& LoadWarnings() const { return m_loadWarnings; }
+  void AddLoadWarning(std::string text);
 
   uint32_t CurrentAttr() const { return m_currentAttr; }
   void SetCurrentAttr(uint32_t index) { m_currentAttr = index & kCharAttrIndexMask; }
@@ -262,6 +266,7 @@ class TWPCustomTextReader : public TWPReaderWriter {
   std::string m_path;
   std::string m_fileName;
   bool m_aborted = false;
+  std::vector<std::string> m_loadWarnings;
 };
 
 // Output buffering, escaping and the paragraph walk that calls the format hooks.
@@ -275,6 +280,9 @@ class TWPCustomTextWriter : public TWPReaderWriter {
   // Hooks, in slot order. A false result marks the save as failed.
   virtual bool WriteBlocks(int kindFilter);
   virtual bool WriteBlockBody();
+  // Writes another block in the middle of the one being written (a section's headers at its start), then
+  // goes on where it was; false when BeginBlock declines it or writing fails.
+  bool WriteBlockHere(TWPRTFDataBlock& block);
   virtual bool WriteHeader() { return true; }
   virtual bool BeginBlock(TWPRTFDataBlock&) { return false; }
   virtual bool EndBlock(TWPRTFDataBlock&) { return true; }

@@ -571,7 +571,11 @@ bool TWPFieldResults::ObjectDisplayText(TParagraph& paragraph, int index, const 
         fontChanged = true;
       }
       if (object->IParam() > 0 && width < toX(object->IParam())) width = toX(object->IParam());
-      if (!text.empty() && object->Name() != "FORMCHECKBOX" && !CommandInParams(*object)) {
+      // The current result is kept in the object, apart from its instruction, for saving.
+      if (!text.empty() && object->Name() != "FORMCHECKBOX" && !object->IsOpening() && !object->IsClosing()) {
+        if (object->Source().empty()) {
+          object->SetSource(object->Params().empty() ? object->Name() : object->Name() + " " + object->Params());
+        }
         object->SetParams(NarrowUtf8(text));
       }
       break;

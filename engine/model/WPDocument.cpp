@@ -324,6 +324,7 @@ void TWPRTFDataCollection::ClearDocument(bool clearTables, bool resetPageSetup, 
   }
   if (resetPageSetup) m_header->ResetToDefaults(false);
   m_sections.clear();
+  m_sectionIndex.clear();
   // A cleared document is an empty one, not none: a body with one empty paragraph and the cursor in it.
   TWPRTFDataBlock* body = AddBlock(wpIsBody, wpraIgnored, std::string());
   body->AppendParagraph();
@@ -390,11 +391,12 @@ void TWPRTFDataCollection::TextMoved(TParagraph& from, int fromIndex, TParagraph
 
 TWPRTFSectionProps* TWPRTFDataCollection::GetSectionProps(int id) {
   if (id <= 0) return m_header.get();
-  for (const auto& section : m_sections) {
-    if (section->SectionID() == id) return section.get();
-  }
+  // Looked up by id, so that documents of many thousand sections read and write in linear time.
+  const auto found = m_sectionIndex.find(id);
+  if (found != m_sectionIndex.end()) return m_sections[found->second].get();
   auto section = std::make_unique<TWPRTFSectionProps>(this, m_header.get(), id);
   section->InitFromPageSetup();
+  m_sectionIndex.emplace(id, m_sections.size());
   m_sections.push_back(std::move(section));
   return m_sections.back().get();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "WPCharacterAttr.h"
@@ -244,6 +245,7 @@ class TWPRTFDataCollection {
   std::array<std::unique_ptr<TCharacterAttr>, kDisplayAttrCount> m_displayAttrs;
   TWPPrintParameter m_printParameter;
   std::vector<std::unique_ptr<TWPRTFSectionProps>> m_sections;
+  std::unordered_map<int, size_t> m_sectionIndex;  // section id to its place in m_sections
   std::unique_ptr<TWPObjectEnv> m_objectEnv = std::make_unique<TWPObjectEnv>(this);
   std::unique_ptr<TTextHeader> m_header = std::make_unique<TTextHeader>(this);
   TWPRTFExtraDataCollection m_variables;

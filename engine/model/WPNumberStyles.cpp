@@ -2,6 +2,7 @@
 #include "WPNumberStyles.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "WPParagraph.h"
@@ -310,11 +311,42 @@ std::string TWPRTFNumberStyleCollection::PlainNumberText(const TParagraph& parag
   return before + (hasNumber ? NumberText(paragraph.NumberValue(), mode) : std::string()) + after;
 }
 
+// A level text that shows the numbers of several levels ("1.1.1", "1-1-1"): each placeholder takes the number of
+// its level, from the nearest paragraph of that level before this one.
+std::string TWPRTFNumberStyleCollection::TemplateNumberText(const TParagraph& paragraph, TWPRTFNumberingStyle& style,
+                                                            int level, const std::string& templ) {
+  std::array<std::string, 10> numbers;
+  int mode = 0;
+  if (!style.TextStyle().HasAttr(WPAT_NumberMode, mode)) mode = paragraph.GetAttr(WPAT_NumberMode, 0);
+  numbers[static_cast<size_t>(std::min(level, 9))] = NumberText(paragraph.NumberValue(), mode);
+  int wanted = level - 1;
+  for (const TParagraph* q = paragraph.PrevInDocument(); q != nullptr && wanted > 0; q = q->PrevInDocument()) {
+    int qLevel = 0;
+    bool qHidden = false;
+    TWPRTFNumberingStyle* qStyle = ParagraphNumberStyle(*q, qLevel, qHidden);
+    if (qStyle == nullptr || qStyle->Group() != style.Group() || qLevel <= 0 || qLevel > wanted) continue;
+    int qMode = 0;
+    if (!qStyle->TextStyle().HasAttr(WPAT_NumberMode, qMode)) qMode = q->GetAttr(WPAT_NumberMode, 0);
+    numbers[static_cast<size_t>(qLevel)] = NumberText(q->NumberValue(), qMode);
+    wanted = qLevel - 1;
+  }
+  std::string text;
+  for (char c : templ) {
+    if (IsPlaceholder(c)) text += numbers[static_cast<size_t>(c)];
+    else text += c;
+  }
+  return text;
+}
+
 std::string TWPRTFNumberStyleCollection::ParagraphNumberText(const TParagraph& paragraph) {
   int level = 0;
   bool hidden = false;
   TWPRTFNumberingStyle* style = ParagraphNumberStyle(paragraph, level, hidden);
   if (style == nullptr || hidden) return std::string();
+  const std::string templ = style->TextStyle().GetStringAttr(WPAT_NumberTEXT);
+  if (style->Group() > 0 && level > 0 && std::count_if(templ.begin(), templ.end(), IsPlaceholder) > 1) {
+    return TemplateNumberText(paragraph, *style, level, templ);
+  }
   std::string text = PlainNumberText(paragraph, *style);
   if (style->Group() > 0 && style->UsePrev() && level > 1) {
     // Walk back once, taking the nearest paragraph of each enclosing level of the same group.

@@ -99,6 +99,10 @@ class TWPRTFNumberStyleCollection : public TWPRTFStyleCollection {
 
   // The paragraph's number as shown, from its counted number (TParagraph::NumberValue).
   std::string ParagraphNumberText(const TParagraph& paragraph);
+ private:
+  std::string TemplateNumberText(const TParagraph& paragraph, TWPRTFNumberingStyle& style, int level,
+                                 const std::string& templ);
+ public:
   std::string NumberStringOf(const TWPRTFNumberingStyle& style, int number) const;
 
  protected:

@@ -30,6 +30,8 @@ enum TWPPagePropertyKind : uint8_t {
   wpIsDeleted = 5,
   wpIsOwnerSelected = 6,
 };
+// The name of a footnote block that holds an endnote (shown after the text, not at the page's foot).
+inline constexpr const char* kEndnoteBlockName = "endnote";
 constexpr int kPagePropertyKindCount = 7;
 
 // Pages on which a header or footer block is used.

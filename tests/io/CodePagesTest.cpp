@@ -9,7 +9,8 @@ TEST(CodePages, CharsetToCodePageTable) {
   const std::pair<int, int> cases[] = {{0, 1252},    {1, 1252},    {2, 1252},    {128, 932},   {129, 949},
                                        {134, 936},   {136, 950},   {161, 1253},  {162, 1254},  {163, 1258},
                                        {177, 1255},  {178, 1256},  {186, 1257},  {204, 1251},  {222, 874},
-                                       {238, 1250},  {255, 1252}};
+                                       {238, 1250},  {255, 850},   {77, 10000},  {78, 932},
+                                       {88, 10029},  {89, 10007},  {254, 437},   {3, 1252},    {130, 1252}};
   for (const auto& [charset, codePage] : cases) {
     SCOPED_TRACE(charset);
     EXPECT_EQ(CharsetToCodePage(charset), codePage);

@@ -758,7 +758,7 @@ TEST_F(TBuiltDocument, FootnoteTextIsWrittenWhereItsMarkIs) {
   TWPRTFDataBlock* note = document.AddBlock(wpIsFootnote, wpraIgnored, "");
   AddPar(note, u"the note");
   const std::string rtf = SaveRtf(document);
-  EXPECT_NE(rtf.find("see{\\super1{\\*\\footnote\\pard the note}} here"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("see{\\super1\\chftn{\\footnote\\pard the note}} here"), std::string::npos) << rtf;
   ExpectRoundTrip(document);
 }
 
@@ -943,7 +943,7 @@ TEST_F(TBuiltDocument, ObjectsInsideFootnotesRoundTrip) {
   text->AppendChars(u"!", 1, 0);
   text->AppendNewObject(wpobjBookmark, true, true)->SetName("note");
   const std::string rtf = SaveRtf(document);
-  EXPECT_NE(rtf.find("{\\*\\footnote\\pard read {\\field{\\*\\fldinst{HYPERLINK \"http://example.com/\"}}{\\fldrslt{this}}}"
+  EXPECT_NE(rtf.find("\\chftn{\\footnote\\pard read {\\field{\\*\\fldinst{HYPERLINK \"http://example.com/\"}}{\\fldrslt{this}}}"
                      "{\\*\\bkmkstart note}!{\\*\\bkmkend note}}"),
             std::string::npos)
       << rtf;

@@ -240,17 +240,20 @@ TEST_F(FieldResults, OtherTextFields) {
   }
 }
 
-TEST_F(FieldResults, ResultsAreStoredInParamsButNeverOverACommandKeptThere) {
+TEST_F(FieldResults, ResultsAreStoredInParamsApartFromTheCommand) {
   MakePages(1);
   TParagraph* p = pages[0];
   TWPTextObj* date = Field(p, "DATE", "\\@ \"dd.MM.yyyy\"");
   ShownOn(p, 1, 0);
   EXPECT_EQ("05.03.2026", date->Params());
-  // Documents read from files keep the command in Params; it survives being shown.
+  // A command kept in Params moves to the source with the field's name, so that instruction and result stay
+  // apart and both are saved.
   p->SetText(u"x", 0);
   TWPTextObj* read = Field(p, "DATE", "", "\\@ \"yyyy\"");
   EXPECT_EQ(u"2026", ShownOn(p, 1, 0));
-  EXPECT_EQ("\\@ \"yyyy\"", read->Params());
+  EXPECT_EQ("DATE \\@ \"yyyy\"", read->Source());
+  EXPECT_EQ("2026", read->Params());
+  EXPECT_EQ(u"2026", ShownOn(p, 1, 0));
   // The check box keeps its state.
   p->SetText(u"x", 0);
   TWPTextObj* box = Field(p, "FORMCHECKBOX", "", "yes");
