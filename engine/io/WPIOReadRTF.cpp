@@ -367,6 +367,7 @@ class TWPRTFReader::TImpl {
   void EndParagraph(bool isCellEnd);
   void ApplyParAttrs(TParagraph* par);
   TParagraph* EnsureCell(int level);
+  void TakePendingBreaks(TParagraph* p);
   void EndCell(int level);
   void EndRow(int level);
   void CloseTablesFrom(int level);
@@ -2646,7 +2647,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raMarginBottom: case raFacingPages: case raLandscape: case raHeaderY: case raFooterY: case raTitlePage:
     case raMarginMirror: {
       if (m_opt.LoadBit(1)) return;
-      if (extra == 1 && m_sectionId != 0) {
+      // Document page words met after a section break give that section its page, as its own words do.
+      if (m_sectionId != 0) {
         SetSectionPageValue(action, param);
         return;
       }
@@ -3013,8 +3015,11 @@ void TWPRTFReader::TImpl::ApplySectionPages() {
     section->SetSelect((size ? wpsoPageSize : 0u) | (margins ? wpsoMargins : 0u));
     section->BeginUpdate();
     if (given(raLandscape)) section->SetLandscape(true);
-    if (given(raPaperWidth)) section->SetPageWidth(read.Page.PageWidth);
-    if (given(raPaperHeight)) section->SetPageHeight(read.Page.PageHeight);
+    int width = given(raPaperWidth) ? read.Page.PageWidth : section->PageWidth();
+    int height = given(raPaperHeight) ? read.Page.PageHeight : section->PageHeight();
+    if (given(raLandscape) && width < height) std::swap(width, height);
+    if (given(raPaperWidth) || given(raLandscape)) section->SetPageWidth(width);
+    if (given(raPaperHeight) || given(raLandscape)) section->SetPageHeight(height);
     if (given(raMarginLeft)) section->SetLeftMargin(read.Page.MarginLeft);
     if (given(raMarginRight)) section->SetRightMargin(read.Page.MarginRight);
     if (given(raMarginTop)) section->SetTopMargin(read.Page.MarginTop);
@@ -3114,6 +3119,13 @@ TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
   m_par = p;
   m_lastTop = p;
   m_lastWasTable = false;
+  TakePendingBreaks(p);
+  return p;
+}
+
+// A page break, page number restart or section start read before the next top-level paragraph or table
+// goes to it.
+void TWPRTFReader::TImpl::TakePendingBreaks(TParagraph* p) {
   if (m_pendingNewPage) {
     p->Include(psNewPage);
     m_pendingNewPage = false;
@@ -3128,7 +3140,6 @@ TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
     p->Include(psNewSection);
     m_pendingSection = 0;
   }
-  return p;
 }
 
 TParagraph* TWPRTFReader::TImpl::EnsureCell(int level) {
@@ -3148,6 +3159,7 @@ TParagraph* TWPRTFReader::TImpl::EnsureCell(int level) {
         table->SetParagraphType(wpPtTable);
         AppendTop(table);
       }
+      TakePendingBreaks(table);
       m_lastTop = table;
       m_lastWasTable = true;
     } else {
@@ -3417,10 +3429,12 @@ void TWPRTFReader::TImpl::EndOfInput() {
     if (!m_opt.NoPageInfo && !m_opt.LoadBit(1)) {
       const TWPRTFPageData& page = m_owner.m_page;
       TTextHeader& header = m_doc.Header();
+      // A landscape page is wider than high, whether the file gives the size already turned or not; the
+      // orientation is set first because the size setters store into the dimension that plays each role.
       const bool landscape = page.Landscape;
+      header.SetLandscape(landscape);
       header.SetPageWidth(landscape ? std::max(page.PageWidth, page.PageHeight) : page.PageWidth);
       header.SetPageHeight(landscape ? std::min(page.PageWidth, page.PageHeight) : page.PageHeight);
-      header.SetLandscape(landscape);
       header.SetLeftMargin(page.MarginLeft);
       header.SetRightMargin(page.MarginRight);
       header.SetTopMargin(page.MarginTop);

@@ -1,0 +1,84 @@
+// Small RTF documents of ordinary office content, read, laid out with the fake font and painted: their
+// pages come out as the documents were written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "IoTestSupport.h"
+#include "WPFakePlatform.h"
+#include "WPFieldResults.h"
+#include "WPPagePaint.h"
+#include "WPPagination.h"
+
+namespace zant {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(ZANT_RTF_FIXTURE_DIR) + "/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A fixture read and laid out with its field results at the given resolution.
+struct TDocumentPages {
+  explicit TDocumentPages(const std::string& fixture, int resolution = 1440) {
+    const std::string data = Fixture(fixture);
+    EXPECT_FALSE(data.empty()) << "missing fixture " << fixture;
+    EXPECT_TRUE(testing_io::Load(Document, data, "RTF"));
+    Engine.SetResolution(resolution, resolution);
+    Body = Document.CheckHasBody();
+    Fields.Paginate(*Body);
+  }
+  ~TDocumentPages() { Engine.SetObjectDisplay(nullptr); }
+
+  TWPVirtPageList& Pages() { return Paginator.Pages(*Body); }
+  std::vector<std::string> Paint(int page) {
+    TWPPagePainter painter(Engine, Paginator);
+    painter.SetFieldResults(&Fields);
+    painter.Options.Printing = true;
+    TWPRecordingCanvas canvas;
+    painter.PaintPage(canvas, Pages().Page(page));
+    return canvas.Calls();
+  }
+
+  TWPRTFDataCollection Document;
+  TWPFakePlatform Platform;
+  TWPRTFEngineBasis Engine{Document, Platform};
+  TWPPaginator Paginator{Engine};
+  TWPFieldResults Fields{Engine, &Paginator};
+  TWPRTFDataBlock* Body = nullptr;
+};
+
+struct TPageSize {
+  int Width;
+  int Height;
+};
+
+TEST(DocumentPages, LandscapePagesAreWiderThanHighHoweverTheFileStatesThem) {
+  struct TCase {
+    const char* Fixture;
+    std::vector<TPageSize> Sizes;
+  };
+  const TCase cases[] = {
+      {"landscape-turned.rtf", {{16838, 11906}}},
+      // Portrait, then a landscape section stated with portrait sizes, then document page words after a
+      // section break that opens with a table: each section starts its own page.
+      {"landscape-sections.rtf", {{11906, 16838}, {16838, 11906}, {16838, 11906}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fixture);
+    TDocumentPages laid(c.Fixture);
+    ASSERT_EQ(static_cast<int>(c.Sizes.size()), laid.Pages().Count());
+    for (int i = 0; i < laid.Pages().Count(); ++i) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      EXPECT_EQ(c.Sizes[static_cast<size_t>(i)].Width, laid.Pages().Page(i).WidthTwips);
+      EXPECT_EQ(c.Sizes[static_cast<size_t>(i)].Height, laid.Pages().Page(i).HeightTwips);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zant
