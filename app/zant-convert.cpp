@@ -182,14 +182,19 @@ std::string NumberedName(const std::string& path, int page) {
 }
 
 constexpr int kMaxDpi = 2400;
+// Pages are laid out once at this resolution, for page counts and pictures alike.
+constexpr int kLayoutResolution = 1440;
 constexpr int64_t kMaxPixels = int64_t{1} << 28;  // a page picture of at most 1 GB
 
-// Renders one laid-out page on white at the layout resolution and writes it as PNG through a temporary file.
-int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, const std::string& path) {
-  if (page.Width <= 0 || page.Height <= 0 || int64_t{page.Width} * page.Height > kMaxPixels) {
+// Renders one laid-out page on white at dpi dots per inch and writes it as PNG through a temporary file. The
+// page was laid out once at the layout resolution; painting only scales it, so every dpi shows the same lines.
+int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, int dpi, const std::string& path) {
+  const int64_t width = (int64_t{page.Width} * dpi + page.ResolutionX / 2) / std::max(1, page.ResolutionX);
+  const int64_t height = (int64_t{page.Height} * dpi + page.ResolutionY / 2) / std::max(1, page.ResolutionY);
+  if (width <= 0 || height <= 0 || width * height > kMaxPixels) {
     return Fail("page " + std::to_string(page.PageNumber + 1) + " is too large to render");
   }
-  QImage image(page.Width, page.Height, QImage::Format_RGB32);
+  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   if (image.isNull()) return Fail("not enough memory to render page " + std::to_string(page.PageNumber + 1));
   image.fill(Qt::white);
   {
@@ -197,6 +202,7 @@ int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, const std::st
     qp.setRenderHint(QPainter::Antialiasing, true);
     qp.setRenderHint(QPainter::TextAntialiasing, true);
     qp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    qp.scale(qreal(dpi) / std::max(1, page.ResolutionX), qreal(dpi) / std::max(1, page.ResolutionY));
     TWPQtCanvas canvas(qp);
     painter.PaintPage(canvas, page);
   }
@@ -232,13 +238,13 @@ int LayOut(TWPFieldResults& fields, TWPRTFDataBlock& body) {
   return 0;
 }
 
-// Lays the document out with the installed fonts at 1440 dots per inch and prints its page count.
+// Lays the document out with the installed fonts at the layout resolution and prints its page count.
 int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document) {
   UseOffscreenWithoutDisplay();
   QGuiApplication application(argc, argv);
   TWPQtPlatform platform;
   TWPRTFEngineBasis engine(document, platform);
-  engine.SetResolution(1440, 1440);
+  engine.SetResolution(kLayoutResolution, kLayoutResolution);
   TWPPaginator paginator(engine);
   TWPFieldResults fields(engine, &paginator);
   TWPRTFDataBlock* body = document.CheckHasBody();
@@ -260,7 +266,7 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
   QGuiApplication application(argc, argv);
   TWPQtPlatform platform;
   TWPRTFEngineBasis engine(document, platform);
-  engine.SetResolution(dpi, dpi);
+  engine.SetResolution(kLayoutResolution, kLayoutResolution);
   TWPPaginator paginator(engine);
   TWPFieldResults fields(engine, &paginator);
   TWPRTFDataBlock* body = document.CheckHasBody();
@@ -274,10 +280,10 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
       return Fail("page " + std::to_string(onlyPage) + " does not exist: the document has " +
                   std::to_string(pages.Count()) + " pages");
     }
-    return WritePagePng(painter, pages.Page(onlyPage - 1), output);
+    return WritePagePng(painter, pages.Page(onlyPage - 1), dpi, output);
   }
   for (int i = 0; i < pages.Count(); ++i) {
-    if (const int rc = WritePagePng(painter, pages.Page(i), NumberedName(output, i + 1)); rc != 0) return rc;
+    if (const int rc = WritePagePng(painter, pages.Page(i), dpi, NumberedName(output, i + 1)); rc != 0) return rc;
   }
   return 0;
 }

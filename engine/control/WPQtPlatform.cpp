@@ -214,13 +214,22 @@ void TWPQtCanvas::DrawTextRun(const IWPFont& font, int x, int y, const char16_t*
   m_painter.restore();
 }
 
+// Pages laid out at a fine resolution are painted scaled down; a line thinner than a device pixel then
+// stays one pixel wide instead of fading away.
+QPen TWPQtCanvas::Pen(uint32_t color, int width, TWPPenStyle style) const {
+  const QTransform& t = m_painter.worldTransform();
+  const qreal scale = std::max(std::abs(t.m11()), std::abs(t.m22()));
+  const qreal device = std::max(width, 0) * scale;
+  return QPen(ToQColor(color), device < 1.0 ? 0.0 : qreal(std::max(width, 0)), ToQtPen(style));
+}
+
 void TWPQtCanvas::DrawLine(int x1, int y1, int x2, int y2, uint32_t color, int width, TWPPenStyle style) {
-  m_painter.setPen(QPen(ToQColor(color), std::max(width, 0), ToQtPen(style)));
+  m_painter.setPen(Pen(color, width, style));
   m_painter.drawLine(x1, y1, x2, y2);
 }
 
 void TWPQtCanvas::DrawRect(const TWPRect& rect, uint32_t color, int width, TWPPenStyle style) {
-  m_painter.setPen(QPen(ToQColor(color), std::max(width, 0), ToQtPen(style)));
+  m_painter.setPen(Pen(color, width, style));
   m_painter.setBrush(Qt::NoBrush);
   m_painter.drawRect(ToQRect(rect));
 }
@@ -266,7 +275,7 @@ void TWPQtCanvas::SetShapeStyle(const TWPShapeStyle& style, bool fill) {
   if (style.PenStyle == TWPPenStyle::None) {
     m_painter.setPen(Qt::NoPen);
   } else {
-    m_painter.setPen(QPen(ToQColor(style.PenColor), std::max(style.PenWidth, 0), ToQtPen(style.PenStyle)));
+    m_painter.setPen(Pen(style.PenColor, style.PenWidth, style.PenStyle));
   }
   if (fill && style.Fill) m_painter.setBrush(ToQColor(style.FillColor));
   else m_painter.setBrush(Qt::NoBrush);

@@ -61,6 +61,7 @@ class TWPQtCanvas : public IWPCanvas {
 
  private:
   void SetShapeStyle(const TWPShapeStyle& style, bool fill);
+  QPen Pen(uint32_t color, int width, TWPPenStyle style) const;
 
   QPainter& m_painter;
   int m_clipDepth = 0;

@@ -418,6 +418,7 @@ class TWPRTFReader::TImpl {
   bool m_lastWasTable = false;
   std::vector<TTableLevel> m_levels;
   bool m_pendingNewPage = false;
+  bool m_ignoreNextPar = false;
   int m_pendingSection = 0;
   bool m_pendingPageRestart = false;  // "pgnrestart" read for the next section's first paragraph
   // The break kind of the section being read starts a new page ("sbkpage", the default until another kind is
@@ -2475,7 +2476,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       if (IsTextDest(dest)) state.ParHidden = param != 0;
       return;
     case raReadOnly:
+      return;
     case raIgnorePar:
+      // The writer's carrier of a page break before a table: its paragraph is not kept, the break is.
+      if (IsTextDest(dest) && !state.InTable) m_ignoreNextPar = true;
       return;
     case raOutline: SetParAttr(kAttrParIsOutline, 1); SetParAttr(kAttrNumberLevel, std::clamp(param, 0, 9)); return;
 
@@ -2582,6 +2586,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     // Paragraph and page breaks, sections.
     case raPar:
       if (!IsTextDest(dest)) return;
+      if (m_ignoreNextPar) {
+        m_ignoreNextPar = false;
+        if (m_par == nullptr && !state.InTable) return;
+      }
       EndParagraph(false);
       return;
     case raPage:
