@@ -489,6 +489,7 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
 
   int x = ox + record.X;
   int i = line.First;
+  if (record.Line == 0) PaintNumberLabel(canvas, p, layout, x - line.X, base);
   const std::vector<uint16_t> slots = DisplaySlots(p, line.First, end);
   auto slotsAt = [&](int k) { return slots.empty() ? uint16_t{0} : slots[static_cast<size_t>(k - line.First)]; };
   // Hot text with the outline effect gets one frame around each stretch of it on the line.
@@ -644,6 +645,17 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
   }
   PaintLineMarks(canvas, record, x, top, base, ox);
   PaintSelection(canvas, record, ox, oy);
+}
+
+// The number or bullet of a numbered paragraph, in front of its first line (boxLeft is the text box's left).
+void TWPPagePainter::PaintNumberLabel(IWPCanvas& canvas, const TParagraph& paragraph, const TWPParLayout& layout,
+                                      int boxLeft, int base) {
+  const TWPNumberLabel& label = layout.Number;
+  if (label.Text.empty() || !label.Font) return;
+  uint32_t color = AppearanceOf(paragraph, paragraph.CharCount() > 0 ? paragraph.CharAttr(0) : 0).Color;
+  if (label.ColorIndex > 0) color = ColorValue(label.ColorIndex, color);
+  canvas.DrawTextRun(*label.Font, boxLeft + label.X, base, label.Text.data(), static_cast<int>(label.Text.size()),
+                     label.Advances.data(), color);
 }
 
 int TWPPagePainter::PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, int index, const TAppearance& look,

@@ -581,6 +581,10 @@ TWPParFrame TWPRTFEngineBasis::ParagraphFrame(TParagraph& paragraph, int frameLe
       m_document.Props()->NumberStyles().ParagraphNumberStyle(paragraph, level, hidden);
   if (numbering != nullptr && !hidden) {
     frame.Numbered = true;
+    // Indents the paragraph does not set come from its numbering level.
+    int own = 0;
+    if (!ParAttr(paragraph, WPAT_IndentLeft, own) && numbering->TextStyle().HasAttr(WPAT_IndentLeft, own)) left = own;
+    if (!ParAttr(paragraph, WPAT_IndentFirst, own) && numbering->TextStyle().HasAttr(WPAT_IndentFirst, own)) first = own;
     if (first == 0) {
       int indent = 0;
       bool found = m_numberIndent && m_numberIndent(numbering->ID(), indent);
@@ -829,6 +833,7 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
   while (!layout.Tabs.empty() && layout.Tabs.back().CharIndex >= firstChar) layout.Tabs.pop_back();
   layout.LineHyphenated = false;
   for (const TWPLine& line : layout.Lines) layout.LineHyphenated |= (line.Flags & wplHyphenated) != 0;
+  if (kept == 0 && (!frame.Numbered || !NumberLabel(paragraph, layout.Number))) layout.Number = TWPNumberLabel{};
 
   const char16_t* text = paragraph.CharItems();
   const uint32_t* attrs = paragraph.CharAttrs();
@@ -877,6 +882,10 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
     line.First = start;
     line.X = frame.IndentLeft + (firstLine ? frame.IndentFirst : 0);
     if (line.X < 0 && frame.InCell) line.X = 0;
+    if (firstLine && kept == 0 && !layout.Number.Text.empty()) {
+      layout.Number.X = line.X;
+      line.X = NumberedTextStart(frame, line.X, layout.Number.Width);
+    }
     int lineRight = textRight;
     TWPLineRoomUse roomUse;
     if (m_lineRoom != nullptr) {
@@ -1209,6 +1218,7 @@ void TWPRTFEngineBasis::ReformatBlock(TWPRTFDataBlock& block, int firstPage, int
   (void)lastPage;
   m_formattedCount = 0;
   m_key = ComputeMeasureKey();
+  CountNumbers(block);
   int y = 0;
   bool changed = false;
   // Top-level units of the body take the column width of the section they stand in.

@@ -80,5 +80,31 @@ TEST(DocumentPages, LandscapePagesAreWiderThanHighHoweverTheFileStatesThem) {
   }
 }
 
+// The texts painted on a page, in painting order.
+std::vector<std::string> PaintedTexts(const std::vector<std::string>& calls) {
+  std::vector<std::string> out;
+  for (const std::string& c : calls) {
+    if (c.rfind("text ", 0) != 0) continue;
+    const size_t open = c.find('\'');
+    const size_t close = c.find('\'', open + 1);
+    if (open != std::string::npos && close != std::string::npos) out.push_back(c.substr(open + 1, close - open - 1));
+  }
+  return out;
+}
+
+TEST(DocumentPages, ListNumbersBulletsAndOldNumberingArePainted) {
+  TDocumentPages laid("numbering.rtf");
+  const std::vector<std::string> texts = PaintedTexts(laid.Paint(0));
+  std::vector<std::string> labels;
+  for (size_t i = 0; i + 1 < texts.size(); i += 2) labels.push_back(texts[i]);
+  // Level 2 and 3 count within their parents; Word's bullet code of the Symbol font shows as a bullet.
+  const std::vector<std::string> expected = {"1.", "1.", "1.", "2.", "2.", "2.", "\u2022", "\u2022", "1)", "2)"};
+  ASSERT_EQ(expected.size(), labels.size()) << ::testing::PrintToString(texts);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(expected[i], labels[i]);
+  }
+}
+
 }  // namespace
 }  // namespace zant
