@@ -65,8 +65,57 @@ std::u16string FromQString(const QString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 
+namespace {
+
+// Windows names one family once per character set ("Arial CE", "Times New Roman Cyr"); the base family
+// is meant.
+QString WithoutCharsetSuffix(const QString& family) {
+  static const char* const kSuffixes[] = {" CE", " Cyr", " Greek", " Tur", " Baltic", " (Hebrew)", " (Arabic)",
+                                          " (Vietnamese)", " CYR"};
+  for (const char* suffix : kSuffixes) {
+    const QString tail = QString::fromLatin1(suffix);
+    if (family.size() > tail.size() && family.endsWith(tail, Qt::CaseInsensitive)) {
+      return family.left(family.size() - tail.size());
+    }
+  }
+  return family;
+}
+
+// Families with the same advance widths as the common Windows fonts, so lines break where the author's did.
+QString MetricCompatible(const QString& family) {
+  struct TPair {
+    const char* Windows;
+    const char* Free;
+  };
+  static const TPair kPairs[] = {
+      {"Arial", "Liberation Sans"},          {"Helvetica", "Liberation Sans"},
+      {"Arial Narrow", "Liberation Sans Narrow"}, {"Times New Roman", "Liberation Serif"},
+      {"Times", "Liberation Serif"},         {"Courier New", "Liberation Mono"},
+      {"Courier", "Liberation Mono"},        {"Calibri", "Carlito"},
+      {"Cambria", "Caladea"},
+  };
+  for (const TPair& pair : kPairs) {
+    if (family.compare(QLatin1String(pair.Windows), Qt::CaseInsensitive) == 0) return QString::fromLatin1(pair.Free);
+  }
+  return QString();
+}
+
+}  // namespace
+
+// The installed family a document's font name is shown with: the name itself when installed, else its base
+// family without a character set suffix, else a metric-compatible family.
+QString ResolveFontFamily(const std::string& name) {
+  const QString wanted = QString::fromUtf8(name.c_str());
+  if (wanted.isEmpty() || QFontDatabase::hasFamily(wanted)) return wanted;
+  const QString base = WithoutCharsetSuffix(wanted.trimmed());
+  if (base != wanted && QFontDatabase::hasFamily(base)) return base;
+  const QString compatible = MetricCompatible(base);
+  if (!compatible.isEmpty() && QFontDatabase::hasFamily(compatible)) return compatible;
+  return base;
+}
+
 TWPQtFont::TWPQtFont(const TWPFontRequest& request) : m_request(request) {
-  m_font = QFont(QString::fromUtf8(request.Name.c_str()));
+  m_font = QFont(ResolveFontFamily(request.Name));
   // Unhinted outlines at the exact em size: advances then scale linearly with the resolution.
   m_font.setHintingPreference(QFont::PreferNoHinting);
   m_font.setStyleStrategy(QFont::PreferOutline);

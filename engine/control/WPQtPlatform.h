@@ -18,6 +18,9 @@ namespace zant {
 // Conversions between layout texts and Qt's; the one place where they meet.
 QString ToQString(std::u16string_view text);
 std::u16string FromQString(const QString& text);
+// The installed family a document's font name is shown with (charset suffixes dropped, metric-compatible
+// families for the common Windows fonts that are not installed).
+QString ResolveFontFamily(const std::string& name);
 
 class TWPQtFont : public IWPFont {
  public:
