@@ -129,7 +129,8 @@ TWPQtFont::TWPQtFont(const TWPFontRequest& request) : m_request(request) {
   if (m_raw.isValid()) m_raw.setPixelSize(pixelSize);
   m_stretchX = request.ResolutionY > 0 ? qreal(request.ResolutionX) / qreal(request.ResolutionY) : 1.0;
   if (m_raw.isValid()) {
-    m_metrics.Ascent = static_cast<int>(std::lround(m_raw.ascent()));
+    // A single-spaced line is the font's ascent, descent and line gap; the gap goes above the text.
+    m_metrics.Ascent = static_cast<int>(std::lround(m_raw.ascent() + m_raw.leading()));
     m_metrics.Descent = static_cast<int>(std::lround(m_raw.descent()));
   } else {
     QFontMetricsF metrics(m_font);
