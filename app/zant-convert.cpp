@@ -29,6 +29,7 @@ constexpr const char* kUsage =
     "INPUT OUTPUT\n"
     "       zant-convert [--input-format NAME] [--input-options WORDS] INPUT OUTPUT.png [--page N] [--dpi D]\n"
     "       zant-convert [--input-format NAME] [--input-options WORDS] --page-count INPUT\n"
+    "       zant-convert [--input-format NAME] [--input-options WORDS] --page-sizes INPUT\n"
     "       zant-convert --list-formats\n"
     "INPUT or OUTPUT '-' means standard input or output.\n";
 
@@ -40,6 +41,7 @@ struct TArguments {
   bool HasInputOptions = false;
   bool ListFormats = false;
   bool PageCount = false;  // print the number of pages of INPUT instead of converting it
+  bool PageSizes = false;  // with PageCount: print each page's width and height in points instead
   std::string Page;  // PNG output: one page (1-based), else every page
   std::string Dpi;
   std::vector<std::string> Files;
@@ -106,6 +108,9 @@ bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error)
       args.ListFormats = true;
     } else if (arg == "--page-count") {
       args.PageCount = true;
+    } else if (arg == "--page-sizes") {
+      args.PageCount = true;
+      args.PageSizes = true;
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
@@ -238,8 +243,9 @@ int LayOut(TWPFieldResults& fields, TWPRTFDataBlock& body) {
   return 0;
 }
 
-// Lays the document out with the installed fonts at the layout resolution and prints its page count.
-int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document) {
+// Lays the document out with the installed fonts at the layout resolution and prints its page count, or
+// each page's size in points.
+int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document, bool sizes) {
   UseOffscreenWithoutDisplay();
   QGuiApplication application(argc, argv);
   TWPQtPlatform platform;
@@ -249,7 +255,14 @@ int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document) {
   TWPFieldResults fields(engine, &paginator);
   TWPRTFDataBlock* body = document.CheckHasBody();
   if (const int rc = LayOut(fields, *body); rc != 0) return rc;
-  std::printf("%d\n", paginator.PageCount(*body));
+  if (!sizes) {
+    std::printf("%d\n", paginator.PageCount(*body));
+    return 0;
+  }
+  TWPVirtPageList& pages = paginator.Pages(*body);
+  for (int i = 0; i < pages.Count(); ++i) {
+    std::printf("%.1f %.1f\n", pages.Page(i).WidthTwips / 20.0, pages.Page(i).HeightTwips / 20.0);
+  }
   return 0;
 }
 
@@ -338,7 +351,7 @@ int main(int argc, char** argv) {
     return Fail("cannot read '" + input + "': " + e.what());
   }
 
-  if (args.PageCount) return PrintPageCount(argc, argv, document);
+  if (args.PageCount) return PrintPageCount(argc, argv, document, args.PageSizes);
   if (png) return RenderPng(argc, argv, document, args, output);
 
   TWPSaveParams save;
