@@ -618,7 +618,14 @@ bool TWPFieldResults::ObjectDisplayText(TParagraph& paragraph, int index, const 
       break;
     }
     case wpobjFootnote:
-      if (object->Name().empty() && !object->Params().empty()) text = WidenUtf8(object->Params().substr(0, 1));
+      if (object->Name().empty() && !object->Params().empty()) {
+        text = WidenUtf8(object->Params().substr(0, 1));
+      } else if (m_paginator != nullptr) {
+        // An automatic mark shows its footnote's number, in the body and at the start of the footnote's text.
+        int number = m_paginator->Footnotes().Number(object);
+        if (number == 0) number = m_paginator->Footnotes().BlockNumber(paragraph.Block());
+        if (number > 0) text = WidenUtf8(std::to_string(number));
+      }
       break;
     case wpobjImage: {
       // Pictures without a size of their own take their embedded object's.

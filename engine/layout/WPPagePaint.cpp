@@ -8,10 +8,14 @@
 #include "WPPaintImage.h"
 #include "WPCursor.h"
 #include "WPTextObj.h"
+#include "WPUtf8.h"
 
 namespace zant {
 
 namespace {
+
+// Length of the line that separates footnotes from the body text (twips).
+constexpr int kFootnoteSeparatorWidth = 2880;
 
 constexpr int kMaxRun = 201;
 constexpr uint32_t kGreyText = 0x808080;
@@ -209,12 +213,54 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
   m_greyed = greyed(page.FooterBlock);
   if (page.FooterBlock != nullptr) PaintBlockAt(canvas, *page.FooterBlock, originX + page.Left, originY + page.FooterTop);
   m_greyed = greyed(page.Owner);
+  PaintFootnotes(canvas, page, originX, originY);
   PaintCellBoxes(canvas, page.Lines, originX, originY);
   PaintLines(canvas, page.Lines, originX, originY);
   PaintCellSelection(canvas, page.Lines, originX, originY);
   m_greyed = false;
   PaintPageMarks(canvas, page, originX, originY);
   paintImages(false);
+}
+
+// The footnote texts of the page below a short separator line, one after the other.
+void TWPPagePainter::PaintFootnotes(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
+  if (page.Footnotes.empty()) return;
+  const int left = originX + page.Left;
+  const int lineY = originY + page.FootnoteTop - m_paginator.FootnoteSeparatorSpace() / 2;
+  const int lineWidth = m_engine.TwipsToX(kFootnoteSeparatorWidth);
+  canvas.DrawLine(left, lineY, left + lineWidth, lineY, ColorValue(0, 0), std::max(1, m_engine.TwipsToY(10)),
+                  TWPPenStyle::Solid);
+  int top = originY + page.FootnoteTop;
+  for (TWPRTFDataBlock* note : page.Footnotes) {
+    PaintBlockAt(canvas, *note, left, top);
+    PaintFootnoteNumber(canvas, *note, left, top);
+    top += m_paginator.BlockHeight(*note, false);
+  }
+}
+
+// A footnote text without a mark of its own gets its number just left of its first line.
+void TWPPagePainter::PaintFootnoteNumber(IWPCanvas& canvas, TWPRTFDataBlock& note, int left, int top) {
+  TParagraph* first = note.FirstPar();
+  const TWPParLayout* layout = first != nullptr ? ParLayout(*first) : nullptr;
+  if (layout == nullptr || layout->Lines.empty()) return;
+  for (TParagraph* p = first; p != nullptr; p = p->NextInDocument()) {
+    for (const auto& entry : p->ObjectList()) {
+      if (entry->ObjType() == wpobjFootnote) return;
+    }
+  }
+  const int number = m_paginator.Footnotes().BlockNumber(&note);
+  if (number <= 0) return;
+  const TAppearance look = AppearanceOf(*first, first->CharCount() > 0 ? first->CharAttr(0) : 0);
+  if (!look.Font) return;
+  const std::u16string text = WidenUtf8(std::to_string(number));
+  std::vector<int> advances(text.size(), 0);
+  if (!look.Font->MeasureRun(text.data(), static_cast<int>(text.size()), advances.data())) return;
+  int width = 0;
+  for (int a : advances) width += a;
+  const TWPLine& line = layout->Lines.front();
+  canvas.DrawTextRun(*look.Font, left + layout->Frame.Insets.Left + line.X - width - Unit(),
+                     top + layout->Top + line.Top + line.Base, text.data(), static_cast<int>(text.size()),
+                     advances.data(), look.Color);
 }
 
 void TWPPagePainter::PaintBlockAt(IWPCanvas& canvas, TWPRTFDataBlock& block, int left, int top) {

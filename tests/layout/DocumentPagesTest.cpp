@@ -106,5 +106,89 @@ TEST(DocumentPages, ListNumbersBulletsAndOldNumberingArePainted) {
   }
 }
 
+// The y of the text calls that paint the given text.
+std::vector<int> TextYs(const std::vector<std::string>& calls, const std::string& text) {
+  std::vector<int> out;
+  for (const std::string& c : calls) {
+    if (c.rfind("text ", 0) != 0 || c.find("'" + text + "'") == std::string::npos) continue;
+    out.push_back(std::stoi(c.substr(c.find(',') + 1)));
+  }
+  return out;
+}
+
+TEST(DocumentPages, FootnotesAreNumberedAndStandAtTheFootOfTheirPageBelowASeparator) {
+  TDocumentPages laid("footnotes.rtf");
+  ASSERT_EQ(2, laid.Pages().Count());
+  struct TCase {
+    int Page;
+    std::vector<std::string> Marks;
+    std::vector<const TWPRTFDataBlock*> Notes;
+  };
+  std::vector<const TWPRTFDataBlock*> blocks;
+  for (int b = 0; b < laid.Document.BlockCount(); ++b) {
+    if (laid.Document.BlockAt(b)->Kind() == wpIsFootnote) blocks.push_back(laid.Document.BlockAt(b));
+  }
+  ASSERT_EQ(3u, blocks.size());
+  const TCase cases[] = {{0, {"1", "2"}, {blocks[0], blocks[1]}}, {1, {"3"}, {blocks[2]}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(c.Page + 1));
+    const TWPVirtPage& page = laid.Pages().Page(c.Page);
+    EXPECT_EQ(c.Notes, std::vector<const TWPRTFDataBlock*>(page.Footnotes.begin(), page.Footnotes.end()));
+    const std::vector<std::string> calls = laid.Paint(c.Page);
+    const int bodyBottom = page.Height - page.Bottom;
+    for (const std::string& mark : c.Marks) {
+      SCOPED_TRACE("mark " + mark);
+      // The mark in the text near the top and the footnote's number near the foot.
+      std::vector<int> ys = TextYs(calls, mark);
+      ASSERT_EQ(2u, ys.size());
+      std::sort(ys.begin(), ys.end());
+      EXPECT_LT(ys[0], page.Top + 1440);
+      EXPECT_GT(ys[1], page.FootnoteTop);
+      EXPECT_LE(ys[1], bodyBottom);
+    }
+    // One separator line above the footnotes.
+    int separators = 0;
+    for (const std::string& call : calls) {
+      if (call.rfind("line ", 0) != 0) continue;
+      const int y = std::stoi(call.substr(call.find(',') + 1));
+      if (y < page.FootnoteTop && y > page.BodyBottom) ++separators;
+    }
+    EXPECT_EQ(1, separators);
+  }
+}
+
+TEST(DocumentPages, ALineWhoseFootnoteDoesNotFitMovesToTheNextPageWithIt) {
+  std::string rtf = "{\\rtf1\\ansi\\paperw11906\\paperh8000\\margt1000\\margb1000";
+  for (int i = 0; i < 200; ++i) rtf += " Filler words of the body";
+  rtf += ". The last words{\\chftn{\\footnote\\pard";
+  for (int i = 0; i < 8; ++i) rtf += " A long footnote of several lines";
+  rtf += "}} and more text after the mark.\\par}";
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(testing_io::Load(document, rtf, "RTF"));
+  TWPFakePlatform platform;
+  TWPRTFEngineBasis engine(document, platform);
+  engine.SetResolution(1440, 1440);
+  TWPPaginator paginator(engine);
+  TWPFieldResults fields(engine, &paginator);
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  fields.Paginate(*body);
+  TWPVirtPageList& pages = paginator.Pages(*body);
+  int noteCount = 0;
+  for (int i = 0; i < pages.Count(); ++i) {
+    const TWPVirtPage& page = pages.Page(i);
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    noteCount += static_cast<int>(page.Footnotes.size());
+    if (page.Footnotes.empty()) continue;
+    // The footnote stands below the last body line of its page, with the line of its mark on that page.
+    ASSERT_FALSE(page.Lines.empty());
+    const TWPVirtLine& last = page.Lines.back();
+    EXPECT_LE(last.Y + last.Height, page.BodyBottom);
+    EXPECT_GE(page.FootnoteTop, page.BodyBottom);
+    EXPECT_LE(page.FootnoteTop + paginator.BlockHeight(*page.Footnotes[0], false), page.Height - page.Bottom);
+  }
+  EXPECT_EQ(1, noteCount);
+  engine.SetObjectDisplay(nullptr);
+}
+
 }  // namespace
 }  // namespace zant
