@@ -418,6 +418,7 @@ class TWPRTFReader::TImpl {
   bool m_lastWasTable = false;
   std::vector<TTableLevel> m_levels;
   bool m_pendingNewPage = false;
+  bool m_pendingNewColumn = false;
   bool m_ignoreNextPar = false;
   int m_pendingSection = 0;
   bool m_pendingPageRestart = false;  // "pgnrestart" read for the next section's first paragraph
@@ -433,6 +434,7 @@ class TWPRTFReader::TImpl {
     int Gap = 720;
     bool HasCount = false;
     bool HasGap = false;
+    bool LineBetween = false;
   };
   std::map<int, TSectionColumns> m_sectionColumns;
   void ApplySectionColumns();
@@ -2594,9 +2596,21 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       return;
     case raPage:
       if (!IsTextDest(dest)) return;
-      // The text after the break starts a paragraph of its own on the new page.
-      if (m_par != nullptr && m_par->CharCount() > 0 && !state.InTable) EndParagraph(false);
+      // The text after the break starts a paragraph of its own on the new page; a break before any text of
+      // the body leaves an empty first page.
+      if (m_par != nullptr && m_par->CharCount() > 0 && !state.InTable) {
+        EndParagraph(false);
+      } else if (!state.InTable && dest == dBody && m_lastTop == nullptr && m_block != nullptr &&
+                 m_block->Kind() != wpIsHeader && m_block->Kind() != wpIsFooter && !m_pendingNewPage) {
+        EndParagraph(false);
+      }
       m_pendingNewPage = true;
+      return;
+    case raColumnBreak:
+      if (!IsTextDest(dest) || state.InTable) return;
+      // The text after the break starts a paragraph of its own in the next column.
+      if (m_par != nullptr && m_par->CharCount() > 0) EndParagraph(false);
+      m_pendingNewColumn = true;
       return;
     case raPageBreakBefore:
       if (m_par != nullptr) m_par->Include(psNewPage);
@@ -2619,6 +2633,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       return;
     case raColumns:
     case raColumnGap:
+    case raLineBetweenColumns:
     case raSectionDefaults: {
       // Only the body's sections have columns; headers and footers read into blocks of their own.
       if (!IsTextDest(dest) || (m_block != nullptr && (m_block->Kind() == wpIsHeader || m_block->Kind() == wpIsFooter ||
@@ -2632,7 +2647,9 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       }
       if (m_sectionColumns.size() >= 10000 && m_sectionColumns.count(m_sectionId) == 0) return;
       TSectionColumns& columns = m_sectionColumns[m_sectionId];
-      if (action == raColumns) {
+      if (action == raLineBetweenColumns) {
+        columns.LineBetween = true;
+      } else if (action == raColumns) {
         columns.Count = std::clamp(param, 1, kMaxSectionColumns);
         columns.HasCount = true;
       } else {
@@ -3002,6 +3019,7 @@ void TWPRTFReader::TImpl::ApplySectionColumns() {
     if (found == m_sectionColumns.end()) return;
     if (found->second.HasCount) par->SetAttr(WPAT_COLUMNS, found->second.Count);
     if (found->second.HasGap) par->SetAttr(WPAT_COLUMN_X, found->second.Gap);
+    if (found->second.LineBetween) par->SetAttr(WPAT_COLFLAGS, par->GetAttr(WPAT_COLFLAGS, 0) | kColumnFlagLineBetween);
   };
   for (TParagraph* p = body->FirstPar(); p != nullptr; p = p->NextPar()) {
     if (p == body->FirstPar()) apply(p, 0);
@@ -3137,6 +3155,10 @@ void TWPRTFReader::TImpl::TakePendingBreaks(TParagraph* p) {
   if (m_pendingNewPage) {
     p->Include(psNewPage);
     m_pendingNewPage = false;
+  }
+  if (m_pendingNewColumn) {
+    p->SetAttr(WPAT_COLFLAGS, p->GetAttr(WPAT_COLFLAGS, 0) | kColumnFlagBreakBefore);
+    m_pendingNewColumn = false;
   }
   if (m_pendingPageRestart) {
     p->Include(psRestartPageNr);

@@ -214,12 +214,25 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
   if (page.FooterBlock != nullptr) PaintBlockAt(canvas, *page.FooterBlock, originX + page.Left, originY + page.FooterTop);
   m_greyed = greyed(page.Owner);
   PaintFootnotes(canvas, page, originX, originY);
+  PaintColumnLines(canvas, page, originX, originY);
   PaintCellBoxes(canvas, page.Lines, originX, originY);
   PaintLines(canvas, page.Lines, originX, originY);
   PaintCellSelection(canvas, page.Lines, originX, originY);
   m_greyed = false;
   PaintPageMarks(canvas, page, originX, originY);
   paintImages(false);
+}
+
+// Lines in the middle of the gaps between the page's columns, as high as the body.
+void TWPPagePainter::PaintColumnLines(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
+  if (page.Columns.size() < 2 || !m_paginator.ColumnLinesBetween(page.SectionID)) return;
+  for (size_t c = 1; c < page.Columns.size(); ++c) {
+    const TWPColumnArea& before = page.Columns[c - 1];
+    const TWPColumnArea& after = page.Columns[c];
+    const int x = originX + (before.Left + before.Width + after.Left) / 2;
+    canvas.DrawLine(x, originY + page.BodyTop, x, originY + page.BodyBottom, ColorValue(0, 0),
+                    std::max(1, m_engine.TwipsToX(10)), TWPPenStyle::Solid);
+  }
 }
 
 // The footnote texts of the page below a short separator line, one after the other.

@@ -447,6 +447,8 @@ void TWPPaginator::UseSectionColumns(TFlow& flow, const TParagraph& sectionStart
   int count = 1;
   int gap = 0;
   m_engine.SectionColumns(sectionStart, count, gap);
+  const int section = sectionStart.Has(psNewSection) ? sectionStart.SectionID() : 0;
+  m_columnLines[section] = (m_engine.ParAttrDef(sectionStart, WPAT_COLFLAGS, 0) & kColumnFlagLineBetween) != 0;
   if (pending) {
     flow.PendingColumnCount = count;
     flow.PendingColumnGap = gap;
@@ -537,7 +539,11 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
         UseSectionColumns(flow, unit, true);
       }
     }
-    if (unit.Has(psNewPage) && !atLayoutStart) NewPage(flow, &unit, 0);
+    if (unit.Has(psNewPage) && !atLayoutStart) {
+      NewPage(flow, &unit, 0);
+    } else if (!atLayoutStart && (m_engine.ParAttrDef(unit, WPAT_COLFLAGS, 0) & kColumnFlagBreakBefore) != 0) {
+      NextColumn(flow, &unit, 0);
+    }
     if (flow.PendingSection >= 0 && flow.Page->Lines.empty() && !atLayoutStart) {
       flow.SectionId = flow.PendingSection;
       flow.PendingSection = -1;
@@ -740,6 +746,11 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   } else {
     PlaceParagraph(flow, paragraph, 0, total - 2, true);
   }
+}
+
+bool TWPPaginator::ColumnLinesBetween(int sectionId) const {
+  auto found = m_columnLines.find(sectionId);
+  return found != m_columnLines.end() && found->second;
 }
 
 int TWPPaginator::FootnoteSeparatorSpace() const { return m_engine.TwipsToY(kFootnoteSeparatorSpace); }

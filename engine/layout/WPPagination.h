@@ -161,6 +161,8 @@ class TWPPaginator : public IWPParagraphRefHolder {
   int PagesLaidOut() const { return m_pagesLaidOut; }
   // The body's footnote marks with their numbers and texts, as the last pagination of the body found them.
   const TWPFootnotes& Footnotes() const { return m_footnotes; }
+  // Whether the columns of the pages of a section are divided by lines.
+  bool ColumnLinesBetween(int sectionId) const;
   // Room between the body text and the footnotes, with the separator line in its middle (layout units).
   int FootnoteSeparatorSpace() const;
 
@@ -221,6 +223,7 @@ class TWPPaginator : public IWPParagraphRefHolder {
   bool m_fullNeeded = true;
   int m_pagesLaidOut = 0;
   TWPFootnotes m_footnotes;
+  std::unordered_map<int, bool> m_columnLines;  // by section id: a line stands between the columns
 };
 
 // The section of that id, or the page setup when the id is 0 or names no section; never creates one.

@@ -190,5 +190,44 @@ TEST(DocumentPages, ALineWhoseFootnoteDoesNotFitMovesToTheNextPageWithIt) {
   engine.SetObjectDisplay(nullptr);
 }
 
+TEST(DocumentPages, SectionsStartPagesWithTheirOwnMarginsAndAPageBreakFirstLeavesAnEmptyPage) {
+  TDocumentPages laid("sections.rtf");
+  ASSERT_EQ(3, laid.Pages().Count());
+  struct TCase {
+    int Page;
+    int Left;
+    size_t Lines;
+  };
+  // The section break ends a paragraph of its own on page 2, as it does in the program that wrote the file.
+  const TCase cases[] = {{0, 1000, 1}, {1, 1000, 2}, {2, 3000, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(c.Page + 1));
+    const TWPVirtPage& page = laid.Pages().Page(c.Page);
+    EXPECT_EQ(c.Left, page.LeftTwips);
+    EXPECT_EQ(c.Lines, page.Lines.size());
+  }
+  // The first page holds only the empty paragraph before the break.
+  EXPECT_EQ(0, laid.Pages().Page(0).Lines[0].Paragraph->CharCount());
+}
+
+TEST(DocumentPages, ColumnBreakMovesTextToTheNextColumnAndALineDividesThem) {
+  TDocumentPages laid("columns.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  ASSERT_EQ(2u, page.Columns.size());
+  ASSERT_EQ(2u, page.Lines.size());
+  EXPECT_LT(page.Lines[0].X, page.Columns[1].Left);
+  EXPECT_GE(page.Lines[1].X, page.Columns[1].Left);
+  EXPECT_EQ(page.Lines[0].Y, page.Lines[1].Y);
+  // A vertical line in the gap, from the body's top to its bottom.
+  const int middle = (page.Columns[0].Left + page.Columns[0].Width + page.Columns[1].Left) / 2;
+  const std::string expected = "line " + std::to_string(middle) + "," + std::to_string(page.BodyTop) + "-" +
+                               std::to_string(middle) + "," + std::to_string(page.BodyBottom);
+  const std::vector<std::string> calls = laid.Paint(0);
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                          [&](const std::string& call) { return call.rfind(expected, 0) == 0; }))
+      << ::testing::PrintToString(calls);
+}
+
 }  // namespace
 }  // namespace zant
