@@ -229,5 +229,12 @@ TEST(DocumentPages, ColumnBreakMovesTextToTheNextColumnAndALineDividesThem) {
       << ::testing::PrintToString(calls);
 }
 
+TEST(DocumentPages, EquationFieldsShowTheirArgumentsNotTheirSwitches) {
+  TDocumentPages laid("eq-field.rtf");
+  std::string shown;
+  for (const std::string& text : PaintedTexts(laid.Paint(0))) shown += text;
+  EXPECT_EQ("Text1 and 1 2", shown);
+}
+
 }  // namespace
 }  // namespace zant
