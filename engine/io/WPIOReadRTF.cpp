@@ -2502,6 +2502,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       TTableLevel& level = Level(state.TableLevel);
       level.ResetRowDef();
       state.BorderSide = -1;
+      // A row definition starts a table row even when its cells' paragraphs lack "intbl".
+      if (dest == dBody && !state.InTable && (m_par == nullptr || m_par->CharCount() == 0)) state.InTable = true;
       return;
     }
     case raRowLeft: Level(state.TableLevel).RowLeft = param; return;

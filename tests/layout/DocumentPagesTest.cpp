@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,20 @@ TEST(DocumentPages, EquationFieldsShowTheirArgumentsNotTheirSwitches) {
   std::string shown;
   for (const std::string& text : PaintedTexts(laid.Paint(0))) shown += text;
   EXPECT_EQ("Text1 and 1 2", shown);
+}
+
+TEST(DocumentPages, ARowWhoseCellsLackTheTableWordIsLaidOutAsATable) {
+  TDocumentPages laid("row-without-intbl.rtf");
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  std::map<std::u16string, const TWPVirtLine*> lines;
+  for (const TWPVirtLine& line : page.Lines) {
+    if (line.Paragraph != nullptr) lines[std::u16string(line.Paragraph->CharItems(), line.Paragraph->CharCount())] = &line;
+  }
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_TRUE(lines[u"A1"]->Paragraph->IsCell() || lines[u"A1"]->Paragraph->ParentPar() != nullptr);
+  EXPECT_EQ(lines[u"A1"]->Y, lines[u"B1"]->Y);
+  EXPECT_GE(lines[u"B1"]->X - lines[u"A1"]->X, 4000 - 200);
+  EXPECT_GT(lines[u"After"]->Y, lines[u"A1"]->Y);
 }
 
 }  // namespace
