@@ -66,7 +66,7 @@ void ForEachCellBox(const std::vector<TWPVirtLine>& lines, int ox, int oy, F&& v
     if (layout == nullptr || rowLayout == nullptr) continue;
     const TWPLine& line = layout->Lines.at(static_cast<size_t>(record.Line));
     // Distance from the block position of the line to its place on the page.
-    const int delta = record.Y - (layout->Top + line.Top + layout->VertOffset);
+    const int delta = record.Y - (layout->Top + line.Top);
     const int lineLeft = record.X - (layout->Frame.Left + layout->Frame.Insets.Left + line.X);
     const int rowTop = oy + rowLayout->Top + delta;
     for (TParagraph* c = row->ChildPar(); c != nullptr; c = c->NextPar()) {
@@ -304,7 +304,7 @@ void TWPPagePainter::PaintCellBoxes(IWPCanvas& canvas, const std::vector<TWPVirt
     const int flags = TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderFlags, 0);
     for (int side = 0; side < 4; ++side) {
       if ((flags & (1 << side)) != 0) {
-        PaintBorderSide(canvas, cell, side, box);
+        if (!CellSideHidden(cell, side)) PaintBorderSide(canvas, cell, side, box);
       } else if (!Options.Printing && Options.HasView(TWPViewOptions::wpShowGridlines)) {
         // Borderless sides show a thin grid line on screen.
         const uint32_t grid = Options.ButtonFaceColor;
@@ -320,6 +320,40 @@ void TWPPagePainter::PaintCellBoxes(IWPCanvas& canvas, const std::vector<TWPVirt
       if ((flags & (16 << diagonal)) != 0) PaintCellDiagonal(canvas, cell, diagonal, box);
     }
   });
+}
+
+namespace {
+
+// The cell at the same place in the row before (up) or after (down) the cell's row, or null.
+const TParagraph* CellBeside(const TParagraph& cell, bool up) {
+  const TParagraph* row = cell.ParentPar();
+  if (row == nullptr) return nullptr;
+  const TParagraph* other = up ? row->PrevPar() : row->NextPar();
+  if (other == nullptr || !other->IsRow() || other->ParentPar() != row->ParentPar()) return nullptr;
+  int index = 0;
+  for (const TParagraph* c = row->ChildPar(); c != nullptr && c != &cell; c = c->NextPar()) ++index;
+  const TParagraph* found = other->ChildPar();
+  for (; found != nullptr && index > 0; found = found->NextPar()) --index;
+  return found;
+}
+
+}  // namespace
+
+// A border two cells share is drawn once, by the cell left of or above it; merged cells draw none inside.
+bool TWPPagePainter::CellSideHidden(const TParagraph& cell, int side) const {
+  auto flagsOf = [](const TParagraph* c) { return c != nullptr ? TWPRTFEngineBasis::BoxAttr(*c, WPAT_BorderFlags, 0) : 0; };
+  switch (side) {
+    case 0: {
+      const TParagraph* left = cell.PrevPar();
+      return left != nullptr && left->ParentPar() == cell.ParentPar() && (flagsOf(left) & 4) != 0;
+    }
+    case 1: return cell.Has(psRowMerged) || (flagsOf(CellBeside(cell, true)) & 8) != 0;
+    case 3: {
+      const TParagraph* below = CellBeside(cell, false);
+      return below != nullptr && below->Has(psRowMerged);
+    }
+    default: return false;
+  }
 }
 
 void TWPPagePainter::PaintParagraphBox(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy) {

@@ -798,14 +798,14 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
     }
     for (size_t k = 0; k < layout->Lines.size(); ++k) {
       TWPLine& line = layout->Lines[k];
-      const int relative = layout->Top + line.Top + layout->VertOffset - rowLayout->Top;
+      const int relative = layout->Top + line.Top - rowLayout->Top;
       if (relative < fromOffset || relative >= toOffset) continue;
       TWPVirtLine record;
       record.Paragraph = p;
       record.Line = static_cast<int>(k);
       record.Flags = flags;
       record.X = xOrigin + line.X;
-      record.Y = layout->Top + line.Top + layout->VertOffset + delta;
+      record.Y = layout->Top + line.Top + delta;
       record.Width = line.Width;
       record.Height = line.Height;
       record.Base = line.Base;
@@ -890,7 +890,7 @@ int TWPPaginator::RowCut(TParagraph& row, int fromOffset, int available, bool fo
     const TWPParLayout* layout = ParLayout(*p);
     if (layout == nullptr) continue;
     for (const TWPLine& line : layout->Lines) {
-      const int relative = layout->Top + line.Top + layout->VertOffset - rowLayout->Top;
+      const int relative = layout->Top + line.Top - rowLayout->Top;
       if (relative < fromOffset) continue;
       if (relative + line.Height - fromOffset > available) cut = std::min(cut, relative);
       if (relative < firstTop) {
@@ -1252,7 +1252,7 @@ std::vector<TWPVirtLine> BlockLines(TWPRTFDataBlock& block, int left, int top) {
       record.Paragraph = p;
       record.Line = static_cast<int>(k);
       record.X = left + layout->Frame.Left + layout->Frame.Insets.Left + line.X;
-      record.Y = top + layout->Top + line.Top + layout->VertOffset;
+      record.Y = top + layout->Top + line.Top;
       record.Width = line.Width;
       record.Height = line.Height;
       record.Base = line.Base;

@@ -522,6 +522,19 @@ TWPInsets TWPRTFEngineBasis::ParagraphInsets(TParagraph& paragraph) {
   twips.Right = BoxAttr(paragraph, WPAT_PaddingRight, all);
   twips.Top = BoxAttr(paragraph, WPAT_PaddingTop, all);
   twips.Bottom = BoxAttr(paragraph, WPAT_PaddingBottom, all);
+  if (paragraph.IsCell() && paragraph.ParentPar() != nullptr && paragraph.ParentPar()->IsRow() &&
+      !HasOptionEx(wpDontUseRowPadding)) {
+    // The row's padding is the default of its cells: sides a cell does not pad itself take it.
+    const TParagraph& row = *paragraph.ParentPar();
+    int own = 0;
+    const bool ownAll = paragraph.GetAttrFromStyleChain(WPAT_PaddingAll, own);
+    const int rowAll = BoxAttr(row, WPAT_PaddingAll, 0);
+    const int codes[4] = {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight, WPAT_PaddingBottom};
+    int* sides[4] = {&twips.Left, &twips.Top, &twips.Right, &twips.Bottom};
+    for (int side = 0; side < 4; ++side) {
+      if (!ownAll && !paragraph.GetAttrFromStyleChain(codes[side], own)) *sides[side] = BoxAttr(row, codes[side], rowAll);
+    }
+  }
 
   const int flags = BoxAttr(paragraph, WPAT_BorderFlags, 0);
   // Sides shared with a neighbour of the same box draw no line, so they add no border width either.

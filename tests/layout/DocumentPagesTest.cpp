@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,43 @@ TEST(DocumentPages, ARowWhoseCellsLackTheTableWordIsLaidOutAsATable) {
   EXPECT_EQ(lines[u"A1"]->Y, lines[u"B1"]->Y);
   EXPECT_GE(lines[u"B1"]->X - lines[u"A1"]->X, 4000 - 200);
   EXPECT_GT(lines[u"After"]->Y, lines[u"A1"]->Y);
+}
+
+TEST(DocumentPages, TableCellsArePaddedAlignedOnceAndShareTheirBorders) {
+  TDocumentPages laid("table-cells.rtf");
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  std::map<std::u16string, const TWPVirtLine*> lines;
+  for (const TWPVirtLine& line : page.Lines) {
+    if (line.Paragraph != nullptr && line.Paragraph->CharCount() > 0) {
+      lines[std::u16string(line.Paragraph->CharItems(), line.Paragraph->CharCount())] = &line;
+    }
+  }
+  const int left = page.Left;  // the table starts at the margin
+  // The row padding of 300 twips (and the 10 twips border) insets the text of each cell.
+  EXPECT_EQ(left + 310, lines[u"Top text"]->X);
+  EXPECT_EQ(left + 3000 + 310, lines[u"Centred text"]->X);
+  // The first row is 1200 high: centred text in its middle, bottom text at its bottom, each moved once.
+  const TWPVirtLine& top = *lines[u"Top text"];
+  const TWPVirtLine& centred = *lines[u"Centred text"];
+  const TWPVirtLine& bottom = *lines[u"Bottom text"];
+  // (within the cell's borders)
+  EXPECT_NEAR(top.Y + (1200 - top.Height) / 2, centred.Y, 30);
+  EXPECT_NEAR(top.Y + 1200 - top.Height, bottom.Y, 30);
+  // The vertically merged cell shows its text at its top, and rows 2 and 3 follow the first one.
+  EXPECT_NEAR(top.Y + 1200, lines[u"Merged"]->Y, 30);
+  EXPECT_GT(lines[u"B3"]->Y, lines[u"B2"]->Y);
+
+  // Each inner border is painted once: the band between the first two cells of the first row.
+  const std::vector<std::string> calls = laid.Paint(0);
+  int bandsAtFirstInnerBorder = 0;
+  const std::regex vertical(R"(^line (-?\d+),(-?\d+)-(-?\d+),(-?\d+))");
+  for (const std::string& call : calls) {
+    std::smatch m;
+    if (!std::regex_search(call, m, vertical) || m[1].str() != m[3].str()) continue;
+    const int x = std::stoi(m[1].str()), y1 = std::stoi(m[2].str());
+    if (std::abs(x - (left + 3000)) <= 20 && y1 < top.Y + 600) ++bandsAtFirstInnerBorder;
+  }
+  EXPECT_EQ(1, bandsAtFirstInnerBorder) << ::testing::PrintToString(calls);
 }
 
 }  // namespace
