@@ -1012,11 +1012,13 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
     }
     if (firstLine) line.Flags |= wplFirstLine;
 
-    // Advance of the line up to its last character above code 32.
+    // Advance of the line up to its last character above code 32 or object (a picture has its width).
     int width = 0;
     int lastVisible = -1;
     for (int k = start; k < end; ++k) {
-      if (text[k] > 32) lastVisible = k;
+      if (text[k] > 32 || (hasObjects && text[k] < 32 && text[k] != 9 && text[k] != 10 && chars[k].Width > 0)) {
+        lastVisible = k;
+      }
     }
     for (int k = start; k <= lastVisible; ++k) width += chars[k].Lead + (text[k] == 9 ? 0 : chars[k].Width);
     if (hyphenated && end > 0) width += hyphenWidth(end - 1);

@@ -289,5 +289,25 @@ TEST(DocumentPages, TableCellsArePaddedAlignedOnceAndShareTheirBorders) {
   EXPECT_EQ(1, bandsAtFirstInnerBorder) << ::testing::PrintToString(calls);
 }
 
+TEST(DocumentPages, CentredAndRightAlignedPicturesAreAlignedWithTheirWidth) {
+  TDocumentPages laid("aligned-pictures.rtf");
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  ASSERT_GE(page.Lines.size(), 2u);
+  const int text = page.Width - page.Left - page.Right;  // 9906 twips
+  struct TCase {
+    const char* Name;
+    int Line;
+    int ExpectedStart;  // of the 2000 twips wide picture
+  };
+  const TCase cases[] = {{"centred", 0, page.Left + (text - 2000) / 2}, {"right", 1, page.Left + text - 2000}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TWPVirtLine& record = page.Lines[static_cast<size_t>(c.Line)];
+    const TWPParLayout& layout = *ParLayout(*record.Paragraph);
+    const int start = record.X + layout.Chars[0].Lead;
+    EXPECT_NEAR(c.ExpectedStart, start, 2);
+  }
+}
+
 }  // namespace
 }  // namespace zant
