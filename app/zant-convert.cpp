@@ -42,6 +42,7 @@ constexpr const char* kUsage =
     "INPUT OUTPUT\n"
     "       zant-convert [--input-format NAME] [--input-options WORDS] INPUT OUTPUT.png [--page N] [--dpi D]\n"
     "       zant-convert [--input-format NAME] [--input-options WORDS] --page-count INPUT\n"
+    "       zant-convert [--input-format NAME] [--input-options WORDS] --page-sizes INPUT\n"
     "       zant-convert --list-formats\n"
     "INPUT or OUTPUT '-' means standard input or output.\n";
 
@@ -53,6 +54,7 @@ struct TArguments {
   bool HasInputOptions = false;
   bool ListFormats = false;
   bool PageCount = false;  // print the number of pages of INPUT instead of converting it
+  bool PageSizes = false;  // with PageCount: print each page's width and height in points instead
   std::string Page;  // PNG output: one page (1-based), else every page
   std::string Dpi;
   std::vector<std::string> Files;
@@ -119,6 +121,9 @@ bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error)
       args.ListFormats = true;
     } else if (arg == "--page-count") {
       args.PageCount = true;
+    } else if (arg == "--page-sizes") {
+      args.PageCount = true;
+      args.PageSizes = true;
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
@@ -282,14 +287,19 @@ std::string NumberedName(const std::string& path, int page) {
 // A page picture is one image in memory of at most 1 GB; 1200 dots per inch keeps A4 and Letter pages
 // well inside that (about 140 million pixels).
 constexpr int kMaxDpi = 1200;
+// Pages are laid out once at this resolution, for page counts and pictures alike.
+constexpr int kLayoutResolution = 1440;
 constexpr int64_t kMaxPixels = int64_t{1} << 28;
 
-// Renders one laid-out page on white at the layout resolution and writes it as PNG through a temporary file.
-int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, const std::string& path) {
-  if (page.Width <= 0 || page.Height <= 0 || int64_t{page.Width} * page.Height > kMaxPixels) {
+// Renders one laid-out page on white at dpi dots per inch and writes it as PNG through a temporary file. The
+// page was laid out once at the layout resolution; painting only scales it, so every dpi shows the same lines.
+int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, int dpi, const std::string& path) {
+  const int64_t width = (int64_t{page.Width} * dpi + page.ResolutionX / 2) / std::max(1, page.ResolutionX);
+  const int64_t height = (int64_t{page.Height} * dpi + page.ResolutionY / 2) / std::max(1, page.ResolutionY);
+  if (width <= 0 || height <= 0 || width * height > kMaxPixels) {
     return Fail("page " + std::to_string(page.PageNumber + 1) + " is too large to render");
   }
-  QImage image(page.Width, page.Height, QImage::Format_RGB32);
+  QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
   if (image.isNull()) return Fail("not enough memory to render page " + std::to_string(page.PageNumber + 1));
   image.fill(Qt::white);
   {
@@ -297,6 +307,7 @@ int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, const std::st
     qp.setRenderHint(QPainter::Antialiasing, true);
     qp.setRenderHint(QPainter::TextAntialiasing, true);
     qp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    qp.scale(qreal(dpi) / std::max(1, page.ResolutionX), qreal(dpi) / std::max(1, page.ResolutionY));
     TWPQtCanvas canvas(qp);
     painter.PaintPage(canvas, page);
   }
@@ -328,18 +339,26 @@ int LayOut(TWPFieldResults& fields, TWPRTFDataBlock& body) {
   return 0;
 }
 
-// Lays the document out with the installed fonts at 1440 dots per inch and prints its page count.
-int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document) {
+// Lays the document out with the installed fonts at the layout resolution and prints its page count, or
+// each page's size in points.
+int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document, bool sizes) {
   UseOffscreenWithoutDisplay();
   QGuiApplication application(argc, argv);
   TWPQtPlatform platform;
   TWPRTFEngineBasis engine(document, platform);
-  engine.SetResolution(1440, 1440);
+  engine.SetResolution(kLayoutResolution, kLayoutResolution);
   TWPPaginator paginator(engine);
   TWPFieldResults fields(engine, &paginator);
   TWPRTFDataBlock* body = document.CheckHasBody();
   if (const int rc = LayOut(fields, *body); rc != 0) return rc;
-  std::printf("%d\n", paginator.PageCount(*body));
+  if (!sizes) {
+    std::printf("%d\n", paginator.PageCount(*body));
+    return 0;
+  }
+  TWPVirtPageList& pages = paginator.Pages(*body);
+  for (int i = 0; i < pages.Count(); ++i) {
+    std::printf("%.1f %.1f\n", pages.Page(i).WidthTwips / 20.0, pages.Page(i).HeightTwips / 20.0);
+  }
   return 0;
 }
 
@@ -356,7 +375,7 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
   QGuiApplication application(argc, argv);
   TWPQtPlatform platform;
   TWPRTFEngineBasis engine(document, platform);
-  engine.SetResolution(dpi, dpi);
+  engine.SetResolution(kLayoutResolution, kLayoutResolution);
   TWPPaginator paginator(engine);
   TWPFieldResults fields(engine, &paginator);
   TWPRTFDataBlock* body = document.CheckHasBody();
@@ -370,13 +389,13 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
       return Fail("page " + std::to_string(onlyPage) + " does not exist: the document has " +
                   std::to_string(pages.Count()) + " pages");
     }
-    return WritePagePng(painter, pages.Page(onlyPage - 1), output);
+    return WritePagePng(painter, pages.Page(onlyPage - 1), dpi, output);
   }
   // All pages or none: when a page fails, the pictures of the pages before it go too.
   std::vector<std::string> written;
   for (int i = 0; i < pages.Count(); ++i) {
     const std::string name = NumberedName(output, i + 1);
-    if (const int rc = WritePagePng(painter, pages.Page(i), name); rc != 0) {
+    if (const int rc = WritePagePng(painter, pages.Page(i), dpi, name); rc != 0) {
       for (const std::string& earlier : written) ::unlink(earlier.c_str());
       return rc;
     }
@@ -448,7 +467,7 @@ int main(int argc, char** argv) {
   }
 
 #ifdef ZANT_CONVERT_RENDERER
-  if (args.PageCount) return PrintPageCount(argc, argv, document);
+  if (args.PageCount) return PrintPageCount(argc, argv, document, args.PageSizes);
   if (png) return RenderPng(argc, argv, document, args, output);
 #endif
 

@@ -76,8 +76,57 @@ std::u16string FromQString(const QString& text) {
   return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 
+namespace {
+
+// Windows names one family once per character set ("Arial CE", "Times New Roman Cyr"); the base family
+// is meant.
+QString WithoutCharsetSuffix(const QString& family) {
+  static const char* const kSuffixes[] = {" CE", " Cyr", " Greek", " Tur", " Baltic", " (Hebrew)", " (Arabic)",
+                                          " (Vietnamese)", " CYR"};
+  for (const char* suffix : kSuffixes) {
+    const QString tail = QString::fromLatin1(suffix);
+    if (family.size() > tail.size() && family.endsWith(tail, Qt::CaseInsensitive)) {
+      return family.left(family.size() - tail.size());
+    }
+  }
+  return family;
+}
+
+// Families with the same advance widths as the common Windows fonts, so lines break where the author's did.
+QString MetricCompatible(const QString& family) {
+  struct TPair {
+    const char* Windows;
+    const char* Free;
+  };
+  static const TPair kPairs[] = {
+      {"Arial", "Liberation Sans"},          {"Helvetica", "Liberation Sans"},
+      {"Arial Narrow", "Liberation Sans Narrow"}, {"Times New Roman", "Liberation Serif"},
+      {"Times", "Liberation Serif"},         {"Courier New", "Liberation Mono"},
+      {"Courier", "Liberation Mono"},        {"Calibri", "Carlito"},
+      {"Cambria", "Caladea"},
+  };
+  for (const TPair& pair : kPairs) {
+    if (family.compare(QLatin1String(pair.Windows), Qt::CaseInsensitive) == 0) return QString::fromLatin1(pair.Free);
+  }
+  return QString();
+}
+
+}  // namespace
+
+// The installed family a document's font name is shown with: the name itself when installed, else its base
+// family without a character set suffix, else a metric-compatible family.
+QString ResolveFontFamily(const std::string& name) {
+  const QString wanted = QString::fromUtf8(name.c_str());
+  if (wanted.isEmpty() || QFontDatabase::hasFamily(wanted)) return wanted;
+  const QString base = WithoutCharsetSuffix(wanted.trimmed());
+  if (base != wanted && QFontDatabase::hasFamily(base)) return base;
+  const QString compatible = MetricCompatible(base);
+  if (!compatible.isEmpty() && QFontDatabase::hasFamily(compatible)) return compatible;
+  return base;
+}
+
 TWPQtFont::TWPQtFont(const TWPFontRequest& request) : m_request(request) {
-  m_font = QFont(QString::fromUtf8(request.Name.c_str()));
+  m_font = QFont(ResolveFontFamily(request.Name));
   // Unhinted outlines at the exact em size: advances then scale linearly with the resolution.
   m_font.setHintingPreference(QFont::PreferNoHinting);
   m_font.setStyleStrategy(QFont::PreferOutline);
@@ -91,7 +140,8 @@ TWPQtFont::TWPQtFont(const TWPFontRequest& request) : m_request(request) {
   if (m_raw.isValid()) m_raw.setPixelSize(pixelSize);
   m_stretchX = request.ResolutionY > 0 ? qreal(request.ResolutionX) / qreal(request.ResolutionY) : 1.0;
   if (m_raw.isValid()) {
-    m_metrics.Ascent = static_cast<int>(std::lround(m_raw.ascent()));
+    // A single-spaced line is the font's ascent, descent and line gap; the gap goes above the text.
+    m_metrics.Ascent = static_cast<int>(std::lround(m_raw.ascent() + m_raw.leading()));
     m_metrics.Descent = static_cast<int>(std::lround(m_raw.descent()));
   } else {
     QFontMetricsF metrics(m_font);
@@ -244,13 +294,22 @@ void TWPQtCanvas::DrawTextRun(const IWPFont& font, int x, int y, const char16_t*
   m_painter.restore();
 }
 
+// Pages laid out at a fine resolution are painted scaled down; a line thinner than a device pixel then
+// stays one pixel wide instead of fading away.
+QPen TWPQtCanvas::Pen(uint32_t color, int width, TWPPenStyle style) const {
+  const QTransform& t = m_painter.worldTransform();
+  const qreal scale = std::max(std::abs(t.m11()), std::abs(t.m22()));
+  const qreal device = std::max(width, 0) * scale;
+  return QPen(ToQColor(color), device < 1.0 ? 0.0 : qreal(std::max(width, 0)), ToQtPen(style));
+}
+
 void TWPQtCanvas::DrawLine(int x1, int y1, int x2, int y2, uint32_t color, int width, TWPPenStyle style) {
-  m_painter.setPen(QPen(ToQColor(color), std::max(width, 0), ToQtPen(style)));
+  m_painter.setPen(Pen(color, width, style));
   m_painter.drawLine(x1, y1, x2, y2);
 }
 
 void TWPQtCanvas::DrawRect(const TWPRect& rect, uint32_t color, int width, TWPPenStyle style) {
-  m_painter.setPen(QPen(ToQColor(color), std::max(width, 0), ToQtPen(style)));
+  m_painter.setPen(Pen(color, width, style));
   m_painter.setBrush(Qt::NoBrush);
   m_painter.drawRect(ToQRect(rect));
 }
@@ -296,7 +355,7 @@ void TWPQtCanvas::SetShapeStyle(const TWPShapeStyle& style, bool fill) {
   if (style.PenStyle == TWPPenStyle::None) {
     m_painter.setPen(Qt::NoPen);
   } else {
-    m_painter.setPen(QPen(ToQColor(style.PenColor), std::max(style.PenWidth, 0), ToQtPen(style.PenStyle)));
+    m_painter.setPen(Pen(style.PenColor, style.PenWidth, style.PenStyle));
   }
   if (fill && style.Fill) m_painter.setBrush(ToQColor(style.FillColor));
   else m_painter.setBrush(Qt::NoBrush);

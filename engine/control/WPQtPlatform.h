@@ -18,6 +18,9 @@ namespace zant {
 // Conversions between layout texts and Qt's; the one place where they meet.
 QString ToQString(std::u16string_view text);
 std::u16string FromQString(const QString& text);
+// The installed family a document's font name is shown with (charset suffixes dropped, metric-compatible
+// families for the common Windows fonts that are not installed).
+QString ResolveFontFamily(const std::string& name);
 
 class TWPQtFont : public IWPFont {
  public:
@@ -61,6 +64,7 @@ class TWPQtCanvas : public IWPCanvas {
 
  private:
   void SetShapeStyle(const TWPShapeStyle& style, bool fill);
+  QPen Pen(uint32_t color, int width, TWPPenStyle style) const;
 
   QPainter& m_painter;
   int m_clipDepth = 0;

@@ -243,6 +243,7 @@ const TWPRTFTagParams kKeywords[] = {
   Pd("sbkeven", raSectionBreak, 1), Pd("sbkodd", raSectionBreak, 2),
   Pd("rtlpar", raRightToLeft, 1), Pd("ltrpar", raRightToLeft, 0), Pd("sectionpg", raSectionPage, 1),
   Pr("cols", raColumns, 1), Pr("colsx", raColumnGap, 720), Pr("sectd", raSectionDefaults),
+  Pr("column", raColumnBreak), Pr("linebetcol", raLineBetweenColumns),
   Pd("wpresoutl", raRestartOutline, 1), Pr("wpignpar", raIgnorePar), Pr("wppage", raPageValue),
   // Styles and lists.
   Pr("s", raStyle), Pr("cs", raCharStyle), Pr("ds", raIgnore), Pr("fn", raIgnore), Pr("additive", raAdditive),

@@ -279,6 +279,8 @@ enum TWPRTFAction : uint16_t {
   raColumns,
   raColumnGap,
   raSectionDefaults,
+  raColumnBreak,
+  raLineBetweenColumns,
 };
 
 // One keyword of the table.

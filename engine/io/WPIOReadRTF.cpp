@@ -354,6 +354,7 @@ class TWPRTFReader::TImpl {
   void EndParagraph(bool isCellEnd);
   void ApplyParAttrs(TParagraph* par);
   TParagraph* EnsureCell(int level);
+  void TakePendingBreaks(TParagraph* p);
   void EndCell(int level);
   void EndRow(int level);
   void CloseTablesFrom(int level);
@@ -406,6 +407,8 @@ class TWPRTFReader::TImpl {
   bool m_lastWasTable = false;
   std::vector<TTableLevel> m_levels;
   bool m_pendingNewPage = false;
+  bool m_pendingNewColumn = false;
+  bool m_ignoreNextPar = false;
   int m_pendingSection = 0;
   bool m_pendingPageRestart = false;  // "pgnrestart" read for the next section's first paragraph
   // The break kind of the section being read starts a new page ("sbkpage", the default until another kind is
@@ -420,6 +423,7 @@ class TWPRTFReader::TImpl {
     int Gap = 720;
     bool HasCount = false;
     bool HasGap = false;
+    bool LineBetween = false;
   };
   std::map<int, TSectionColumns> m_sectionColumns;
   void ApplySectionColumns();
@@ -2583,7 +2587,10 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       if (IsTextDest(dest)) state.ParHidden = param != 0;
       return;
     case raReadOnly:
+      return;
     case raIgnorePar:
+      // The writer's carrier of a page break before a table: its paragraph is not kept, the break is.
+      if (IsTextDest(dest) && !state.InTable) m_ignoreNextPar = true;
       return;
     case raOutline: SetParAttr(kAttrParIsOutline, 1); SetParAttr(kAttrNumberLevel, std::clamp(param, 0, 9)); return;
 
@@ -2604,6 +2611,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       TTableLevel& level = Level(state.TableLevel);
       level.ResetRowDef();
       state.BorderSide = -1;
+      // A row definition starts a table row even when its cells' paragraphs lack "intbl".
+      if (dest == dBody && !state.InTable && (m_par == nullptr || m_par->CharCount() == 0)) state.InTable = true;
       return;
     }
     case raRowLeft: Level(state.TableLevel).RowLeft = param; return;
@@ -2690,16 +2699,30 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     // Paragraph and page breaks, sections.
     case raPar:
       if (!IsTextDest(dest)) return;
+      if (m_ignoreNextPar) {
+        m_ignoreNextPar = false;
+        if (m_par == nullptr && !state.InTable) return;
+      }
       EndParagraph(false);
       return;
     case raPage:
       if (!IsTextDest(dest)) return;
       // The text after the break starts a paragraph of its own on the new page. Every break counts: one
-      // with no text since the last gives an empty paragraph of its own, so the blank page stays.
+      // with no text since the last gives an empty paragraph of its own, so the blank page stays; a break
+      // before any text of the body leaves an empty first page.
       if (!state.InTable && (m_par != nullptr ? m_par->CharCount() > 0 || m_par->Has(psNewPage) : m_pendingNewPage)) {
+        EndParagraph(false);
+      } else if (!state.InTable && dest == dBody && m_lastTop == nullptr && m_block != nullptr &&
+                 m_block->Kind() != wpIsHeader && m_block->Kind() != wpIsFooter && !m_pendingNewPage) {
         EndParagraph(false);
       }
       m_pendingNewPage = true;
+      return;
+    case raColumnBreak:
+      if (!IsTextDest(dest) || state.InTable) return;
+      // The text after the break starts a paragraph of its own in the next column.
+      if (m_par != nullptr && m_par->CharCount() > 0) EndParagraph(false);
+      m_pendingNewColumn = true;
       return;
     case raPageBreakBefore:
       // Headers and footers have no pages of their own to break.
@@ -2728,6 +2751,7 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       return;
     case raColumns:
     case raColumnGap:
+    case raLineBetweenColumns:
     case raSectionDefaults: {
       // Only the body's sections have columns; headers and footers read into blocks of their own.
       if (!IsTextDest(dest) || (m_block != nullptr && (m_block->Kind() == wpIsHeader || m_block->Kind() == wpIsFooter ||
@@ -2741,7 +2765,9 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       }
       if (m_sectionColumns.size() >= static_cast<size_t>(kMaxSections) && m_sectionColumns.count(m_sectionId) == 0) return;
       TSectionColumns& columns = m_sectionColumns[m_sectionId];
-      if (action == raColumns) {
+      if (action == raLineBetweenColumns) {
+        columns.LineBetween = true;
+      } else if (action == raColumns) {
         columns.Count = std::clamp(param, 1, kMaxSectionColumns);
         columns.HasCount = true;
       } else {
@@ -2764,8 +2790,9 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raMarginBottom: case raFacingPages: case raLandscape: case raHeaderY: case raFooterY: case raTitlePage:
     case raMarginMirror: {
       if (m_opt.LoadBit(1)) return;
-      // Header and footer distances are section values too: a later section's do not change the first's.
-      if ((extra == 1 || action == raHeaderY || action == raFooterY) && m_sectionId != 0) {
+      // Document page words met after a section break give that section its page, as its own words do
+      // (header and footer distances included: a later section's do not change the first's).
+      if (m_sectionId != 0) {
         SetSectionPageValue(action, param);
         return;
       }
@@ -3141,6 +3168,7 @@ void TWPRTFReader::TImpl::ApplySectionColumns() {
     if (found == m_sectionColumns.end()) return;
     if (found->second.HasCount) par->SetAttr(WPAT_COLUMNS, found->second.Count);
     if (found->second.HasGap) par->SetAttr(WPAT_COLUMN_X, found->second.Gap);
+    if (found->second.LineBetween) par->SetAttr(WPAT_COLFLAGS, par->GetAttr(WPAT_COLFLAGS, 0) | kColumnFlagLineBetween);
   };
   for (TParagraph* p = body->FirstPar(); p != nullptr; p = p->NextPar()) {
     if (p == body->FirstPar()) apply(p, 0);
@@ -3163,8 +3191,11 @@ void TWPRTFReader::TImpl::ApplySectionPages() {
     section->SetSelect((size ? wpsoPageSize : 0u) | (margins ? wpsoMargins : 0u));
     section->BeginUpdate();
     if (given(raLandscape)) section->SetLandscape(true);
-    if (given(raPaperWidth)) section->SetPageWidth(read.Page.PageWidth);
-    if (given(raPaperHeight)) section->SetPageHeight(read.Page.PageHeight);
+    int width = given(raPaperWidth) ? read.Page.PageWidth : section->PageWidth();
+    int height = given(raPaperHeight) ? read.Page.PageHeight : section->PageHeight();
+    if (given(raLandscape) && width < height) std::swap(width, height);
+    if (given(raPaperWidth) || given(raLandscape)) section->SetPageWidth(width);
+    if (given(raPaperHeight) || given(raLandscape)) section->SetPageHeight(height);
     if (given(raMarginLeft)) section->SetLeftMargin(read.Page.MarginLeft);
     if (given(raMarginRight)) section->SetRightMargin(read.Page.MarginRight);
     if (given(raMarginTop)) section->SetTopMargin(read.Page.MarginTop);
@@ -3266,9 +3297,20 @@ TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
   m_par = p;
   m_lastTop = p;
   m_lastWasTable = false;
+  TakePendingBreaks(p);
+  return p;
+}
+
+// A page break, page number restart or section start read before the next top-level paragraph or table
+// goes to it.
+void TWPRTFReader::TImpl::TakePendingBreaks(TParagraph* p) {
   if (m_pendingNewPage) {
     p->Include(psNewPage);
     m_pendingNewPage = false;
+  }
+  if (m_pendingNewColumn) {
+    p->SetAttr(WPAT_COLFLAGS, p->GetAttr(WPAT_COLFLAGS, 0) | kColumnFlagBreakBefore);
+    m_pendingNewColumn = false;
   }
   if (m_pendingPageRestart) {
     p->Include(psRestartPageNr);
@@ -3280,7 +3322,6 @@ TParagraph* TWPRTFReader::TImpl::PrepareParagraph() {
     p->Include(psNewSection);
     m_pendingSection = 0;
   }
-  return p;
 }
 
 TParagraph* TWPRTFReader::TImpl::EnsureCell(int level) {
@@ -3300,6 +3341,7 @@ TParagraph* TWPRTFReader::TImpl::EnsureCell(int level) {
         table->SetParagraphType(wpPtTable);
         AppendTop(table);
       }
+      TakePendingBreaks(table);
       m_lastTop = table;
       m_lastWasTable = true;
     } else {
@@ -3584,10 +3626,12 @@ void TWPRTFReader::TImpl::EndOfInput() {
     if (!m_opt.NoPageInfo && !m_opt.LoadBit(1)) {
       const TWPRTFPageData& page = m_owner.m_page;
       TTextHeader& header = m_doc.Header();
+      // A landscape page is wider than high, whether the file gives the size already turned or not; the
+      // orientation is set first because the size setters store into the dimension that plays each role.
       const bool landscape = page.Landscape;
+      header.SetLandscape(landscape);
       header.SetPageWidth(landscape ? std::max(page.PageWidth, page.PageHeight) : page.PageWidth);
       header.SetPageHeight(landscape ? std::min(page.PageWidth, page.PageHeight) : page.PageHeight);
-      header.SetLandscape(landscape);
       header.SetLeftMargin(page.MarginLeft);
       header.SetRightMargin(page.MarginRight);
       header.SetTopMargin(page.MarginTop);

@@ -1363,6 +1363,7 @@ bool TWPRTFWriter::WriteSectionColumns(const TParagraph& par) {
   if (par.Has(psRestartPageNr)) ok = Keyword("pgnrestart") && ok;
   if (par.HasAttr(WPAT_COLUMNS, value)) ok = Keyword("cols", value) && ok;
   if (par.HasAttr(WPAT_COLUMN_X, value)) ok = Keyword("colsx", value) && ok;
+  if ((par.GetAttr(WPAT_COLFLAGS, 0) & kColumnFlagLineBetween) != 0) ok = Keyword("linebetcol") && ok;
   return ok;
 }
 
@@ -1383,6 +1384,9 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
     ok = WriteSectionColumns(par) && ok;
   }
   m_firstParagraph = false;
+  if (!inCell && TableLevel() == 0 && (par.GetAttr(WPAT_COLFLAGS, 0) & kColumnFlagBreakBefore) != 0) {
+    ok = Keyword("column") && ok;
+  }
   if (IsGroupKind(kind)) {
     const std::string name = par.GetStringAttr(WPAT_PAR_NAME);
     if (!name.empty()) ok = Raw("{\\*\\wpmergepar{") && Escaped(name) && Raw("}}") && ok;

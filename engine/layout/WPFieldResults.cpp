@@ -42,6 +42,29 @@ std::string Digits(int value, int width) {
 }
 
 // The whole-number value of an entry, 0 when it is not a number.
+// The text an equation field shows, without its layout switches ("\\s\\do5(1)" shows "1"): switches and
+// brackets are dropped, argument separators become spaces.
+std::string EquationText(const std::string& instruction) {
+  std::string out;
+  for (size_t i = 0; i < instruction.size(); ++i) {
+    const char c = instruction[i];
+    if (c == '\\' && i + 1 < instruction.size() && std::isalpha(static_cast<unsigned char>(instruction[i + 1]))) {
+      ++i;
+      while (i + 1 < instruction.size() && std::isalnum(static_cast<unsigned char>(instruction[i + 1]))) ++i;
+      continue;
+    }
+    if (c == '\\' && i + 1 < instruction.size()) {
+      out += instruction[++i];  // an escaped character stands for itself
+      continue;
+    }
+    if (c == '(' || c == ')') continue;
+    out += c == ',' || c == ';' ? ' ' : c;
+  }
+  const size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
 long long WholeNumber(const std::string& text) {
   if (text.empty()) return 0;
   size_t i = 0;
@@ -502,6 +525,7 @@ std::u16string TWPFieldResults::FieldText(TWPTextObj& object, TParagraph& paragr
     if (code <= 0 || code > 0xFFFF) return {};
     return std::u16string(1, static_cast<char16_t>(code));
   }
+  if (name == "EQ") return WidenUtf8(EquationText(object.Params()));
   // "CALC", "PAINT_CALC" (no paint hook is installed) and every other name show the stored result.
   return WidenUtf8(object.Params());
 }
@@ -622,7 +646,14 @@ bool TWPFieldResults::ObjectDisplayText(TParagraph& paragraph, int index, const 
       break;
     }
     case wpobjFootnote:
-      if (object->Name().empty() && !object->Params().empty()) text = WidenUtf8(object->Params().substr(0, 1));
+      if (object->Name().empty() && !object->Params().empty()) {
+        text = WidenUtf8(object->Params().substr(0, 1));
+      } else if (m_paginator != nullptr) {
+        // An automatic mark shows its footnote's number, in the body and at the start of the footnote's text.
+        int number = m_paginator->Footnotes().Number(object);
+        if (number == 0) number = m_paginator->Footnotes().BlockNumber(paragraph.Block());
+        if (number > 0) text = WidenUtf8(std::to_string(number));
+      }
       break;
     case wpobjImage: {
       // Pictures without a size of their own take their embedded object's.

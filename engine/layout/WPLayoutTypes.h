@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "WPParagraph.h"
 
 namespace zant {
+
+class IWPFont;
 
 // Members of the document's FormatOptions that change line and table layout (bit n is member n).
 enum TWPFormatOptions : uint8_t {
@@ -124,6 +128,16 @@ struct TWPLineRoomUse {
   int LineRight = 0;
 };
 
+// The number or bullet in front of a numbered paragraph's first line, in layout units.
+struct TWPNumberLabel {
+  std::u16string Text;          // as shown (symbol codes already mapped)
+  std::vector<int> Advances;
+  std::shared_ptr<IWPFont> Font;
+  int Width = 0;
+  int X = 0;                    // start relative to the paragraph's text box
+  int ColorIndex = -1;          // the numbering style's colour, -1 for the text's
+};
+
 // Everything layout keeps inside one paragraph. Created by the first measuring pass.
 class TWPParLayout : public TWPParagraphLayoutData {
  public:
@@ -140,6 +154,7 @@ class TWPParLayout : public TWPParagraphLayoutData {
   bool Measured = false;
   uint64_t MeasureKey = 0;  // resolution and options the measurement was made with
   TWPParFrame Frame;
+  TWPNumberLabel Number;  // empty Text: no label
   int FrameWidthFormatted = -1;  // frame width the lines were made for
   int ColumnLeft = 0;            // tables: left edge of the column or cell they stand in
   int Top = 0;     // top of the paragraph in block coordinates

@@ -8,10 +8,14 @@
 #include "WPPaintImage.h"
 #include "WPCursor.h"
 #include "WPTextObj.h"
+#include "WPUtf8.h"
 
 namespace zant {
 
 namespace {
+
+// Length of the line that separates footnotes from the body text (twips).
+constexpr int kFootnoteSeparatorWidth = 2880;
 
 constexpr int kMaxRun = 201;
 constexpr uint32_t kGreyText = 0x808080;
@@ -62,7 +66,7 @@ void ForEachCellBox(const std::vector<TWPVirtLine>& lines, int ox, int oy, F&& v
     if (layout == nullptr || rowLayout == nullptr) continue;
     const TWPLine& line = layout->Lines.at(static_cast<size_t>(record.Line));
     // Distance from the block position of the line to its place on the page.
-    const int delta = record.Y - (layout->Top + line.Top + layout->VertOffset);
+    const int delta = record.Y - (layout->Top + line.Top);
     const int lineLeft = record.X - (layout->Frame.Left + layout->Frame.Insets.Left + line.X);
     const int rowTop = oy + rowLayout->Top + delta;
     for (TParagraph* c = row->ChildPar(); c != nullptr; c = c->NextPar()) {
@@ -209,12 +213,67 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
   m_greyed = greyed(page.FooterBlock);
   if (page.FooterBlock != nullptr) PaintBlockAt(canvas, *page.FooterBlock, originX + page.Left, originY + page.FooterTop);
   m_greyed = greyed(page.Owner);
+  PaintFootnotes(canvas, page, originX, originY);
+  PaintColumnLines(canvas, page, originX, originY);
   PaintCellBoxes(canvas, page.Lines, originX, originY);
   PaintLines(canvas, page.Lines, originX, originY);
   PaintCellSelection(canvas, page.Lines, originX, originY);
   m_greyed = false;
   PaintPageMarks(canvas, page, originX, originY);
   paintImages(false);
+}
+
+// Lines in the middle of the gaps between the page's columns, as high as the body.
+void TWPPagePainter::PaintColumnLines(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
+  if (page.Columns.size() < 2 || !m_paginator.ColumnLinesBetween(page.SectionID)) return;
+  for (size_t c = 1; c < page.Columns.size(); ++c) {
+    const TWPColumnArea& before = page.Columns[c - 1];
+    const TWPColumnArea& after = page.Columns[c];
+    const int x = originX + (before.Left + before.Width + after.Left) / 2;
+    canvas.DrawLine(x, originY + page.BodyTop, x, originY + page.BodyBottom, ColorValue(0, 0),
+                    std::max(1, m_engine.TwipsToX(10)), TWPPenStyle::Solid);
+  }
+}
+
+// The footnote texts of the page below a short separator line, one after the other.
+void TWPPagePainter::PaintFootnotes(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
+  if (page.Footnotes.empty()) return;
+  const int left = originX + page.Left;
+  const int lineY = originY + page.FootnoteTop - m_paginator.FootnoteSeparatorSpace() / 2;
+  const int lineWidth = m_engine.TwipsToX(kFootnoteSeparatorWidth);
+  canvas.DrawLine(left, lineY, left + lineWidth, lineY, ColorValue(0, 0), std::max(1, m_engine.TwipsToY(10)),
+                  TWPPenStyle::Solid);
+  int top = originY + page.FootnoteTop;
+  for (TWPRTFDataBlock* note : page.Footnotes) {
+    PaintBlockAt(canvas, *note, left, top);
+    PaintFootnoteNumber(canvas, *note, left, top);
+    top += m_paginator.BlockHeight(*note, false);
+  }
+}
+
+// A footnote text without a mark of its own gets its number just left of its first line.
+void TWPPagePainter::PaintFootnoteNumber(IWPCanvas& canvas, TWPRTFDataBlock& note, int left, int top) {
+  TParagraph* first = note.FirstPar();
+  const TWPParLayout* layout = first != nullptr ? ParLayout(*first) : nullptr;
+  if (layout == nullptr || layout->Lines.empty()) return;
+  for (TParagraph* p = first; p != nullptr; p = p->NextInDocument()) {
+    for (const auto& entry : p->ObjectList()) {
+      if (entry->ObjType() == wpobjFootnote) return;
+    }
+  }
+  const int number = m_paginator.Footnotes().BlockNumber(&note);
+  if (number <= 0) return;
+  const TAppearance look = AppearanceOf(*first, first->CharCount() > 0 ? first->CharAttr(0) : 0);
+  if (!look.Font) return;
+  const std::u16string text = WidenUtf8(std::to_string(number));
+  std::vector<int> advances(text.size(), 0);
+  if (!look.Font->MeasureRun(text.data(), static_cast<int>(text.size()), advances.data())) return;
+  int width = 0;
+  for (int a : advances) width += a;
+  const TWPLine& line = layout->Lines.front();
+  canvas.DrawTextRun(*look.Font, left + layout->Frame.Insets.Left + line.X - width - Unit(),
+                     top + layout->Top + line.Top + line.Base, text.data(), static_cast<int>(text.size()),
+                     advances.data(), look.Color);
 }
 
 void TWPPagePainter::PaintBlockAt(IWPCanvas& canvas, TWPRTFDataBlock& block, int left, int top) {
@@ -245,7 +304,7 @@ void TWPPagePainter::PaintCellBoxes(IWPCanvas& canvas, const std::vector<TWPVirt
     const int flags = TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderFlags, 0);
     for (int side = 0; side < 4; ++side) {
       if ((flags & (1 << side)) != 0) {
-        PaintBorderSide(canvas, cell, side, box);
+        if (!CellSideHidden(cell, side)) PaintBorderSide(canvas, cell, side, box);
       } else if (!Options.Printing && Options.HasView(TWPViewOptions::wpShowGridlines)) {
         // Borderless sides show a thin grid line on screen.
         const uint32_t grid = Options.ButtonFaceColor;
@@ -261,6 +320,40 @@ void TWPPagePainter::PaintCellBoxes(IWPCanvas& canvas, const std::vector<TWPVirt
       if ((flags & (16 << diagonal)) != 0) PaintCellDiagonal(canvas, cell, diagonal, box);
     }
   });
+}
+
+namespace {
+
+// The cell at the same place in the row before (up) or after (down) the cell's row, or null.
+const TParagraph* CellBeside(const TParagraph& cell, bool up) {
+  const TParagraph* row = cell.ParentPar();
+  if (row == nullptr) return nullptr;
+  const TParagraph* other = up ? row->PrevPar() : row->NextPar();
+  if (other == nullptr || !other->IsRow() || other->ParentPar() != row->ParentPar()) return nullptr;
+  int index = 0;
+  for (const TParagraph* c = row->ChildPar(); c != nullptr && c != &cell; c = c->NextPar()) ++index;
+  const TParagraph* found = other->ChildPar();
+  for (; found != nullptr && index > 0; found = found->NextPar()) --index;
+  return found;
+}
+
+}  // namespace
+
+// A border two cells share is drawn once, by the cell left of or above it; merged cells draw none inside.
+bool TWPPagePainter::CellSideHidden(const TParagraph& cell, int side) const {
+  auto flagsOf = [](const TParagraph* c) { return c != nullptr ? TWPRTFEngineBasis::BoxAttr(*c, WPAT_BorderFlags, 0) : 0; };
+  switch (side) {
+    case 0: {
+      const TParagraph* left = cell.PrevPar();
+      return left != nullptr && left->ParentPar() == cell.ParentPar() && (flagsOf(left) & 4) != 0;
+    }
+    case 1: return cell.Has(psRowMerged) || (flagsOf(CellBeside(cell, true)) & 8) != 0;
+    case 3: {
+      const TParagraph* below = CellBeside(cell, false);
+      return below != nullptr && below->Has(psRowMerged);
+    }
+    default: return false;
+  }
 }
 
 void TWPPagePainter::PaintParagraphBox(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy) {
@@ -489,6 +582,7 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
 
   int x = ox + record.X;
   int i = line.First;
+  if (record.Line == 0) PaintNumberLabel(canvas, p, layout, x - line.X, base);
   const std::vector<uint16_t> slots = DisplaySlots(p, line.First, end);
   auto slotsAt = [&](int k) { return slots.empty() ? uint16_t{0} : slots[static_cast<size_t>(k - line.First)]; };
   // Hot text with the outline effect gets one frame around each stretch of it on the line.
@@ -644,6 +738,17 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
   }
   PaintLineMarks(canvas, record, x, top, base, ox);
   PaintSelection(canvas, record, ox, oy);
+}
+
+// The number or bullet of a numbered paragraph, in front of its first line (boxLeft is the text box's left).
+void TWPPagePainter::PaintNumberLabel(IWPCanvas& canvas, const TParagraph& paragraph, const TWPParLayout& layout,
+                                      int boxLeft, int base) {
+  const TWPNumberLabel& label = layout.Number;
+  if (label.Text.empty() || !label.Font) return;
+  uint32_t color = AppearanceOf(paragraph, paragraph.CharCount() > 0 ? paragraph.CharAttr(0) : 0).Color;
+  if (label.ColorIndex > 0) color = ColorValue(label.ColorIndex, color);
+  canvas.DrawTextRun(*label.Font, boxLeft + label.X, base, label.Text.data(), static_cast<int>(label.Text.size()),
+                     label.Advances.data(), color);
 }
 
 int TWPPagePainter::PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, int index, const TAppearance& look,

@@ -116,6 +116,12 @@ class TWPPagePainter {
   // Whether the object at index paints its own box (an edit field or an object with a paint callback).
   bool PaintsOwnBox(const TParagraph& paragraph, int index) const;
   // Draws what a text object shows on its line; returns the end of its box (page numbers may widen it).
+  bool CellSideHidden(const TParagraph& cell, int side) const;
+  void PaintColumnLines(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY);
+  void PaintFootnotes(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY);
+  void PaintFootnoteNumber(IWPCanvas& canvas, TWPRTFDataBlock& note, int left, int top);
+  void PaintNumberLabel(IWPCanvas& canvas, const TParagraph& paragraph, const TWPParLayout& layout, int boxLeft,
+                        int base);
   int PaintObjectText(IWPCanvas& canvas, TParagraph& paragraph, int index, const TAppearance& look, int x,
                       int right, int top, int bottom, int base);
 

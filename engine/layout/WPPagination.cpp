@@ -60,6 +60,9 @@ TParagraph* Root(TParagraph* paragraph) {
 
 }  // namespace
 
+// Room between the body text and its page's footnotes, the separator line in its middle (twips).
+constexpr int kFootnoteSeparatorSpace = 360;
+
 void TWPVirtPage::AddLine(const TWPVirtLine& line) {
   // The record array grows by 100 records at a time.
   if (Lines.size() == Lines.capacity()) Lines.reserve(Lines.size() + 100);
@@ -101,16 +104,22 @@ struct TWPPaginator::TFlow {
     int Page = 0, Y = 0, SectionId = 0, PendingSection = -1, PendingColumnCount = -1, PendingColumnGap = 0;
     int Column = 0, Breaks = 0;
     size_t Lines = 0, Images = 0, ColumnFirstLine = 0;
+    size_t Footnotes = 0;
+    int BodyBottom = 0, FootnoteTop = 0;
   };
   TMark Mark() const {
     return TMark{Page->PageNumber, Y, SectionId, PendingSection, PendingColumnCount, PendingColumnGap, Column, Breaks,
-                 Page->Lines.size(), Page->Images.size(), ColumnFirstLine};
+                 Page->Lines.size(), Page->Images.size(), ColumnFirstLine, Page->Footnotes.size(), Page->BodyBottom,
+                 Page->FootnoteTop};
   }
   void Rewind(const TMark& mark) {
     Pages.resize(static_cast<size_t>(mark.Page) + 1);
     Page = Pages.back().get();
     Page->Lines.resize(mark.Lines);
     Page->Images.resize(mark.Images);
+    Page->Footnotes.resize(mark.Footnotes);
+    Page->BodyBottom = mark.BodyBottom;
+    Page->FootnoteTop = mark.FootnoteTop;
     Y = mark.Y;
     SectionId = mark.SectionId;
     PendingSection = mark.PendingSection;
@@ -438,6 +447,8 @@ void TWPPaginator::UseSectionColumns(TFlow& flow, const TParagraph& sectionStart
   int count = 1;
   int gap = 0;
   m_engine.SectionColumns(sectionStart, count, gap);
+  const int section = sectionStart.Has(psNewSection) ? sectionStart.SectionID() : 0;
+  m_columnLines[section] = (m_engine.ParAttrDef(sectionStart, WPAT_COLFLAGS, 0) & kColumnFlagLineBetween) != 0;
   if (pending) {
     flow.PendingColumnCount = count;
     flow.PendingColumnGap = gap;
@@ -528,7 +539,11 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
         UseSectionColumns(flow, unit, true);
       }
     }
-    if (unit.Has(psNewPage) && !atLayoutStart) NewPage(flow, &unit, 0);
+    if (unit.Has(psNewPage) && !atLayoutStart) {
+      NewPage(flow, &unit, 0);
+    } else if (!atLayoutStart && (m_engine.ParAttrDef(unit, WPAT_COLFLAGS, 0) & kColumnFlagBreakBefore) != 0) {
+      NextColumn(flow, &unit, 0);
+    }
     if (flow.PendingSection >= 0 && flow.Page->Lines.empty() && !atLayoutStart) {
       flow.SectionId = flow.PendingSection;
       flow.PendingSection = -1;
@@ -661,6 +676,8 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
       if ((entry.second->ObjFlags() & wpobjfPositionMask) != 0) floating.push_back(entry);
     }
   }
+  std::vector<TWPRTFDataBlock*> notes;
+  int notesHeight = 0;
   for (int k = fromLine; k < static_cast<int>(lines.size()); ++k) {
     bool broke = false;
     for (int attempt = 0;; ++attempt) {
@@ -673,7 +690,9 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
       // A line moved down past pictures, or below room taken without lines, may leave its column even when no
       // other line stands there.
       const bool full = !flow.ColumnEmpty() || DownOf(*layout, k) > 0 || flow.Y > flow.ColumnTop();
-      if (forced || (base + candidate.Top + candidate.Height > flow.Page->BodyBottom && full)) {
+      notes.clear();
+      notesHeight = m_footnotes.Empty() ? 0 : LineFootnotes(flow, paragraph, candidate, notes);
+      if (forced || (base + candidate.Top + candidate.Height > flow.Page->BodyBottom - notesHeight && full)) {
         NextColumn(flow, &paragraph, k);
         broke = true;
         if (breakLine < 0) breakLine = k;
@@ -698,6 +717,7 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
     record.Base = line.Base;
     flow.Page->AddLine(record);
     layout->Lines[static_cast<size_t>(k)].Page = LinePageNr(*flow.Page);
+    if (!notes.empty()) AddFootnotes(flow, notes, notesHeight);
     flow.Y = top + line.Height;
     for (const auto& [index, object] : floating) {
       if (index < line.First || index >= line.First + line.Count) continue;
@@ -728,6 +748,37 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
   }
 }
 
+bool TWPPaginator::ColumnLinesBetween(int sectionId) const {
+  auto found = m_columnLines.find(sectionId);
+  return found != m_columnLines.end() && found->second;
+}
+
+int TWPPaginator::FootnoteSeparatorSpace() const { return m_engine.TwipsToY(kFootnoteSeparatorSpace); }
+
+int TWPPaginator::LineFootnotes(const TFlow& flow, const TParagraph& paragraph, const TWPLine& line,
+                                std::vector<TWPRTFDataBlock*>& notes) {
+  if (paragraph.ObjectList().empty() || paragraph.Block() == nullptr || paragraph.Block()->Kind() != wpIsBody) return 0;
+  int height = 0;
+  for (const auto& [index, object] : paragraph.ObjectsInOrder()) {
+    if (index < line.First || index >= line.First + line.Count || object->ObjType() != wpobjFootnote) continue;
+    TWPRTFDataBlock* text = m_footnotes.Block(object);
+    if (text == nullptr) continue;
+    notes.push_back(text);
+    height += BlockHeight(*text, false);
+  }
+  if (!notes.empty() && flow.Page->Footnotes.empty()) height += FootnoteSeparatorSpace();
+  return height;
+}
+
+void TWPPaginator::AddFootnotes(TFlow& flow, const std::vector<TWPRTFDataBlock*>& notes, int height) {
+  TWPVirtPage& page = *flow.Page;
+  if (page.Footnotes.empty()) page.FootnoteTop = page.BodyBottom;
+  page.Footnotes.insert(page.Footnotes.end(), notes.begin(), notes.end());
+  // Footnotes taller than the page are not continued on the next one: they run into the bottom margin.
+  page.BodyBottom = std::max(page.BodyBottom - height, std::min(page.BodyBottom, flow.Y));
+  page.FootnoteTop = page.BodyBottom + FootnoteSeparatorSpace();
+}
+
 void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset) {
   const TWPParLayout* rowLayout = ParLayout(row);
   if (rowLayout == nullptr) return;
@@ -747,14 +798,14 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
     }
     for (size_t k = 0; k < layout->Lines.size(); ++k) {
       TWPLine& line = layout->Lines[k];
-      const int relative = layout->Top + line.Top + layout->VertOffset - rowLayout->Top;
+      const int relative = layout->Top + line.Top - rowLayout->Top;
       if (relative < fromOffset || relative >= toOffset) continue;
       TWPVirtLine record;
       record.Paragraph = p;
       record.Line = static_cast<int>(k);
       record.Flags = flags;
       record.X = xOrigin + line.X;
-      record.Y = layout->Top + line.Top + layout->VertOffset + delta;
+      record.Y = layout->Top + line.Top + delta;
       record.Width = line.Width;
       record.Height = line.Height;
       record.Base = line.Base;
@@ -839,7 +890,7 @@ int TWPPaginator::RowCut(TParagraph& row, int fromOffset, int available, bool fo
     const TWPParLayout* layout = ParLayout(*p);
     if (layout == nullptr) continue;
     for (const TWPLine& line : layout->Lines) {
-      const int relative = layout->Top + line.Top + layout->VertOffset - rowLayout->Top;
+      const int relative = layout->Top + line.Top - rowLayout->Top;
       if (relative < fromOffset) continue;
       if (relative + line.Height - fromOffset > available) cut = std::min(cut, relative);
       if (relative < firstTop) {
@@ -1052,6 +1103,7 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
 void TWPPaginator::Paginate(TWPRTFDataBlock& block) {
   m_pagesLaidOut = 0;
   m_heights.clear();
+  if (block.Kind() == wpIsBody) m_footnotes.Collect(m_document, block);
   m_engine.ReformatBlock(block);
   const int before = m_previousCount[&block];
   PaginateFrom(block, 0, nullptr);
@@ -1200,7 +1252,7 @@ std::vector<TWPVirtLine> BlockLines(TWPRTFDataBlock& block, int left, int top) {
       record.Paragraph = p;
       record.Line = static_cast<int>(k);
       record.X = left + layout->Frame.Left + layout->Frame.Insets.Left + line.X;
-      record.Y = top + layout->Top + line.Top + layout->VertOffset;
+      record.Y = top + layout->Top + line.Top;
       record.Width = line.Width;
       record.Height = line.Height;
       record.Base = line.Base;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "WPDocument.h"
+#include "WPFootnotes.h"
 #include "WPRTEPaint.h"
 #include "WPRTFSection.h"
 
@@ -106,6 +107,10 @@ class TWPVirtPage {
   // Text columns of the section in force (Columns holds one area per column, left to right).
   int ColumnCount = 1;
   int ColumnGapTwips = 0;
+  // Texts of the footnotes whose marks stand on the page, stacked from FootnoteTop down to the body's
+  // bottom as the page was set up; the separator line stands above FootnoteTop.
+  std::vector<TWPRTFDataBlock*> Footnotes;
+  int FootnoteTop = 0;
 
   void AddLine(const TWPVirtLine& line);
 };
@@ -154,6 +159,12 @@ class TWPPaginator : public IWPParagraphRefHolder {
   std::map<std::string, int> BookmarkPages(const TWPRTFDataBlock& block);
   // Pages made by the last Paginate or Repaginate call.
   int PagesLaidOut() const { return m_pagesLaidOut; }
+  // The body's footnote marks with their numbers and texts, as the last pagination of the body found them.
+  const TWPFootnotes& Footnotes() const { return m_footnotes; }
+  // Whether the columns of the pages of a section are divided by lines.
+  bool ColumnLinesBetween(int sectionId) const;
+  // Room between the body text and the footnotes, with the separator line in its middle (layout units).
+  int FootnoteSeparatorSpace() const;
 
   void ParagraphLeaving(TParagraph& root, TWPLeaveReason reason, TParagraph* moveTo, int moveToPos) override;
   void BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst) override;
@@ -189,6 +200,12 @@ class TWPPaginator : public IWPParagraphRefHolder {
   // Where a row that does not fit in the available height is cut: the top of its first line that does not fit.
   int RowCut(TParagraph& row, int fromOffset, int available, bool force) const;
   int UnitHeight(TParagraph& unit) const;
+  // Height the footnotes of a line add to its page (with the separator space for the page's first one);
+  // their blocks are appended to notes.
+  int LineFootnotes(const TFlow& flow, const TParagraph& paragraph, const TWPLine& line,
+                    std::vector<TWPRTFDataBlock*>& notes);
+  // Puts footnote texts on the current page: its body ends higher by height.
+  void AddFootnotes(TFlow& flow, const std::vector<TWPRTFDataBlock*>& notes, int height);
   // Kept with the next unit: by its own keep-with-next value, or as an outline paragraph when outlines are kept.
   bool KeepsWithNext(const TParagraph& unit) const;
   int KeepGroupHeight(TParagraph& unit, int limit) const;
@@ -205,6 +222,8 @@ class TWPPaginator : public IWPParagraphRefHolder {
   std::unordered_map<const TWPRTFDataBlock*, int> m_previousCount;
   bool m_fullNeeded = true;
   int m_pagesLaidOut = 0;
+  TWPFootnotes m_footnotes;
+  std::unordered_map<int, bool> m_columnLines;  // by section id: a line stands between the columns
 };
 
 // The section of that id, or the page setup when the id is 0 or names no section; never creates one.

@@ -522,6 +522,19 @@ TWPInsets TWPRTFEngineBasis::ParagraphInsets(TParagraph& paragraph) {
   twips.Right = BoxAttr(paragraph, WPAT_PaddingRight, all);
   twips.Top = BoxAttr(paragraph, WPAT_PaddingTop, all);
   twips.Bottom = BoxAttr(paragraph, WPAT_PaddingBottom, all);
+  if (paragraph.IsCell() && paragraph.ParentPar() != nullptr && paragraph.ParentPar()->IsRow() &&
+      !HasOptionEx(wpDontUseRowPadding)) {
+    // The row's padding is the default of its cells: sides a cell does not pad itself take it.
+    const TParagraph& row = *paragraph.ParentPar();
+    int own = 0;
+    const bool ownAll = paragraph.GetAttrFromStyleChain(WPAT_PaddingAll, own);
+    const int rowAll = BoxAttr(row, WPAT_PaddingAll, 0);
+    const int codes[4] = {WPAT_PaddingLeft, WPAT_PaddingTop, WPAT_PaddingRight, WPAT_PaddingBottom};
+    int* sides[4] = {&twips.Left, &twips.Top, &twips.Right, &twips.Bottom};
+    for (int side = 0; side < 4; ++side) {
+      if (!ownAll && !paragraph.GetAttrFromStyleChain(codes[side], own)) *sides[side] = BoxAttr(row, codes[side], rowAll);
+    }
+  }
 
   const int flags = BoxAttr(paragraph, WPAT_BorderFlags, 0);
   // Sides shared with a neighbour of the same box draw no line, so they add no border width either.
@@ -581,6 +594,10 @@ TWPParFrame TWPRTFEngineBasis::ParagraphFrame(TParagraph& paragraph, int frameLe
       m_document.Props()->NumberStyles().ParagraphNumberStyle(paragraph, level, hidden);
   if (numbering != nullptr && !hidden) {
     frame.Numbered = true;
+    // Indents the paragraph does not set come from its numbering level.
+    int own = 0;
+    if (!ParAttr(paragraph, WPAT_IndentLeft, own) && numbering->TextStyle().HasAttr(WPAT_IndentLeft, own)) left = own;
+    if (!ParAttr(paragraph, WPAT_IndentFirst, own) && numbering->TextStyle().HasAttr(WPAT_IndentFirst, own)) first = own;
     if (first == 0) {
       int indent = 0;
       bool found = m_numberIndent && m_numberIndent(numbering->ID(), indent);
@@ -829,6 +846,7 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
   while (!layout.Tabs.empty() && layout.Tabs.back().CharIndex >= firstChar) layout.Tabs.pop_back();
   layout.LineHyphenated = false;
   for (const TWPLine& line : layout.Lines) layout.LineHyphenated |= (line.Flags & wplHyphenated) != 0;
+  if (kept == 0 && (!frame.Numbered || !NumberLabel(paragraph, layout.Number))) layout.Number = TWPNumberLabel{};
 
   const char16_t* text = paragraph.CharItems();
   const uint32_t* attrs = paragraph.CharAttrs();
@@ -877,6 +895,10 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
     line.First = start;
     line.X = frame.IndentLeft + (firstLine ? frame.IndentFirst : 0);
     if (line.X < 0 && frame.InCell) line.X = 0;
+    if (firstLine && kept == 0 && !layout.Number.Text.empty()) {
+      layout.Number.X = line.X;
+      line.X = NumberedTextStart(frame, line.X, layout.Number.Width);
+    }
     int lineRight = textRight;
     TWPLineRoomUse roomUse;
     if (m_lineRoom != nullptr) {
@@ -990,11 +1012,13 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
     }
     if (firstLine) line.Flags |= wplFirstLine;
 
-    // Advance of the line up to its last character above code 32.
+    // Advance of the line up to its last character above code 32 or object (a picture has its width).
     int width = 0;
     int lastVisible = -1;
     for (int k = start; k < end; ++k) {
-      if (text[k] > 32) lastVisible = k;
+      if (text[k] > 32 || (hasObjects && text[k] < 32 && text[k] != 9 && text[k] != 10 && chars[k].Width > 0)) {
+        lastVisible = k;
+      }
     }
     for (int k = start; k <= lastVisible; ++k) width += chars[k].Lead + (text[k] == 9 ? 0 : chars[k].Width);
     if (hyphenated && end > 0) width += hyphenWidth(end - 1);
@@ -1209,6 +1233,7 @@ void TWPRTFEngineBasis::ReformatBlock(TWPRTFDataBlock& block, int firstPage, int
   (void)lastPage;
   m_formattedCount = 0;
   m_key = ComputeMeasureKey();
+  CountNumbers(block);
   int y = 0;
   bool changed = false;
   // Top-level units of the body take the column width of the section they stand in.

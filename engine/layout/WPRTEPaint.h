@@ -110,6 +110,12 @@ class TWPRTFEngineBasis {
   void FormatParagraph(TParagraph& paragraph, const TWPParFrame& frame);
   bool FindNextTab(const TParagraph& paragraph, int positionTwips, int limitTwips, int stepTwips,
                    TWPTabStop& stop) const;
+  // Counts the numbered paragraphs of a block in document order and stores each one's number.
+  void CountNumbers(TWPRTFDataBlock& block);
+  // The number or bullet a paragraph shows with its font and width (X left 0); false when it shows none.
+  bool NumberLabel(TParagraph& paragraph, TWPNumberLabel& label);
+  // Where the first line's text starts after a label at labelX that is labelWidth wide.
+  int NumberedTextStart(const TWPParFrame& frame, int labelX, int labelWidth) const;
   // Lays out a block from the first paragraph that changed; -1, -1 = everything.
   void ReformatBlock(TWPRTFDataBlock& block, int firstPage = -1, int lastPage = -1);
   // Re-lays out, in place, the top-level paragraph or table that holds the changed paragraph together with

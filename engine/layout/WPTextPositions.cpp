@@ -56,7 +56,7 @@ bool TWPTextPositions::TableBorderAt(const TWPVirtPage& page, int x, int y, TWPP
     const TWPParLayout* rowLayout = ParLayout(*row);
     if (rowLayout == nullptr) continue;
     // The same geometry the cell boxes are painted with.
-    const int delta = record.Y - (layout->Top + line->Top + layout->VertOffset);
+    const int delta = record.Y - (layout->Top + line->Top);
     const int lineLeft = record.X - (layout->Frame.Left + layout->Frame.Insets.Left + line->X);
     const int rowTop = rowLayout->Top + delta;
     const int rowBottom = rowTop + rowLayout->Height;

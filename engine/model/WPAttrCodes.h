@@ -193,6 +193,11 @@ enum TWPAttrCode : uint8_t {
 
 constexpr int kAttrCodeCount = 179;
 
+// Bits of COLFLAGS: a column break before the paragraph; on a section's first paragraph, a line between
+// the section's columns.
+constexpr int kColumnFlagBreakBefore = 1;
+constexpr int kColumnFlagLineBetween = 2;
+
 struct TWPAttrCodeInfo {
   int Code;
   std::string_view LongName;

@@ -2,6 +2,8 @@
 // drawing, and a corpus text laid out at 96 and 600 dpi with line breaks that agree.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -268,6 +270,46 @@ TEST(QtPlatform, CorpusDocumentsLayOutAtScreenAndPrinterResolution) {
   RecordProperty("lines", total);
   RecordProperty("agreeing", same);
   EXPECT_GE(same * 100, total * 95) << same << " of " << total << " lines agree";
+}
+
+}  // namespace
+}  // namespace zant
+
+namespace zant {
+namespace {
+
+// Windows charset names and the common Office fonts resolve to installed families with the same advance
+// widths; installed names stay as they are.
+TEST(QtFontResolution, CharsetSuffixesAndOfficeFontsResolveToInstalledFamilies) {
+  struct TCase {
+    const char* Name;
+    const char* Expected;  // when this family is installed
+  };
+  const TCase cases[] = {
+      {"Arial CE", "Liberation Sans"},           {"Times New Roman CE", "Liberation Serif"},
+      {"Times New Roman Cyr", "Liberation Serif"}, {"Courier New Baltic", "Liberation Mono"},
+      {"Calibri", "Carlito"},                    {"Cambria", "Caladea"},
+      {"DejaVu Sans", "DejaVu Sans"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!QFontDatabase::hasFamily(QString::fromLatin1(c.Expected))) {
+      std::printf("%s is not installed: not checked\n", c.Expected);
+      continue;
+    }
+    const QString resolved = ResolveFontFamily(c.Name);
+    // Where the Windows family itself is installed it is used instead.
+    if (!QFontDatabase::hasFamily(resolved) || resolved == QString::fromLatin1(c.Expected) ||
+        !QString::fromLatin1(c.Name).startsWith(resolved)) {
+      EXPECT_EQ(std::string(c.Expected), resolved.toStdString());
+    }
+    TWPFontRequest request;
+    request.Name = c.Name;
+    request.SizeHundredths = 1100;
+    request.ResolutionX = request.ResolutionY = 1440;
+    TWPQtFont font(request);
+    EXPECT_EQ(QFontInfo(font.Font()).family().toStdString(), QFontInfo(QFont(resolved)).family().toStdString());
+  }
 }
 
 }  // namespace

@@ -449,6 +449,31 @@ TEST_F(ConvertTest, RendersTheShowcaseOfUnderlinesBordersAndLeaders) {
   EXPECT_GT(yellow, 500) << "highlighted text and the shaded cell";
 }
 
+// Pages are laid out once; the resolution of the pictures only scales them, so a document of justified
+// text in several fonts and sizes has the same pages at every resolution, as many as its page count says.
+TEST_F(ConvertTest, RendersTheSamePagesAtEveryResolution) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}\\paperw11906\\paperh16838";
+  for (int i = 0; i < 120; ++i) {
+    rtf += "\\pard\\qj\\sb120\\f" + std::to_string(i % 2) + "\\fs" + std::to_string(19 + i % 7) +
+           " Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore "
+           "et dolore magna aliqua; ut enim ad minim veniam, quis nostrud exercitation " + std::to_string(i) + "\\par\n";
+  }
+  WriteFile(Path("long.rtf"), rtf + "}");
+  TRun count = Run({"--page-count", Path("long.rtf").string()});
+  ASSERT_EQ(count.ExitCode, 0) << count.Err;
+  const int pages = std::stoi(count.Out);
+  EXPECT_GT(pages, 3);
+  for (int dpi : {30, 60, 96, 150}) {
+    SCOPED_TRACE("dpi " + std::to_string(dpi));
+    const fs::path folder = Path("dpi" + std::to_string(dpi));
+    fs::create_directory(folder);
+    TRun run = Run({Path("long.rtf").string(), (folder / "p.png").string(), "--dpi", std::to_string(dpi)});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const auto files = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    EXPECT_EQ(pages, files);
+  }
+}
+
 // Every corpus document renders its pages (at a low resolution, to stay quick).
 TEST_F(ConvertTest, RendersEveryCorpusDocument) {
   const fs::path folder = fs::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf";

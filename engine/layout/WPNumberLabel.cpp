@@ -1,0 +1,97 @@
+// Number and bullet labels of numbered paragraphs: counted in document order, formed from the numbering
+// style, measured with the style's font and placed in front of the paragraph's first line.
+#include <algorithm>
+
+#include "WPNumberStyles.h"
+#include "WPRTEPaint.h"
+#include "WPUtf8.h"
+
+namespace zant {
+
+namespace {
+
+bool IsSymbolFontName(const std::string& name) {
+  auto starts = [&name](const char* prefix) {
+    for (size_t i = 0; prefix[i] != 0; ++i) {
+      if (i >= name.size() || std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
+    }
+    return true;
+  };
+  return starts("symbol") || starts("wingdings") || starts("webdings");
+}
+
+}  // namespace
+
+void TWPRTFEngineBasis::CountNumbers(TWPRTFDataBlock& block) {
+  TWPNumberCounter counter(m_document.Props()->NumberStyles());
+  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    const int before = p->NumberValue();
+    if (counter.Count(*p) == before) continue;
+    // A number of another width moves the text of the first line.
+    if (TWPParLayout* layout = ParLayout(*p)) layout->FrameWidthFormatted = -1;
+  }
+}
+
+bool TWPRTFEngineBasis::NumberLabel(TParagraph& paragraph, TWPNumberLabel& label) {
+  label = TWPNumberLabel{};
+  TWPRTFNumberStyleCollection& styles = m_document.Props()->NumberStyles();
+  int level = 0;
+  bool hidden = false;
+  TWPRTFNumberingStyle* style = styles.ParagraphNumberStyle(paragraph, level, hidden);
+  if (style == nullptr || hidden) return false;
+  const std::u16string text = WidenUtf8(styles.ParagraphNumberText(paragraph));
+  if (text.empty()) return false;
+
+  // The paragraph's font at its start, with the style's font and size where the style names them.
+  const uint32_t attr = paragraph.CharCount() > 0 ? paragraph.CharAttr(0) & kCharAttrIndexMask : 0;
+  const TCharFont base = FontForAttr(paragraph, attr);
+  TWPFontRequest request = base.Entry->Font->Request();
+  request.Style &= ~static_cast<uint16_t>(wpfsUnderline | wpfsStrikeOut);
+  bool mapSymbols = false;
+  const std::string fontName = style->Font();
+  if (!fontName.empty()) {
+    if (IsSymbolFontName(fontName) && !m_platform.FontExists(fontName)) {
+      mapSymbols = true;
+    } else {
+      request.Name = fontName;
+      request.Charset = IsSymbolFontName(fontName) ? kSymbolCharset : request.Charset;
+    }
+  }
+  const int size = style->TextStyle().GetAttr(WPAT_CharFontSize, 0);
+  if (size > 0) {
+    request.SizeHundredths = MulDivRound(size, m_fontScale > 0 ? m_fontScale : 100, 100);
+    request.PixelHeight = std::max(1, MulDivRound(request.SizeHundredths, m_resY, 7200));
+  }
+  TFontEntry* entry = FontEntry(request, mapSymbols);
+  label.Font = entry->Font;
+  label.Text = text;
+  for (char16_t& c : label.Text) {
+    const bool privateSymbol = c >= 0xF000 && c <= 0xF0FF;
+    if (mapSymbols) {
+      c = SymbolToUnicode(fontName, privateSymbol ? static_cast<char16_t>(c - 0xF000) : c);
+    } else if (privateSymbol && !IsSymbolFontName(request.Name)) {
+      // A symbol-font code kept without its font (Word's bullets): shown as the symbol it stands for.
+      c = SymbolToUnicode(IsSymbolFontName(fontName) ? fontName : std::string("Symbol"), static_cast<char16_t>(c - 0xF000));
+    }
+  }
+  label.Advances.assign(label.Text.size(), 0);
+  if (!entry->Font->MeasureRun(label.Text.data(), static_cast<int>(label.Text.size()), label.Advances.data())) {
+    std::fill(label.Advances.begin(), label.Advances.end(), entry->WidthOfA);
+  }
+  label.Width = 0;
+  for (int a : label.Advances) label.Width += a;
+  int color = 0;
+  label.ColorIndex = style->TextStyle().HasAttr(WPAT_CharColor, color) ? color : -1;
+  return true;
+}
+
+int TWPRTFEngineBasis::NumberedTextStart(const TWPParFrame& frame, int labelX, int labelWidth) const {
+  const int labelEnd = labelX + labelWidth;
+  // The number is followed by a tab: to the left indent when the number hangs in front of it, else to
+  // the next default tab stop.
+  if (labelEnd < frame.IndentLeft) return frame.IndentLeft;
+  const int step = std::max(1, TwipsToX(std::max(1, DefaultTabStop())));
+  return (labelEnd / step + 1) * step;
+}
+
+}  // namespace zant

@@ -1,0 +1,313 @@
+// Small RTF documents of ordinary office content, read, laid out with the fake font and painted: their
+// pages come out as the documents were written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "IoTestSupport.h"
+#include "WPFakePlatform.h"
+#include "WPFieldResults.h"
+#include "WPPagePaint.h"
+#include "WPPagination.h"
+
+namespace zant {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(ZANT_RTF_FIXTURE_DIR) + "/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A fixture read and laid out with its field results at the given resolution.
+struct TDocumentPages {
+  explicit TDocumentPages(const std::string& fixture, int resolution = 1440) {
+    const std::string data = Fixture(fixture);
+    EXPECT_FALSE(data.empty()) << "missing fixture " << fixture;
+    EXPECT_TRUE(testing_io::Load(Document, data, "RTF"));
+    Engine.SetResolution(resolution, resolution);
+    Body = Document.CheckHasBody();
+    Fields.Paginate(*Body);
+  }
+  ~TDocumentPages() { Engine.SetObjectDisplay(nullptr); }
+
+  TWPVirtPageList& Pages() { return Paginator.Pages(*Body); }
+  std::vector<std::string> Paint(int page) {
+    TWPPagePainter painter(Engine, Paginator);
+    painter.SetFieldResults(&Fields);
+    painter.Options.Printing = true;
+    TWPRecordingCanvas canvas;
+    painter.PaintPage(canvas, Pages().Page(page));
+    return canvas.Calls();
+  }
+
+  TWPRTFDataCollection Document;
+  TWPFakePlatform Platform;
+  TWPRTFEngineBasis Engine{Document, Platform};
+  TWPPaginator Paginator{Engine};
+  TWPFieldResults Fields{Engine, &Paginator};
+  TWPRTFDataBlock* Body = nullptr;
+};
+
+struct TPageSize {
+  int Width;
+  int Height;
+};
+
+TEST(DocumentPages, LandscapePagesAreWiderThanHighHoweverTheFileStatesThem) {
+  struct TCase {
+    const char* Fixture;
+    std::vector<TPageSize> Sizes;
+  };
+  const TCase cases[] = {
+      {"landscape-turned.rtf", {{16838, 11906}}},
+      // Portrait, then a landscape section stated with portrait sizes, then document page words after a
+      // section break that opens with a table: each section starts its own page.
+      {"landscape-sections.rtf", {{11906, 16838}, {16838, 11906}, {16838, 11906}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fixture);
+    TDocumentPages laid(c.Fixture);
+    ASSERT_EQ(static_cast<int>(c.Sizes.size()), laid.Pages().Count());
+    for (int i = 0; i < laid.Pages().Count(); ++i) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      EXPECT_EQ(c.Sizes[static_cast<size_t>(i)].Width, laid.Pages().Page(i).WidthTwips);
+      EXPECT_EQ(c.Sizes[static_cast<size_t>(i)].Height, laid.Pages().Page(i).HeightTwips);
+    }
+  }
+}
+
+// The texts painted on a page, in painting order.
+std::vector<std::string> PaintedTexts(const std::vector<std::string>& calls) {
+  std::vector<std::string> out;
+  for (const std::string& c : calls) {
+    if (c.rfind("text ", 0) != 0) continue;
+    const size_t open = c.find('\'');
+    const size_t close = c.find('\'', open + 1);
+    if (open != std::string::npos && close != std::string::npos) out.push_back(c.substr(open + 1, close - open - 1));
+  }
+  return out;
+}
+
+TEST(DocumentPages, ListNumbersBulletsAndOldNumberingArePainted) {
+  TDocumentPages laid("numbering.rtf");
+  const std::vector<std::string> texts = PaintedTexts(laid.Paint(0));
+  std::vector<std::string> labels;
+  for (size_t i = 0; i + 1 < texts.size(); i += 2) labels.push_back(texts[i]);
+  // Level 2 and 3 count within their parents; Word's bullet code of the Symbol font shows as a bullet.
+  const std::vector<std::string> expected = {"1.", "1.", "1.", "2.", "2.", "2.", "\u2022", "\u2022", "1)", "2)"};
+  ASSERT_EQ(expected.size(), labels.size()) << ::testing::PrintToString(texts);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(expected[i], labels[i]);
+  }
+}
+
+// The y of the text calls that paint the given text.
+std::vector<int> TextYs(const std::vector<std::string>& calls, const std::string& text) {
+  std::vector<int> out;
+  for (const std::string& c : calls) {
+    if (c.rfind("text ", 0) != 0 || c.find("'" + text + "'") == std::string::npos) continue;
+    out.push_back(std::stoi(c.substr(c.find(',') + 1)));
+  }
+  return out;
+}
+
+TEST(DocumentPages, FootnotesAreNumberedAndStandAtTheFootOfTheirPageBelowASeparator) {
+  TDocumentPages laid("footnotes.rtf");
+  ASSERT_EQ(2, laid.Pages().Count());
+  struct TCase {
+    int Page;
+    std::vector<std::string> Marks;
+    std::vector<const TWPRTFDataBlock*> Notes;
+  };
+  std::vector<const TWPRTFDataBlock*> blocks;
+  for (int b = 0; b < laid.Document.BlockCount(); ++b) {
+    if (laid.Document.BlockAt(b)->Kind() == wpIsFootnote) blocks.push_back(laid.Document.BlockAt(b));
+  }
+  ASSERT_EQ(3u, blocks.size());
+  const TCase cases[] = {{0, {"1", "2"}, {blocks[0], blocks[1]}}, {1, {"3"}, {blocks[2]}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(c.Page + 1));
+    const TWPVirtPage& page = laid.Pages().Page(c.Page);
+    EXPECT_EQ(c.Notes, std::vector<const TWPRTFDataBlock*>(page.Footnotes.begin(), page.Footnotes.end()));
+    const std::vector<std::string> calls = laid.Paint(c.Page);
+    const int bodyBottom = page.Height - page.Bottom;
+    for (const std::string& mark : c.Marks) {
+      SCOPED_TRACE("mark " + mark);
+      // The mark in the text near the top and the footnote's number near the foot.
+      std::vector<int> ys = TextYs(calls, mark);
+      ASSERT_EQ(2u, ys.size());
+      std::sort(ys.begin(), ys.end());
+      EXPECT_LT(ys[0], page.Top + 1440);
+      EXPECT_GT(ys[1], page.FootnoteTop);
+      EXPECT_LE(ys[1], bodyBottom);
+    }
+    // One separator line above the footnotes.
+    int separators = 0;
+    for (const std::string& call : calls) {
+      if (call.rfind("line ", 0) != 0) continue;
+      const int y = std::stoi(call.substr(call.find(',') + 1));
+      if (y < page.FootnoteTop && y > page.BodyBottom) ++separators;
+    }
+    EXPECT_EQ(1, separators);
+  }
+}
+
+TEST(DocumentPages, ALineWhoseFootnoteDoesNotFitMovesToTheNextPageWithIt) {
+  std::string rtf = "{\\rtf1\\ansi\\paperw11906\\paperh8000\\margt1000\\margb1000";
+  for (int i = 0; i < 200; ++i) rtf += " Filler words of the body";
+  rtf += ". The last words{\\chftn{\\footnote\\pard";
+  for (int i = 0; i < 8; ++i) rtf += " A long footnote of several lines";
+  rtf += "}} and more text after the mark.\\par}";
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(testing_io::Load(document, rtf, "RTF"));
+  TWPFakePlatform platform;
+  TWPRTFEngineBasis engine(document, platform);
+  engine.SetResolution(1440, 1440);
+  TWPPaginator paginator(engine);
+  TWPFieldResults fields(engine, &paginator);
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  fields.Paginate(*body);
+  TWPVirtPageList& pages = paginator.Pages(*body);
+  int noteCount = 0;
+  for (int i = 0; i < pages.Count(); ++i) {
+    const TWPVirtPage& page = pages.Page(i);
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    noteCount += static_cast<int>(page.Footnotes.size());
+    if (page.Footnotes.empty()) continue;
+    // The footnote stands below the last body line of its page, with the line of its mark on that page.
+    ASSERT_FALSE(page.Lines.empty());
+    const TWPVirtLine& last = page.Lines.back();
+    EXPECT_LE(last.Y + last.Height, page.BodyBottom);
+    EXPECT_GE(page.FootnoteTop, page.BodyBottom);
+    EXPECT_LE(page.FootnoteTop + paginator.BlockHeight(*page.Footnotes[0], false), page.Height - page.Bottom);
+  }
+  EXPECT_EQ(1, noteCount);
+  engine.SetObjectDisplay(nullptr);
+}
+
+TEST(DocumentPages, SectionsStartPagesWithTheirOwnMarginsAndAPageBreakFirstLeavesAnEmptyPage) {
+  TDocumentPages laid("sections.rtf");
+  ASSERT_EQ(3, laid.Pages().Count());
+  struct TCase {
+    int Page;
+    int Left;
+    size_t Lines;
+  };
+  // The section break ends a paragraph of its own on page 2, as it does in the program that wrote the file.
+  const TCase cases[] = {{0, 1000, 1}, {1, 1000, 2}, {2, 3000, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(c.Page + 1));
+    const TWPVirtPage& page = laid.Pages().Page(c.Page);
+    EXPECT_EQ(c.Left, page.LeftTwips);
+    EXPECT_EQ(c.Lines, page.Lines.size());
+  }
+  // The first page holds only the empty paragraph before the break.
+  EXPECT_EQ(0, laid.Pages().Page(0).Lines[0].Paragraph->CharCount());
+}
+
+TEST(DocumentPages, ColumnBreakMovesTextToTheNextColumnAndALineDividesThem) {
+  TDocumentPages laid("columns.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  ASSERT_EQ(2u, page.Columns.size());
+  ASSERT_EQ(2u, page.Lines.size());
+  EXPECT_LT(page.Lines[0].X, page.Columns[1].Left);
+  EXPECT_GE(page.Lines[1].X, page.Columns[1].Left);
+  EXPECT_EQ(page.Lines[0].Y, page.Lines[1].Y);
+  // A vertical line in the gap, from the body's top to its bottom.
+  const int middle = (page.Columns[0].Left + page.Columns[0].Width + page.Columns[1].Left) / 2;
+  const std::string expected = "line " + std::to_string(middle) + "," + std::to_string(page.BodyTop) + "-" +
+                               std::to_string(middle) + "," + std::to_string(page.BodyBottom);
+  const std::vector<std::string> calls = laid.Paint(0);
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                          [&](const std::string& call) { return call.rfind(expected, 0) == 0; }))
+      << ::testing::PrintToString(calls);
+}
+
+TEST(DocumentPages, EquationFieldsShowTheirArgumentsNotTheirSwitches) {
+  TDocumentPages laid("eq-field.rtf");
+  std::string shown;
+  for (const std::string& text : PaintedTexts(laid.Paint(0))) shown += text;
+  EXPECT_EQ("Text1 and 1 2", shown);
+}
+
+TEST(DocumentPages, ARowWhoseCellsLackTheTableWordIsLaidOutAsATable) {
+  TDocumentPages laid("row-without-intbl.rtf");
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  std::map<std::u16string, const TWPVirtLine*> lines;
+  for (const TWPVirtLine& line : page.Lines) {
+    if (line.Paragraph != nullptr) lines[std::u16string(line.Paragraph->CharItems(), line.Paragraph->CharCount())] = &line;
+  }
+  ASSERT_EQ(4u, lines.size());
+  EXPECT_TRUE(lines[u"A1"]->Paragraph->IsCell() || lines[u"A1"]->Paragraph->ParentPar() != nullptr);
+  EXPECT_EQ(lines[u"A1"]->Y, lines[u"B1"]->Y);
+  EXPECT_GE(lines[u"B1"]->X - lines[u"A1"]->X, 4000 - 200);
+  EXPECT_GT(lines[u"After"]->Y, lines[u"A1"]->Y);
+}
+
+TEST(DocumentPages, TableCellsArePaddedAlignedOnceAndShareTheirBorders) {
+  TDocumentPages laid("table-cells.rtf");
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  std::map<std::u16string, const TWPVirtLine*> lines;
+  for (const TWPVirtLine& line : page.Lines) {
+    if (line.Paragraph != nullptr && line.Paragraph->CharCount() > 0) {
+      lines[std::u16string(line.Paragraph->CharItems(), line.Paragraph->CharCount())] = &line;
+    }
+  }
+  const int left = page.Left;  // the table starts at the margin
+  // The row padding of 300 twips (and the 10 twips border) insets the text of each cell.
+  EXPECT_EQ(left + 310, lines[u"Top text"]->X);
+  EXPECT_EQ(left + 3000 + 310, lines[u"Centred text"]->X);
+  // The first row is 1200 high: centred text in its middle, bottom text at its bottom, each moved once.
+  const TWPVirtLine& top = *lines[u"Top text"];
+  const TWPVirtLine& centred = *lines[u"Centred text"];
+  const TWPVirtLine& bottom = *lines[u"Bottom text"];
+  // (within the cell's borders)
+  EXPECT_NEAR(top.Y + (1200 - top.Height) / 2, centred.Y, 30);
+  EXPECT_NEAR(top.Y + 1200 - top.Height, bottom.Y, 30);
+  // The vertically merged cell shows its text at its top, and rows 2 and 3 follow the first one.
+  EXPECT_NEAR(top.Y + 1200, lines[u"Merged"]->Y, 30);
+  EXPECT_GT(lines[u"B3"]->Y, lines[u"B2"]->Y);
+
+  // Each inner border is painted once: the band between the first two cells of the first row.
+  const std::vector<std::string> calls = laid.Paint(0);
+  int bandsAtFirstInnerBorder = 0;
+  const std::regex vertical(R"(^line (-?\d+),(-?\d+)-(-?\d+),(-?\d+))");
+  for (const std::string& call : calls) {
+    std::smatch m;
+    if (!std::regex_search(call, m, vertical) || m[1].str() != m[3].str()) continue;
+    const int x = std::stoi(m[1].str()), y1 = std::stoi(m[2].str());
+    if (std::abs(x - (left + 3000)) <= 20 && y1 < top.Y + 600) ++bandsAtFirstInnerBorder;
+  }
+  EXPECT_EQ(1, bandsAtFirstInnerBorder) << ::testing::PrintToString(calls);
+}
+
+TEST(DocumentPages, CentredAndRightAlignedPicturesAreAlignedWithTheirWidth) {
+  TDocumentPages laid("aligned-pictures.rtf");
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  ASSERT_GE(page.Lines.size(), 2u);
+  const int text = page.Width - page.Left - page.Right;  // 9906 twips
+  struct TCase {
+    const char* Name;
+    int Line;
+    int ExpectedStart;  // of the 2000 twips wide picture
+  };
+  const TCase cases[] = {{"centred", 0, page.Left + (text - 2000) / 2}, {"right", 1, page.Left + text - 2000}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TWPVirtLine& record = page.Lines[static_cast<size_t>(c.Line)];
+    const TWPParLayout& layout = *ParLayout(*record.Paragraph);
+    const int start = record.X + layout.Chars[0].Lead;
+    EXPECT_NEAR(c.ExpectedStart, start, 2);
+  }
+}
+
+}  // namespace
+}  // namespace zant
