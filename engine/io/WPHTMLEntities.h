@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "WPUtf8.h"
+
 namespace zant {
 
 struct TWPHTMLEntity {
@@ -40,8 +42,5 @@ size_t DecodeHTMLReference(std::string_view text, bool inAttribute, char32_t out
 
 // Text with every reference decoded, as UTF-8 (the input is taken as UTF-8 as well).
 std::string DecodeHTMLText(std::string_view text, bool inAttribute);
-
-// Appends a character to a UTF-8 string (U+FFFD for what is no character).
-void AppendUtf8(std::string& out, char32_t ch);
 
 }  // namespace zant
