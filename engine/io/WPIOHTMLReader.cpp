@@ -417,6 +417,24 @@ void TWPHTMLReader::TImpl::LineBreak() {
 
 // ---- Paragraphs and blocks ----
 
+void TWPHTMLReader::TImpl::AppendTop(TParagraph* p) {
+  if (lastTop != nullptr && lastTop->Block() == block && lastTop->ParentPar() == nullptr) {
+    lastTop->InsertAfter(p);
+  } else {
+    block->AppendParagraph(p);
+  }
+  lastTop = p;
+}
+
+void TWPHTMLReader::TImpl::AppendAfter(TParagraph* parent, TParagraph*& last, TParagraph* p) {
+  if (last != nullptr && last->ParentPar() == parent) {
+    last->InsertAfter(p);
+  } else {
+    parent->AppendChild(p);
+  }
+  last = p;
+}
+
 TParagraph* TWPHTMLReader::TImpl::EnsureParagraph() {
   if (cur != nullptr) return cur;
   if (inHead) inHead = false;
@@ -430,7 +448,7 @@ TParagraph* TWPHTMLReader::TImpl::EnsureParagraph() {
         p = t.Cell;
       } else {
         p = TParagraph::CreateParagraph(&props, block, 16);
-        t.Cell->AppendChild(p);
+        AppendAfter(t.Cell, t.LastCellChild, p);
       }
       t.CellUsed = true;
     } else {
@@ -440,7 +458,7 @@ TParagraph* TWPHTMLReader::TImpl::EnsureParagraph() {
     }
   } else {
     p = TParagraph::CreateParagraph(&props, block, 16);
-    block->AppendParagraph(p);
+    AppendTop(p);
   }
   // Attributes of the enclosing blocks, innermost last so that it decides.
   int styleId = 0;
@@ -458,7 +476,7 @@ TParagraph* TWPHTMLReader::TImpl::EnsureParagraph() {
     if (b.ListLevel > 0 && !lists.empty()) {
       const TList& list = lists[static_cast<size_t>(std::min<int>(b.ListLevel, static_cast<int>(lists.size())) - 1)];
       const int level = b.ListLevel;
-      if (!p->HasAttr(WPAT_IndentLeft)) p->SetAttr(WPAT_IndentLeft, level * 360);
+      if (!b.Style || !b.Style->HasAttr(WPAT_IndentLeft)) p->SetAttr(WPAT_IndentLeft, level * 360);
       if (!b.Numbered) {
         p->SetAttr(WPAT_NumberStyle, list.StyleId);
         p->SetAttr(WPAT_NumberLevel, level);
@@ -825,6 +843,8 @@ void TWPHTMLReader::TImpl::HandleStart(TWPCustomHTMLTag& tag) {
     if (TWPRTFDataBlock* selected = r.SelectBlockFromTag(tag)) {
       block = selected;
       cur = nullptr;
+      savedCur = lastTop;
+      lastTop = nullptr;
     }
     return;
   }
@@ -957,6 +977,7 @@ void TWPHTMLReader::TImpl::HandleEnd(std::string_view nameView) {
       r.SelectBlock(wpIsBody, wpraIgnored, std::string());
       block = bodyBlock;
       cur = nullptr;
+      lastTop = savedCur;
     }
     return;
   }

@@ -42,6 +42,9 @@ struct TWPHTMLReader::TImpl {
     size_t FormatDepth = 0;
     size_t ElementDepth = 0;
     size_t ListDepth = 0;
+    TParagraph* LastRow = nullptr;
+    TParagraph* LastCell = nullptr;       // of the current row
+    TParagraph* LastCellChild = nullptr;  // of the current cell
     std::vector<int> RowSpans;  // per column: rows still covered by a cell above
     int Column = 0;
     bool Borders = false;
@@ -73,7 +76,9 @@ struct TWPHTMLReader::TImpl {
   void FlushRun();
   void LineBreak();
 
-  // Paragraphs.
+  // Paragraphs. Appending goes after the remembered last paragraph: the tree's own append walks the list.
+  void AppendTop(TParagraph* p);
+  static void AppendAfter(TParagraph* parent, TParagraph*& last, TParagraph* p);
   TParagraph* EnsureParagraph();
   void EndParagraph();
   void BeginBlock(TWPCustomHTMLTag& tag, TWPParagraphType type);
@@ -125,6 +130,7 @@ struct TWPHTMLReader::TImpl {
   int ppi = 96;
 
   TParagraph* cur = nullptr;
+  TParagraph* lastTop = nullptr;  // the block's last top-level paragraph
   bool curHasContent = false;
   bool pendingSpace = false;
   bool pendingPageBreak = false;

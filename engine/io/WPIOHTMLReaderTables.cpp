@@ -23,7 +23,7 @@ TParagraph* TWPHTMLReader::TImpl::AddPlaceholderCell(TParagraph* row, TParagraph
   TParagraph* cell = TParagraph::CreateParagraph(&props, block);
   cell->Include(psIsCell);
   cell->Include(state);
-  row->AppendChild(cell);
+  AppendAfter(row, tables.back().LastCell, cell);
   return cell;
 }
 
@@ -36,10 +36,10 @@ void TWPHTMLReader::TImpl::StartTable(TWPCustomHTMLTag& tag) {
   table->SetParagraphType(wpPtTable);
   if (!tables.empty()) {
     TTable& outer = tables.back();
-    outer.Cell->AppendChild(table);
+    AppendAfter(outer.Cell, outer.LastCellChild, table);
     outer.CellUsed = true;
   } else {
-    block->AppendParagraph(table);
+    AppendTop(table);
   }
   TTable t;
   t.Table = table;
@@ -87,8 +87,11 @@ void TWPHTMLReader::TImpl::StartRow(TWPCustomHTMLTag* tag) {
   EndParagraph();
   TParagraph* row = TParagraph::CreateParagraph(&props, block);
   row->SetParagraphType(wpPtTr);
-  t.Table->AppendChild(row);
+  TParagraph* last = t.Table->ChildPar() != nullptr ? t.LastRow : nullptr;
+  AppendAfter(t.Table, last, row);
+  t.LastRow = row;
   t.Row = row;
+  t.LastCell = nullptr;
   t.Column = 0;
   if (tag != nullptr) {
     if (tag->HasAttribute("valign")) {
@@ -107,9 +110,20 @@ void TWPHTMLReader::TImpl::StartCell(TWPCustomHTMLTag& tag) {
   if (t.Cell != nullptr) EndCell();
   EndParagraph();
   FillRowSpans();
+  if (t.Column >= kMaxColumns && t.LastCell != nullptr) {
+    // Beyond the cap further cells share the last one.
+    t.Cell = t.LastCell;
+    t.CellUsed = true;
+    t.LastCellChild = t.Cell->ChildPar() != nullptr ? t.Cell->ChildPar()->LastSibling() : nullptr;
+    t.BlockDepth = blocks.size();
+    t.FormatDepth = formats.size();
+    t.ListDepth = lists.size();
+    return;
+  }
   TParagraph* cell = TParagraph::CreateParagraph(&props, block, 16);
   cell->Include(psIsCell);
-  t.Row->AppendChild(cell);
+  AppendAfter(t.Row, t.LastCell, cell);
+  t.LastCellChild = nullptr;
   t.Cell = cell;
   t.CellUsed = false;
   t.BlockDepth = blocks.size();
@@ -136,6 +150,15 @@ void TWPHTMLReader::TImpl::StartCell(TWPCustomHTMLTag& tag) {
   const std::string className = tag.GetAttribute("class");
   if (!className.empty()) {
     if (const int id = StyleFor(tag.LowerName(), className)) cell->SetStyleID(id);
+  }
+  // Blanks kept as they are: a block of the cell's own that says so.
+  const TWPCSSParserStyle decls = InlineDeclarations(tag, false);
+  for (const TWPCSSParserStyleElement& d : decls.Declarations) {
+    if (SameTextIgnoreCase(d.Name, "white-space") && (d.FirstWordIs("pre") || d.FirstWordIs("pre-wrap"))) {
+      TBlock keep;
+      keep.Preserve = true;
+      blocks.push_back(std::move(keep));
+    }
   }
   const int colSpan = std::clamp(tag.GetAttributeInt("colspan", 1), 1, kMaxSpan);
   const int rowSpan = std::clamp(tag.GetAttributeInt("rowspan", 1), 1, kMaxSpan);
@@ -170,7 +193,10 @@ void TWPHTMLReader::TImpl::EndRow() {
   if (t.Cell != nullptr) EndCell();
   if (t.Row == nullptr) return;
   FillRowSpans();
-  if (!t.Row->HasChildren()) TParagraph::Destroy(t.Row);
+  if (!t.Row->HasChildren()) {
+    t.LastRow = t.Row->PrevPar();
+    TParagraph::Destroy(t.Row);
+  }
   t.Row = nullptr;
 }
 
@@ -184,7 +210,11 @@ void TWPHTMLReader::TImpl::EndTable() {
   // The elements opened inside the table end with it.
   if (elements.size() >= t.ElementDepth && t.ElementDepth > 0) elements.resize(t.ElementDepth - 1);
   tables.pop_back();
-  if (!table->HasChildren()) TParagraph::Destroy(table);
+  if (!table->HasChildren()) {
+    if (table == lastTop) lastTop = table->PrevPar();
+    if (!tables.empty() && tables.back().LastCellChild == table) tables.back().LastCellChild = table->PrevPar();
+    TParagraph::Destroy(table);
+  }
   cur = nullptr;
 }
 

@@ -228,6 +228,7 @@ bool TWPHTMLWriter::OpenParagraph(TParagraph& par, TWPParagraphType, int) {
   m_preserve = false;
   if (par.IsCell()) {
     // The cell element is open; its own text follows directly.
+    m_preserve = PreserveBlanks(par);
     m_parClose.emplace_back();
     return ReopenObjects();
   }
@@ -387,6 +388,7 @@ bool TWPHTMLWriter::WriteCell(TParagraph& par, int, bool open) {
   int value = 0;
   if (par.HasAttr(WPAT_VertAlignment, value)) ok = Attr("valign", value == 1 ? "middle" : value == 2 ? "bottom" : "top") && ok;
   std::string css = HTMLStyleCSS(par, Props(), true, false);
+  if (PreserveBlanks(par)) css += "white-space:pre-wrap;";
   if (par.HasAttr(WPAT_COLWIDTH, value) && value > 0) {
     css += "width:" + HTMLLength(value) + ";";
   } else if (par.HasAttr(WPAT_COLWIDTH_PC, value) && value > 0) {
