@@ -102,6 +102,7 @@ std::string TWPHTMLWriter::PictureSource(TWPTextObj& object) {
 
 bool TWPHTMLWriter::WritePicture(TWPTextObj& object) {
   if (Options().NoImages) return true;
+  if (m_reopenInline && !SetCharAttr(m_attrIndex)) return false;
   std::string source = PictureSource(object);
   // A data address has no line breaks inside.
   if (source.compare(0, 5, "data:") == 0) std::erase_if(source, [](char c) { return c == '\r' || c == '\n'; });

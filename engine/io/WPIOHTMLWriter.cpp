@@ -265,7 +265,8 @@ bool TWPHTMLWriter::OpenParagraph(TParagraph& par, TWPParagraphType, int) {
 bool TWPHTMLWriter::CloseParagraph(TParagraph&, TWPParagraphType, bool) {
   bool ok = CloseCharFormatting();
   ok = CloseObjectsAtParagraphEnd() && ok;
-  m_attrIndex = 0;
+  // The next paragraph's text may go on in the same formatting without a new attribute.
+  m_reopenInline = m_attrIndex != 0;
   if (!m_heldHigh.empty()) {
     ok = WriteString("&#xFFFD;") && ok;
     m_heldHigh.clear();
@@ -440,6 +441,7 @@ bool TWPHTMLWriter::CloseInline(size_t keep) {
 
 bool TWPHTMLWriter::SetCharAttr(uint32_t index) {
   m_attrIndex = index;
+  m_reopenInline = false;
   std::vector<TInline> wanted = InlineFor(index);
   size_t common = 0;
   while (common < wanted.size() && common < m_inline.size() && wanted[common].Key == m_inline[common].Key) ++common;
@@ -451,13 +453,18 @@ bool TWPHTMLWriter::SetCharAttr(uint32_t index) {
   return ok;
 }
 
-bool TWPHTMLWriter::RestoreCharFormatting() { return SetCharAttr(m_attrIndex); }
+// The formatting opens again with the next text, so that no empty inline elements are written.
+bool TWPHTMLWriter::RestoreCharFormatting() {
+  m_reopenInline = true;
+  return true;
+}
 
 bool TWPHTMLWriter::WriteOptionalHyphen() { return WriteString("&shy;"); }
 
 bool TWPHTMLWriter::WriteChar(char16_t ch) { return WriteCharRun(&ch, 1); }
 
 bool TWPHTMLWriter::WriteCharRun(const char16_t* chars, int count) {
+  if (m_reopenInline && !SetCharAttr(m_attrIndex)) return false;
   constexpr int kChunk = 256;
   constexpr int kWorst = 12;  // "&#x10FFFF;" or "<br/>\r\n"
   for (int start = 0; start < count; start += kChunk) {

@@ -74,7 +74,11 @@ class TWPHTMLWriter : public TWPCustomTextWriter {
   };
   std::vector<TInline> InlineFor(uint32_t index);
   bool CloseInline(size_t keep);
-  bool CloseCharFormatting() { return CloseInline(0); }
+  // Closes the inline elements; they open again with the next text.
+  bool CloseCharFormatting() {
+    m_reopenInline = m_attrIndex != 0;
+    return CloseInline(0);
+  }
   bool RestoreCharFormatting();
   // Lists.
   bool OpenListItem(TParagraph& par);
@@ -94,6 +98,7 @@ class TWPHTMLWriter : public TWPCustomTextWriter {
   std::vector<TOpenList> m_lists;
   std::vector<TInline> m_inline;
   uint32_t m_attrIndex = 0;
+  bool m_reopenInline = false;  // formatting closed around an object opens again with the next text
   // Paired objects open at the output (closed at paragraph ends and opened again in the next one).
   std::vector<TWPTextObj*> m_openObjects;
   std::vector<std::string> m_openObjectTags;
