@@ -306,7 +306,15 @@ void TWPHTMLReader::TImpl::FlushRun() {
 }
 
 void TWPHTMLReader::TImpl::AppendSpaceIfPending() {
-  if (pendingSpace && curHasContent) run.push_back(u' ');
+  if (pendingSpace && curHasContent) {
+    // The blank keeps the formatting of the text it was written in.
+    if (pendingSpaceAttr != attr && cur != nullptr) {
+      FlushRun();
+      cur->AppendChars(u" ", 1, pendingSpaceAttr);
+    } else {
+      run.push_back(u' ');
+    }
+  }
   pendingSpace = false;
 }
 
@@ -348,7 +356,10 @@ void TWPHTMLReader::TImpl::AppendText(std::string_view text) {
     }
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
       if (!preserve) {
-        if (!inHead) pendingSpace = true;
+        if (!inHead && !pendingSpace) {
+          pendingSpace = true;
+          pendingSpaceAttr = attr;
+        }
       } else if (c == '\n' && splitLines) {
         if (cur != nullptr || curHasContent) {
           EnsureParagraph();

@@ -133,6 +133,7 @@ struct TWPHTMLReader::TImpl {
   TParagraph* lastTop = nullptr;  // the block's last top-level paragraph
   bool curHasContent = false;
   bool pendingSpace = false;
+  uint32_t pendingSpaceAttr = 0;
   bool pendingPageBreak = false;
   bool trailingBreak = false;  // the paragraph ends with a line break from "<br>"
   std::u16string run;
