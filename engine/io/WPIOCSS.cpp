@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "WPParagraph.h"
 #include "WPTextStyle.h"
@@ -122,19 +123,26 @@ bool ParseRgbFunction(std::string_view text, uint32_t& color) {
 }  // namespace
 
 int CSSPropertyCode(std::string_view name) {
-  name = Trim(name);
-  for (int pass = 0; pass < 2; ++pass) {
+  // Lower-case names to codes, made once.
+  static const std::unordered_map<std::string, int> kCodes = [] {
+    std::unordered_map<std::string, int> map;
     for (size_t i = 0; i < kPropertyNames.size(); ++i) {
-      if (SameNoCase(kPropertyNames[i], name)) return static_cast<int>(i) + 1;
+      std::string lower(kPropertyNames[i]);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      map.emplace(lower, static_cast<int>(i) + 1);
     }
-    const size_t dot = name.find('.');
-    if (dot == std::string_view::npos || pass == 1) break;
-    static thread_local std::string dashed;
-    dashed.assign(name);
-    dashed[dot] = '-';
-    name = dashed;
-  }
-  return 0;
+    return map;
+  }();
+  std::string lower(Trim(name));
+  if (lower.size() > 64) return 0;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto found = kCodes.find(lower);
+  if (found != kCodes.end()) return found->second;
+  const size_t dot = lower.find('.');
+  if (dot == std::string::npos) return 0;
+  lower[dot] = '-';
+  found = kCodes.find(lower);
+  return found != kCodes.end() ? found->second : 0;
 }
 
 std::string_view CSSPropertyName(int code) {

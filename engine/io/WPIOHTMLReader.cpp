@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "WPHTMLEntities.h"
 #include "WPIOHTMLEncoding.h"
@@ -21,11 +22,11 @@ bool StartsNoCase(std::string_view s, std::string_view prefix) {
 
 // Elements that are empty whether or not they are written with "/>".
 bool IsVoid(std::string_view name) {
-  static constexpr std::string_view kVoid[] = {"img",  "br",    "meta",  "input", "hr",     "link",     "area",
-                                               "base", "col",   "embed", "param", "source", "track",    "wbr",
-                                               "basefont", "pagenr", "tab", "page", "pagecount", "pagebreak",
-                                               "keygen", "frame", "isindex", "pageref"};
-  return std::find(std::begin(kVoid), std::end(kVoid), name) != std::end(kVoid);
+  static const std::unordered_set<std::string_view> kVoid = {
+      "img",      "br",     "meta", "input", "hr",        "link",      "area",   "base",  "col",     "embed",   "param",
+      "source",   "track",  "wbr",  "basefont", "pagenr", "tab",       "page",   "pagecount", "pagebreak", "keygen",
+      "frame",    "isindex", "pageref"};
+  return kVoid.count(name) != 0;
 }
 
 struct TBlockTag {
@@ -44,10 +45,22 @@ constexpr TBlockTag kBlockTags[] = {
 };
 
 const TBlockTag* BlockTag(std::string_view name) {
-  for (const TBlockTag& b : kBlockTags) {
-    if (b.Name == name) return &b;
-  }
-  return nullptr;
+  static const std::unordered_map<std::string_view, const TBlockTag*> kByName = [] {
+    std::unordered_map<std::string_view, const TBlockTag*> map;
+    for (const TBlockTag& b : kBlockTags) map.emplace(b.Name, &b);
+    return map;
+  }();
+  const auto found = kByName.find(name);
+  return found != kByName.end() ? found->second : nullptr;
+}
+
+// Inline elements that change the character formatting (or nothing).
+bool IsInlineFormat(std::string_view name) {
+  static const std::unordered_set<std::string_view> kInline = {
+      "b",    "strong", "i",   "em",   "u",    "s",     "strike", "del",     "ins", "sup",   "sub",
+      "super", "font",  "span", "tt",  "kbd",  "samp",  "cite",   "dfn",     "var", "mark",  "small",
+      "big",  "abbr",   "acronym", "q", "label", "nobr", "bdi",   "bdo",     "time", "data"};
+  return kInline.count(name) != 0;
 }
 
 bool IsHeading(std::string_view name) { return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6'; }
@@ -563,9 +576,15 @@ int TWPHTMLReader::TImpl::StyleFor(const std::string& tagName, const std::string
 TWPCSSParserStyle TWPHTMLReader::TImpl::InlineDeclarations(const TWPCustomHTMLTag& tag, bool charLevel) {
   TWPCSSParserStyle list;
   list.CharLevel = charLevel;
-  if ((r.ExtraOptions() & kHTMLReadNoStyleAttrs) == 0 && tag.HasAttribute("style")) {
-    list.ParseDeclarations(tag.GetAttributeText("style"));
+  if ((r.ExtraOptions() & kHTMLReadNoStyleAttrs) != 0 || !tag.HasAttribute("style")) return list;
+  const std::string text = tag.GetAttributeText("style");
+  const auto found = declarationCache.find(text);
+  if (found != declarationCache.end()) {
+    list.Declarations = found->second.Declarations;
+    return list;
   }
+  list.ParseDeclarations(text);
+  if (declarationCache.size() < kMaxCached) declarationCache.emplace(text, list);
   return list;
 }
 
@@ -755,6 +774,21 @@ void TWPHTMLReader::TImpl::PopFormat(std::string_view tag) {
 }
 
 TWPHTMLReader::TImpl::TFormat TWPHTMLReader::TImpl::FormatOf(TWPCustomHTMLTag& tag) {
+  std::string key = tag.LowerName();
+  for (size_t i = 0; i < tag.AttributeCount(); ++i) {
+    key += '\0';
+    key += tag.AttributeName(i);
+    key += '=';
+    key += tag.AttributeValue(i);
+  }
+  const auto found = formatCache.find(key);
+  if (found != formatCache.end()) return found->second;
+  TFormat f = MakeFormat(tag);
+  if (formatCache.size() < kMaxCached) formatCache.emplace(std::move(key), f);
+  return f;
+}
+
+TWPHTMLReader::TImpl::TFormat TWPHTMLReader::TImpl::MakeFormat(TWPCustomHTMLTag& tag) {
   TFormat f;
   const std::string& name = tag.LowerName();
   f.Tag = name == "strong" ? "b" : name == "em" ? "i" : name;
@@ -840,6 +874,11 @@ TWPHTMLReader::TImpl::TFormat TWPHTMLReader::TImpl::FormatOf(TWPCustomHTMLTag& t
 
 void TWPHTMLReader::TImpl::HandleStart(TWPCustomHTMLTag& tag) {
   const std::string& name = tag.LowerName();
+  // The common case first: formatting.
+  if (name != "span" && IsInlineFormat(name)) {
+    PushFormat(FormatOf(tag));
+    return;
+  }
   if (name == "html" || name == "tbody" || name == "thead" || name == "tfoot" || name == "colgroup") return;
   if (name == "head") {
     inHead = true;
@@ -960,11 +999,7 @@ void TWPHTMLReader::TImpl::HandleStart(TWPCustomHTMLTag& tag) {
     return;
   }
   if (name == "span" && (r.ExtraOptions() & kHTMLReadIgnoreSpans) != 0) return;
-  static constexpr std::string_view kInline[] = {"b",   "strong", "i",    "em",   "u",   "s",    "strike", "del",
-                                                 "ins", "sup",    "sub",  "super", "font", "span", "tt",    "kbd",
-                                                 "samp", "cite",  "dfn",  "var",  "mark", "small", "big",  "abbr",
-                                                 "acronym", "q",  "label", "nobr", "bdi", "bdo", "time", "data"};
-  if (std::find(std::begin(kInline), std::end(kInline), name) != std::end(kInline)) {
+  if (IsInlineFormat(name)) {
     PushFormat(FormatOf(tag));
     return;
   }
@@ -976,6 +1011,10 @@ void TWPHTMLReader::TImpl::HandleStart(TWPCustomHTMLTag& tag) {
 }
 
 void TWPHTMLReader::TImpl::HandleEnd(std::string_view nameView) {
+  if (nameView != "span" && IsInlineFormat(nameView)) {
+    PopFormat(nameView == "strong" ? "b" : nameView == "em" ? "i" : nameView);
+    return;
+  }
   const std::string name(nameView);
   if (name == "head") {
     inHead = false;

@@ -98,6 +98,7 @@ struct TWPHTMLReader::TImpl {
   void PopFormat(std::string_view tag);
   void UpdateAttr();
   TFormat FormatOf(TWPCustomHTMLTag& tag);
+  TFormat MakeFormat(TWPCustomHTMLTag& tag);
 
   // Tables and lists.
   void StartTable(TWPCustomHTMLTag& tag);
@@ -154,6 +155,10 @@ struct TWPHTMLReader::TImpl {
   TWPCSSParser css;
   std::unordered_map<std::string, int> classStyles;  // "class", "tag.class", "tag" -> style id
   std::unordered_map<std::string, int> defaultStyles;
+  // Pages repeat the same tags and declarations: what they give is worked out once.
+  static constexpr size_t kMaxCached = 4096;
+  std::unordered_map<std::string, TFormat> formatCache;
+  std::unordered_map<std::string, TWPCSSParserStyle> declarationCache;
   // A "textbox" block: the body's state while it is read.
   TParagraph* savedCur = nullptr;
   TWPRTFDataBlock* bodyBlock = nullptr;
