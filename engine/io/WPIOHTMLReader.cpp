@@ -295,6 +295,16 @@ void TWPHTMLReader::TImpl::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tag) {
   }
 }
 
+void TWPHTMLReader::TImpl::LeaveBlockContent() {
+  // Tables, links and blocks never reach from one text block into another.
+  CloseLinks(0);
+  while (!tables.empty()) EndTable();
+  EndParagraph();
+  elements.clear();
+  blocks.clear();
+  lists.clear();
+}
+
 void TWPHTMLReader::TImpl::Finish() {
   CloseLinks(0);
   while (!tables.empty()) EndTable();
@@ -333,6 +343,8 @@ void TWPHTMLReader::TImpl::AppendSpaceIfPending() {
 
 void TWPHTMLReader::TImpl::AppendChar(char32_t ch) {
   if (inHead || hiddenDepth > 0) return;
+  // Control characters other than tab and line break are no text; 1..3 would pose as object marks.
+  if (ch < 32 && ch != 9 && ch != 10) return;
   EnsureParagraph();
   AppendSpaceIfPending();
   if (ch >= 0x10000) {
@@ -388,8 +400,8 @@ void TWPHTMLReader::TImpl::AppendText(std::string_view text) {
       continue;
     }
     if (c < 0x80) {
-      if (c == 0) {
-        ++i;  // a zero byte is no text
+      if (c < ' ') {
+        ++i;  // control bytes are no text (1..3 would pose as object marks)
         continue;
       }
       if (inHead) {
@@ -889,7 +901,7 @@ void TWPHTMLReader::TImpl::HandleStart(TWPCustomHTMLTag& tag) {
     return;
   }
   if (name == "textbox") {
-    EndParagraph();
+    LeaveBlockContent();
     if (TWPRTFDataBlock* selected = r.SelectBlockFromTag(tag)) {
       block = selected;
       cur = nullptr;
@@ -1023,7 +1035,7 @@ void TWPHTMLReader::TImpl::HandleEnd(std::string_view nameView) {
   if (name == "html" || name == "body" || name == "tbody" || name == "thead" || name == "tfoot") return;
   if (name == "textbox") {
     if (block != bodyBlock) {
-      EndParagraph();
+      LeaveBlockContent();
       r.SelectBlock(wpIsBody, wpraIgnored, std::string());
       block = bodyBlock;
       cur = nullptr;

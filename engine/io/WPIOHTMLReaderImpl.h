@@ -68,6 +68,7 @@ struct TWPHTMLReader::TImpl {
   void HandleEmpty(TWPCustomHTMLTag& tag);
   bool HandleRawText(const TWPCustomHTMLTag& tag);
   void Finish();
+  void LeaveBlockContent();
 
   // Text.
   void AppendText(std::string_view utf8);
