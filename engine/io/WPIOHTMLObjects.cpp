@@ -226,8 +226,9 @@ bool TWPHTMLWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
     case wpobjImage: return WritePicture(object);
     case wpobjHorizontalLine: return WriteString("<hr/>");
     case wpobjFootnote: {
-      const std::string number = object.Name().empty() ? "*" : object.Name();
-      return WriteString("<footnote><sup>") && Text(number, false) && WriteString("</sup></footnote>");
+      // The number is shown by the style sheet, so that it is no part of the text other programs read.
+      const std::string number = object.Name().empty() ? std::to_string(++m_footnoteCount) : object.Name();
+      return WriteString("<footnote") && Attr("data-n", number) && WriteString("></footnote>");
     }
     default: break;
   }

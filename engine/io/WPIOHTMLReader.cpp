@@ -994,7 +994,7 @@ void TWPHTMLReader::TImpl::HandleStart(TWPCustomHTMLTag& tag) {
     // The system's own footnote mark: one object, its number as name.
     EnsureParagraph();
     FlushRun();
-    InsertObject(wpobjFootnote, std::string(), std::string(), false, false);
+    InsertObject(wpobjFootnote, tag.GetAttributeText("data-n"), std::string(), false, false);
     ++hiddenDepth;
     return;
   }

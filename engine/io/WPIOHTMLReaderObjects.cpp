@@ -236,13 +236,12 @@ void TWPHTMLReader::TImpl::StyleSheet(std::string_view text) {
     if (rule.IsComment || rule.Selector.empty()) continue;
     const std::string& selector = rule.Selector;
     if (SameTextIgnoreCase(selector, "body") || SameTextIgnoreCase(selector, "html")) {
+      // The body's font is the document's default font.
       if (r.LoadingForInsert()) continue;
       CharAttrRecord record;
       ApplyCharCSS(rule, props, record, ppi);
-      for (int k : {int(WPAT_CharFont), int(WPAT_CharFontSize), int(WPAT_CharColor)}) {
-        if (record.Has(k)) baseRecord.Set(k, record.Value(k));
-      }
-      UpdateAttr();
+      if (record.Has(WPAT_CharFont)) doc.DefaultFont().SetName(props.FontName(record.Value(WPAT_CharFont)));
+      if (record.Has(WPAT_CharFontSize)) doc.DefaultFont().SetSize(record.Value(WPAT_CharFontSize));
       continue;
     }
     // Only plain selectors name styles: "tag", ".class", "tag.class", "#id".

@@ -66,7 +66,14 @@ void TWPHTMLWriter::Prepare() {
   m_atParStart = true;
   m_heldHigh.clear();
   m_pictureCount = 0;
+  m_footnoteCount = 0;
   m_pictureFiles.clear();
+  m_hasFootnotes = false;
+  if (TWPRTFDataBlock* body = Document().Body()) {
+    for (TParagraph* p = body->FirstPar(); p != nullptr && !m_hasFootnotes; p = p->NextInDocument()) {
+      for (const auto& object : p->ObjectList()) m_hasFootnotes = m_hasFootnotes || (object && object->ObjType() == wpobjFootnote);
+    }
+  }
   // UTF-8 unless another code page was asked for; then only ASCII is written, the rest as references.
   const int codePage = CodePage();
   m_asciiOnly = codePage > 0 && codePage != kCodePageUTF8 && codePage != kCodePageDefault;
@@ -134,10 +141,15 @@ bool TWPHTMLWriter::WriteHeader() {
 
 bool TWPHTMLWriter::WriteStyleSheet() {
   TWPRTFStyleCollection& styles = Props().ParStyles();
-  bool any = false;
-  for (int i = 0; i < styles.Count(); ++i) any = any || !styles.Items(i)->Name().empty();
-  if (!any) return true;
   bool ok = WriteString("<style>") && WriteString(kNewLine);
+  // The document's default font, which text without a font of its own is shown in.
+  const TWPFont& font = Document().DefaultFont();
+  ok = WriteString("body {font-family:'") && Text(font.Name(), false) && WriteString("';font-size:") &&
+       WriteString(HTMLLength(font.Size() / 5)) && WriteString(";}") && WriteString(kNewLine) && ok;
+  if (m_hasFootnotes) {
+    ok = WriteString("footnote::after {content:attr(data-n);vertical-align:super;font-size:smaller;}") &&
+         WriteString(kNewLine) && ok;
+  }
   for (int i = 0; i < styles.Count(); ++i) {
     TWPRTFStyleElement* element = styles.Items(i);
     const std::string& name = element->Name();
@@ -305,15 +317,19 @@ bool TWPHTMLWriter::OpenListItem(TParagraph& par) {
   if (keep > 0 && m_lists[keep - 1].Level == level && m_lists[keep - 1].Close != close) --keep;
   bool ok = CloseLists(keep);
   if (!m_lists.empty() && m_lists.back().Level == level) return ok;
+  // The marker stands where the paragraph's first line starts, as the number does in the document.
+  static constexpr std::string_view kPlace = "list-style-position:inside;margin:0;padding:0;";
   std::string open;
   if (bullet) {
-    open = std::string("<ul style=\"list-style-type:") + (mode == 19 ? "circle" : mode == 15 ? "square" : "disc") + ";\">";
+    const bool shown = mode != 0 && (style == nullptr || !style->TextB().empty());
+    const char* kind = !shown ? "none" : mode == 19 ? "circle" : mode == 15 ? "square" : "disc";
+    open = std::string("<ul style=\"list-style-type:") + kind + ";" + std::string(kPlace) + "\">";
   } else {
     const char* type = mode == 2 ? "I" : mode == 3 ? "i" : mode == 4 ? "A" : mode == 5 ? "a" : "1";
     open = std::string("<ol type=\"") + type + "\"";
     const int start = style != nullptr ? style->TextStyle().GetAttr(WPAT_Number_STARTAT, 0) : 0;
     if (start > 1) open += " start=\"" + std::to_string(start) + "\"";
-    open += ">";
+    open += " style=\"" + std::string(kPlace) + "\">";
   }
   m_lists.push_back({level, close});
   return WriteString(open) && WriteString(kNewLine) && ok;

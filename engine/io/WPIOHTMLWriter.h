@@ -113,6 +113,8 @@ class TWPHTMLWriter : public TWPCustomTextWriter {
   std::string m_charset;
   std::u16string m_heldHigh;  // a lead surrogate waiting for its trail
   int m_pictureCount = 0;
+  int m_footnoteCount = 0;
+  bool m_hasFootnotes = false;
   std::vector<std::string> m_pictureFiles;
   std::vector<char> m_styleHasName;
 };

@@ -21,7 +21,8 @@ TEST(HtmlWriter, SkeletonAndOptionBits) {
   TDocBuilder build(document);
   build.Par();
   EXPECT_EQ(WriteHtml(document),
-            "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\"/>\r\n</head>\r\n<body>\r\n"
+            "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\"/>\r\n<style>\r\n"
+            "body {font-family:'Arial';font-size:11pt;}\r\n</style>\r\n</head>\r\n<body>\r\n"
             "<div>&nbsp;</div>\r\n</body>\r\n</html>\r\n");
   EXPECT_EQ(WriteHtml(document, "HTML", kHTMLNoSkeleton | kHTMLNoEmptyParNbsp), "<html>\r\n<div></div>\r\n</html>\r\n");
   EXPECT_EQ(WriteHtml(document, "HTML-onlybody,"), "<html>\r\n<div>&nbsp;</div>\r\n</html>\r\n");
@@ -78,6 +79,8 @@ TEST(HtmlWriter, BlanksEscapingAndCharacters) {
   EXPECT_TRUE(IsValidUtf8(html));
 }
 
+constexpr std::string_view kPlace = "list-style-position:inside;margin:0;padding:0;";
+
 TEST(HtmlWriter, ListsAndTables) {
   TWPRTFDataCollection document;
   TDocBuilder build(document);
@@ -94,7 +97,8 @@ TEST(HtmlWriter, ListsAndTables) {
   TParagraph* table = build.Table(2, 2, {u"a", u"b", u"c", u"d"});
   table->ChildAt(1)->ChildAt(0)->Include(psRowMerged);
   const std::string html = WriteHtml(document);
-  EXPECT_TRUE(Contains(html, "<ol type=\"i\">\r\n<li>one</li>\r\n<ul style=\"list-style-type:disc;\">\r\n<li>sub</li>\r\n"
+  EXPECT_TRUE(Contains(html, "<ol type=\"i\" style=\"" + std::string(kPlace) + "\">\r\n<li>one</li>\r\n"
+                             "<ul style=\"list-style-type:disc;" + std::string(kPlace) + "\">\r\n<li>sub</li>\r\n"
                              "</ul>\r\n<li>two</li>\r\n</ol>\r\n<div>after</div>"))
       << html;
   EXPECT_TRUE(Contains(html, "<td rowspan=\"2\">a</td>")) << html;
