@@ -31,6 +31,7 @@ struct TTableDoc {
   // check runs right after the command, while the paragraphs it made are still the ones undo and redo
   // replace by copies.
   void Run(const std::function<bool()>& command, bool expectChange = true, const std::function<void()>& check = {}) {
+    stack.Clear();
     const std::string before = DumpModel(doc);
     const int steps = stack.StepCount();
     EXPECT_EQ(command(), expectChange);
