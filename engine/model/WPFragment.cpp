@@ -69,6 +69,14 @@ void RecordInserted(TParagraph* p) {
   if (IWPUndoRecorder* recorder = UndoRecorderFor(p->Block())) recorder->ParagraphInserted(*p);
 }
 
+// The inserted siblings are one undo action, however many they are.
+void RecordChainInserted(const std::vector<TParagraph*>& chain) {
+  if (chain.empty()) return;
+  if (IWPUndoRecorder* recorder = UndoRecorderFor(chain.front()->Block())) {
+    recorder->ChainInserted(*chain.front(), static_cast<int>(chain.size()));
+  }
+}
+
 TParagraph* LastInDocument(TParagraph* first) {
   TParagraph* last = first->LastSibling();
   return last->LastDescendant();
@@ -121,7 +129,7 @@ TWPPosition InsertIntoEmpty(TParagraph* f, TParagraph* a, TParagraph* last, int 
   for (TParagraph* p = f; p != nullptr; p = p->NextPar()) chain.push_back(p);
   if (a->IsCell()) {
     InsertChainAfter(a, f);
-    for (TParagraph* p : chain) RecordInserted(p);
+    RecordChainInserted(chain);
     if (!f->IsTable()) {
       const bool lastIsFirst = last == f;
       a->JoinWithNext();
@@ -130,7 +138,7 @@ TWPPosition InsertIntoEmpty(TParagraph* f, TParagraph* a, TParagraph* last, int 
     return {last, std::min(lastLength, last->CharCount())};
   }
   InsertChainAfter(a, f);
-  for (TParagraph* p : chain) RecordInserted(p);
+  RecordChainInserted(chain);
   // The page and section start stay with the place.
   if (a->Has(psNewPage)) f->Include(psNewPage);
   if (a->Has(psNewSection)) {
@@ -153,7 +161,7 @@ TWPPosition InsertIntoText(TParagraph* f, TParagraph* a, int n, TParagraph* last
   for (TParagraph* p = f; p != nullptr; p = p->NextPar()) chain.push_back(p);
   TParagraph* tail = a->SplitParagraph(n);
   tail->InsertBefore(f);
-  for (TParagraph* p : chain) RecordInserted(p);
+  RecordChainInserted(chain);
   if (!f->IsTable()) {
     const int offset = a->CharCount();
     const bool lastIsFirst = last == f;
@@ -576,18 +584,28 @@ TFieldEnd FindClosing(TParagraph* p, int index, TWPTextObj& opening, TWPMMInsert
   return {};
 }
 
+// Removes the field's current text and puts the cursor right after the opening object.
+void EmptyField(TWPRTFDataCursor& cursor, TWPTextObj& opening) {
+  cursor.DeleteSelection(true);
+  cursor.HideSelection();
+  if (TParagraph* p = opening.Paragraph()) cursor.GotoPosition(p, opening.Position() + 1, false, false);
+}
+
 // Puts what the handler chose between the field's objects; whether something was inserted.
 bool FillField(TWPRTFDataCursor& cursor, TWPMMInsertTextContents& contents, const TWPMergeTextParams& params) {
+  if (contents.Mode != TWPMMInsertTextContents::mmNothing && contents.Opening != nullptr) {
+    if (contents.Mode != TWPMMInsertTextContents::mmObject || (contents.Object && contents.Object.get() != contents.FoundObject)) {
+      EmptyField(cursor, *contents.Opening);
+    }
+  }
   switch (contents.Mode) {
     case TWPMMInsertTextContents::mmObject: {
       if (!contents.Object || contents.Object.get() == contents.FoundObject) return false;
-      cursor.DeleteSelection(true);
       cursor.Document().ObjectEnv().InsertEmbedded(contents.Object, cursor.ActiveParagraph(), cursor.ActivePos());
       contents.Object.reset();
       return true;
     }
     case TWPMMInsertTextContents::mmText: {
-      cursor.DeleteSelection(true);
       const std::string& text = contents.Text;
       const bool formatted = (contents.Options & (kMMTextIsRTF | kMMTextIsHTML | kMMTextIsNative)) != 0 ||
                              text.rfind("{\\rtf", 0) == 0 || text.rfind("<!WPT_Format", 0) == 0;
@@ -611,7 +629,6 @@ bool FillField(TWPRTFDataCursor& cursor, TWPMMInsertTextContents& contents, cons
       return true;
     }
     case TWPMMInsertTextContents::mmWideText: {
-      cursor.DeleteSelection(true);
       TParagraph* p = cursor.ActiveParagraph();
       p->InsertTextWithIndex(cursor.ActivePos(), contents.WideText, contents.Attr().GetIndex());
       return true;
