@@ -56,6 +56,7 @@ class TWPTReader::TImpl {
   struct TOpen {
     TParagraph* Paragraph;
     std::string Tag;
+    TParagraph* LastChild = nullptr;  // appending after it needs no walk along the children
   };
 
   TParagraph* Current() const { return m_stack.empty() ? nullptr : m_stack.back().Paragraph; }
@@ -85,6 +86,7 @@ class TWPTReader::TImpl {
   TWPRTFDataBlock* m_body = nullptr;
   TWPRTFDataBlock* m_block = nullptr;
   std::vector<TOpen> m_stack;
+  TParagraph* m_lastTop = nullptr;  // the last top-level paragraph made in the current block
   std::vector<TWPRTFDataBlock*> m_blocks;
   std::vector<uint32_t> m_charStyles;
   std::vector<int> m_parStyles;
@@ -256,10 +258,21 @@ TParagraph* TWPTReader::TImpl::NewParagraph(TWPParagraphType type) {
   p->SetParagraphType(type);
   // Deeper nesting than the cap continues at the level of the cap.
   while (m_stack.size() >= static_cast<size_t>(kMaxDepth)) m_stack.pop_back();
-  if (TParagraph* parent = Current()) {
-    parent->AppendChild(p);
+  if (!m_stack.empty()) {
+    TOpen& parent = m_stack.back();
+    if (parent.LastChild != nullptr && parent.LastChild->ParentPar() == parent.Paragraph) {
+      parent.LastChild->InsertAfter(p);
+    } else {
+      parent.Paragraph->AppendChild(p);
+    }
+    parent.LastChild = p;
   } else {
-    m_block->AppendParagraph(p);
+    if (m_lastTop != nullptr && m_lastTop->Block() == m_block && m_lastTop->ParentPar() == nullptr) {
+      m_lastTop->InsertAfter(p);
+    } else {
+      m_block->AppendParagraph(p);
+    }
+    m_lastTop = p;
   }
   return p;
 }

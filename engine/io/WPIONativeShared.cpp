@@ -38,7 +38,8 @@ bool IsWPTFormatName(std::string_view name) {
     }
     return true;
   };
-  return same(name, "WPT") || same(name, "WPTNATIVE");
+  // "ZANT" is the extension of the program's own documents, which are stored in this format.
+  return same(name, "WPT") || same(name, "WPTNATIVE") || same(name, "ZANT");
 }
 
 std::string EscapeWPTAttribute(std::string_view text) {
