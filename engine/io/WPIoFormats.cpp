@@ -2,6 +2,7 @@
 #include "WPIOANSI.h"
 #include "WPIOHTMLReader.h"
 #include "WPIOHTMLWriter.h"
+#include "WPIONative.h"
 #include "WPIOReadRTF.h"
 #include "WPIOUNICODE.h"
 #include "WPIOWriteRTF.h"
@@ -10,7 +11,8 @@
 namespace zant {
 
 void RegisterStandardFormats(TWPBasicEnviroment& environment) {
-  // Native WPT (rank wpfrWPT) comes first once it exists.
+  environment.RegisterReader(MakeReaderClass<TWPTReader>("TWPTReader", wpfrWPT));
+  environment.RegisterWriter(MakeWriterClass<TWPTWriter>("TWPTWriter", wpfrWPT, {"WPT", "WPTNATIVE"}));
   environment.RegisterReader(MakeReaderClass<TWPUNITextReader>("TWPUNITextReader", wpfrUnicode));
   environment.RegisterWriter(MakeWriterClass<TWPUNITextWriter>("TWPUNITextWriter", wpfrUnicode, {"UNICODE", "UNI"}));
   environment.RegisterReader(MakeReaderClass<TWPHTMLReader>("TWPHTMLReader", wpfrHTML));

@@ -537,7 +537,8 @@ std::string TWPTextStyle::AttrsToText(bool withNames, bool withCharAttrs, bool s
       out += "NumberTextW:" + QuoteText(m_props ? m_props->StringAt(value) : std::string()) + ";";
       continue;
     }
-    out += std::string(shortNames ? info->ShortName : info->LongName) + ":";
+    // Codes without a short name keep their long name, which short-name reading also accepts.
+    out += std::string(shortNames && !info->ShortName.empty() ? info->ShortName : info->LongName) + ":";
     if (code == WPAT_CharFont && m_props != nullptr && m_props->FontAt(value) != nullptr) {
       out += QuoteText(m_props->FontName(value));
     } else if (info->Kind == wpakString && m_props != nullptr) {
