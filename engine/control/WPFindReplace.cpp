@@ -57,6 +57,7 @@ void TWPFindReplace::SelectMatch(TWPTextFinder& finder, bool down) {
 bool TWPFindReplace::SearchFrom(int position, const TWPFindRequest& request) {
   TWPTextFinder& finder = m_core.Cursor().Finder();
   SetUp(finder, request);
+  finder.ToStart();
   finder.SetFoundRange(position);
   const bool found = request.Down ? finder.Next(request.FindText) : finder.Prev(request.FindText);
   if (found) SelectMatch(finder, request.Down);
@@ -117,6 +118,7 @@ int TWPFindReplace::ReplaceStep(const TWPFindRequest& request, bool all) {
       finder.AttrFilter() = CharAttrRecord();
       finder.WildcardStopsAtWordEnd = false;
       finder.WildcardStopsAtAttrChange = false;
+      finder.ToStart();
       finder.SetFoundRange(selection ? m_core.SelectionStart() : 0);
       count = finder.ReplaceAll(request.FindText, request.ReplaceText);
       if (count > 0) {
