@@ -272,6 +272,7 @@ class TWPEditorCore : public IWPDocumentListener {
   int m_codePage = kDefaultCodePage;
   int m_quiet = 0;  // notifications of the core's own loading and clearing do not mark the document modified
   bool m_mustReformat = true;
+  bool m_joinFragmentEnd = false;  // a loaded string runs on into the text after the cursor
   bool m_destroying = false;
   int m_layoutCount = 0;
   int m_arrangeCount = 0;

@@ -97,6 +97,11 @@ bool TWPEditorCore::LoadFromFile(const std::string& fileName, bool clearFirst, c
 
 bool TWPEditorCore::LoadFromString(std::string_view data, bool clearFirst, const std::string& format) {
   TWPMemoryStream stream(data);
+  m_joinFragmentEnd = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{m_joinFragmentEnd};
   return LoadStream(stream, std::string(), clearFirst, format);
 }
 
@@ -132,7 +137,7 @@ bool TWPEditorCore::LoadStream(TWPStream& stream, const std::string& fileName, b
     m_mustReformat = true;
     m_document.Notify(wpnReformat);
   }
-  if (loaded && replace) SetLastFileName(fileName);
+  if (loaded && replace && !fileName.empty()) SetLastFileName(fileName);
   if (!replace) {
     SetModified(true);
     if (OnChange) OnChange();
@@ -154,11 +159,23 @@ void TWPEditorCore::InsertLoadedAtCursor(TWPRTFDataBlock& loaded) {
   TParagraph* last = first->LastSibling();
   if (top == at && !at->IsTable()) {
     const int pos = cursor.ActivePos();
-    at->SplitParagraph(pos);
+    TParagraph* rest = at->SplitParagraph(pos);
     at->InsertAfter(first);
-    if (pos == 0 && at->IsEmpty()) {
+    const auto plain = [](const TParagraph* p) { return p != nullptr && !p->IsTable() && !p->HasChildren(); };
+    // A piece of text continues the paragraph it is put into; a clipboard piece also runs on into the rest.
+    if (plain(first) && pos > 0) {
+      const bool single = first == last;
+      if (at->JoinWithNext() && single) last = at;
+    } else if (pos == 0 && at->IsEmpty()) {
       cursor.GotoPosition(first, 0, false, false);
       TParagraph::Destroy(at);
+    }
+    if (m_joinFragmentEnd && plain(last) && rest != nullptr && plain(rest)) {
+      const int end = last->CharCount();
+      if (last->JoinWithNext()) {
+        cursor.GotoPosition(last, end, false, false);
+        return;
+      }
     }
   } else {
     top->InsertAfter(first);

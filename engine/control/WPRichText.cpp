@@ -1,13 +1,16 @@
 #include "WPRichText.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cctype>
 
 #include "WPAttrCodes.h"
 #include "WPAttrInterfaces.h"
+#include "WPClipboard.h"
 #include "WPPageList.h"
+#include "WPQtEditorDialogs.h"
 #include "WPParagraphCommands.h"
 #include "WPPreview.h"
 #include "WPSaveDialogRules.h"
@@ -31,13 +34,18 @@ TWPCustomRichText::TWPCustomRichText(QWidget* parent) : TWPCustomRtfEdit(parent)
   TWPCommandHost& host = core.Dispatcher().Host;
   host.FindDialog = [this] { ShowFindDialog(); };
   host.ReplaceDialog = [this] { ShowReplaceDialog(); };
-  m_find = std::make_unique<TWPFindReplace>(core, nullptr);
+  host.Copy = [this] { CopySelection(*m_core, *QGuiApplication::clipboard()); };
+  host.Cut = [this] { CutSelection(*m_core, *QGuiApplication::clipboard()); };
+  host.Paste = [this] { PasteClipboard(*m_core, *QGuiApplication::clipboard()); };
+  host.CanPaste = [] { return ClipboardHasText(*QGuiApplication::clipboard()); };
+  m_ownDialogs = std::make_unique<TWPQtEditorDialogs>(*this);
+  SetDialogs(m_ownDialogs.get());
   PaperDefinitions.AddBuiltIn();
 }
 
 void TWPCustomRichText::SetDialogs(IWPEditorDialogs* dialogs) {
-  m_dialogs = dialogs;
-  m_find = std::make_unique<TWPFindReplace>(*m_core, dialogs);
+  m_dialogs = dialogs != nullptr ? dialogs : m_ownDialogs.get();
+  m_find = std::make_unique<TWPFindReplace>(*m_core, m_dialogs);
 }
 
 bool TWPCustomRichText::PrintPages(const QString& pageList, int pageSides) {

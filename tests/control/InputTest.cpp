@@ -8,7 +8,9 @@
 #include <QWheelEvent>
 
 #include "EditorTestSupport.h"
+#include "WPAttrCodes.h"
 #include "WPRichText.h"
+#include <QClipboard>
 
 namespace zant::test {
 namespace {
@@ -160,6 +162,69 @@ TEST_F(EditorInput, CaretIsDrawnOnlyWhileFocused) {
   ASSERT_TRUE(editor.Core().CaretRect(caret));
   const QPoint p(caret.Left - editor.Core().ScrollX(), (caret.Top + caret.Bottom) / 2 - editor.Core().ScrollY());
   EXPECT_NE(focused.pixel(p), unfocused.pixel(p)) << "the caret shows only in the focused editor";
+}
+
+}  // namespace
+}  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+TEST_F(EditorInput, ClipboardCommandsKeepTextAndFormatting) {
+  editor.InsertText(QString::fromUtf8("žlutý kůň"));
+  editor.SelectAll();
+  ASSERT_TRUE(editor.Command(wpcgCharacter, 2));
+  ASSERT_TRUE(editor.Command(wpcgEdit, 1));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("žlutý kůň"));
+  editor.Core().SetSelectionStart(1000);
+  editor.InsertText(" ");
+  ASSERT_TRUE(editor.Command(wpcgEdit, 3));
+  Settle();
+  EXPECT_EQ(Text(), QString::fromUtf8("žlutý kůň žlutý kůň"));
+  TParagraph* p = editor.Document().Body()->FirstPar();
+  int on = 0;
+  editor.Core().Engine().CharAttrValue(*p, p->CharAttr(p->CharCount() - 1), WPAT_CharStyleON, on);
+  EXPECT_TRUE(on & StyleBit(afsBold)) << "pasted as RTF, with its bold";
+  editor.Core().SetSelectionLength(0);
+  editor.Dispatcher().UpdateStates();
+  EXPECT_TRUE(editor.Dispatcher().Disabled(wpcgEdit, 1));
+}
+
+TEST_F(EditorInput, FontDialogAppliesTheChoice) {
+  TRecordingDialogs dialogs;
+  editor.SetDialogs(&dialogs);
+  editor.InsertText("font");
+  editor.SelectAll();
+  dialogs.FontOk = true;
+  dialogs.FontAnswer.Name = "Liberation Serif";
+  dialogs.FontAnswer.SizePoints = 20;
+  dialogs.FontAnswer.Italic = true;
+  ASSERT_TRUE(editor.ShowFontDialog());
+  EXPECT_DOUBLE_EQ(editor.FontSize(), 20);
+  editor.Dispatcher().UpdateStates();
+  EXPECT_TRUE(editor.Dispatcher().Down(wpcgCharacter, 3));
+  dialogs.FontOk = false;
+  EXPECT_FALSE(editor.ShowFontDialog());
+  editor.SetReadonly(true);
+  dialogs.FontOk = true;
+  EXPECT_FALSE(editor.ShowFontDialog()) << "read-only: no font dialog";
+  editor.SetDialogs(nullptr);
+}
+
+TEST_F(EditorInput, SaveDialogAddsTheExtensionOfTheFilter) {
+  TRecordingDialogs dialogs;
+  editor.SetDialogs(&dialogs);
+  editor.InsertText("saved through the dialog");
+  const std::filesystem::path folder = TestFolder("save-dialog");
+  dialogs.SaveAnswer = (folder / "letter").string();
+  dialogs.SaveFilterAnswer = 3;
+  ASSERT_TRUE(editor.SaveWithDialog());
+  EXPECT_EQ(ReadFile(folder / "letter.TXT").substr(0, 5), "saved");
+  EXPECT_FALSE(editor.Modified());
+  EXPECT_EQ(editor.LastFileName().toStdString(), (folder / "letter.TXT").string());
+  dialogs.SaveAnswer.clear();
+  EXPECT_FALSE(editor.SaveWithDialog()) << "cancelled";
+  editor.SetDialogs(nullptr);
 }
 
 }  // namespace
