@@ -241,8 +241,9 @@ class TWPEditorCore : public IWPDocumentListener {
   TWPEditorCore* PageSource() const { return m_pageSource; }
 
  private:
-  void Relayout();
-  void UpdateStates();
+  void Relayout(bool repaintAll = true);
+  void InvalidateFromEdit();
+  void UpdateStates(uint8_t changes = 0xFF);
   void EnsureCursor();
   void AfterTransfer();
   bool LoadStream(TWPStream& stream, const std::string& fileName, bool clearFirst, const std::string& format);

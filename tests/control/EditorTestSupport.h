@@ -43,8 +43,15 @@ class TRecordingView : public IWPEditorView {
   int CaretUpdates = 0;
   bool Focus = true;
   std::vector<int>* Journal = nullptr;  // shared with the test: -1 caret
-  void InvalidateView() override { ++Invalidations; }
-  void InvalidateDesktop(const TWPRect&) override { ++Invalidations; }
+  TWPRect LastRect;  // the last rectangle repainted; the whole view leaves it empty
+  void InvalidateView() override {
+    ++Invalidations;
+    LastRect = TWPRect{};
+  }
+  void InvalidateDesktop(const TWPRect& rect) override {
+    ++Invalidations;
+    LastRect = rect;
+  }
   void ScrollBarsChanged() override { ++ScrollBarUpdates; }
   void CaretChanged() override {
     ++CaretUpdates;
