@@ -169,6 +169,8 @@ class TWPEditorCore : public IWPDocumentListener {
   bool SelectLine();
   // The next edit starts an undo step of its own (the cursor was moved or the selection changed).
   void UndoBreak();
+  // After the cursor moved with a selection being made: selects from the anchor to the cursor.
+  void SelectFromAnchor(const TWPPosition& anchor);
   bool Undo();
   bool Redo();
   bool CanUndo() const { return m_undoLink != nullptr && m_undoLink->CanUndo(); }
@@ -242,6 +244,8 @@ class TWPEditorCore : public IWPDocumentListener {
 
  private:
   void Relayout(bool repaintAll = true);
+  bool UndoStep(bool redo);
+  void AfterScroll();
   void InvalidateFromEdit();
   void UpdateStates(uint8_t changes = 0xFF);
   void EnsureCursor();

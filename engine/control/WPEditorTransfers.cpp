@@ -42,6 +42,18 @@ bool DocumentEmpty(TWPRTFDataCollection& document) {
   return true;
 }
 
+// Writes only the selection; false without one.
+bool SelectionRange(const TWPRTFDataCursor& cursor, TWPSaveParams& params) {
+  if (!cursor.SelectionExists(true)) return false;
+  const TWPPosition start = cursor.SelStart();
+  const TWPPosition end = cursor.SelEnd();
+  params.FirstPar = start.Paragraph;
+  params.FromPos = start.Index;
+  params.LastPar = end.Paragraph;
+  params.ToPos = end.Index;
+  return true;
+}
+
 // Counts the core's own notifications as not modifying.
 struct TQuiet {
   int& Counter;
@@ -192,14 +204,7 @@ bool TWPEditorCore::SaveToFile(const std::string& fileName, bool selectionOnly, 
   TWPSaveParams params;
   params.FormatString = chosen;
   params.FileName = fileName;
-  if (selectionOnly && Cursor().SelectionExists(true)) {
-    const TWPPosition start = Cursor().SelStart();
-    const TWPPosition end = Cursor().SelEnd();
-    params.FirstPar = start.Paragraph;
-    params.FromPos = start.Index;
-    params.LastPar = end.Paragraph;
-    params.ToPos = end.Index;
-  }
+  if (selectionOnly) SelectionRange(Cursor(), params);
   TWPSafeFileStream stream(fileName);
   if (!stream.Open()) return false;
   if (!SaveToStream(m_document, stream, params)) return false;
@@ -212,13 +217,7 @@ std::string TWPEditorCore::SaveToString(const std::string& format, bool selectio
   TWPSaveParams params;
   params.FormatString = format.empty() ? std::string("RTF") : format;
   if (selectionOnly) {
-    if (!Cursor().SelectionExists(true)) return std::string();
-    const TWPPosition start = Cursor().SelStart();
-    const TWPPosition end = Cursor().SelEnd();
-    params.FirstPar = start.Paragraph;
-    params.FromPos = start.Index;
-    params.LastPar = end.Paragraph;
-    params.ToPos = end.Index;
+    if (!SelectionRange(Cursor(), params)) return std::string();
   }
   TWPMemoryStream stream;
   if (!SaveToStream(m_document, stream, params)) return std::string();

@@ -14,14 +14,6 @@ namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtWidgetsEnvironment);
 
-void ProcessEventsFor(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  do {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  } while (timer.elapsed() < milliseconds);
-}
-
 TEST(DelayedUpdates, TenChangesQueueOneLayout) {
   TQueuedCore q;
   const int layouts = q.Core.LayoutCount();

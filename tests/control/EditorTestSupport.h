@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <cstdlib>
 #include <deque>
@@ -120,6 +121,15 @@ class TRecordingDialogs : public IWPEditorDialogs {
   }
   void ShowFindDialog(bool) override { ++FindDialogs; }
 };
+
+// Runs the event loop for a while (timers, posted requests, paints).
+inline void ProcessEventsFor(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  } while (timer.elapsed() < milliseconds);
+}
 
 // A fresh folder under the test's temporary folder.
 inline std::filesystem::path TestFolder(const std::string& name) {

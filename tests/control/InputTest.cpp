@@ -15,13 +15,7 @@
 namespace zant::test {
 namespace {
 
-void Settle() {
-  QElapsedTimer timer;
-  timer.start();
-  do {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-  } while (timer.elapsed() < 30);
-}
+void Settle() { ProcessEventsFor(30); }
 
 class EditorInput : public ::testing::Test {
  protected:

@@ -11,14 +11,6 @@
 namespace zant::test {
 namespace {
 
-void ProcessEventsFor(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  do {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-  } while (timer.elapsed() < milliseconds);
-}
-
 // A document of the given number of pages, one short paragraph each.
 void MakePages(TWPEditorCore& core, int pages) {
   TWPCoreUpdateGuard guard(core);
