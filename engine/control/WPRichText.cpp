@@ -8,6 +8,7 @@
 
 #include "WPAttrCodes.h"
 #include "WPAttrInterfaces.h"
+#include "WPOBJ_Image.h"
 #include "WPClipboard.h"
 #include "WPPageList.h"
 #include "WPQtEditorDialogs.h"
@@ -187,9 +188,21 @@ bool TWPCustomRichText::ShowInsertPictureDialog() {
   std::string fileName;
   if (!m_dialogs->ChoosePicture(LastPictureFolder.toStdString(), kPictureFilter, fileName)) return false;
   const QFileInfo info(QString::fromStdString(fileName));
-  if (!info.isFile()) return false;
-  TWPTextObj* object = m_core->Document().ObjectEnv().InsertObject("TWPOImage", 0, 0);
+  auto image = std::make_shared<TWPOImage>();
+  if (!info.isFile() || !image->LoadFromFile(fileName)) {
+    m_dialogs->ShowMessage(std::u16string(), FromQString(QString::fromUtf8("Obrázek nelze načíst: ") + info.fileName()));
+    return false;
+  }
+  int width = 0;
+  int height = 0;
+  image->SetDocument(&Document());
+  image->NaturalSize(width, height);
+  image->SetWidthTW(width);
+  image->SetHeightTW(height);
+  if (Cursor().SelectionExists(true)) Cursor().DeleteSelection();
+  TWPTextObj* object = m_core->Document().ObjectEnv().InsertEmbedded(image);
   if (object == nullptr) return false;
+  Cursor().GotoPosition(Cursor().ActiveParagraph(), Cursor().ActivePos() + 1, false, false);
   LastPictureFolder = info.path();
   m_core->EditDone(Cursor().ActiveParagraph());
   return true;

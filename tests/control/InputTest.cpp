@@ -9,6 +9,7 @@
 
 #include "EditorTestSupport.h"
 #include "WPAttrCodes.h"
+#include "WPPageList.h"
 #include "WPRichText.h"
 #include <QClipboard>
 
@@ -219,6 +220,67 @@ TEST_F(EditorInput, SaveDialogAddsTheExtensionOfTheFilter) {
   dialogs.SaveAnswer.clear();
   EXPECT_FALSE(editor.SaveWithDialog()) << "cancelled";
   editor.SetDialogs(nullptr);
+}
+
+}  // namespace
+}  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+TEST_F(EditorInput, InsertPictureDialogLoadsThePicture) {
+  TRecordingDialogs dialogs;
+  editor.SetDialogs(&dialogs);
+  editor.InsertText("ab");
+  editor.Core().SetSelectionStart(1);
+  const std::filesystem::path picture =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "image" / "rgb24.bmp";
+  dialogs.PictureAnswer = picture.string();
+  ASSERT_TRUE(editor.ShowInsertPictureDialog());
+  TParagraph* p = editor.Document().Body()->FirstPar();
+  ASSERT_EQ(p->CharCount(), 3);
+  EXPECT_EQ(p->CharItem(1), kObjCharSingle);
+  EXPECT_EQ(editor.Cursor().ActivePos(), 2);
+  EXPECT_EQ(editor.LastPictureFolder.toStdString(), picture.parent_path().string());
+  EXPECT_TRUE(editor.Modified());
+  dialogs.PictureAnswer = (picture.parent_path() / "missing.bmp").string();
+  EXPECT_FALSE(editor.ShowInsertPictureDialog());
+  EXPECT_EQ(dialogs.Messages.size(), 1u) << "a picture that cannot be read is reported";
+  EXPECT_EQ(p->CharCount(), 3);
+  editor.SetDialogs(nullptr);
+}
+
+}  // namespace
+}  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+TEST_F(EditorInput, PrintPagesRunsOneJobAndRestoresTheSettings) {
+  {
+    TWPCoreUpdateGuard guard(editor.Core());
+    editor.Cursor().TypeText(u"1\f2\f3\f4\f5");
+  }
+  editor.SetWordWrap(true);
+  std::vector<std::vector<int>> jobs;
+  bool wrappedWhilePrinting = true;
+  editor.OnPrintPages = [&](TWPCustomRichText& sender, const std::vector<int>& pages) {
+    jobs.push_back(pages);
+    wrappedWhilePrinting = sender.WordWrap();
+    EXPECT_THROW(sender.PrintPages("1"), EWPEngineError) << "printing inside printing";
+    return true;
+  };
+  EXPECT_TRUE(editor.PrintPages("3-1, 5"));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0], (std::vector<int>{1, 2, 3, 5}));
+  EXPECT_FALSE(wrappedWhilePrinting) << "pages are printed as laid out for pages";
+  EXPECT_TRUE(editor.WordWrap());
+  EXPECT_FALSE(editor.PrintPages("0"));
+  EXPECT_EQ(jobs.size(), 1u) << "the list 0 prints nothing";
+  EXPECT_THROW(editor.PrintPages("2, x"), EWPConvertError);
+  EXPECT_TRUE(editor.WordWrap()) << "restored after the bad list too";
+  EXPECT_TRUE(editor.PrintPages(QString(), 2));
+  EXPECT_EQ(jobs.back(), (std::vector<int>{2, 4}));
 }
 
 }  // namespace
