@@ -43,7 +43,7 @@ class TCountsUpdater : public QObject {
 
   // The document changed: the running count is dropped and a new one begins on the next turn of the event loop.
   void Restart();
-  bool Busy() const { return m_walker != nullptr; }
+  bool Busy() const { return m_timer.isActive(); }
   const TTextCounts& Counts() const { return m_counts; }
 
  signals:

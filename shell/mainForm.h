@@ -47,6 +47,10 @@ class TForm1 : public QMainWindow {
   // Autosave interval in minutes; 0 switches autosave off.
   void SetAutosaveMinutes(int minutes);
   QTimer& AutosaveTimer() { return m_autosave; }
+  // Sets the caption; "ZANT Editor - ()" never stays: it becomes "ZANT Editor - Bez Názvu".
+  void SetCaption(const QString& caption);
+  // Panel 0..4 of the status bar.
+  QString PanelText(int index) const;
 
   // Commands (one per row of the command table).
   void mNovyClick();
@@ -93,7 +97,6 @@ class TForm1 : public QMainWindow {
   void CreateTray();
 
   // Document state.
-  void SetCaption(const QString& caption);
   void UpdateSelectionCommands();
   void DocumentChanged();
   void ModifiedChanged(bool modified);

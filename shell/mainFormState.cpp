@@ -55,6 +55,8 @@ void TForm1::SetCaption(const QString& caption) {
   setWindowTitle(caption == kEmptyCaption ? kUntitledCaption : caption);
 }
 
+QString TForm1::PanelText(int index) const { return index >= 0 && index < 5 ? m_panels[index]->text() : QString(); }
+
 void TForm1::UpdateSelectionCommands() {
   const bool selection = m_editor->HasSelection();
   for (const TCommandRow& row : CommandTable()) {
