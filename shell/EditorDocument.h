@@ -29,6 +29,8 @@ class IEditorDocument : public QObject {
   using QObject::QObject;
 
   virtual QWidget* Widget() = 0;
+  // The quick preview of the document's pages, or null when it has none.
+  virtual QWidget* PreviewWidget() { return nullptr; }
 
   // Replaces the whole document by the file (headers and footers included) and names it after the file; on
   // failure the document is unchanged and error says why.

@@ -21,7 +21,7 @@
 
 #include "AppInfo.h"
 #include "Commands.h"
-#include "DocumentPlaceholder.h"
+#include "RichTextDocument.h"
 #include "MessageBoxes.h"
 
 namespace zant {
@@ -58,7 +58,7 @@ QWidget* PageHeader(const QString& title, const QString& line) {
 
 TForm1::TForm1(const QString& documentPath, std::unique_ptr<IEditorDocument> editor, QWidget* parent)
     : QMainWindow(parent),
-      m_editor(editor != nullptr ? std::move(editor) : std::make_unique<TDocumentPlaceholder>()),
+      m_editor(editor != nullptr ? std::move(editor) : std::make_unique<TRichTextDocument>()),
       m_counts([this] { return m_editor->WalkParagraphs(); }) {
   setObjectName(QStringLiteral("Form1"));
   setWindowIcon(QIcon(QStringLiteral(":/icons/zant-editor.png")));
@@ -313,12 +313,7 @@ QWidget* TForm1::CreatePreviewPage() {
   page->setObjectName(QStringLiteral("tsNahled"));
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(PageHeader(QStringLiteral("ZANT Editor"), QStringLiteral("Rychlý náhled tisku")));
-  auto* preview = new QLabel(QStringLiteral("Náhled stránek") + QString::fromUtf8(kLaterHint), page);
-  preview->setObjectName(QStringLiteral("WPPreview1"));
-  preview->setAlignment(Qt::AlignCenter);
-  preview->setWordWrap(true);
-  preview->setFrameShape(QFrame::StyledPanel);
-  layout->addWidget(preview, 1);
+  if (QWidget* preview = m_editor->PreviewWidget()) layout->addWidget(preview, 1);
   return page;
 }
 
