@@ -49,6 +49,7 @@ void TForm1::FormCreate(const QString& documentPath) {
   }
   m_counts.Restart();
   UpdateSelectionCommands();
+  m_editor->Widget()->setFocus();
 }
 
 void TForm1::SetCaption(const QString& caption) {
