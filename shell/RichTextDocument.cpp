@@ -8,6 +8,9 @@
 #include <exception>
 
 #include "ParagraphWalker.h"
+#include "WPAttrInterfaces.h"
+#include "WPDocument.h"
+#include "WPEditRecorder.h"
 #include "WPLayoutTypes.h"
 #include "WPPreview.h"
 #include "WPRichText.h"
@@ -16,6 +19,9 @@
 namespace zant {
 
 namespace {
+
+constexpr const char* kDefaultFontName = "times new roman";
+constexpr double kDefaultFontPoints = 12;
 
 int LaidOutLines(const TParagraph& paragraph) {
   const TWPParLayout* layout = ParLayout(paragraph);
@@ -79,6 +85,13 @@ TRichTextDocument::TRichTextDocument(QObject* parent)
     if (previewLayoutDone) previewLayoutDone();
     emit Changed();
   };
+  // A document cleared completely types in the program's default font again.
+  connect(m_editor, &TWPCustomRichText::Cleared, this, [this] {
+    TWPOwnedCharAttrInterface& typing = m_editor->Core().Document().TypingAttributes();
+    typing.Clear();
+    typing.SetFontName(kDefaultFontName);
+    typing.SetFontSize(kDefaultFontPoints);
+  });
   connect(m_editor, &TWPCustomRichText::Changed, this, &IEditorDocument::Changed);
   connect(m_editor, &TWPCustomRichText::SelectionChanged, this, &IEditorDocument::SelectionChanged);
   connect(m_editor, &TWPCustomRichText::ModifiedChanged, this, &IEditorDocument::ModifiedChanged);
@@ -99,6 +112,9 @@ bool TRichTextDocument::LoadFromFile(const QString& path, QString& error) {
   if (!error.isEmpty()) return false;
   bool loaded = false;
   try {
+    // A whole-document load clears the undo history anyway; recording every loaded paragraph costs time that
+    // grows with the square of the document's length.
+    TWPUndoSuspender noUndo(&m_editor->Core().Document());
     loaded = m_editor->LoadFromFile(path, true);
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());

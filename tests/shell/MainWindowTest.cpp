@@ -13,6 +13,8 @@
 
 #include "Commands.h"
 #include "EditorDocument.h"
+#include "RichTextDocument.h"
+#include "WPRichText.h"
 #include "ShellTestSupport.h"
 #include "mainForm.h"
 
@@ -473,4 +475,23 @@ TEST_F(MainWindow, MenusToolbarsAndPanes) {
   EXPECT_FALSE(window.Action("mStatusBar")->isChecked());
   Trigger(window, "mStatusBar");
   EXPECT_TRUE(window.statusBar()->isVisible());
+}
+
+// "Uložit označený text" waits for a selection and writes only the selected text through a save dialog.
+TEST_F(MainWindow, SaveSelectedText) {
+  const QString source = WriteFile(QStringLiteral("vyber.rtf"), kLetter);
+  const QString part = PathOf(QStringLiteral("cast.txt"));
+  TForm1 window(source);
+  EXPECT_FALSE(window.Action("mOznacenyText")->isEnabled());
+  auto& editor = static_cast<TRichTextDocument&>(window.Editor()).RichText();
+  editor.SetSelectionStart(0);
+  editor.SetSelectionLength(5);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window.Action("mOznacenyText")->isEnabled());
+  m_services.Answers = {part};
+  Trigger(window, "mOznacenyText");
+  EXPECT_EQ(m_services.Asked.back().Name, QStringLiteral("odOznaceny"));
+  EXPECT_EQ(ReadFile(part).trimmed(), QByteArray("Dobr\xfd"));
+  EXPECT_EQ(window.DocumentPath(), source);
+  EXPECT_FALSE(window.Editor().Modified());
 }

@@ -9,8 +9,9 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "zant_test_shell";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: widgets and caches of the libraries may outlive any test's scope until the process ends.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 void TShellTest::SetUp() {
