@@ -67,6 +67,7 @@ TForm1::TForm1(const QString& documentPath, std::unique_ptr<IEditorDocument> edi
   CreateMenus();
   CreateToolBars();
   CreateCentralArea();
+  CreateContextMenus();
   CreateStatusBar();
   CreateTray();
   connect(m_editor.get(), &IEditorDocument::Changed, this, &TForm1::DocumentChanged);
@@ -197,6 +198,31 @@ void TForm1::CreateMenus() {
   menuBar()->setCornerWidget(helpBar, Qt::TopRightCorner);
 }
 
+// The editor's context menu and the one it shows over a picture.
+void TForm1::CreateContextMenus() {
+  m_editorMenu = new QMenu(this);
+  m_editorMenu->setObjectName(QStringLiteral("pmhlavni"));
+  AddItems(m_editorMenu, {"mPismo"});
+  AddItems(AddMenu(m_editorMenu, "pmVelikost", "Velikost"),
+           {"pmVelikost10", "pmVelikost12", "pmVelikost14", "pmVelikost15", "pmVelikost16", "pmVelikost18",
+            "pmVelikost20", "pmVelikost22", "pmVelikost24", "pmVelikost26", "pmVelikost28", "pmVelikost30",
+            "pmVelikost35", "pmVelikost40", "pmVelikost50", "pmVelikost60", "pmVelikost72"});
+  AddItems(AddMenu(m_editorMenu, "pmStyl", "Styl"),
+           {"Tucne", "Kurziva", "Podtrzene", "Preskrtnute", "DolniIndex", "HorniIndex"});
+  AddItems(AddMenu(m_editorMenu, "pmZarovnani", "Zarovnání"), {"Vlevo", "Stred", "Vpravo", "DoBLoku"});
+  AddItems(AddMenu(m_editorMenu, "pmRadkovani", "Řádkování"), {"pmRadkovani10", "pmRadkovani15", "pmRadkovani20"});
+  AddItems(m_editorMenu, {"mOdstavec", "pmCislovani"});
+  AddItems(AddMenu(m_editorMenu, "pmVelikostPisma", "Velikost písma"), {"pmZmensitPismo", "pmZvetsitPismo"});
+  AddItems(m_editorMenu, {"mHyperLink", "avlozit"});
+  QWidget* editor = m_editor->Widget();
+  editor->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(editor, &QWidget::customContextMenuRequested, this,
+          [this, editor](const QPoint& at) { m_editorMenu->popup(editor->mapToGlobal(at)); });
+  m_pictureMenu = new QMenu(this);
+  m_pictureMenu->setObjectName(QStringLiteral("pmobrazek"));
+  AddItems(m_pictureMenu, {"mStyl1", "mStyl2", "mStyl3", "mStyl4", "mStyl5", "-", "mPodText"});
+}
+
 QToolBar* TForm1::AddToolBar(const char* objectName, const char* caption, std::initializer_list<const char*> names) {
   QToolBar* bar = addToolBar(QString::fromUtf8(caption));
   bar->setObjectName(QString::fromLatin1(objectName));
@@ -242,6 +268,10 @@ void TForm1::CreateToolBars() {
                                 {"Tucne", "Kurziva", "Podtrzene", "Preskrtnute", "HorniIndex", "DolniIndex", "-",
                                  "Vlevo", "Stred", "Vpravo", "DoBLoku", "-", "Orazky", "cislene", "tbRadkovani", "-",
                                  "cbpismo", "cbbarva"});
+  AddDropDown(format, "tbRadkovani", "pmRadkovaniTlacitko",
+              {"mRadkovani10", "mRadkovani15", "mRadkovani20", "mRadkovani25", "mRadkovani30", "-", "mRadkovaniDalsi"});
+  AddDropDown(format, "cbpismo", "pmBarvaPisma", {"cbpismoAuto", "-", "cbpismoDalsi"});
+  AddDropDown(format, "cbbarva", "pmBarvaPozadi", {"cbbarvaAuto", "-", "cbbarvaDalsi"});
   CreateFormatBoxes(format);
   AddToolBar("ohrani", "Ohraničení",
              {"DolniOznaceni", "LevyOznaceni", "PravyOznaceni", "HorniOznaceni", "ZadneOznaceni", "VsechnoOznaceni"});

@@ -90,6 +90,7 @@ class TForm1 : public QMainWindow {
   void AddDropDown(QToolBar* bar, const char* buttonAction, const char* menuName,
                    std::initializer_list<const char*> names);
   void CreateFormatBoxes(QToolBar* bar);
+  void CreateContextMenus();
   void CreateCentralArea();
   QWidget* CreateFavouritesPage();
   QWidget* CreatePreviewPage();
@@ -130,6 +131,8 @@ class TForm1 : public QMainWindow {
   QLabel* m_panels[5] = {};
   QMenu* m_statusMenu = nullptr;
   QMenu* m_toolBarMenu = nullptr;
+  QMenu* m_editorMenu = nullptr;
+  QMenu* m_pictureMenu = nullptr;
   QSystemTrayIcon* m_tray = nullptr;
   std::map<QString, QToolBar*> m_toolBars;
 
