@@ -21,6 +21,9 @@ int Fail(const std::string& message) {
 
 // The first page as the window shows it, grabbed from the window after it is painted.
 int WriteFirstPage(TWPRichText& editor, const QString& output) {
+  // Pages as printed: without the screen's own marks (greyed headers, section marks).
+  editor.SetViewOptions(editor.ViewOptions() | ViewBit(TWPViewOption::wpDontGrayHeaderFooterInLayout) |
+                        ViewBit(TWPViewOption::wpDontDrawSectionMarker));
   editor.show();
   editor.ReformatNow();
   const auto& first = editor.Core().Arrangement().Pages();

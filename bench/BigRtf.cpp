@@ -35,4 +35,9 @@ const std::string& BigRtfDocument() {
   return data;
 }
 
+std::string BigRtfFile() {
+  if (BigRtfDocument().empty()) return std::string();
+  return (std::filesystem::path(ZANT_BENCH_OUT_DIR) / "big.rtf").string();
+}
+
 }  // namespace zant

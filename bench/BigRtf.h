@@ -7,5 +7,7 @@ namespace zant {
 
 // The bytes of the 9000-page generated document, or empty when it cannot be generated.
 const std::string& BigRtfDocument();
+// The file holding it (made on first use); empty when it cannot be generated.
+std::string BigRtfFile();
 
 }  // namespace zant

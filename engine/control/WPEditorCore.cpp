@@ -114,7 +114,9 @@ void TWPEditorCore::SetLastFileName(const std::string& name) {
 
 void TWPEditorCore::DocumentNotification(TWPRTFDataCollection&, int code, const TWPNotifyArgs& args) {
   if (m_destroying) return;
-  if ((code == wpnRepaint || code == wpnSelectionChanged) && OnContentChanged) OnContentChanged();
+  const bool contentOrDisplay = code == wpnRepaint || code == wpnSelectionChanged || code == wpnReformat ||
+                                code == kNotifyReformatAlso || code == wpnReformatWindow;
+  if (contentOrDisplay && OnContentChanged) OnContentChanged();
   switch (code) {
     case wpnRepaint:
       m_updates.Request(wpurRepaint);
@@ -137,7 +139,6 @@ void TWPEditorCore::DocumentNotification(TWPRTFDataCollection&, int code, const 
         SetModified(true);
         if (OnChange) OnChange();
       }
-      if (OnContentChanged) OnContentChanged();
       m_updates.Request(wpurPartialReformat);
       break;
     case wpnCursorMoved:

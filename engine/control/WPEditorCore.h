@@ -142,6 +142,9 @@ class TWPEditorCore : public IWPDocumentListener {
   // The whole document as 8-bit plain text in its code page.
   std::string PlainText();
   int CodePage() const { return m_codePage; }
+  void SetCodePage(int codePage) { m_codePage = codePage; }
+  // Czech text: 8-bit plain text is written in the Central European code page.
+  static constexpr int kDefaultCodePage = 1250;
   // The paragraphs of the active text, and their text joined by CR LF.
   std::vector<std::u16string> TextLines();
   std::u16string TextLinesText();
@@ -264,7 +267,7 @@ class TWPEditorCore : public IWPDocumentListener {
   bool m_modified = false;
   bool m_readonly = false;
   std::string m_lastFileName;
-  int m_codePage = 1252;
+  int m_codePage = kDefaultCodePage;
   int m_quiet = 0;  // notifications of the core's own loading and clearing do not mark the document modified
   bool m_mustReformat = true;
   bool m_destroying = false;

@@ -97,7 +97,9 @@ bool TWPEditorCore::SelectLine() { return Cursor().SelectLine(); }
 
 bool TWPEditorCore::Undo() {
   if (!EditingAllowed() || !CanUndo()) return false;
-  const bool done = m_undoLink->Undo();
+  // The stack's own result tells whether more steps remain; a step was taken when one was there.
+  m_undoLink->Undo();
+  const bool done = true;
   if (done) {
     m_mustReformat = true;
     m_document.Notify(wpnReformat);
@@ -109,7 +111,8 @@ bool TWPEditorCore::Undo() {
 
 bool TWPEditorCore::Redo() {
   if (!EditingAllowed() || !CanRedo()) return false;
-  const bool done = m_undoLink->Redo();
+  m_undoLink->Redo();
+  const bool done = true;
   if (done) {
     m_mustReformat = true;
     m_document.Notify(wpnReformat);

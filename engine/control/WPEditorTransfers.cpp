@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "WPEditRecorder.h"
 #include "WPEditorCore.h"
 #include "WPIo.h"
 #include "WPStreams.h"
@@ -46,6 +47,23 @@ struct TQuiet {
   int& Counter;
   explicit TQuiet(int& counter) : Counter(counter) { ++Counter; }
   ~TQuiet() { --Counter; }
+};
+
+// Takes the layout engine off the document's listeners for a scope and puts it back before the editor, in
+// the order they were added (the engine marks its work before the editor runs it).
+struct TListenersAside {
+  TWPRTFDataCollection& Document;
+  IWPDocumentListener& Engine;
+  IWPDocumentListener& Editor;
+  TListenersAside(TWPRTFDataCollection& document, IWPDocumentListener& engine, IWPDocumentListener& editor)
+      : Document(document), Engine(engine), Editor(editor) {
+    Document.RemoveListener(&Engine);
+  }
+  ~TListenersAside() {
+    Document.RemoveListener(&Editor);
+    Document.AddListener(&Engine);
+    Document.AddListener(&Editor);
+  }
 };
 
 }  // namespace
@@ -98,7 +116,14 @@ bool TWPEditorCore::LoadStream(TWPStream& stream, const std::string& fileName, b
   bool loaded = false;
   {
     TWPCoreUpdateGuard guard(*this);
-    loaded = LoadFromStream(m_document, stream, params);
+    // Loading is not an undo step: the reader's edits are not recorded, and the history ends here.
+    TWPUndoSuspender suspend(&m_document);
+    {
+      // The reader's notifications per paragraph are not laid out one by one: the whole text is, afterwards.
+      TListenersAside aside(m_document, *m_engine, *this);
+      loaded = LoadFromStream(m_document, stream, params);
+    }
+    m_undoLink->ClearUndo();
     m_document.CheckHasBody();
     if (replace || clearFirst) {
       m_document.SetActiveText(m_document.Body());

@@ -7,6 +7,7 @@
 
 #include "WPAttrCodes.h"
 #include "WPAttrInterfaces.h"
+#include "WPPageList.h"
 #include "WPParagraphCommands.h"
 #include "WPPreview.h"
 #include "WPSaveDialogRules.h"
@@ -30,6 +31,39 @@ TWPCustomRichText::TWPCustomRichText(QWidget* parent) : TWPCustomRtfEdit(parent)
   TWPCommandHost& host = core.Dispatcher().Host;
   host.FindDialog = [this] { ShowFindDialog(); };
   host.ReplaceDialog = [this] { ShowReplaceDialog(); };
+  m_find = std::make_unique<TWPFindReplace>(core, nullptr);
+  PaperDefinitions.AddBuiltIn();
+}
+
+void TWPCustomRichText::SetDialogs(IWPEditorDialogs* dialogs) {
+  m_dialogs = dialogs;
+  m_find = std::make_unique<TWPFindReplace>(*m_core, dialogs);
+}
+
+bool TWPCustomRichText::PrintPages(const QString& pageList, int pageSides) {
+  if (m_printing) throw EWPEngineError("Illegal Recursion in PrintPages()!");
+  m_printing = true;
+  const bool wordWrap = m_core->WordWrap();
+  TCharacterAttr& marker = Document().InsertPointAttr();
+  const bool markerHidden = marker.Hidden();
+  // Pages are printed as laid out for pages; the settings come back on every path.
+  struct TRestore {
+    TWPCustomRichText& Editor;
+    bool WordWrap;
+    bool MarkerHidden;
+    ~TRestore() {
+      Editor.Document().InsertPointAttr().SetHidden(MarkerHidden);
+      if (WordWrap) Editor.Core().SetWordWrap(true);
+      Editor.m_printing = false;
+    }
+  } restore{*this, wordWrap, markerHidden};
+  if (wordWrap) m_core->SetWordWrap(false);
+  if (HideFieldMarkersWhenPrinting) marker.SetHidden(true);
+  m_core->ReformatNow();
+  const std::vector<int> pages = pageList.trimmed().isEmpty() ? PagesBySides(m_core->PageCount(), pageSides)
+                                                              : ParsePageList(pageList.toStdString());
+  if (pages.empty()) return false;
+  return OnPrintPages ? OnPrintPages(*this, pages) : false;
 }
 
 TWPCustomRichText::~TWPCustomRichText() {

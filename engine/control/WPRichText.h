@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+#include <memory>
+
 #include "WPDialogService.h"
 #include "WPDispatcher.h"
+#include "WPFindReplace.h"
+#include "WPPaperDefinitions.h"
 #include "WPRtfEdit.h"
 
 namespace zant {
@@ -70,7 +75,7 @@ class TWPCustomRichText : public TWPCustomRtfEdit {
   bool Command(int group, int number, int state = kCommandDown) { return Dispatcher().Execute(group, number, state); }
 
   // Dialogs (through the installed service; nothing happens without one).
-  void SetDialogs(IWPEditorDialogs* dialogs) { m_dialogs = dialogs; }
+  void SetDialogs(IWPEditorDialogs* dialogs);
   IWPEditorDialogs* Dialogs() const { return m_dialogs; }
   bool ShowFontDialog();
   void ShowFindDialog();
@@ -79,6 +84,16 @@ class TWPCustomRichText : public TWPCustomRtfEdit {
   QString LastPictureFolder;
   static constexpr const char* kPictureFilter =
       "Graphic Files (*.BMP,*.WMF,*.JPG)|*.BMP;*.WMF;*.EMF;*.JPG;*.JPEG";
+
+  // The find and replace steps the dialogs' buttons run.
+  TWPFindReplace& FindReplace() { return *m_find; }
+
+  // Prints the pages of a list such as "3-1, 5" (all, odd or even pages without one) in one job through
+  // OnPrintPages, the printing layer. A bad list raises EWPConvertError after the settings are restored.
+  bool PrintPages(const QString& pageList = QString(), int pageSides = 0);
+  std::function<bool(TWPCustomRichText& editor, const std::vector<int>& pages)> OnPrintPages;
+  bool HideFieldMarkersWhenPrinting = false;
+  TWPPaperDefinitionCollection PaperDefinitions;
 
   // The page preview bound to this editor, if any.
   TWPPreview* Preview() const { return m_preview; }
@@ -103,6 +118,8 @@ class TWPCustomRichText : public TWPCustomRtfEdit {
 
   IWPEditorDialogs* m_dialogs = nullptr;
   TWPPreview* m_preview = nullptr;
+  std::unique_ptr<TWPFindReplace> m_find;
+  bool m_printing = false;
 };
 
 class TWPRichText : public TWPCustomRichText {

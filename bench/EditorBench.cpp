@@ -1,0 +1,161 @@
+// The editor component on the generated 20 MB document (offscreen): from LoadFromFile to the first page
+// painted, repainting one visible page at 100 % and 200 %, scrolling page by page, a zoom step, and typing.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+#include <memory>
+
+#include "BigRtf.h"
+#include "WPRichText.h"
+
+namespace {
+
+using namespace zant;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "zant-bench-editor";
+  static char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static QApplication app(argc, argv);
+  return app;
+}
+
+// Paints what the window shows into a picture of its size (what a paint event does).
+void PaintView(TWPRichText& editor, QImage& target) {
+  QPainter painter(&target);
+  editor.PaintDesktopRegion(painter, QRect(editor.Core().ScrollX(), editor.Core().ScrollY(), target.width(),
+                                           target.height()));
+}
+
+struct TLoaded {
+  std::unique_ptr<TWPRichText> Editor;
+  QImage Target{900, 1200, QImage::Format_RGB32};
+};
+
+// One editor with the big document, shared by the benchmarks that do not load.
+TLoaded* Shared() {
+  static std::unique_ptr<TLoaded> loaded = [] {
+    App();
+    auto result = std::make_unique<TLoaded>();
+    const std::string file = BigRtfFile();
+    if (file.empty()) return std::unique_ptr<TLoaded>();
+    result->Editor = std::make_unique<TWPRichText>();
+    result->Editor->resize(900, 1200);
+    result->Editor->Core().SetViewportSize(900, 1200);
+    result->Editor->LoadFromFile(QString::fromStdString(file));
+    result->Editor->ReformatNow();
+    return result;
+  }();
+  return loaded.get();
+}
+
+void BM_LoadToFirstPagePainted(benchmark::State& state) {
+  App();
+  const std::string file = BigRtfFile();
+  if (file.empty()) {
+    state.SkipWithError("cannot generate big.rtf (python3 and the shared tools are needed)");
+    return;
+  }
+  QImage target(900, 1200, QImage::Format_RGB32);
+  int pages = 0;
+  for (auto _ : state) {
+    TWPRichText editor;
+    editor.resize(900, 1200);
+    editor.Core().SetViewportSize(900, 1200);
+    editor.LoadFromFile(QString::fromStdString(file));
+    editor.ReformatNow();
+    PaintView(editor, target);
+    pages = editor.PageCount();
+  }
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_LoadToFirstPagePainted)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_RepaintVisiblePage(benchmark::State& state) {
+  TLoaded* loaded = Shared();
+  if (loaded == nullptr) {
+    state.SkipWithError("cannot generate big.rtf");
+    return;
+  }
+  TWPRichText& editor = *loaded->Editor;
+  editor.SetZooming(static_cast<int>(state.range(0)));
+  editor.ReformatNow();
+  editor.SetPageNumber(10);
+  const int layouts = editor.Core().LayoutCount();
+  for (auto _ : state) PaintView(editor, loaded->Target);
+  state.counters["layouts"] = editor.Core().LayoutCount() - layouts;
+  editor.SetZooming(100);
+  editor.ReformatNow();
+}
+BENCHMARK(BM_RepaintVisiblePage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollOnePageDown(benchmark::State& state) {
+  TLoaded* loaded = Shared();
+  if (loaded == nullptr) {
+    state.SkipWithError("cannot generate big.rtf");
+    return;
+  }
+  TWPRichText& editor = *loaded->Editor;
+  int page = 0;
+  for (auto _ : state) {
+    editor.SetPageNumber(page = (page + 1) % 100);
+    PaintView(editor, loaded->Target);
+  }
+}
+BENCHMARK(BM_ScrollOnePageDown)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_ZoomStep(benchmark::State& state) {
+  TLoaded* loaded = Shared();
+  if (loaded == nullptr) {
+    state.SkipWithError("cannot generate big.rtf");
+    return;
+  }
+  TWPRichText& editor = *loaded->Editor;
+  const int layouts = editor.Core().LayoutCount();
+  bool in = true;
+  for (auto _ : state) {
+    in ? editor.ZoomIn() : editor.ZoomOut();
+    in = !in;
+    editor.ReformatNow();
+    PaintView(editor, loaded->Target);
+  }
+  // No zoom step lays the document out again.
+  state.counters["layouts"] = editor.Core().LayoutCount() - layouts;
+}
+BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
+
+void BM_TypeOnPageOne(benchmark::State& state) {
+  TLoaded* loaded = Shared();
+  if (loaded == nullptr) {
+    state.SkipWithError("cannot generate big.rtf");
+    return;
+  }
+  TWPRichText& editor = *loaded->Editor;
+  editor.SetPageNumber(0);
+  TWPRTFDataCursor& cursor = editor.Cursor();
+  TParagraph* first = editor.Document().Body()->FirstPar();
+  while (first != nullptr && (first->IsTable() || first->CharCount() < 10)) first = first->NextPar();
+  if (first == nullptr) {
+    state.SkipWithError("no paragraph to type into");
+    return;
+  }
+  cursor.GotoPosition(first, 5);
+  for (auto _ : state) {
+    editor.InsertText("x");
+    editor.ReformatNow();
+    PaintView(editor, loaded->Target);
+    cursor.Backspace();
+    editor.ReformatNow();
+    PaintView(editor, loaded->Target);
+  }
+}
+BENCHMARK(BM_TypeOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
