@@ -86,12 +86,8 @@ TRichTextDocument::TRichTextDocument(QObject* parent)
     emit Changed();
   };
   // A document cleared completely types in the program's default font again.
-  connect(m_editor, &TWPCustomRichText::Cleared, this, [this] {
-    TWPOwnedCharAttrInterface& typing = m_editor->Core().Document().TypingAttributes();
-    typing.Clear();
-    typing.SetFontName(kDefaultFontName);
-    typing.SetFontSize(kDefaultFontPoints);
-  });
+  connect(m_editor, &TWPCustomRichText::Cleared, this, &TRichTextDocument::ResetTypingAttributes);
+  ResetTypingAttributes();
   connect(m_editor, &TWPCustomRichText::Changed, this, &IEditorDocument::Changed);
   connect(m_editor, &TWPCustomRichText::SelectionChanged, this, &IEditorDocument::SelectionChanged);
   connect(m_editor, &TWPCustomRichText::ModifiedChanged, this, &IEditorDocument::ModifiedChanged);
@@ -101,6 +97,13 @@ TRichTextDocument::~TRichTextDocument() {
   // Widgets not taken into a window are ours to free; the preview first, it refers to the editor.
   if (m_preview->parent() == nullptr) delete m_preview;
   if (m_editor->parent() == nullptr) delete m_editor;
+}
+
+void TRichTextDocument::ResetTypingAttributes() {
+  TWPOwnedCharAttrInterface& typing = m_editor->Core().Document().TypingAttributes();
+  typing.Clear();
+  typing.SetFontName(kDefaultFontName);
+  typing.SetFontSize(kDefaultFontPoints);
 }
 
 QWidget* TRichTextDocument::Widget() { return m_editor; }

@@ -37,6 +37,8 @@ class TRichTextDocument : public IEditorDocument {
   std::unique_ptr<IParagraphWalker> WalkParagraphs() const override;
 
  private:
+  void ResetTypingAttributes();
+
   TWPRichText* m_editor;
   TWPPreview* m_preview;
 };

@@ -75,7 +75,7 @@ TForm1::TForm1(const QString& documentPath, std::unique_ptr<IEditorDocument> edi
   connect(m_editor.get(), &IEditorDocument::ModifiedChanged, this, &TForm1::ModifiedChanged);
   connect(&m_counts, &TCountsUpdater::Ready, this, &TForm1::ShowCounts);
   connect(&m_autosave, &QTimer::timeout, this, &TForm1::tUkladaniTimer);
-  SetAutosaveMinutes(kDefaultAutosaveMinutes);
+  SetAutosaveMinutes(StoredAutosaveMinutes());
   RestoreState();
   FormCreate(documentPath);
 }

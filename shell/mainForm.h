@@ -79,6 +79,7 @@ class TForm1 : public QMainWindow {
 
  private:
   void FormCreate(const QString& documentPath);
+  static int StoredAutosaveMinutes();
   bool FormCloseQuery();
   void FormClose();
   void CreateActions();
@@ -110,6 +111,7 @@ class TForm1 : public QMainWindow {
   bool SaveDocumentTo(const QString& path);
   bool SaveWithDialog();
   bool OpenFile(const QString& path, QString& error);
+  bool AskAndOpen(bool saveAs, const char* dialog, const char* filter);
   QString OpenDialog(const char* name, const char* filter);
   void ReportOpenFailure(const QString& path, const QString& error);
   void ReportSaveFailure(const QString& path, const QString& error);

@@ -101,46 +101,36 @@ void TForm1::mNovyClick() {
   m_editor->SetModified(false);
 }
 
-void TForm1::mOtevritClick() {
-  const bool wasModified = m_editor->Modified();
-  if (AskToSave(kSavePrompt + m_editor->LastFileName(), true) == TSaveAnswer::Stop) return;
-  const QString chosen = OpenDialog("OpenDialog1", kFilterOpen);
-  if (chosen.isEmpty()) return;
+// The shared road of the open commands: the save prompt, the open dialog, the load. True when a file was
+// opened; a file that cannot be read is reported and leaves everything as it was.
+bool TForm1::AskAndOpen(bool saveAs, const char* dialog, const char* filter) {
+  if (AskToSave(kSavePrompt + m_editor->LastFileName(), saveAs) == TSaveAnswer::Stop) return false;
+  const QString chosen = OpenDialog(dialog, filter);
+  if (chosen.isEmpty()) return false;
   QString error;
   if (!OpenFile(chosen, error)) {
     ReportOpenFailure(chosen, error);
-    return;
+    return false;
   }
-  const QString name = m_editor->LastFileName();
-  SetCaption(Caption(QStringLiteral(" "), name, wasModified ? QString() : QStringLiteral(" ")));
-  m_documentPath = name;
+  m_documentPath = m_editor->LastFileName();
+  return true;
+}
+
+void TForm1::mOtevritClick() {
+  const bool wasModified = m_editor->Modified();
+  if (!AskAndOpen(true, "OpenDialog1", kFilterOpen)) return;
+  SetCaption(Caption(QStringLiteral(" "), m_documentPath, wasModified ? QString() : QStringLiteral(" ")));
 }
 
 void TForm1::JenProCteniClick() {
-  if (AskToSave(kSavePrompt + m_editor->LastFileName(), false) == TSaveAnswer::Stop) return;
-  const QString chosen = OpenDialog("LoadWithDialog", kFilterEditorOpen);
-  if (chosen.isEmpty()) return;
-  QString error;
-  if (!OpenFile(chosen, error)) {
-    ReportOpenFailure(chosen, error);
-    return;
-  }
-  m_documentPath = m_editor->LastFileName();
+  if (!AskAndOpen(false, "LoadWithDialog", kFilterEditorOpen)) return;
   m_readOnlySuffix = kReadOnlySuffix;
   SetCaption(Caption(QStringLiteral(" "), m_documentPath, QString()) + kReadOnlySuffix);
   m_editor->SetReadonly(true);
 }
 
 void TForm1::Otevtskonvertorem1Click() {
-  if (AskToSave(kSavePrompt + m_editor->LastFileName(), false) == TSaveAnswer::Stop) return;
-  const QString chosen = OpenDialog("LoadWithDialog", kFilterEditorOpen);
-  if (chosen.isEmpty()) return;
-  QString error;
-  if (!OpenFile(chosen, error)) {
-    ReportOpenFailure(chosen, error);
-    return;
-  }
-  m_documentPath = m_editor->LastFileName();
+  if (!AskAndOpen(false, "LoadWithDialog", kFilterEditorOpen)) return;
   SetCaption(Caption(QString(), m_documentPath, QString()));
 }
 

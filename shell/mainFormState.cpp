@@ -33,6 +33,13 @@ const char* const kCountLabels[4] = {"Počet znaků: ", "Počet řádku: ", "Po�
 
 }  // namespace
 
+// The settings window keeps the autosave interval, in minutes, in "nastav.dat"; 10 until it is set.
+int TForm1::StoredAutosaveMinutes() {
+  const TIniFile settings(SettingsFilePath(QStringLiteral("nastav.dat")));
+  const int minutes = settings.ReadInteger(QStringLiteral("nastaveni"), QStringLiteral("UkladaniCas"), kDefaultAutosaveMinutes);
+  return minutes >= 0 ? minutes : kDefaultAutosaveMinutes;
+}
+
 void TForm1::FormCreate(const QString& documentPath) {
   LocalizeResStrings(kLocalizeTable, 7);
   SetCaption(QStringLiteral("ZANT Editor"));

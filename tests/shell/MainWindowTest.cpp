@@ -12,6 +12,7 @@
 #include <set>
 
 #include "Commands.h"
+#include "IniFile.h"
 #include "EditorDocument.h"
 #include "RichTextDocument.h"
 #include "WPRichText.h"
@@ -494,4 +495,28 @@ TEST_F(MainWindow, SaveSelectedText) {
   EXPECT_EQ(ReadFile(part).trimmed(), QByteArray("Dobr\xfd"));
   EXPECT_EQ(window.DocumentPath(), source);
   EXPECT_FALSE(window.Editor().Modified());
+}
+
+// The autosave interval comes from the settings file when the settings window has stored one.
+TEST_F(MainWindow, AutosaveIntervalFromTheSettings) {
+  const QString settings = SettingsFilePath(QStringLiteral("nastav.dat"));
+  struct Case {
+    const char* name;
+    const char* stored;  // null: no file
+    int interval;        // 0: autosave off
+  };
+  const Case cases[] = {{"no settings file", nullptr, 10 * 60000}, {"one minute", "1", 60000}, {"switched off", "0", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(settings);
+    if (c.stored != nullptr) {
+      TIniFile ini(settings);
+      ini.WriteString(QStringLiteral("nastaveni"), QStringLiteral("UkladaniCas"), QString::fromLatin1(c.stored));
+      ASSERT_TRUE(ini.UpdateFile());
+    }
+    TForm1 window;
+    EXPECT_EQ(window.AutosaveTimer().isActive(), c.interval > 0);
+    if (c.interval > 0) EXPECT_EQ(window.AutosaveTimer().interval(), c.interval);
+  }
+  QFile::remove(settings);
 }
