@@ -25,7 +25,7 @@ const TCommandRow kCommands[] = {
     {"Suritmiparametry2", "S určitými parametry", nullptr, nullptr, nullptr, nullptr, L},
     {"mUlozit", "Uložit", nullptr, "Ctrl+S", "document-save", &F::mUlozitClick, 0},
     {"mUlozitJako", "Uložit jako", nullptr, nullptr, "document-save-as", &F::mUlozitJakoClick, 0},
-    {"jakoHTML1", "Jako HTML", nullptr, nullptr, nullptr, nullptr, L},
+    {"jakoHTML1", "Jako HTML", nullptr, nullptr, nullptr, &F::jakoHTML1Click, kNeedsHtmlWriter},
     {"JakoPDF1", "Jako PDF", nullptr, nullptr, nullptr, nullptr, L},
     {"mOznacenyText", "Uložit označený text", nullptr, nullptr, nullptr, &F::mOznacenyTextClick, kNeedsSelection},
     {"DisketaA", "Disketa", nullptr, nullptr, nullptr, nullptr, L},
@@ -227,6 +227,7 @@ const TCommandRow kCommands[] = {
     {"Ukonit1", "Konec", nullptr, nullptr, nullptr, &F::Ukonit1Click, 0},
     {"Skrt1", "Skrýt", nullptr, nullptr, nullptr, &F::Skrt1Click, 0},
     // Favourites
+    {"Otevtskonvertorem2", "Otevřít s konvertorem", nullptr, nullptr, nullptr, nullptr, L},
     {"Button3", "Přidat", nullptr, nullptr, nullptr, &F::Button3Click, 0},
     {"bsmazat", "Smazat", nullptr, nullptr, nullptr, &F::bsmazatClick, 0},
     {"Button4", "Otevřít", nullptr, nullptr, nullptr, &F::Button4Click, 0},

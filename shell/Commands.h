@@ -13,6 +13,7 @@ constexpr unsigned kCheckable = 1u << 0;
 constexpr unsigned kChecked = 1u << 1;       // ticked at start
 constexpr unsigned kNeedsSelection = 1u << 2;  // enabled only while text is selected
 constexpr unsigned kLater = 1u << 3;         // the command is not available yet: disabled, the hint says so
+constexpr unsigned kNeedsHtmlWriter = 1u << 4;  // available once the engine has an HTML writer
 
 struct TCommandRow {
   const char* Name;      // object name of the action

@@ -22,6 +22,7 @@
 #include "AppInfo.h"
 #include "Commands.h"
 #include "RichTextDocument.h"
+#include "WPIo.h"
 #include "MessageBoxes.h"
 
 namespace zant {
@@ -91,8 +92,10 @@ void TForm1::CreateActions() {
   for (const TCommandRow& row : CommandTable()) {
     auto* action = new QAction(QString::fromUtf8(row.Caption), this);
     action->setObjectName(QString::fromLatin1(row.Name));
+    unsigned flags = row.Flags;
+    if ((flags & kNeedsHtmlWriter) && FindWriterClass("HTML", std::string()) == nullptr) flags |= kLater;
     QString hint = QString::fromUtf8(row.Hint != nullptr ? row.Hint : row.Caption).trimmed();
-    if (row.Flags & kLater) hint += QString::fromUtf8(kLaterHint);
+    if (flags & kLater) hint += QString::fromUtf8(kLaterHint);
     action->setToolTip(hint);
     action->setStatusTip(hint);
     if (row.Shortcut != nullptr) action->setShortcut(QKeySequence(QString::fromLatin1(row.Shortcut)));
@@ -100,7 +103,7 @@ void TForm1::CreateActions() {
     action->setIconVisibleInMenu(false);
     action->setCheckable(row.Flags & kCheckable);
     action->setChecked(row.Flags & kChecked);
-    action->setEnabled((row.Flags & (kLater | kNeedsSelection)) == 0);
+    action->setEnabled((flags & (kLater | kNeedsSelection)) == 0);
     if (row.Handler != nullptr) {
       const auto handler = row.Handler;
       connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
@@ -325,6 +328,8 @@ QWidget* TForm1::CreateFavouritesPage() {
   m_favourites = new QListWidget(page);
   m_favourites->setObjectName(QStringLiteral("ListBox1"));
   connect(m_favourites, &QListWidget::itemDoubleClicked, this, [this] { Button4Click(); });
+  m_favourites->setContextMenuPolicy(Qt::ActionsContextMenu);
+  m_favourites->addAction(Action("Otevtskonvertorem2"));
   layout->addWidget(m_favourites, 1);
   auto* buttons = new QHBoxLayout();
   for (const char* name : {"Button3", "bsmazat", "Button4"}) {

@@ -59,6 +59,7 @@ class TForm1 : public QMainWindow {
   void Otevtskonvertorem1Click();
   void mUlozitClick();
   void mUlozitJakoClick();
+  void jakoHTML1Click();
   void mOznacenyTextClick();
   void Button3Click();   // favourites: Přidat
   void bsmazatClick();   // favourites: Smazat

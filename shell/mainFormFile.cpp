@@ -150,6 +150,20 @@ void TForm1::mUlozitJakoClick() {
   SetCaption(Caption(QStringLiteral(" "), m_documentPath, QString()));
 }
 
+// Saves a copy as HTML. The document keeps its name, so Uložit writes to it as before, and it stays modified:
+// its changes are not in its own file yet.
+void TForm1::jakoHTML1Click() {
+  TFileDialogRequest request{QStringLiteral("sdhtml"), QString::fromUtf8(kFilterHtml), QStringLiteral("1"), QString()};
+  const QString chosen = Services().SaveFileName(this, request);
+  if (chosen.isEmpty()) return;
+  QString error;
+  if (!m_editor->SaveToFile(chosen, error)) {
+    ReportSaveFailure(chosen, error);
+    return;
+  }
+  SetCaption(Caption(QString(), chosen, QString()));
+}
+
 void TForm1::mOznacenyTextClick() {
   if (!m_editor->HasSelection()) return;
   TFileDialogRequest request{QStringLiteral("odOznaceny"), QString::fromUtf8(kFilterSave), QStringLiteral("1"),
