@@ -167,6 +167,8 @@ class TWPEditorCore : public IWPDocumentListener {
   void SetSelectionLength(int length);
   void SelectAll();
   bool SelectLine();
+  // The next edit starts an undo step of its own (the cursor was moved or the selection changed).
+  void UndoBreak();
   bool Undo();
   bool Redo();
   bool CanUndo() const { return m_undoLink != nullptr && m_undoLink->CanUndo(); }

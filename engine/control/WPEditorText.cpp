@@ -58,6 +58,8 @@ bool TWPEditorCore::InsertText(std::u16string_view text) {
   if (changed) {
     SetModified(true);
     if (OnChange) OnChange();
+    // Typing moves the cursor without telling: the caret follows after the layout.
+    m_updates.Request(wpurCursor);
   }
   return changed;
 }
@@ -75,6 +77,7 @@ int TWPEditorCore::SelectionStart() {
 }
 
 void TWPEditorCore::SetSelectionStart(int position) {
+  UndoBreak();
   Cursor().HideSelection();
   Cursor().GotoAbsolutePos(std::max(position, 0));
 }
@@ -82,6 +85,7 @@ void TWPEditorCore::SetSelectionStart(int position) {
 int TWPEditorCore::SelectionLength() { return Cursor().SelectionExists(true) ? Cursor().SelLength() : 0; }
 
 void TWPEditorCore::SetSelectionLength(int length) {
+  UndoBreak();
   const int start = SelectionStart();
   if (length <= 0) {
     Cursor().HideSelection();
@@ -91,7 +95,12 @@ void TWPEditorCore::SetSelectionLength(int length) {
   Cursor().SelectRange(start, length);
 }
 
-void TWPEditorCore::SelectAll() { Cursor().SelectAll(); }
+void TWPEditorCore::SelectAll() {
+  UndoBreak();
+  Cursor().SelectAll();
+}
+
+void TWPEditorCore::UndoBreak() { m_undoStack.SetBreak(); }
 
 bool TWPEditorCore::SelectLine() { return Cursor().SelectLine(); }
 

@@ -124,6 +124,7 @@ bool TWPKeyboard::Run(const TWPKeyRow& row) {
   if (changed) {
     m_core.SetModified(true);
     if (m_core.OnChange) m_core.OnChange();
+    m_core.Updates().Request(wpurCursor);
   }
   return true;
 }
@@ -183,6 +184,7 @@ bool TWPKeyboard::MoveCursor(TWPMovement movement) {
 
 bool TWPKeyboard::Move(TWPMovement movement, bool extend) {
   TWPRTFDataCursor& cursor = m_core.Cursor();
+  m_core.UndoBreak();
   const bool hadSelection = cursor.SelectionExists();
   const TWPPosition anchor = hadSelection ? cursor.Anchor() : cursor.Position();
   if (!extend && hadSelection) cursor.HideSelection();

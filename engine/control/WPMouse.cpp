@@ -15,6 +15,7 @@ bool TWPMouse::PlaceAt(int x, int y, bool extend) {
   TWPPointPosition hit;
   if (!m_core.PositionAtDesktop(x, y, hit) || hit.Paragraph == nullptr) return false;
   TWPRTFDataCursor& cursor = m_core.Cursor();
+  m_core.UndoBreak();
   if (!extend) {
     const bool had = cursor.SelectionExists();
     cursor.HideSelection();

@@ -1,0 +1,166 @@
+// Keys and mouse of the editor window: typed text (including composed and AltGr characters), the editing
+// and movement keys with Shift selection, Ctrl shortcuts, clicks and drags, the wheel, and the caret.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "EditorTestSupport.h"
+#include "WPRichText.h"
+
+namespace zant::test {
+namespace {
+
+void Settle() {
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  } while (timer.elapsed() < 30);
+}
+
+class EditorInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    editor.resize(800, 600);
+    editor.show();
+    editor.activateWindow();
+    editor.setFocus();
+    Settle();
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&editor, &press);
+    Settle();
+  }
+  QString Text() { return editor.TextLines().join("|"); }
+  // The desktop point of the caret, in window coordinates.
+  QPoint CaretPoint() {
+    TWPRect caret;
+    EXPECT_TRUE(editor.Core().CaretRect(caret));
+    return QPoint(caret.Left - editor.Core().ScrollX(), (caret.Top + caret.Bottom) / 2 - editor.Core().ScrollY());
+  }
+  void Mouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, at, editor.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, modifiers);
+    QApplication::sendEvent(editor.viewport(), &event);
+    Settle();
+  }
+
+  TWPRichText editor;
+};
+
+TEST_F(EditorInput, TypesTextOfKeysAndInputMethods) {
+  Key(Qt::Key_P, Qt::NoModifier, "P");
+  Key(Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("ř"));
+  // AltGr arrives as Ctrl+Alt and still types its character.
+  Key(Qt::Key_At, Qt::ControlModifier | Qt::AltModifier, "@");
+  QInputMethodEvent composed;
+  composed.setCommitString(QString::fromUtf8("íšě"));
+  QApplication::sendEvent(&editor, &composed);
+  Settle();
+  EXPECT_EQ(Text(), QString::fromUtf8("Př@íšě"));
+  // Ctrl with a letter is a shortcut, not text.
+  Key(Qt::Key_B, Qt::ControlModifier, "\x02");
+  EXPECT_EQ(Text(), QString::fromUtf8("Př@íšě"));
+  EXPECT_TRUE(editor.Modified());
+}
+
+TEST_F(EditorInput, EditingKeysAndShiftSelection) {
+  editor.InsertText("abcdef");
+  Settle();
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(editor.SelectedText(), "de");
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(Text(), "abcf");
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Text(), "abf");
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Text(), "ab|f");
+  Key(Qt::Key_Home, Qt::ControlModifier);
+  Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(editor.SelectedText(), "ab\rf");
+  Key(Qt::Key_Right);
+  EXPECT_EQ(editor.SelectedText(), "");
+  Key(Qt::Key_Up);
+  Key(Qt::Key_End, Qt::ShiftModifier);
+  Key(Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(editor.SelectionStart(), 0);
+}
+
+TEST_F(EditorInput, ControlShortcuts) {
+  editor.InsertText("undo me");
+  Settle();
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(editor.SelectedText(), "undo me");
+  Key(Qt::Key_X, Qt::NoModifier, "x");
+  EXPECT_EQ(Text(), "x");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(), "undo me");
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Text(), "x");
+  editor.SetReadonly(true);
+  Key(Qt::Key_Q, Qt::NoModifier, "q");
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Text(), "x") << "read-only: keys move but do not edit";
+}
+
+TEST_F(EditorInput, ClickPlacesTheCaretAndDragSelects) {
+  editor.InsertText("click into this text");
+  Settle();
+  editor.Core().SetSelectionStart(6);
+  Settle();
+  const QPoint at6 = CaretPoint();
+  editor.Core().SetSelectionStart(15);
+  Settle();
+  const QPoint at15 = CaretPoint();
+  Mouse(QEvent::MouseButtonPress, at6 + QPoint(1, 0));
+  Mouse(QEvent::MouseButtonRelease, at6 + QPoint(1, 0));
+  EXPECT_EQ(editor.SelectionStart(), 6);
+  EXPECT_EQ(editor.SelectedText(), "");
+  Mouse(QEvent::MouseButtonPress, at6 + QPoint(1, 0));
+  Mouse(QEvent::MouseMove, at15 + QPoint(1, 0));
+  Mouse(QEvent::MouseButtonRelease, at15 + QPoint(1, 0));
+  EXPECT_EQ(editor.SelectedText(), "into this");
+}
+
+TEST_F(EditorInput, WheelAndPageDownScroll) {
+  {
+    TWPCoreUpdateGuard guard(editor.Core());
+    std::u16string text = u"start";
+    for (int i = 0; i < 300; ++i) text += u"\rline";
+    editor.Cursor().TypeText(text);
+    editor.Cursor().GotoPosition(editor.Document().Body()->FirstPar(), 0);
+  }
+  editor.Core().SetScrollY(0);
+  Settle();
+  QWheelEvent wheel(QPointF(100, 100), editor.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(editor.viewport(), &wheel);
+  EXPECT_EQ(editor.Core().ScrollY(), 3 * kScrollLineStepY);
+  const int before = editor.Core().ScrollY();
+  Key(Qt::Key_PageDown);
+  EXPECT_GT(editor.Core().ScrollY(), before + 300);
+  EXPECT_NE(editor.Cursor().ActiveParagraph(), editor.Document().Body()->FirstPar());
+}
+
+TEST_F(EditorInput, CaretIsDrawnOnlyWhileFocused) {
+  editor.InsertText("caret");
+  Settle();
+  ASSERT_TRUE(editor.hasFocus());
+  const QImage focused = editor.viewport()->grab().toImage();
+  editor.clearFocus();
+  Settle();
+  const QImage unfocused = editor.viewport()->grab().toImage();
+  TWPRect caret;
+  ASSERT_TRUE(editor.Core().CaretRect(caret));
+  const QPoint p(caret.Left - editor.Core().ScrollX(), (caret.Top + caret.Bottom) / 2 - editor.Core().ScrollY());
+  EXPECT_NE(focused.pixel(p), unfocused.pixel(p)) << "the caret shows only in the focused editor";
+}
+
+}  // namespace
+}  // namespace zant::test
