@@ -520,3 +520,20 @@ TEST_F(MainWindow, AutosaveIntervalFromTheSettings) {
   }
   QFile::remove(settings);
 }
+
+// Closing from the tray menu while the window is hidden still asks about unsaved changes.
+TEST_F(MainWindow, TrayKonecAsksBeforeClosingAHiddenWindow) {
+  TForm1 window;
+  window.show();
+  window.Editor().InsertText(QStringLiteral("neuloženo"));
+  m_services.Tray = true;
+  Trigger(window, "mikona");
+  ASSERT_FALSE(window.isVisible());
+  m_answers = {mbCancel};
+  Trigger(window, "Ukonit1");
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].Text.startsWith(QStringLiteral("Přejte si uložit změny v daném souboru")));
+  EXPECT_TRUE(window.Editor().Modified());
+  Trigger(window, "kjhg1");
+  EXPECT_TRUE(window.isVisible());
+}
