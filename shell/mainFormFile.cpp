@@ -230,15 +230,21 @@ bool TForm1::FormCloseQuery() {
   }
 }
 
+// A close requested again while the prompt is open is refused; the prompt decides.
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (m_closing || !FormCloseQuery()) {
+  if (m_closing) {
     event->ignore();
     return;
   }
   m_closing = true;
+  const bool closes = FormCloseQuery();
+  m_closing = false;
+  if (!closes) {
+    event->ignore();
+    return;
+  }
   FormClose();
   event->accept();
-  m_closing = false;
 }
 
 }  // namespace zant

@@ -1,6 +1,7 @@
 // The virtual display of the end-to-end tests.
 #include "XvfbSession.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QThread>
@@ -10,6 +11,10 @@ namespace zant::test {
 namespace {
 
 constexpr int kStartTimeoutMs = 10000;
+constexpr int kFirstDisplay = 120;
+constexpr int kDisplaySpread = 600;
+constexpr int kDisplayAttempts = 6;
+constexpr int kWindowManagerAttempts = 3;
 const char* const kNeededTools[] = {"Xvfb", "xdotool", "setxkbmap", "import", "openbox"};
 
 }  // namespace
@@ -33,35 +38,63 @@ TXvfbSession::TXvfbSession() {
 }
 
 bool TXvfbSession::Start() {
-  // Xvfb picks a free display and writes its number to the descriptor it is given: here its standard output.
-  m_server.setProgram(QStringLiteral("Xvfb"));
-  m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-  m_server.start();
-  QString number;
-  while (m_server.waitForReadyRead(kStartTimeoutMs)) {
-    number += QString::fromLatin1(m_server.readAllStandardOutput());
-    if (number.contains(u'\n')) break;
+  // A display number of our own, away from the low numbers desktops and other test runs take; a number
+  // that another server holds makes ours exit at once, and the next one is tried.
+  const int first = kFirstDisplay + static_cast<int>(QCoreApplication::applicationPid() % kDisplaySpread);
+  for (int attempt = 0; attempt < kDisplayAttempts && m_display.isEmpty(); ++attempt) {
+    const QString display = QStringLiteral(":%1").arg(first + attempt * 7);
+    m_server.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                                            QStringLiteral("tcp")});
+    if (!m_server.waitForStarted(kStartTimeoutMs)) break;
+    m_display = display;
+    bool ready = false;
+    bool exited = false;
+    for (int waited = 0; waited < kStartTimeoutMs && !exited; waited += 100) {
+      if (Run(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}).ExitCode == 0) {
+        ready = true;
+        break;
+      }
+      exited = m_server.waitForFinished(100);
+    }
+    // The server answering must be ours: it is still running a moment after it answered.
+    if (!exited) exited = m_server.waitForFinished(300);
+    if (!ready || exited) {
+      m_server.kill();
+      m_server.waitForFinished(2000);
+      m_display.clear();
+    }
   }
-  number = number.trimmed();
-  if (number.isEmpty()) {
-    m_unavailable = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+  if (m_display.isEmpty()) {
+    m_unavailable = QStringLiteral("Xvfb did not start on a free display");
     return false;
   }
-  m_display = u':' + number;
-  m_windowManager.setProcessEnvironment(Environment(QDir::tempPath()));
-  m_windowManager.start(QStringLiteral("openbox"), {});
-  if (!m_windowManager.waitForStarted(kStartTimeoutMs)) {
-    m_unavailable = QStringLiteral("the window manager did not start");
-    return false;
-  }
+  // The keyboard layout first: a window manager that is starting up does not always survive a new key map.
   const TToolResult layout = Run(QStringLiteral("setxkbmap"), {QStringLiteral("cz")});
   if (layout.ExitCode != 0) {
     m_unavailable = QStringLiteral("the Czech keyboard layout cannot be set: ") + layout.Output;
     return false;
   }
-  QThread::msleep(300);  // the window manager takes over the screen
-  return true;
+  for (int attempt = 0; attempt < kWindowManagerAttempts; ++attempt) {
+    if (StartWindowManager()) return true;
+  }
+  m_unavailable = QStringLiteral("the window manager did not take over display %1: ").arg(m_display) +
+                  QString::fromLocal8Bit(m_windowManager.readAllStandardError());
+  return false;
+}
+
+// The window manager is ready once it answers for the desktops it manages.
+bool TXvfbSession::StartWindowManager() {
+  m_windowManager.setProcessEnvironment(Environment(QDir::tempPath()));
+  m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+  if (!m_windowManager.waitForStarted(kStartTimeoutMs)) return false;
+  for (int waited = 0; waited < kStartTimeoutMs; waited += 100) {
+    if (Run(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")}).ExitCode == 0) return true;
+    if (m_windowManager.waitForFinished(100)) return false;
+  }
+  m_windowManager.kill();
+  m_windowManager.waitForFinished(2000);
+  return false;
 }
 
 TXvfbSession::~TXvfbSession() {

@@ -34,6 +34,7 @@ class TXvfbSession {
  private:
   TXvfbSession();
   bool Start();
+  bool StartWindowManager();
 
   QString m_unavailable;
   QString m_display;
