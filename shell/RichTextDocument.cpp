@@ -38,14 +38,12 @@ class TPreviewClick : public QObject {
     if (event->type() != QEvent::MouseButtonRelease) return false;
     const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint() +
                       QPoint(m_preview.Core().ScrollX(), m_preview.Core().ScrollY());
-    int index = 0;
     for (const TWPDisplayPage& page : m_preview.Core().Arrangement().Pages()) {
       const TWPRect& r = page.Rect;
       if (at.x() >= r.Left && at.x() < r.Right && at.y() >= r.Top && at.y() < r.Bottom) {
-        m_editor.SetPageNumber(std::max(0, index));
+        m_editor.SetPageNumber(std::max(0, page.PageIndex - 1));
         break;
       }
-      ++index;
     }
     return false;
   }

@@ -15,7 +15,9 @@
 #include "IniFile.h"
 #include "EditorDocument.h"
 #include "RichTextDocument.h"
+#include "WPPreview.h"
 #include "WPRichText.h"
+#include <QTest>
 #include "ShellTestSupport.h"
 #include "mainForm.h"
 
@@ -536,4 +538,46 @@ TEST_F(MainWindow, TrayKonecAsksBeforeClosingAHiddenWindow) {
   EXPECT_TRUE(window.Editor().Modified());
   Trigger(window, "kjhg1");
   EXPECT_TRUE(window.isVisible());
+}
+
+// A click on a page of the quick preview shows that page in the editor.
+TEST_F(MainWindow, PreviewClickShowsThePage) {
+  QByteArray pages = "{\\rtf1\\ansi ";
+  for (int i = 1; i <= 3; ++i) pages += "Strana " + QByteArray::number(i) + "\\page ";
+  pages += "}";
+  TForm1 window(WriteFile(QStringLiteral("strany.rtf"), pages));
+  window.setWindowState(Qt::WindowNoState);
+  window.resize(1000, 800);
+  window.show();
+  auto* preview = window.findChild<TWPPreview*>(QStringLiteral("WPPreview1"));
+  ASSERT_NE(preview, nullptr);
+  auto& editor = static_cast<TRichTextDocument&>(window.Editor()).RichText();
+  for (int i = 0; i < 200 && (preview->Core().Arrangement().Pages().size() < 3 || preview->RefreshPending()); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  const auto& shown = preview->Core().Arrangement().Pages();
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(editor.Core().PageNumber(), 0);
+  const TWPRect& third = shown[2].Rect;
+  preview->Core().SetScrollY(std::max(0, third.Top - 10));
+  const QPoint at((third.Left + third.Right) / 2 - preview->Core().ScrollX(),
+                  (third.Top + third.Bottom) / 2 - preview->Core().ScrollY());
+  ASSERT_TRUE(preview->viewport()->rect().contains(at));
+  QTest::mouseClick(preview->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor.Core().PageNumber(), 2);
+}
+
+// A document opened for reading only takes no typing and is never autosaved.
+TEST_F(MainWindow, ReadOnlyDocumentIsNotChangedOrAutosaved) {
+  const QString path = WriteFile(QStringLiteral("cteni.rtf"), kLetter);
+  const QByteArray before = ReadFile(path);
+  TForm1 window;
+  m_services.Answers = {path};
+  Trigger(window, "JenProCteni");
+  window.Editor().InsertText(QStringLiteral("zásah"));
+  EXPECT_FALSE(window.Editor().Modified());
+  window.Editor().SetModified(true);
+  window.tUkladaniTimer();
+  EXPECT_EQ(ReadFile(path), before);
 }
