@@ -217,11 +217,11 @@ void TWPEditorCore::DoDelayedUpdate(int number, int) {
       if (m_view != nullptr) m_view->InvalidateView();
       break;
     case wpurStates:
-      UpdateStates();
+      UpdateStates(wpckCursor | wpckCharAttr | wpckParAttr);
       break;
     case wpurSelection:
     case wpurSelectionQuiet:
-      UpdateStates();
+      UpdateStates(wpckSelection | wpckCharAttr);
       if (number == wpurSelection && m_view != nullptr) m_view->InvalidateView();
       if (OnChangeSelection) OnChangeSelection();
       break;
@@ -238,12 +238,12 @@ void TWPEditorCore::DoDelayedUpdate(int number, int) {
       }
       if (number == wpurCursor && Cursor().ActiveParagraph() != m_lastParagraph) {
         m_lastParagraph = Cursor().ActiveParagraph();
-        UpdateStates();
+        UpdateStates(wpckParAttr);
       }
       break;
     case wpurUndoStates:
       if (OnUndoStateChanged) OnUndoStateChanged();
-      UpdateStates();
+      UpdateStates(wpckUndo);
       break;
     case wpurFocus:
       if (BeforeEditBoxNeedFocus && !BeforeEditBoxNeedFocus()) break;
@@ -264,13 +264,13 @@ void TWPEditorCore::DoDelayedUpdate(int number, int) {
         if (m_view != nullptr) m_view->InvalidateView();
         break;
       }
-      Relayout();
+      Relayout(false);
       if (m_updates.DeferredCaret() || HasFocus()) {
         m_updates.SetDeferredCaret(false);
         ScrollCursorIntoView();
         if (m_view != nullptr) m_view->CaretChanged();
       }
-      if (m_view != nullptr) m_view->InvalidateView();
+      InvalidateFromEdit();
       break;
     case wpurEnsureCursor:
       EnsureCursor();
@@ -285,7 +285,28 @@ void TWPEditorCore::DoDelayedUpdate(int number, int) {
   }
 }
 
-void TWPEditorCore::Relayout() {
+void TWPEditorCore::InvalidateFromEdit() {
+  if (m_view == nullptr) return;
+  // An edit re-lays out its paragraph and moves what follows: from the top of its page down.
+  int top = -1;
+  TWPRect caret;
+  if (CaretRect(caret)) {
+    for (const TWPDisplayPage& page : m_arrangement.Pages()) {
+      if (page.Rect.Top <= caret.Top && caret.Top < page.Rect.Bottom) {
+        top = page.Rect.Top;
+        break;
+      }
+    }
+  }
+  if (top < 0 || Cursor().SelectionExists()) {
+    m_view->InvalidateView();
+    return;
+  }
+  m_view->InvalidateDesktop(TWPRect{0, std::max(top - 4, m_scrollY), std::max(DesktopWidth(), m_scrollX + m_viewWidth),
+                                    std::max(m_scrollY + m_viewHeight, top)});
+}
+
+void TWPEditorCore::Relayout(bool repaintAll) {
   m_updates.SetReformatRunning(true);
   TFlagReset reset{m_updates};
   const bool full = m_mustReformat;
@@ -301,7 +322,7 @@ void TWPEditorCore::Relayout() {
   }
   ++m_layoutCount;
   ArrangeNow();
-  if (m_view != nullptr) m_view->InvalidateView();
+  if (repaintAll && m_view != nullptr) m_view->InvalidateView();
   if (OnLayoutDone) {
     try {
       OnLayoutDone();
@@ -339,8 +360,8 @@ void TWPEditorCore::EndUpdate() {
   if (OnUndoStateChanged) OnUndoStateChanged();
 }
 
-void TWPEditorCore::UpdateStates() {
-  m_dispatcher->UpdateStates();
+void TWPEditorCore::UpdateStates(uint8_t changes) {
+  m_dispatcher->UpdateStates(changes);
   if (OnCharacterAttrChange) OnCharacterAttrChange();
 }
 

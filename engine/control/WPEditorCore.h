@@ -169,6 +169,8 @@ class TWPEditorCore : public IWPDocumentListener {
   bool SelectLine();
   // The next edit starts an undo step of its own (the cursor was moved or the selection changed).
   void UndoBreak();
+  // After the cursor moved with a selection being made: selects from the anchor to the cursor.
+  void SelectFromAnchor(const TWPPosition& anchor);
   bool Undo();
   bool Redo();
   bool CanUndo() const { return m_undoLink != nullptr && m_undoLink->CanUndo(); }
@@ -241,8 +243,11 @@ class TWPEditorCore : public IWPDocumentListener {
   TWPEditorCore* PageSource() const { return m_pageSource; }
 
  private:
-  void Relayout();
-  void UpdateStates();
+  void Relayout(bool repaintAll = true);
+  bool UndoStep(bool redo);
+  void AfterScroll();
+  void InvalidateFromEdit();
+  void UpdateStates(uint8_t changes = 0xFF);
   void EnsureCursor();
   void AfterTransfer();
   bool LoadStream(TWPStream& stream, const std::string& fileName, bool clearFirst, const std::string& format);
@@ -272,6 +277,7 @@ class TWPEditorCore : public IWPDocumentListener {
   int m_codePage = kDefaultCodePage;
   int m_quiet = 0;  // notifications of the core's own loading and clearing do not mark the document modified
   bool m_mustReformat = true;
+  bool m_joinFragmentEnd = false;  // a loaded string runs on into the text after the cursor
   bool m_destroying = false;
   int m_layoutCount = 0;
   int m_arrangeCount = 0;

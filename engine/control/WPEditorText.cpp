@@ -102,34 +102,34 @@ void TWPEditorCore::SelectAll() {
 
 void TWPEditorCore::UndoBreak() { m_undoStack.SetBreak(); }
 
+void TWPEditorCore::SelectFromAnchor(const TWPPosition& anchor) {
+  TWPRTFDataCursor& cursor = Cursor();
+  const TWPPosition now = cursor.Position();
+  if (now == anchor) {
+    cursor.HideSelection();
+  } else {
+    cursor.SetAnchor(anchor.Paragraph, anchor.Index);
+    cursor.ExtendSelection(now.Paragraph, now.Index);
+  }
+  m_document.Notify(wpnSelectionChanged);
+}
+
 bool TWPEditorCore::SelectLine() { return Cursor().SelectLine(); }
 
-bool TWPEditorCore::Undo() {
-  if (!EditingAllowed() || !CanUndo()) return false;
+bool TWPEditorCore::UndoStep(bool redo) {
+  if (!EditingAllowed() || !(redo ? CanRedo() : CanUndo())) return false;
   // The stack's own result tells whether more steps remain; a step was taken when one was there.
-  m_undoLink->Undo();
-  const bool done = true;
-  if (done) {
-    m_mustReformat = true;
-    m_document.Notify(wpnReformat);
-    SetModified(true);
-    m_updates.Request(wpurUndoStates);
-  }
-  return done;
+  redo ? m_undoLink->Redo() : m_undoLink->Undo();
+  m_mustReformat = true;
+  m_document.Notify(wpnReformat);
+  SetModified(true);
+  m_updates.Request(wpurUndoStates);
+  return true;
 }
 
-bool TWPEditorCore::Redo() {
-  if (!EditingAllowed() || !CanRedo()) return false;
-  m_undoLink->Redo();
-  const bool done = true;
-  if (done) {
-    m_mustReformat = true;
-    m_document.Notify(wpnReformat);
-    SetModified(true);
-    m_updates.Request(wpurUndoStates);
-  }
-  return done;
-}
+bool TWPEditorCore::Undo() { return UndoStep(false); }
+
+bool TWPEditorCore::Redo() { return UndoStep(true); }
 
 int TWPEditorCore::PushCursor() { return Cursor().PushPosition(); }
 

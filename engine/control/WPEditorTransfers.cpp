@@ -42,6 +42,18 @@ bool DocumentEmpty(TWPRTFDataCollection& document) {
   return true;
 }
 
+// Writes only the selection; false without one.
+bool SelectionRange(const TWPRTFDataCursor& cursor, TWPSaveParams& params) {
+  if (!cursor.SelectionExists(true)) return false;
+  const TWPPosition start = cursor.SelStart();
+  const TWPPosition end = cursor.SelEnd();
+  params.FirstPar = start.Paragraph;
+  params.FromPos = start.Index;
+  params.LastPar = end.Paragraph;
+  params.ToPos = end.Index;
+  return true;
+}
+
 // Counts the core's own notifications as not modifying.
 struct TQuiet {
   int& Counter;
@@ -97,6 +109,11 @@ bool TWPEditorCore::LoadFromFile(const std::string& fileName, bool clearFirst, c
 
 bool TWPEditorCore::LoadFromString(std::string_view data, bool clearFirst, const std::string& format) {
   TWPMemoryStream stream(data);
+  m_joinFragmentEnd = true;
+  struct TReset {
+    bool& Flag;
+    ~TReset() { Flag = false; }
+  } reset{m_joinFragmentEnd};
   return LoadStream(stream, std::string(), clearFirst, format);
 }
 
@@ -132,7 +149,7 @@ bool TWPEditorCore::LoadStream(TWPStream& stream, const std::string& fileName, b
     m_mustReformat = true;
     m_document.Notify(wpnReformat);
   }
-  if (loaded && replace) SetLastFileName(fileName);
+  if (loaded && replace && !fileName.empty()) SetLastFileName(fileName);
   if (!replace) {
     SetModified(true);
     if (OnChange) OnChange();
@@ -154,11 +171,23 @@ void TWPEditorCore::InsertLoadedAtCursor(TWPRTFDataBlock& loaded) {
   TParagraph* last = first->LastSibling();
   if (top == at && !at->IsTable()) {
     const int pos = cursor.ActivePos();
-    at->SplitParagraph(pos);
+    TParagraph* rest = at->SplitParagraph(pos);
     at->InsertAfter(first);
-    if (pos == 0 && at->IsEmpty()) {
+    const auto plain = [](const TParagraph* p) { return p != nullptr && !p->IsTable() && !p->HasChildren(); };
+    // A piece of text continues the paragraph it is put into; a clipboard piece also runs on into the rest.
+    if (plain(first) && pos > 0) {
+      const bool single = first == last;
+      if (at->JoinWithNext() && single) last = at;
+    } else if (pos == 0 && at->IsEmpty()) {
       cursor.GotoPosition(first, 0, false, false);
       TParagraph::Destroy(at);
+    }
+    if (m_joinFragmentEnd && plain(last) && rest != nullptr && plain(rest)) {
+      const int end = last->CharCount();
+      if (last->JoinWithNext()) {
+        cursor.GotoPosition(last, end, false, false);
+        return;
+      }
     }
   } else {
     top->InsertAfter(first);
@@ -175,14 +204,7 @@ bool TWPEditorCore::SaveToFile(const std::string& fileName, bool selectionOnly, 
   TWPSaveParams params;
   params.FormatString = chosen;
   params.FileName = fileName;
-  if (selectionOnly && Cursor().SelectionExists(true)) {
-    const TWPPosition start = Cursor().SelStart();
-    const TWPPosition end = Cursor().SelEnd();
-    params.FirstPar = start.Paragraph;
-    params.FromPos = start.Index;
-    params.LastPar = end.Paragraph;
-    params.ToPos = end.Index;
-  }
+  if (selectionOnly) SelectionRange(Cursor(), params);
   TWPSafeFileStream stream(fileName);
   if (!stream.Open()) return false;
   if (!SaveToStream(m_document, stream, params)) return false;
@@ -195,13 +217,7 @@ std::string TWPEditorCore::SaveToString(const std::string& format, bool selectio
   TWPSaveParams params;
   params.FormatString = format.empty() ? std::string("RTF") : format;
   if (selectionOnly) {
-    if (!Cursor().SelectionExists(true)) return std::string();
-    const TWPPosition start = Cursor().SelStart();
-    const TWPPosition end = Cursor().SelEnd();
-    params.FirstPar = start.Paragraph;
-    params.FromPos = start.Index;
-    params.LastPar = end.Paragraph;
-    params.ToPos = end.Index;
+    if (!SelectionRange(Cursor(), params)) return std::string();
   }
   TWPMemoryStream stream;
   if (!SaveToStream(m_document, stream, params)) return std::string();

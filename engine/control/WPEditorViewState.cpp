@@ -175,11 +175,7 @@ bool TWPEditorCore::SetScrollY(int y, bool* clamped) {
   if (clamped != nullptr) *clamped = wasClamped;
   if (value == m_scrollY) return false;
   m_scrollY = value;
-  if (m_view != nullptr) {
-    m_view->InvalidateView();
-    m_view->ScrollBarsChanged();
-    m_view->CaretChanged();
-  }
+  AfterScroll();
   return true;
 }
 
@@ -194,12 +190,15 @@ bool TWPEditorCore::SetScrollX(int x, bool* clamped) {
   if (clamped != nullptr) *clamped = wasClamped;
   if (value == m_scrollX) return false;
   m_scrollX = value;
-  if (m_view != nullptr) {
-    m_view->InvalidateView();
-    m_view->ScrollBarsChanged();
-    m_view->CaretChanged();
-  }
+  AfterScroll();
   return true;
+}
+
+void TWPEditorCore::AfterScroll() {
+  if (m_view == nullptr) return;
+  m_view->InvalidateView();
+  m_view->ScrollBarsChanged();
+  m_view->CaretChanged();
 }
 
 TWPScrollBarValues TWPEditorCore::HorizontalBar() const {

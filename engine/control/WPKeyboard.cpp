@@ -190,15 +190,10 @@ bool TWPKeyboard::Move(TWPMovement movement, bool extend) {
   if (!extend && hadSelection) cursor.HideSelection();
   const bool moved = MoveCursor(movement);
   if (extend) {
-    const TWPPosition now = cursor.Position();
-    if (now == anchor) {
-      cursor.HideSelection();
-    } else {
-      cursor.SetAnchor(anchor.Paragraph, anchor.Index);
-      cursor.ExtendSelection(now.Paragraph, now.Index);
-    }
+    m_core.SelectFromAnchor(anchor);
+  } else if (hadSelection) {
+    m_core.Document().Notify(wpnSelectionChanged);
   }
-  if (extend || hadSelection) m_core.Document().Notify(wpnSelectionChanged);
   m_core.Updates().Request(wpurCursor);
   return moved;
 }

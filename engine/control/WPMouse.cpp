@@ -24,14 +24,7 @@ bool TWPMouse::PlaceAt(int x, int y, bool extend) {
   } else {
     const TWPPosition anchor = cursor.SelectionExists() ? cursor.Anchor() : cursor.Position();
     cursor.GotoPosition(hit.Paragraph, hit.CharIndex);
-    const TWPPosition now = cursor.Position();
-    if (now == anchor) {
-      cursor.HideSelection();
-    } else {
-      cursor.SetAnchor(anchor.Paragraph, anchor.Index);
-      cursor.ExtendSelection(now.Paragraph, now.Index);
-    }
-    m_core.Document().Notify(wpnSelectionChanged);
+    m_core.SelectFromAnchor(anchor);
   }
   m_core.Updates().Request(wpurCursor);
   return true;

@@ -55,6 +55,21 @@ bool OutlineLevel(TWPEditorCore& core, TAccept accept, int& styleId, int& level)
 
 bool IsBulletMode(TWPNumberStyle style) { return style == wp_bullet || style == wp_circle || style == wp_char; }
 
+// Gives the paragraphs the numbering style (and outline level, 0 for none) with a hanging indent.
+void SetNumbering(TWPEditorCore& core, const std::vector<TParagraph*>& paragraphs, int styleId, int level) {
+  RecordForUndo(core, paragraphs);
+  for (TParagraph* p : paragraphs) {
+    p->SetAttr(WPAT_NumberStyle, styleId);
+    if (level > 0) {
+      p->SetAttr(WPAT_NumberLevel, level);
+    } else {
+      p->DeleteAttr(WPAT_NumberLevel);
+    }
+    MakeHangingIndent(*p);
+  }
+  Changed(core, paragraphs);
+}
+
 }  // namespace
 
 std::vector<TParagraph*> CommandParagraphs(TWPEditorCore& core) {
@@ -105,17 +120,7 @@ bool ApplyBullets(TWPEditorCore& core) {
                                                         kBulletFont, "");
     level = 0;
   }
-  RecordForUndo(core, paragraphs);
-  for (TParagraph* p : paragraphs) {
-    p->SetAttr(WPAT_NumberStyle, styleId);
-    if (level > 0) {
-      p->SetAttr(WPAT_NumberLevel, level);
-    } else {
-      p->DeleteAttr(WPAT_NumberLevel);
-    }
-    MakeHangingIndent(*p);
-  }
-  Changed(core, paragraphs);
+  SetNumbering(core, paragraphs, styleId, level);
   return true;
 }
 
@@ -143,17 +148,7 @@ bool ApplyNumbering(TWPEditorCore& core) {
   } else if (!OutlineLevel(core, [](TWPNumberStyle s) { return s == wp_1; }, styleId, level)) {
     styleId = NumberStylesOf(core).FindOrAddNumberStyle(wp_1, "", 0, 0, false, 0, kHangingIndent, "", ".");
   }
-  RecordForUndo(core, paragraphs);
-  for (TParagraph* p : paragraphs) {
-    p->SetAttr(WPAT_NumberStyle, styleId);
-    if (level > 0) {
-      p->SetAttr(WPAT_NumberLevel, level);
-    } else {
-      p->DeleteAttr(WPAT_NumberLevel);
-    }
-    MakeHangingIndent(*p);
-  }
-  Changed(core, paragraphs);
+  SetNumbering(core, paragraphs, styleId, level);
   return true;
 }
 

@@ -1,13 +1,17 @@
 #include "WPRichText.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cctype>
 
 #include "WPAttrCodes.h"
 #include "WPAttrInterfaces.h"
+#include "WPOBJ_Image.h"
+#include "WPClipboard.h"
 #include "WPPageList.h"
+#include "WPQtEditorDialogs.h"
 #include "WPParagraphCommands.h"
 #include "WPPreview.h"
 #include "WPSaveDialogRules.h"
@@ -31,13 +35,18 @@ TWPCustomRichText::TWPCustomRichText(QWidget* parent) : TWPCustomRtfEdit(parent)
   TWPCommandHost& host = core.Dispatcher().Host;
   host.FindDialog = [this] { ShowFindDialog(); };
   host.ReplaceDialog = [this] { ShowReplaceDialog(); };
-  m_find = std::make_unique<TWPFindReplace>(core, nullptr);
+  host.Copy = [this] { CopySelection(*m_core, *QGuiApplication::clipboard()); };
+  host.Cut = [this] { CutSelection(*m_core, *QGuiApplication::clipboard()); };
+  host.Paste = [this] { PasteClipboard(*m_core, *QGuiApplication::clipboard()); };
+  host.CanPaste = [] { return ClipboardHasText(*QGuiApplication::clipboard()); };
+  m_ownDialogs = std::make_unique<TWPQtEditorDialogs>(*this);
+  SetDialogs(m_ownDialogs.get());
   PaperDefinitions.AddBuiltIn();
 }
 
 void TWPCustomRichText::SetDialogs(IWPEditorDialogs* dialogs) {
-  m_dialogs = dialogs;
-  m_find = std::make_unique<TWPFindReplace>(*m_core, dialogs);
+  m_dialogs = dialogs != nullptr ? dialogs : m_ownDialogs.get();
+  m_find = std::make_unique<TWPFindReplace>(*m_core, m_dialogs);
 }
 
 bool TWPCustomRichText::PrintPages(const QString& pageList, int pageSides) {
@@ -179,9 +188,21 @@ bool TWPCustomRichText::ShowInsertPictureDialog() {
   std::string fileName;
   if (!m_dialogs->ChoosePicture(LastPictureFolder.toStdString(), kPictureFilter, fileName)) return false;
   const QFileInfo info(QString::fromStdString(fileName));
-  if (!info.isFile()) return false;
-  TWPTextObj* object = m_core->Document().ObjectEnv().InsertObject("TWPOImage", 0, 0);
+  auto image = std::make_shared<TWPOImage>();
+  if (!info.isFile() || !image->LoadFromFile(fileName)) {
+    m_dialogs->ShowMessage(std::u16string(), FromQString(QString::fromUtf8("Obrázek nelze načíst: ") + info.fileName()));
+    return false;
+  }
+  int width = 0;
+  int height = 0;
+  image->SetDocument(&Document());
+  image->NaturalSize(width, height);
+  image->SetWidthTW(width);
+  image->SetHeightTW(height);
+  if (Cursor().SelectionExists(true)) Cursor().DeleteSelection();
+  TWPTextObj* object = m_core->Document().ObjectEnv().InsertEmbedded(image);
   if (object == nullptr) return false;
+  Cursor().GotoPosition(Cursor().ActiveParagraph(), Cursor().ActivePos() + 1, false, false);
   LastPictureFolder = info.path();
   m_core->EditDone(Cursor().ActiveParagraph());
   return true;

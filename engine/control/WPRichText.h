@@ -74,7 +74,7 @@ class TWPCustomRichText : public TWPCustomRtfEdit {
   TWPCommandDispatcher& Dispatcher() { return m_core->Dispatcher(); }
   bool Command(int group, int number, int state = kCommandDown) { return Dispatcher().Execute(group, number, state); }
 
-  // Dialogs (through the installed service; nothing happens without one).
+  // Dialogs: the Qt dialogs unless a service is installed (null goes back to them).
   void SetDialogs(IWPEditorDialogs* dialogs);
   IWPEditorDialogs* Dialogs() const { return m_dialogs; }
   bool ShowFontDialog();
@@ -117,6 +117,7 @@ class TWPCustomRichText : public TWPCustomRtfEdit {
   void BindPreview(TWPPreview* preview) { m_preview = preview; }
 
   IWPEditorDialogs* m_dialogs = nullptr;
+  std::unique_ptr<IWPEditorDialogs> m_ownDialogs;
   TWPPreview* m_preview = nullptr;
   std::unique_ptr<TWPFindReplace> m_find;
   bool m_printing = false;

@@ -15,6 +15,7 @@
 
 #include "WPKeyboard.h"
 #include "WPMouse.h"
+#include "WPPageHint.h"
 
 namespace zant {
 
@@ -50,6 +51,9 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent)
   m_mouse = std::make_unique<TWPMouse>(*m_core);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // While the thumb is dragged the page hint shows where the view is; the repaint after it removes it.
+  connect(verticalScrollBar(), &QScrollBar::sliderPressed, this, [this] { SetThumbTracking(true); });
+  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { SetThumbTracking(false); });
   m_core->Updates().Request(wpurReformat);
   m_core->Updates().Request(wpurRepaint);
 }
@@ -137,6 +141,18 @@ void TWPCustomRtfEdit::paintEvent(QPaintEvent* event) {
     qp.setClipRect(dirty);
     qp.fillRect(m_caretRect, Qt::black);
   }
+  if (m_thumbTracking && !m_core->HasViewOption(TWPViewOption::wpDontDisplayScrollPageHint)) {
+    qp.setClipping(false);
+    QString text = PageHintText(m_core->PageNumber(), m_core->PageCount());
+    bool handled = false;
+    if (OnPaintPageHint) OnPaintPageHint(qp, handled, text, m_core->PageCount(), m_core->PageNumber());
+    if (!handled) PaintPageHint(qp, viewport()->width(), text);
+  }
+}
+
+void TWPCustomRtfEdit::SetThumbTracking(bool on) {
+  m_thumbTracking = on;
+  viewport()->update();
 }
 
 void TWPCustomRtfEdit::InvalidateView() { viewport()->update(); }

@@ -7,6 +7,7 @@
 #include <QBasicTimer>
 #include <QEvent>
 
+#include <functional>
 #include <memory>
 
 #include "WPEditorCore.h"
@@ -68,6 +69,11 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   // Lays out what is pending and arranges the pages now.
   void ReformatNow();
 
+  // The page hint of thumb tracking; a host may paint it itself (handled) or change its text.
+  std::function<void(QPainter& painter, bool& handled, QString& text, int pageCount, int pageNumber)> OnPaintPageHint;
+  void SetThumbTracking(bool on);
+  bool ThumbTracking() const { return m_thumbTracking; }
+
   // Paint counter for tests and benchmarks.
   int PaintCount() const { return m_paintCount; }
   // Paints the desktop region (desktop pixels) into a painter whose device is at least that large.
@@ -117,6 +123,7 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   bool m_caretOn = false;
   QRect m_caretRect;
   int m_paintCount = 0;
+  bool m_thumbTracking = false;
 };
 
 }  // namespace zant

@@ -14,14 +14,6 @@ namespace {
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtWidgetsEnvironment);
 
-void ProcessEventsFor(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  do {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  } while (timer.elapsed() < milliseconds);
-}
-
 TEST(DelayedUpdates, TenChangesQueueOneLayout) {
   TQueuedCore q;
   const int layouts = q.Core.LayoutCount();
@@ -46,6 +38,28 @@ TEST(DelayedUpdates, TenChangesPaintTheWindowOnce) {
   ProcessEventsFor(150);
   EXPECT_EQ(editor.Core().LayoutCount(), layouts + 1);
   EXPECT_EQ(editor.PaintCount(), paints + 1);
+}
+
+TEST(DelayedUpdates, TypingRepaintsFromItsPageDown) {
+  TQueuedCore q;
+  q.Core.SetViewportSize(800, 1600);
+  {
+    TWPCoreUpdateGuard guard(q.Core);
+    q.Core.Cursor().TypeText(u"one\rtwo\rthree\rfour\rfive\rsix\fseven\reight\rnine\rten\releven\rtwelve");
+  }
+  q.Drain();
+  const std::vector<TWPDisplayPage>& pages = q.Core.Arrangement().Pages();
+  ASSERT_EQ(pages.size(), 2u);
+  TParagraph* nine = q.Core.Document().Body()->FirstPar();
+  for (int i = 0; i < 8; ++i) nine = nine->NextPar();
+  ASSERT_EQ(nine->Text(), std::u16string_view(u"nine"));
+  q.Core.Cursor().GotoPosition(nine, 4);
+  q.Drain();
+  q.Core.InsertText(u" more");
+  ASSERT_EQ(q.Queued(wpurReformat), 0) << "typing lays out only its paragraph";
+  q.Drain();
+  EXPECT_GE(q.View.LastRect.Top, pages[1].Rect.Top - 4) << "the first page is not repainted";
+  EXPECT_GT(q.View.LastRect.Bottom, q.View.LastRect.Top);
 }
 
 TEST(DelayedUpdates, CaretWaitsForPendingLayout) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <cstdlib>
 #include <deque>
@@ -43,8 +44,15 @@ class TRecordingView : public IWPEditorView {
   int CaretUpdates = 0;
   bool Focus = true;
   std::vector<int>* Journal = nullptr;  // shared with the test: -1 caret
-  void InvalidateView() override { ++Invalidations; }
-  void InvalidateDesktop(const TWPRect&) override { ++Invalidations; }
+  TWPRect LastRect;  // the last rectangle repainted; the whole view leaves it empty
+  void InvalidateView() override {
+    ++Invalidations;
+    LastRect = TWPRect{};
+  }
+  void InvalidateDesktop(const TWPRect& rect) override {
+    ++Invalidations;
+    LastRect = rect;
+  }
   void ScrollBarsChanged() override { ++ScrollBarUpdates; }
   void CaretChanged() override {
     ++CaretUpdates;
@@ -113,6 +121,15 @@ class TRecordingDialogs : public IWPEditorDialogs {
   }
   void ShowFindDialog(bool) override { ++FindDialogs; }
 };
+
+// Runs the event loop for a while (timers, posted requests, paints).
+inline void ProcessEventsFor(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  } while (timer.elapsed() < milliseconds);
+}
 
 // A fresh folder under the test's temporary folder.
 inline std::filesystem::path TestFolder(const std::string& name) {

@@ -8,18 +8,15 @@
 #include <QWheelEvent>
 
 #include "EditorTestSupport.h"
+#include "WPAttrCodes.h"
+#include "WPPageList.h"
 #include "WPRichText.h"
+#include <QClipboard>
 
 namespace zant::test {
 namespace {
 
-void Settle() {
-  QElapsedTimer timer;
-  timer.start();
-  do {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-  } while (timer.elapsed() < 30);
-}
+void Settle() { ProcessEventsFor(30); }
 
 class EditorInput : public ::testing::Test {
  protected:
@@ -160,6 +157,130 @@ TEST_F(EditorInput, CaretIsDrawnOnlyWhileFocused) {
   ASSERT_TRUE(editor.Core().CaretRect(caret));
   const QPoint p(caret.Left - editor.Core().ScrollX(), (caret.Top + caret.Bottom) / 2 - editor.Core().ScrollY());
   EXPECT_NE(focused.pixel(p), unfocused.pixel(p)) << "the caret shows only in the focused editor";
+}
+
+}  // namespace
+}  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+TEST_F(EditorInput, ClipboardCommandsKeepTextAndFormatting) {
+  editor.InsertText(QString::fromUtf8("žlutý kůň"));
+  editor.SelectAll();
+  ASSERT_TRUE(editor.Command(wpcgCharacter, 2));
+  ASSERT_TRUE(editor.Command(wpcgEdit, 1));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("žlutý kůň"));
+  editor.Core().SetSelectionStart(1000);
+  editor.InsertText(" ");
+  ASSERT_TRUE(editor.Command(wpcgEdit, 3));
+  Settle();
+  EXPECT_EQ(Text(), QString::fromUtf8("žlutý kůň žlutý kůň"));
+  TParagraph* p = editor.Document().Body()->FirstPar();
+  int on = 0;
+  editor.Core().Engine().CharAttrValue(*p, p->CharAttr(p->CharCount() - 1), WPAT_CharStyleON, on);
+  EXPECT_TRUE(on & StyleBit(afsBold)) << "pasted as RTF, with its bold";
+  editor.Core().SetSelectionLength(0);
+  editor.Dispatcher().UpdateStates();
+  EXPECT_TRUE(editor.Dispatcher().Disabled(wpcgEdit, 1));
+}
+
+TEST_F(EditorInput, FontDialogAppliesTheChoice) {
+  TRecordingDialogs dialogs;
+  editor.SetDialogs(&dialogs);
+  editor.InsertText("font");
+  editor.SelectAll();
+  dialogs.FontOk = true;
+  dialogs.FontAnswer.Name = "Liberation Serif";
+  dialogs.FontAnswer.SizePoints = 20;
+  dialogs.FontAnswer.Italic = true;
+  ASSERT_TRUE(editor.ShowFontDialog());
+  EXPECT_DOUBLE_EQ(editor.FontSize(), 20);
+  editor.Dispatcher().UpdateStates();
+  EXPECT_TRUE(editor.Dispatcher().Down(wpcgCharacter, 3));
+  dialogs.FontOk = false;
+  EXPECT_FALSE(editor.ShowFontDialog());
+  editor.SetReadonly(true);
+  dialogs.FontOk = true;
+  EXPECT_FALSE(editor.ShowFontDialog()) << "read-only: no font dialog";
+  editor.SetDialogs(nullptr);
+}
+
+TEST_F(EditorInput, SaveDialogAddsTheExtensionOfTheFilter) {
+  TRecordingDialogs dialogs;
+  editor.SetDialogs(&dialogs);
+  editor.InsertText("saved through the dialog");
+  const std::filesystem::path folder = TestFolder("save-dialog");
+  dialogs.SaveAnswer = (folder / "letter").string();
+  dialogs.SaveFilterAnswer = 3;
+  ASSERT_TRUE(editor.SaveWithDialog());
+  EXPECT_EQ(ReadFile(folder / "letter.TXT").substr(0, 5), "saved");
+  EXPECT_FALSE(editor.Modified());
+  EXPECT_EQ(editor.LastFileName().toStdString(), (folder / "letter.TXT").string());
+  dialogs.SaveAnswer.clear();
+  EXPECT_FALSE(editor.SaveWithDialog()) << "cancelled";
+  editor.SetDialogs(nullptr);
+}
+
+}  // namespace
+}  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+TEST_F(EditorInput, InsertPictureDialogLoadsThePicture) {
+  TRecordingDialogs dialogs;
+  editor.SetDialogs(&dialogs);
+  editor.InsertText("ab");
+  editor.Core().SetSelectionStart(1);
+  const std::filesystem::path picture =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "image" / "rgb24.bmp";
+  dialogs.PictureAnswer = picture.string();
+  ASSERT_TRUE(editor.ShowInsertPictureDialog());
+  TParagraph* p = editor.Document().Body()->FirstPar();
+  ASSERT_EQ(p->CharCount(), 3);
+  EXPECT_EQ(p->CharItem(1), kObjCharSingle);
+  EXPECT_EQ(editor.Cursor().ActivePos(), 2);
+  EXPECT_EQ(editor.LastPictureFolder.toStdString(), picture.parent_path().string());
+  EXPECT_TRUE(editor.Modified());
+  dialogs.PictureAnswer = (picture.parent_path() / "missing.bmp").string();
+  EXPECT_FALSE(editor.ShowInsertPictureDialog());
+  EXPECT_EQ(dialogs.Messages.size(), 1u) << "a picture that cannot be read is reported";
+  EXPECT_EQ(p->CharCount(), 3);
+  editor.SetDialogs(nullptr);
+}
+
+}  // namespace
+}  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+TEST_F(EditorInput, PrintPagesRunsOneJobAndRestoresTheSettings) {
+  {
+    TWPCoreUpdateGuard guard(editor.Core());
+    editor.Cursor().TypeText(u"1\f2\f3\f4\f5");
+  }
+  editor.SetWordWrap(true);
+  std::vector<std::vector<int>> jobs;
+  bool wrappedWhilePrinting = true;
+  editor.OnPrintPages = [&](TWPCustomRichText& sender, const std::vector<int>& pages) {
+    jobs.push_back(pages);
+    wrappedWhilePrinting = sender.WordWrap();
+    EXPECT_THROW(sender.PrintPages("1"), EWPEngineError) << "printing inside printing";
+    return true;
+  };
+  EXPECT_TRUE(editor.PrintPages("3-1, 5"));
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0], (std::vector<int>{1, 2, 3, 5}));
+  EXPECT_FALSE(wrappedWhilePrinting) << "pages are printed as laid out for pages";
+  EXPECT_TRUE(editor.WordWrap());
+  EXPECT_FALSE(editor.PrintPages("0"));
+  EXPECT_EQ(jobs.size(), 1u) << "the list 0 prints nothing";
+  EXPECT_THROW(editor.PrintPages("2, x"), EWPConvertError);
+  EXPECT_TRUE(editor.WordWrap()) << "restored after the bad list too";
+  EXPECT_TRUE(editor.PrintPages(QString(), 2));
+  EXPECT_EQ(jobs.back(), (std::vector<int>{2, 4}));
 }
 
 }  // namespace

@@ -97,10 +97,9 @@ TEST(EditorTransfers, LoadReplacesAnEmptyDocumentAndInsertsIntoAnother) {
     EXPECT_EQ(t.Core.LastFileName(), "");
     EXPECT_TRUE(t.Core.Modified());
     const std::vector<std::u16string> lines = t.Core.TextLines();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], u"Before ");
-    EXPECT_EQ(lines[1], u"Inserted");
-    EXPECT_EQ(lines.back(), u"After");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], u"Before Inserted") << "the file's text continues the paragraph at the cursor";
+    EXPECT_EQ(lines[1], u"After");
   }
   {
     SCOPED_TRACE("clear first: replaced");

@@ -11,14 +11,6 @@
 namespace zant::test {
 namespace {
 
-void ProcessEventsFor(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  do {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-  } while (timer.elapsed() < milliseconds);
-}
-
 // A document of the given number of pages, one short paragraph each.
 void MakePages(TWPEditorCore& core, int pages) {
   TWPCoreUpdateGuard guard(core);
@@ -213,6 +205,40 @@ TEST(EditorPreview, EditorGoingAwayUnbindsThePreview) {
   EXPECT_EQ(preview.WPRichText(), nullptr);
   preview.ReformatNow();
   EXPECT_EQ(preview.PageCount(), 1) << "an unbound preview shows its own empty body";
+}
+
+}  // namespace
+}  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+int YellowPixels(const QImage& image) {
+  int count = 0;
+  for (int y = 0; y < 40 && y < image.height(); ++y) {
+    for (int x = image.width() - 200; x < image.width(); ++x) {
+      if (image.pixel(x, y) == qRgb(255, 255, 0)) ++count;
+    }
+  }
+  return count;
+}
+
+TEST(EditorScroll, PageHintShowsWhileTheThumbIsDragged) {
+  TWPRichText editor;
+  editor.resize(800, 600);
+  editor.show();
+  MakePages(editor.Core(), 3);
+  ProcessEventsFor(50);
+  EXPECT_EQ(YellowPixels(editor.viewport()->grab().toImage()), 0);
+  editor.SetThumbTracking(true);
+  QString shown;
+  editor.OnPaintPageHint = [&](QPainter&, bool&, QString& text, int, int) { shown = text; };
+  EXPECT_GT(YellowPixels(editor.viewport()->grab().toImage()), 100);
+  EXPECT_EQ(shown, QString(" %1 / 3 ").arg(editor.PageNumber() + 1));
+  editor.SetViewOptions(editor.ViewOptions() | ViewBit(TWPViewOption::wpDontDisplayScrollPageHint));
+  ProcessEventsFor(20);
+  EXPECT_EQ(YellowPixels(editor.viewport()->grab().toImage()), 0);
+  editor.SetThumbTracking(false);
 }
 
 }  // namespace
