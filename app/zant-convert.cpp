@@ -19,6 +19,7 @@
 #include "WPPagination.h"
 #include "WPPaintImage.h"
 #include "WPQtPlatform.h"
+#include "ZPDFExport.h"
 
 using namespace zant;
 
@@ -156,11 +157,13 @@ bool ReadAll(std::FILE* file, std::vector<uint8_t>& data) {
   }
 }
 
-bool IsPngName(const std::string& path) {
+bool HasExtension(const std::string& path, const char* wanted) {
   std::string extension = ExtensionOf(path);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == "png";
+  return extension == wanted;
 }
+
+bool IsPngName(const std::string& path) { return HasExtension(path, "png"); }
 
 // A whole number in [low, high]; false for anything else.
 bool ParseNumber(const std::string& text, int low, int high, int& out) {
@@ -282,6 +285,18 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
   return 0;
 }
 
+// Exports the pages as a PDF file, as printed.
+int ExportPdf(int argc, char** argv, TWPRTFDataCollection& document, const std::string& output) {
+  UseOffscreenWithoutDisplay();
+  QGuiApplication application(argc, argv);
+  try {
+    ExportDocumentToPdf(document, output);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,10 +311,11 @@ int main(int argc, char** argv) {
   const std::string output = args.PageCount ? std::string("pages.png") : args.Files[1];
 
   const bool png = args.Format.empty() && output != "-" && IsPngName(output);
+  const bool pdf = args.Format.empty() && output != "-" && HasExtension(output, "pdf");
   if (!png && (!args.Page.empty() || !args.Dpi.empty())) return Fail("--page and --dpi apply to PNG output only");
 
   // The writer first: an unknown output format is reported before anything is read.
-  std::string writeFormat = png ? std::string("ANSI") : args.Format;
+  std::string writeFormat = png || pdf ? std::string("ANSI") : args.Format;
   if (writeFormat.empty()) writeFormat = output == "-" ? "ANSI" : ExtensionOf(output);
   if (writeFormat.empty() || FindWriterClass(writeFormat, std::string()) == nullptr) {
     return Fail("unknown output format '" + (writeFormat.empty() ? output : writeFormat) + "'");
@@ -334,6 +350,7 @@ int main(int argc, char** argv) {
 
   if (args.PageCount) return PrintPageCount(argc, argv, document);
   if (png) return RenderPng(argc, argv, document, args, output);
+  if (pdf) return ExportPdf(argc, argv, document, output);
 
   TWPSaveParams save;
   save.FormatString = writeFormat + writeOptions;

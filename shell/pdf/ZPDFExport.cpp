@@ -1,0 +1,294 @@
+// The exporter's document states, its page loop, the outline built from outline paragraphs and the link
+// annotations of hyperlinks.
+#include "ZPDFExport.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "WPAttrCodes.h"
+#include "WPRTEDefs.h"
+#include "WPTextPositions.h"
+
+namespace zant {
+
+const char* const kZPDFProducer = "ZANT Editor PDF (Qt PDF writer and PoDoFo)";
+
+namespace {
+
+constexpr int kMaxOutlineLevel = 10;
+constexpr size_t kMaxOutlineText = 255;
+
+// The text of a paragraph as a reader sees it: object placeholders left out, tabs as blanks.
+std::u16string PlainText(const TParagraph& paragraph, size_t limit) {
+  std::u16string text;
+  for (char16_t c : paragraph.Text()) {
+    if (text.size() >= limit) break;
+    if (c == u'\t') c = u' ';
+    if (c >= 32) text.push_back(c);
+  }
+  return text;
+}
+
+double ToPoints(int units, int resolution) { return resolution > 0 ? units * 72.0 / resolution : 0.0; }
+
+}  // namespace
+
+std::string PdfDate(std::chrono::system_clock::time_point moment) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(moment);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[64];
+  std::snprintf(text, sizeof(text), "D:%d%.2d%.2d%.2d%.2d%.2d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+TZCustomPDFExport::TZCustomPDFExport() {
+  Info.Producer = kZPDFProducer;
+  Info.CreationDate = Info.ModDate = std::chrono::system_clock::now();
+  LaunchFile = [](const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  };
+}
+
+TZCustomPDFExport::~TZCustomPDFExport() {
+  m_canvas = nullptr;
+  m_pdf.reset();
+  std::fill(UserPassword.begin(), UserPassword.end(), '\0');
+  std::fill(OwnerPassword.begin(), OwnerPassword.end(), '\0');
+}
+
+void TZCustomPDFExport::SetModes(uint32_t modes) {
+  const bool neverAdded = (modes & SetOf(wpNeverHighResPDF)) && !(m_modes & SetOf(wpNeverHighResPDF));
+  if ((modes & SetOf(wpAlwaysHighResPDF)) && (modes & SetOf(wpNeverHighResPDF))) {
+    modes &= neverAdded ? ~SetOf(wpAlwaysHighResPDF) : ~SetOf(wpNeverHighResPDF);
+  }
+  m_modes = modes;
+}
+
+TZPDFDocumentSettings TZCustomPDFExport::Settings() const {
+  TZPDFDocumentSettings s;
+  s.EncodeStreamMethod = EncodeStreamMethod;
+  s.CompressStreamMethod = CompressStreamMethod;
+  s.PageMode = PageMode;
+  s.ZoomMode = ZoomMode;
+  s.Encryption = Encryption;
+  s.Security = Security;
+  s.UserPassword = UserPassword;
+  s.OwnerPassword = OwnerPassword;
+  s.Author = Info.Author;
+  s.Producer = Info.Producer;
+  s.Title = Info.Title;
+  s.Subject = Info.Subject;
+  s.Keywords = Info.Keywords;
+  s.CreationDate = PdfDate(Info.CreationDate);
+  s.ModDate = PdfDate(Info.ModDate);
+  s.Strings = Info.Strings;
+  return s;
+}
+
+void TZCustomPDFExport::BeginDoc() {
+  if (Filename.empty() && !InMemoryMode && PDFReadMode == zpdfStandard) {
+    throw EWPEngineError("No filename or InMemoryMode was specified!");
+  }
+  if (m_inDocument) return;
+  m_pdf = std::make_unique<TZPDFDocument>();
+  m_pageCounter = 0;
+  m_output.clear();
+  if (OnUpdateGauge) OnUpdateGauge(*this, 0);
+  if (BeforeBeginDoc) BeforeBeginDoc(*this);
+  m_pdf->Settings = Settings();
+  m_aborted = false;
+  m_inDocument = true;
+  if (AfterBeginDoc) AfterBeginDoc(*this);
+}
+
+void TZCustomPDFExport::StartPage(int width, int height, int resolutionX, int resolutionY, int /*pageValue*/) {
+  if (!m_inDocument) throw EWPEngineError("StartPage is only allowed within StartDoc and EndDoc!");
+  m_resX = resolutionX == 0 ? 72 : resolutionX;
+  m_resY = resolutionY == 0 ? 72 : resolutionY;
+  m_canvas = &m_pdf->StartPage(ToPoints(width, m_resX), ToPoints(height, m_resY), kDeviceResolution);
+  ++m_pageCounter;
+}
+
+void TZCustomPDFExport::EndPage() {
+  if (m_pdf) m_pdf->EndPage();
+  m_canvas = nullptr;
+}
+
+void TZCustomPDFExport::EndDoc() {
+  if (!m_inDocument || !m_pdf) return;
+  if (BeforeEndDoc) BeforeEndDoc(*this);
+  // The document is closed on every path; a failure to finish or write is raised after that.
+  std::unique_ptr<TZPDFDocument> pdf = std::move(m_pdf);
+  m_inDocument = false;
+  m_canvas = nullptr;
+  m_resX = m_resY = 72;
+  const QByteArray bytes = pdf->Finish();
+  pdf.reset();
+  if (InMemoryMode) m_output = bytes;
+  if (!Filename.empty() && PDFReadMode == zpdfStandard) WriteFile(bytes);
+  if (AfterEndDoc) AfterEndDoc(*this);
+  if (AutoLaunch && !Filename.empty() && LaunchFile) LaunchFile(Filename);
+}
+
+// Written beside the target and renamed over it only when complete: a failure leaves the old file.
+void TZCustomPDFExport::WriteFile(const QByteArray& bytes) {
+  const QString path = QString::fromStdString(Filename);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    throw EWPEngineError("Cannot write the PDF file \"" + Filename + "\": " + file.errorString().toStdString());
+  }
+  if (file.write(bytes) != bytes.size() || !file.commit()) {
+    const std::string reason = file.errorString().toStdString();
+    file.cancelWriting();
+    throw EWPEngineError("Cannot write the PDF file \"" + Filename + "\": " + reason);
+  }
+}
+
+void TZPDFExport::Print(int from, int to) {
+  if (Source == nullptr) throw EWPEngineError("No text source was specified!");
+  if (!InDocument()) {
+    BeginDoc();
+    m_outlineHandles.fill(0);
+    m_outlineLevel = 0;
+    try {
+      Print(from, to);
+    } catch (...) {
+      try {
+        EndDoc();
+      } catch (...) {
+      }
+      throw;
+    }
+    EndDoc();
+    return;
+  }
+  Source->EnsureLaidOut();
+  const int count = Source->PageCount();
+  m_totalPages = count;
+  from = std::max(from, 0);
+  to = std::max(std::min(to, count - 1), 0);
+  if (to < from || count == 0) return;
+  for (int i = from; i <= to && !Aborted(); ++i) PrintPage(i);
+}
+
+void TZPDFExport::PrintPage(int index) {
+  TWPVirtPage& page = Source->Pages().Page(index);
+  const TWPRTFEngineBasis& engine = *Source->Engine;
+  StartPage(page.Width, page.Height, engine.ResolutionX(), engine.ResolutionY(), 0);
+  if (OnBeforePrintPage) OnBeforePrintPage(*this, index + 1);
+  AddOutlines(page);
+  TWPPagePaintOptions options;
+  options.Printing = true;
+  options.Exporting = true;
+  Source->PaintPage(*Canvas(), index, kDeviceResolution, kDeviceResolution, options);
+  AddLinks(page, index);
+  if (OnAfterPrintPage) OnAfterPrintPage(*this, index + 1);
+  if (OnUpdateGauge && m_totalPages > 0) OnUpdateGauge(*this, PageCounter() * 100 / m_totalPages);
+  EndPage();
+}
+
+// Outline entries for the outline paragraphs that start on the page, nested by level; levels skipped on the
+// way down get entries without text.
+void TZPDFExport::AddOutlines(const TWPVirtPage& page) {
+  const TWPRTFEngineBasis& engine = *Source->Engine;
+  const double x = page.LeftTwips / 20.0;
+  const TParagraph* last = nullptr;
+  for (const TWPVirtLine& line : page.Lines) {
+    if (line.Paragraph == nullptr || line.Paragraph == last || line.Line != 0 || (line.Flags & wpvContinued)) continue;
+    last = line.Paragraph;
+    int level = 0;
+    if (!line.Paragraph->GetAttrFromStyle(WPAT_ParIsOutline, level) || level == 0) continue;
+    int numberLevel = 0;
+    if (level < 2 && line.Paragraph->GetAttrFromStyle(WPAT_NumberLevel, numberLevel) && numberLevel > 0) {
+      level = numberLevel;
+    }
+    std::u16string text = PlainText(*line.Paragraph, kMaxOutlineText);
+    if (OnPrintOutline) OnPrintOutline(*this, *line.Paragraph, text, level);
+    level = std::clamp(level, 1, kMaxOutlineLevel);
+    const double y = ToPoints(line.Y, engine.ResolutionY());
+    if (level > m_outlineLevel) {
+      int parent = m_outlineHandles[static_cast<size_t>(m_outlineLevel)];
+      for (int missing = m_outlineLevel + 1; missing < level; ++missing) {
+        parent = Pdf()->AddOutline(zpdfChildOf, parent, std::u16string(), x, y);
+        m_outlineHandles[static_cast<size_t>(missing)] = parent;
+      }
+      m_outlineLevel = level;
+      m_outlineHandles[static_cast<size_t>(level)] = Pdf()->AddOutline(zpdfChildOf, parent, text, x, y);
+    } else {
+      m_outlineLevel = level;
+      const int previous = m_outlineHandles[static_cast<size_t>(level)];
+      m_outlineHandles[static_cast<size_t>(level)] = Pdf()->AddOutline(zpdfNextAfter, previous, text, x, y);
+    }
+  }
+}
+
+// Link annotations over the hyperlinks of the page's paragraphs, one rectangle per line they cover; bookmarks
+// become places that "#name" links lead to.
+void TZPDFExport::AddLinks(const TWPVirtPage& page, int index) {
+  TWPRTFEngineBasis& engine = *Source->Engine;
+  TWPTextPositions positions(engine, *Source->Paginator);
+  TWPRTFDataBlock& body = Source->Body();
+  const double ppx = 72.0 / engine.ResolutionX(), ppy = 72.0 / engine.ResolutionY();
+  const TParagraph* last = nullptr;
+  for (const TWPVirtLine& line : page.Lines) {
+    if (line.Paragraph == nullptr || line.Paragraph == last || !line.Paragraph->HasObjectRefs()) continue;
+    last = line.Paragraph;
+    TParagraph& paragraph = *line.Paragraph;
+    const auto objects = paragraph.ObjectsInOrder();
+    for (size_t k = 0; k < objects.size(); ++k) {
+      const auto [at, object] = objects[k];
+      if (paragraph.CharItem(at) == kObjCharClosing) continue;
+      TWPCaretPlace start;
+      if (!positions.CaretPlace(body, paragraph, at, start) || start.PageIndex != index) continue;
+      if (object->ObjType() == wpobjBookmark) {
+        Pdf()->AddNamedPlace(object->Name(), index, start.Rect.Left * ppx, start.Rect.Top * ppy);
+        continue;
+      }
+      if (object->ObjType() != wpobjHyperlink || object->Source().empty()) continue;
+      int end = paragraph.CharCount();
+      for (size_t j = k + 1; j < objects.size(); ++j) {
+        if (objects[j].second->ObjType() == wpobjHyperlink && paragraph.CharItem(objects[j].first) == kObjCharClosing) {
+          end = objects[j].first;
+          break;
+        }
+      }
+      TWPCaretPlace stop;
+      if (!positions.CaretPlace(body, paragraph, end, stop, true)) continue;
+      const int right = page.Width - page.Right, left = page.Left;
+      const bool sameLine = stop.PageIndex == index && stop.Rect.Top == start.Rect.Top;
+      const int firstRight = sameLine ? stop.Rect.Left : right;
+      Pdf()->AddLink({start.Rect.Left * ppx, start.Rect.Top * ppy, (firstRight - start.Rect.Left) * ppx,
+                      start.Rect.Height() * ppy},
+                     object->Source());
+      if (!sameLine && stop.PageIndex == index && stop.Rect.Top > start.Rect.Top) {
+        const int top = start.Rect.Top + start.Rect.Height();
+        if (stop.Rect.Top > top) {
+          Pdf()->AddLink({left * ppx, top * ppy, (right - left) * ppx, (stop.Rect.Top - top) * ppy}, object->Source());
+        }
+        Pdf()->AddLink({left * ppx, stop.Rect.Top * ppy, (stop.Rect.Left - left) * ppx, stop.Rect.Height() * ppy},
+                       object->Source());
+      }
+    }
+  }
+}
+
+void ExportDocumentToPdf(TWPRTFDataCollection& document, const std::string& path) {
+  TWPLaidOutDocument laidOut(document);
+  laidOut.Source().LayOut();
+  TZPDFExport exporter;
+  exporter.Source = &laidOut.Source();
+  exporter.Filename = path;
+  exporter.CompressStreamMethod = wpCompressFlate;
+  exporter.CreateOutlines = true;
+  exporter.Print();
+}
+
+}  // namespace zant
