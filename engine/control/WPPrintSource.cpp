@@ -42,6 +42,7 @@ TWPLaidOutDocument::TWPLaidOutDocument(TWPRTFDataCollection& document, int resol
 
 // The field results and the paginator refer to the engine: they go first.
 TWPLaidOutDocument::~TWPLaidOutDocument() {
+  if (m_engine) m_engine->SetObjectDisplay(nullptr);
   m_fields.reset();
   m_paginator.reset();
   m_engine.reset();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "WPPrintParameter.h"
 #include "WPPrintSource.h"
 #include "ZPDFDocument.h"
 
@@ -52,8 +53,6 @@ enum TWPDevMode : uint8_t {
 // Members of Options and of ExtraMessages.
 enum TZPDFOption : uint8_t { wpCreateAutoLinks = 0 };
 enum TWPExtraMessage : uint8_t { wpOnEmbedFonts = 0 };
-
-constexpr uint32_t SetOf(int member) { return 1u << member; }
 
 struct TZPDFExportInfo {
   std::string Author, Producer, Title, Subject, Keywords;  // UTF-8
