@@ -128,13 +128,10 @@ void SetEncryption(PdfMemDocument& doc, const TZPDFDocumentSettings& s) {
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
     owner = random.toHex().toStdString();
   }
-  if (s.Security == wpp128bit) {
-    doc.SetEncrypted(s.UserPassword, owner, permissions, PdfEncrypt::ePdfEncryptAlgorithm_AESV2,
-                     PdfEncrypt::ePdfKeyLength_128);
-  } else {
-    doc.SetEncrypted(s.UserPassword, owner, permissions, PdfEncrypt::ePdfEncryptAlgorithm_RC4V1,
-                     PdfEncrypt::ePdfKeyLength_40);
-  }
+  // RC4, which the 40- and 128-bit handlers need even for AES-128 keys, is broken and no longer offered by
+  // the system's crypto library: both security levels encrypt with AES and a 256-bit key.
+  doc.SetEncrypted(s.UserPassword, owner, permissions, PdfEncrypt::ePdfEncryptAlgorithm_AESV3R6,
+                   PdfEncrypt::ePdfKeyLength_256);
 }
 
 }  // namespace
@@ -142,6 +139,7 @@ void SetEncryption(PdfMemDocument& doc, const TZPDFDocumentSettings& s) {
 TZPDFDocument::TZPDFDocument() : m_buffer(&m_bytes) {}
 
 TZPDFDocument::~TZPDFDocument() {
+  if (m_pageOpen) m_painter.restore();
   if (m_painter.isActive()) m_painter.end();
 }
 

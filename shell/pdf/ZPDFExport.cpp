@@ -138,6 +138,13 @@ void TZCustomPDFExport::EndDoc() {
   if (AutoLaunch && !Filename.empty() && LaunchFile) LaunchFile(Filename);
 }
 
+void TZCustomPDFExport::AbandonDoc() {
+  m_canvas = nullptr;
+  m_pdf.reset();
+  m_inDocument = false;
+  m_resX = m_resY = 72;
+}
+
 // Written beside the target and renamed over it only when complete: a failure leaves the old file.
 void TZCustomPDFExport::WriteFile(const QByteArray& bytes) {
   const QString path = QString::fromStdString(Filename);
@@ -161,10 +168,7 @@ void TZPDFExport::Print(int from, int to) {
     try {
       Print(from, to);
     } catch (...) {
-      try {
-        EndDoc();
-      } catch (...) {
-      }
+      AbandonDoc();
       throw;
     }
     EndDoc();

@@ -110,6 +110,8 @@ class TZCustomPDFExport {
   void StartPage(int width, int height, int resolutionX, int resolutionY, int pageValue);
   void EndPage();
   void EndDoc();
+  // Closes an open document without writing anything (after a failure).
+  void AbandonDoc();
   void Abort() { m_aborted = true; }
 
   bool InDocument() const { return m_inDocument; }
