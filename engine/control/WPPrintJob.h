@@ -50,6 +50,7 @@ class TWPPrintJob {
   // Sets the printer up for page index (0-based).
   void AdaptPrinter(int pageIndex);
 
+  const TWPPrintSource& Source() const { return m_source; }
   int Nesting() const { return m_nesting; }
   int PageCounter() const { return m_pageCounter; }
   bool PageOpen() const { return m_pageOpen; }

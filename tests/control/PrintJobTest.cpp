@@ -11,6 +11,7 @@
 
 #include "IoTestSupport.h"
 #include "PrintFakeBackend.h"
+#include "WPPrintDialog.h"
 #include "WPPrintJob.h"
 #include "WPPrintSource.h"
 #include "WPRTEDefs.h"
@@ -288,6 +289,64 @@ TEST_F(PrintJobTest, JobTitleComesFromTheCallerTheParametersOrTheTime) {
     m_job->EndPrintJob();
     EXPECT_EQ(Printer.JobTitle, c.Expected);
   }
+}
+
+TEST_F(PrintJobTest, PrintDialogPrintsItsRangeCopiesAndSelection) {
+  struct TCase {
+    const char* Name;
+    TWPPrintDialogChoice Choice;
+    std::vector<int> Pages;
+    int Copies;
+    int Begins;
+  } cases[] = {
+      {"all pages", {TWPPrintDialogChoice::AllPages, 1, 1, 1, true}, {1, 2, 3}, 1, 1},
+      {"from..to", {TWPPrintDialogChoice::PageRange, 2, 3, 1, true}, {2, 3}, 1, 1},
+      {"collated copies: passes in one job", {TWPPrintDialogChoice::PageRange, 1, 2, 2, true}, {1, 2, 1, 2}, 1, 1},
+      {"uncollated copies: the printer's count", {TWPPrintDialogChoice::PageRange, 1, 2, 3, false}, {1, 2}, 3, 1},
+      {"selection: its own one-page document", {TWPPrintDialogChoice::Selection, 1, 1, 1, true}, {1}, 1, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Printer = TFakePrinterBackend();
+    Open(PagesRtf(3));
+    TWPPrintDialogRequest offered;
+    auto dialog = [&](const TWPPrintDialogRequest& request, TWPPrintDialogChoice& choice) {
+      offered = request;
+      choice = c.Choice;
+      return true;
+    };
+    int selectionPages = 0;
+    auto selection = [&] {
+      auto copy = std::make_unique<TWPRTFDataCollection>();
+      EXPECT_TRUE(testing_io::Load(*copy, PagesRtf(1), "RTF"));
+      ++selectionPages;
+      return copy;
+    };
+    EXPECT_TRUE(ExecutePrintDialog(*m_job, Printer, dialog, selection));
+    EXPECT_EQ(offered.MaxPage, 3);
+    EXPECT_TRUE(offered.SelectionOffered);
+    EXPECT_EQ(Printer.PrintedPages(), c.Pages);
+    EXPECT_EQ(Printer.Mode.Copies, c.Copies);
+    EXPECT_EQ(Printer.Begins, c.Begins);
+    EXPECT_EQ(Printer.Ends, c.Begins);
+    EXPECT_EQ(selectionPages, c.Choice.Range == TWPPrintDialogChoice::Selection ? 1 : 0);
+  }
+  // Cancelled: nothing printed. Selection printing switched off: not offered.
+  Printer = TFakePrinterBackend();
+  Open(PagesRtf(2));
+  m_job->PrintParameter().PrintOptions = wpDontAllowSelectionPrinting;
+  bool offered = true;
+  EXPECT_FALSE(ExecutePrintDialog(*m_job, Printer, [&](const TWPPrintDialogRequest& r, TWPPrintDialogChoice&) {
+    offered = r.SelectionOffered;
+    return false;
+  }, [] { return std::make_unique<TWPRTFDataCollection>(); }));
+  EXPECT_FALSE(offered);
+  EXPECT_EQ(Printer.Begins, 0);
+  Printer.Installed = false;
+  EXPECT_FALSE(ExecutePrintDialog(*m_job, Printer, [](const TWPPrintDialogRequest&, TWPPrintDialogChoice&) {
+    ADD_FAILURE() << "no dialog without a printer";
+    return true;
+  }));
 }
 
 TEST(PageList, ReadsRangesAndRejectsOtherText) {
