@@ -7,5 +7,7 @@ namespace zant {
 
 // The bytes of the 9000-page generated document, or empty when it cannot be generated.
 const std::string& BigRtfDocument();
+// The file of the generated document of about that many pages, made on first use; empty when it cannot be.
+std::string GeneratedRtfFile(int pages);
 
 }  // namespace zant

@@ -284,6 +284,14 @@ void TZPDFExport::AddLinks(const TWPVirtPage& page, int index) {
   }
 }
 
+void ExportSourceAsPdf(const TWPPrintSource& source, const std::string& fileName, bool autoLaunch) {
+  TZPDFExport exporter;
+  exporter.Source = &source;
+  exporter.AutoLaunch = autoLaunch;
+  exporter.Filename = fileName;
+  exporter.Print();
+}
+
 void ExportDocumentToPdf(TWPRTFDataCollection& document, const std::string& path) {
   TWPLaidOutDocument laidOut(document);
   laidOut.Source().LayOut();

@@ -167,6 +167,10 @@ class TZPDFExport : public TZCustomPDFExport {
   int m_outlineLevel = 0;
 };
 
+// The main window's "Jako PDF": exports every page of the source with the exporter's initial settings and
+// opens the file in the desktop's viewer afterwards (autoLaunch). Raises EWPEngineError on failure.
+void ExportSourceAsPdf(const TWPPrintSource& source, const std::string& fileName, bool autoLaunch = true);
+
 // Lays the document out on its own and exports every page to path with flate-compressed streams, the
 // outline of its outline paragraphs and its links; raises EWPEngineError with the reason on failure.
 void ExportDocumentToPdf(TWPRTFDataCollection& document, const std::string& path);

@@ -158,6 +158,30 @@ TEST_F(PdfExportTest, EventsComeInTheirOrderAndTheGaugeReachesTheEnd) {
   EXPECT_TRUE(QFile::exists(QString::fromStdString(path)));
 }
 
+TEST_F(PdfExportTest, AbortStopsBeforeTheNextPage) {
+  int pages = 0;
+  const std::string path = Export(Rtf("A\\page B\\page C\\par"), "aborted.pdf", [&](TZPDFExport& e) {
+    e.OnAfterPrintPage = [&](TZPDFExport& x, int) {
+      ++pages;
+      x.Abort();
+    };
+  });
+  EXPECT_EQ(pages, 1);
+  PoDoFo::PdfMemDocument doc;
+  doc.Load(path.c_str());
+  EXPECT_EQ(doc.GetPageCount(), 1);
+}
+
+TEST_F(PdfExportTest, MainWindowExportWritesEveryPageWithTheInitialSettings) {
+  m_doc = LaidOutRtf(Rtf("Text\\par"));
+  const std::string path = PathOf("shell.pdf");
+  ExportSourceAsPdf(m_doc->Source(), path, false);
+  PoDoFo::PdfMemDocument doc;
+  doc.Load(path.c_str());
+  EXPECT_EQ(doc.GetPageCount(), 1);
+  EXPECT_EQ(doc.GetOutlines(false), nullptr);
+}
+
 TEST_F(PdfExportTest, PagesHaveTheLaidOutSizesAndEmbeddedFonts) {
   if (!HasTool("pdfinfo") || !HasTool("pdffonts")) GTEST_SKIP() << "poppler-utils are not installed";
   const std::string a4 = Export(Rtf("First page\\page {\\f1 Second page}\\par", "\\paperw11906\\paperh16838"), "a4.pdf");
