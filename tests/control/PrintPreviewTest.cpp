@@ -27,7 +27,8 @@ class PrintPreviewTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "test";
     static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) static QApplication app(argc, argv);
+    // Kept to the end of the process: the input devices the test events create must not outlive it.
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
   }
   void SetUp() override {
     auto document = std::make_unique<TWPRTFDataCollection>();
