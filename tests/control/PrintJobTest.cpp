@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "IoTestSupport.h"
+#include "PrintTestSupport.h"
 #include "PrintFakeBackend.h"
 #include "WPPrintDialog.h"
 #include "WPPrintJob.h"
@@ -32,12 +33,7 @@ std::string PagesRtf(int pages, int width = 11906, int height = 16838) {
 
 class PrintJobTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    if (QGuiApplication::instance() == nullptr) static QGuiApplication app(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureApplication(); }
 
   void Open(const std::string& rtf) {
     auto document = std::make_unique<TWPRTFDataCollection>();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "IoTestSupport.h"
+#include "PrintTestSupport.h"
 #include "WPPreviewDlg.h"
 #include "WPPrintSource.h"
 
@@ -23,13 +24,7 @@ std::string Pages(int count) {
 
 class PrintPreviewTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    // Kept to the end of the process: the input devices the test events create must not outlive it.
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureApplication(); }
   void SetUp() override {
     auto document = std::make_unique<TWPRTFDataCollection>();
     ASSERT_TRUE(testing_io::Load(*document, Pages(10), "RTF"));

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "IoTestSupport.h"
+#include "PrintTestSupport.h"
 #include "WPPrintBackend.h"
 #include "WPPrintJob.h"
 #include "WPPrintSource.h"
@@ -31,23 +32,15 @@ namespace {
 const char* const kQueue = "ZANT_Test_PDF";
 const char* const kDriver = "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd";
 
+// Standard output and error together.
 struct TRun {
   int Code = -1;
   QString Out;
 };
 
-TRun RunProgram(const QString& program, const QStringList& arguments, int timeoutMs = 30000) {
-  QProcess process;
-  process.start(program, arguments);
-  TRun run;
-  if (!process.waitForFinished(timeoutMs)) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.Out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-  return run;
+TRun RunProgram(const QString& program, const QStringList& arguments) {
+  const TToolResult result = RunTool(program, arguments, 30000);
+  return {result.ExitCode, QString::fromStdString(result.Out + result.Err)};
 }
 
 bool SchedulerRunning() { return RunProgram("lpstat", {"-r"}).Out.contains("scheduler is running"); }
@@ -73,12 +66,7 @@ QString OutputFolder() {
 
 class PrintQueueTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) static QApplication app(argc, argv);
-  }
+  static void SetUpTestSuite() { EnsureApplication(); }
 };
 
 TEST_F(PrintQueueTest, ThreePageDocumentComesOutOfAPdfQueue) {

@@ -58,7 +58,7 @@ std::string ReadFile(const fs::path& path) {
 
 class PdfCorpusTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureGuiApplication(); }
+  static void SetUpTestSuite() { EnsureApplication(); }
   void SetUp() override {
     if (CorpusFiles().empty()) GTEST_SKIP() << "no corpus beside the repository";
     if (!HasTool("pdftotext") || !HasTool("pdftoppm")) GTEST_SKIP() << "poppler-utils are not installed";
@@ -107,7 +107,9 @@ TEST_F(PdfCorpusTest, ExtractedTextEqualsThePlainTextExport) {
     const double similarity = std::atof(ratio.Out.c_str());
     std::printf("pdf text %-40s %.4f%s\n", name.c_str(), similarity,
                 kPaintedDifferently.count(name) ? " (painted differently)" : "");
-    if (!kPaintedDifferently.count(name)) EXPECT_GE(similarity, kMinTextSimilarity);
+    if (!kPaintedDifferently.count(name)) {
+      EXPECT_GE(similarity, kMinTextSimilarity);
+    }
   }
 }
 

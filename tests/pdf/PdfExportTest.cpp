@@ -26,7 +26,7 @@ std::string Rtf(const std::string& body, const std::string& head = std::string()
 
 class PdfExportTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureGuiApplication(); }
+  static void SetUpTestSuite() { EnsureApplication(); }
   void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
   std::string PathOf(const char* name) const { return m_dir.filePath(name).toStdString(); }
