@@ -183,6 +183,12 @@ void TZPDFDocument::AddNamedPlace(const std::string& name, int pageIndex, double
   m_places.push_back({name, pageIndex, x, y});
 }
 
+void TZPDFDocument::SetThumbnail(const QImage& image) {
+  if (PageCount() > 0 && !image.isNull()) {
+    m_thumbnails.emplace_back(PageCount() - 1, image.convertToFormat(QImage::Format_RGB888));
+  }
+}
+
 QByteArray TZPDFDocument::Finish() {
   EndPage();
   if (!m_writer) StartPage(595.28, 841.89, 72);  // a PDF needs a page; an empty document gives a blank one
@@ -232,6 +238,18 @@ QByteArray TZPDFDocument::PostProcess(const QByteArray& pages) const {
         action.SetURI(Utf8String(link.Target));
         annotation->SetAction(action);
       }
+    }
+    for (const auto& [index, image] : m_thumbnails) {
+      QByteArray rgb;
+      rgb.reserve(image.width() * image.height() * 3);
+      for (int y = 0; y < image.height(); ++y) {
+        rgb.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 3);
+      }
+      PdfImage thumbnail(&doc);
+      thumbnail.SetImageColorSpace(ePdfColorSpace_DeviceRGB);
+      PdfMemoryInputStream stream(rgb.constData(), rgb.size());
+      thumbnail.SetImageData(static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()), 8, &stream);
+      pageAt(index)->GetObject()->GetDictionary().AddKey(PdfName("Thumb"), thumbnail.GetObject()->Reference());
     }
     SetInfo(doc, Settings);
     SetViewer(doc, Settings);

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QBuffer>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -77,6 +78,8 @@ class TZPDFDocument {
   // AddNamedPlace.
   void AddLink(const TZPDFRect& rect, const std::string& target);
   void AddNamedPlace(const std::string& name, int pageIndex, double x, double y);
+  // A thumbnail picture of the current page, shown by viewers in their page panel.
+  void SetThumbnail(const QImage& image);
 
   // Ends the content and returns the finished file's bytes.
   QByteArray Finish();
@@ -111,6 +114,7 @@ class TZPDFDocument {
   std::vector<TOutline> m_outlines;
   std::vector<TLink> m_links;
   std::vector<TPlace> m_places;
+  std::vector<std::pair<int, QImage>> m_thumbnails;
 };
 
 }  // namespace zant

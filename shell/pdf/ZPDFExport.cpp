@@ -3,6 +3,7 @@
 #include "ZPDFExport.h"
 
 #include <QDesktopServices>
+#include <QImage>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kMaxOutlineLevel = 10;
 constexpr size_t kMaxOutlineText = 255;
+constexpr int kThumbnailWidth = 106;
 
 // The text of a paragraph as a reader sees it: object placeholders left out, tabs as blanks.
 std::u16string PlainText(const TParagraph& paragraph, size_t limit) {
@@ -194,9 +196,25 @@ void TZPDFExport::PrintPage(int index) {
   options.Exporting = true;
   Source->PaintPage(*Canvas(), index, kDeviceResolution, kDeviceResolution, options);
   AddLinks(page, index);
+  if (CreateThumbnails) AddThumbnail(index);
   if (OnAfterPrintPage) OnAfterPrintPage(*this, index + 1);
   if (OnUpdateGauge && m_totalPages > 0) OnUpdateGauge(*this, PageCounter() * 100 / m_totalPages);
   EndPage();
+}
+
+// A small picture of the page, painted by the same painter.
+void TZPDFExport::AddThumbnail(int index) {
+  const TWPVirtPage& page = Source->Pages().Page(index);
+  const double scale = static_cast<double>(kThumbnailWidth) / std::max(page.Width, 1);
+  QImage image(kThumbnailWidth, std::max(1, static_cast<int>(page.Height * scale)), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  TWPPagePaintOptions options;
+  options.Printing = true;
+  Source->PaintPage(painter, index, Source->Engine->ResolutionX() * scale, Source->Engine->ResolutionY() * scale,
+                    options);
+  painter.end();
+  Pdf()->SetThumbnail(image);
 }
 
 // Outline entries for the outline paragraphs that start on the page, nested by level; levels skipped on the

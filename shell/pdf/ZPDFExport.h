@@ -162,6 +162,7 @@ class TZPDFExport : public TZCustomPDFExport {
   void PrintPage(int index);
   void AddOutlines(const TWPVirtPage& page);
   void AddLinks(const TWPVirtPage& page, int index);
+  void AddThumbnail(int index);
 
   std::array<int, 11> m_outlineHandles{};
   int m_outlineLevel = 0;

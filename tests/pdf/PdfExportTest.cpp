@@ -172,6 +172,27 @@ TEST_F(PdfExportTest, AbortStopsBeforeTheNextPage) {
   EXPECT_EQ(doc.GetPageCount(), 1);
 }
 
+TEST_F(PdfExportTest, ThumbnailsArePicturesOfThePages) {
+  const std::string path = Export(Rtf("{\\fs96 Big} text\\page Two\\par", "\\paperw11906\\paperh16838"), "thumbs.pdf",
+                                  [](TZPDFExport& e) { e.CreateThumbnails = true; });
+  PoDoFo::PdfMemDocument doc;
+  doc.Load(path.c_str());
+  ASSERT_EQ(doc.GetPageCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const PoDoFo::PdfObject* thumb = doc.GetPage(i)->GetObject()->GetDictionary().GetKey("Thumb");
+    ASSERT_NE(thumb, nullptr) << "page " << i + 1;
+    const PoDoFo::PdfObject* image = doc.GetObjects().GetObject(thumb->GetReference());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetDictionary().GetKey("Width")->GetNumber(), 106);
+    EXPECT_NEAR(image->GetDictionary().GetKey("Height")->GetNumber(), 106 * 842 / 595, 1);
+  }
+  // Without the setting there are none.
+  const std::string plain = Export(Rtf("Text\\par"), "plain.pdf");
+  PoDoFo::PdfMemDocument without;
+  without.Load(plain.c_str());
+  EXPECT_EQ(without.GetPage(0)->GetObject()->GetDictionary().GetKey("Thumb"), nullptr);
+}
+
 TEST_F(PdfExportTest, MainWindowExportWritesEveryPageWithTheInitialSettings) {
   m_doc = LaidOutRtf(Rtf("Text\\par"));
   const std::string path = PathOf("shell.pdf");
