@@ -225,7 +225,9 @@ void TWPPrintJob::AdaptPrinter(int pageIndex) {
   }
   if (PrintParameter().DuplexMode != wpdDontChangeDuplex && m_printer.DuplexSupported()) changes |= SetOf(wpcDuplex);
   const bool idle = !m_printer.Printing();
-  if (OnSetupPrinterEvent) OnSetupPrinterEvent(*this, PrintParameter(), changes, page, pageIndex, mode, idle, m_printer);
+  if (OnSetupPrinterEvent) {
+    OnSetupPrinterEvent(*this, PrintParameter(), changes, page, pageIndex, mode, idle, m_printer);
+  }
 
   if (changes & SetOf(wpcPaper)) ChoosePaper(width, height, mode);
   if (changes & (SetOf(wpcPaper) | SetOf(wpcOrientation))) {
@@ -256,7 +258,9 @@ bool ParsePageList(const std::string& list, std::vector<std::pair<int, int>>& ra
     skipBlanks();
     const size_t start = i;
     int64_t value = 0;
-    while (i < list.size() && list[i] >= '0' && list[i] <= '9' && value < 100000000) value = value * 10 + (list[i++] - '0');
+    while (i < list.size() && list[i] >= '0' && list[i] <= '9' && value < 100000000) {
+      value = value * 10 + (list[i++] - '0');
+    }
     out = static_cast<int>(value);
     return i > start;
   };

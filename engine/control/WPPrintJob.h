@@ -31,8 +31,9 @@ class TWPPrintJob {
   TWPPrintParameter& PrintParameter() const { return m_source.Document().PrintParameter(); }
   // Raised by the printer adaptation; may change the device mode before it is applied.
   using TSetupPrinterEvent =
-      std::function<void(TWPPrintJob& job, const TWPPrintParameter& parameter, uint32_t changes, const TWPVirtPage& page,
-                         int pageIndex, TWPPrinterDevMode& mode, bool idle, IWPPrinterBackend& printer)>;
+      std::function<void(TWPPrintJob& job, const TWPPrintParameter& parameter, uint32_t changes,
+                         const TWPVirtPage& page, int pageIndex, TWPPrinterDevMode& mode, bool idle,
+                         IWPPrinterBackend& printer)>;
   TSetupPrinterEvent OnSetupPrinterEvent;
   // The current time for the default job title; replaceable for tests.
   std::function<std::string()> CurrentTimeText;

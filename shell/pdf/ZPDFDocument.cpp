@@ -214,7 +214,8 @@ QByteArray TZPDFDocument::PostProcess(const QByteArray& pages) const {
       for (const TOutline& o : m_outlines) {
         PdfPage* page = pageAt(o.Page);
         const PdfDestination dest(page, o.X, PdfY(*page, o.Y), 0.0);
-        PdfOutlineItem* anchor = o.Handle > 0 && o.Handle <= static_cast<int>(items.size()) ? items[o.Handle - 1] : root;
+        const bool known = o.Handle > 0 && o.Handle <= static_cast<int>(items.size());
+        PdfOutlineItem* anchor = known ? items[static_cast<size_t>(o.Handle - 1)] : root;
         const bool child = o.Link == zpdfChildOf || anchor == root;
         items.push_back(child ? anchor->CreateChild(Utf16String(o.Text), dest)
                               : anchor->CreateNext(Utf16String(o.Text), dest));

@@ -252,54 +252,94 @@ void TZPDFExport::AddOutlines(const TWPVirtPage& page) {
   }
 }
 
-// Link annotations over the hyperlinks of the page's paragraphs, one rectangle per line they cover; bookmarks
-// become places that "#name" links lead to.
+// Link annotations over the hyperlinks of the page's paragraphs (and, with wpCreateAutoLinks, over
+// addresses written as plain text); bookmarks become places that "#name" links lead to.
 void TZPDFExport::AddLinks(const TWPVirtPage& page, int index) {
-  TWPRTFEngineBasis& engine = *Source->Engine;
-  TWPTextPositions positions(engine, *Source->Paginator);
-  TWPRTFDataBlock& body = Source->Body();
-  const double ppx = 72.0 / engine.ResolutionX(), ppy = 72.0 / engine.ResolutionY();
   const TParagraph* last = nullptr;
   for (const TWPVirtLine& line : page.Lines) {
-    if (line.Paragraph == nullptr || line.Paragraph == last || !line.Paragraph->HasObjectRefs()) continue;
+    if (line.Paragraph == nullptr || line.Paragraph == last) continue;
     last = line.Paragraph;
-    TParagraph& paragraph = *line.Paragraph;
-    const auto objects = paragraph.ObjectsInOrder();
-    for (size_t k = 0; k < objects.size(); ++k) {
-      const auto [at, object] = objects[k];
-      if (paragraph.CharItem(at) == kObjCharClosing) continue;
-      TWPCaretPlace start;
-      if (!positions.CaretPlace(body, paragraph, at, start) || start.PageIndex != index) continue;
-      if (object->ObjType() == wpobjBookmark) {
-        Pdf()->AddNamedPlace(object->Name(), index, start.Rect.Left * ppx, start.Rect.Top * ppy);
-        continue;
+    std::vector<std::pair<int, int>> linked;
+    if (line.Paragraph->HasObjectRefs()) AddObjectLinks(page, index, *line.Paragraph, linked);
+    if (Options & SetOf(wpCreateAutoLinks)) AddAutoLinks(page, index, *line.Paragraph, linked);
+  }
+}
+
+void TZPDFExport::AddObjectLinks(const TWPVirtPage& page, int index, TParagraph& paragraph,
+                                 std::vector<std::pair<int, int>>& linked) {
+  const auto objects = paragraph.ObjectsInOrder();
+  for (size_t k = 0; k < objects.size(); ++k) {
+    const auto [at, object] = objects[k];
+    if (paragraph.CharItem(at) == kObjCharClosing) continue;
+    if (object->ObjType() == wpobjBookmark) {
+      TWPCaretPlace place;
+      TWPTextPositions positions(*Source->Engine, *Source->Paginator);
+      if (positions.CaretPlace(Source->Body(), paragraph, at, place) && place.PageIndex == index) {
+        Pdf()->AddNamedPlace(object->Name(), index, ToPoints(place.Rect.Left, Source->Engine->ResolutionX()),
+                             ToPoints(place.Rect.Top, Source->Engine->ResolutionY()));
       }
-      if (object->ObjType() != wpobjHyperlink || object->Source().empty()) continue;
-      int end = paragraph.CharCount();
-      for (size_t j = k + 1; j < objects.size(); ++j) {
-        if (objects[j].second->ObjType() == wpobjHyperlink && paragraph.CharItem(objects[j].first) == kObjCharClosing) {
-          end = objects[j].first;
-          break;
-        }
-      }
-      TWPCaretPlace stop;
-      if (!positions.CaretPlace(body, paragraph, end, stop, true)) continue;
-      const int right = page.Width - page.Right, left = page.Left;
-      const bool sameLine = stop.PageIndex == index && stop.Rect.Top == start.Rect.Top;
-      const int firstRight = sameLine ? stop.Rect.Left : right;
-      Pdf()->AddLink({start.Rect.Left * ppx, start.Rect.Top * ppy, (firstRight - start.Rect.Left) * ppx,
-                      start.Rect.Height() * ppy},
-                     object->Source());
-      if (!sameLine && stop.PageIndex == index && stop.Rect.Top > start.Rect.Top) {
-        const int top = start.Rect.Top + start.Rect.Height();
-        if (stop.Rect.Top > top) {
-          Pdf()->AddLink({left * ppx, top * ppy, (right - left) * ppx, (stop.Rect.Top - top) * ppy}, object->Source());
-        }
-        Pdf()->AddLink({left * ppx, stop.Rect.Top * ppy, (stop.Rect.Left - left) * ppx, stop.Rect.Height() * ppy},
-                       object->Source());
+      continue;
+    }
+    if (object->ObjType() != wpobjHyperlink || object->Source().empty()) continue;
+    int end = paragraph.CharCount();
+    for (size_t j = k + 1; j < objects.size(); ++j) {
+      if (objects[j].second->ObjType() == wpobjHyperlink && paragraph.CharItem(objects[j].first) == kObjCharClosing) {
+        end = objects[j].first;
+        break;
       }
     }
+    linked.emplace_back(at, end);
+    AddLinkSpan(page, index, paragraph, at, end, object->Source());
   }
+}
+
+// Addresses in the text: "http://", "https://", "mailto:" and "www." up to the next blank.
+void TZPDFExport::AddAutoLinks(const TWPVirtPage& page, int index, TParagraph& paragraph,
+                               const std::vector<std::pair<int, int>>& linked) {
+  const std::u16string_view text = paragraph.Text();
+  static const std::u16string_view kStarts[] = {u"http://", u"https://", u"mailto:", u"www."};
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && text[i - 1] > u' ') continue;
+    for (std::u16string_view start : kStarts) {
+      if (text.substr(i, start.size()) != start) continue;
+      size_t end = i;
+      while (end < text.size() && text[end] > u' ') ++end;
+      while (end > i && (text[end - 1] == u'.' || text[end - 1] == u',' || text[end - 1] == u')')) --end;
+      const bool inLink = std::any_of(linked.begin(), linked.end(), [&](const std::pair<int, int>& range) {
+        return static_cast<int>(i) >= range.first && static_cast<int>(i) <= range.second;
+      });
+      if (end > i + start.size() && !inLink) {
+        std::string target = QString::fromUtf16(text.data() + i, static_cast<qsizetype>(end - i)).toStdString();
+        if (start == u"www.") target = "http://" + target;
+        AddLinkSpan(page, index, paragraph, static_cast<int>(i), static_cast<int>(end), target);
+      }
+      i = end;
+      break;
+    }
+  }
+}
+
+// One rectangle per line the characters from..to of the paragraph cover on the page.
+void TZPDFExport::AddLinkSpan(const TWPVirtPage& page, int index, TParagraph& paragraph, int from, int to,
+                              const std::string& target) {
+  const TWPRTFEngineBasis& engine = *Source->Engine;
+  TWPTextPositions positions(*Source->Engine, *Source->Paginator);
+  TWPCaretPlace start, stop;
+  if (!positions.CaretPlace(Source->Body(), paragraph, from, start) || start.PageIndex != index) return;
+  if (!positions.CaretPlace(Source->Body(), paragraph, to, stop, true)) return;
+  const double ppx = 72.0 / engine.ResolutionX(), ppy = 72.0 / engine.ResolutionY();
+  const int right = page.Width - page.Right, left = page.Left;
+  const bool sameLine = stop.PageIndex == index && stop.Rect.Top == start.Rect.Top;
+  const int firstRight = sameLine ? stop.Rect.Left : right;
+  Pdf()->AddLink({start.Rect.Left * ppx, start.Rect.Top * ppy, (firstRight - start.Rect.Left) * ppx,
+                  start.Rect.Height() * ppy},
+                 target);
+  if (sameLine || stop.PageIndex != index || stop.Rect.Top <= start.Rect.Top) return;
+  const int top = start.Rect.Bottom;
+  if (stop.Rect.Top > top) {
+    Pdf()->AddLink({left * ppx, top * ppy, (right - left) * ppx, (stop.Rect.Top - top) * ppy}, target);
+  }
+  Pdf()->AddLink({left * ppx, stop.Rect.Top * ppy, (stop.Rect.Left - left) * ppx, stop.Rect.Height() * ppy}, target);
 }
 
 void ExportSourceAsPdf(const TWPPrintSource& source, const std::string& fileName, bool autoLaunch) {

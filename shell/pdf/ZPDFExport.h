@@ -162,6 +162,12 @@ class TZPDFExport : public TZCustomPDFExport {
   void PrintPage(int index);
   void AddOutlines(const TWPVirtPage& page);
   void AddLinks(const TWPVirtPage& page, int index);
+  void AddObjectLinks(const TWPVirtPage& page, int index, TParagraph& paragraph,
+                      std::vector<std::pair<int, int>>& linked);
+  void AddAutoLinks(const TWPVirtPage& page, int index, TParagraph& paragraph,
+                    const std::vector<std::pair<int, int>>& linked);
+  void AddLinkSpan(const TWPVirtPage& page, int index, TParagraph& paragraph, int from, int to,
+                   const std::string& target);
   void AddThumbnail(int index);
 
   std::array<int, 11> m_outlineHandles{};

@@ -205,7 +205,8 @@ TEST_F(PdfExportTest, MainWindowExportWritesEveryPageWithTheInitialSettings) {
 
 TEST_F(PdfExportTest, PagesHaveTheLaidOutSizesAndEmbeddedFonts) {
   if (!HasTool("pdfinfo") || !HasTool("pdffonts")) GTEST_SKIP() << "poppler-utils are not installed";
-  const std::string a4 = Export(Rtf("First page\\page {\\f1 Second page}\\par", "\\paperw11906\\paperh16838"), "a4.pdf");
+  const std::string a4 =
+      Export(Rtf("First page\\page {\\f1 Second page}\\par", "\\paperw11906\\paperh16838"), "a4.pdf");
   EXPECT_EQ(Field(RunTool("pdfinfo", {QString::fromStdString(a4)}).Out, "Pages"), "2");
   ExpectPageSize(a4, 1, 595.3, 841.9);
   ExpectPageSize(a4, 2, 595.3, 841.9);
@@ -299,34 +300,52 @@ TEST_F(PdfExportTest, OutlineFollowsTheOutlineParagraphsAndFillsSkippedLevels) {
   EXPECT_LT(tree[0].Top, 842 - 72 + 1);  // below the top margin
 }
 
+struct TLinkBox {
+  std::string Uri;
+  double Left, Bottom, Width;
+};
+
+std::vector<TLinkBox> LinksOf(const std::string& path, int pageIndex = 0) {
+  PoDoFo::PdfMemDocument doc;
+  doc.Load(path.c_str());
+  PoDoFo::PdfPage* page = doc.GetPage(pageIndex);
+  std::vector<TLinkBox> links;
+  for (int i = 0; i < page->GetNumAnnots(); ++i) {
+    PoDoFo::PdfAnnotation* annotation = page->GetAnnotation(i);
+    EXPECT_EQ(annotation->GetType(), PoDoFo::ePdfAnnotation_Link);
+    if (annotation->GetAction() == nullptr) continue;
+    const PoDoFo::PdfArray& box = annotation->GetObject()->GetDictionary().GetKey("Rect")->GetArray();
+    links.push_back({annotation->GetAction()->GetURI().GetStringUtf8(), box[0].GetReal(), box[1].GetReal(),
+                     box[2].GetReal() - box[0].GetReal()});
+  }
+  return links;
+}
+
+std::vector<std::string> Uris(const std::vector<TLinkBox>& links) {
+  std::vector<std::string> uris;
+  for (const TLinkBox& link : links) uris.push_back(link.Uri);
+  return uris;
+}
+
 TEST_F(PdfExportTest, HyperlinksBecomeLinkAnnotationsWithTheirAddresses) {
   const std::string body =
       "Go to {\\field{\\*\\fldinst HYPERLINK \"https://example.org/one\"}{\\fldrslt the first site}} now.\\par "
-      "And {\\field{\\*\\fldinst HYPERLINK \"mailto:someone@example.org\"}{\\fldrslt write}} here.\\par";
-  const std::string path = Export(Rtf(body), "links.pdf");
-  PoDoFo::PdfMemDocument doc;
-  doc.Load(path.c_str());
-  PoDoFo::PdfPage* page = doc.GetPage(0);
-  std::vector<std::string> uris;
-  struct TBox {
-    double Left, Bottom, Width;
-  };
-  std::vector<TBox> rects;
-  for (int i = 0; i < page->GetNumAnnots(); ++i) {
-    PoDoFo::PdfAnnotation* annotation = page->GetAnnotation(i);
-    ASSERT_EQ(annotation->GetType(), PoDoFo::ePdfAnnotation_Link);
-    ASSERT_NE(annotation->GetAction(), nullptr);
-    uris.push_back(annotation->GetAction()->GetURI().GetStringUtf8());
-    const PoDoFo::PdfArray& box = annotation->GetObject()->GetDictionary().GetKey("Rect")->GetArray();
-    rects.push_back({box[0].GetReal(), box[1].GetReal(), box[2].GetReal() - box[0].GetReal()});
-  }
-  EXPECT_EQ(uris, (std::vector<std::string>{"https://example.org/one", "mailto:someone@example.org"}));
-  ASSERT_EQ(rects.size(), 2u);
+      "And {\\field{\\*\\fldinst HYPERLINK \"mailto:someone@example.org\"}{\\fldrslt write}} here, "
+      "or see www.example.com.\\par";
+  const std::vector<TLinkBox> links = LinksOf(Export(Rtf(body), "links.pdf"));
+  EXPECT_EQ(Uris(links), (std::vector<std::string>{"https://example.org/one", "mailto:someone@example.org"}));
+  ASSERT_EQ(links.size(), 2u);
   // The first link covers its text on the first line: right of "Go to ", well short of the line's end.
-  EXPECT_GT(rects[0].Left, 90 + 10);
-  EXPECT_GT(rects[0].Width, 40);
-  EXPECT_LT(rects[0].Width, 150);
-  EXPECT_GT(rects[0].Bottom, rects[1].Bottom + 5);  // the second line lies lower
+  EXPECT_GT(links[0].Left, 90 + 10);
+  EXPECT_GT(links[0].Width, 40);
+  EXPECT_LT(links[0].Width, 150);
+  EXPECT_GT(links[0].Bottom, links[1].Bottom + 5);  // the second line lies lower
+  // Addresses written as text become links too when asked.
+  const std::vector<TLinkBox> automatic = LinksOf(Export(Rtf(body), "auto.pdf", [](TZPDFExport& e) {
+    e.Options = SetOf(wpCreateAutoLinks);
+  }));
+  EXPECT_EQ(Uris(automatic), (std::vector<std::string>{"https://example.org/one", "mailto:someone@example.org",
+                                                       "http://www.example.com"}));
 }
 
 TEST_F(PdfExportTest, InformationFieldsAndDatesAreSet) {
