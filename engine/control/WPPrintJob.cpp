@@ -137,7 +137,7 @@ bool TWPPrintJob::PrintPages(const std::string& pageList) {
   return ok;
 }
 
-bool TWPPrintJob::PrintPage(int pageNumber, int x, int y, uint16_t /*options*/) {
+bool TWPPrintJob::PrintPage(int pageNumber, int x, int y, uint16_t options) {
   QPainter* painter = m_printer.Painter();
   if (painter == nullptr) throw EWPEngineError("Canvas may not be nil!");
   if (pageNumber < 1 || pageNumber > m_source.PageCount()) return false;
@@ -145,7 +145,7 @@ bool TWPPrintJob::PrintPage(int pageNumber, int x, int y, uint16_t /*options*/) 
   paint.Printing = true;
   painter->save();
   painter->translate(x, y);
-  m_source.PaintPage(*painter, pageNumber - 1, m_printer.ResolutionX(), m_printer.ResolutionY(), paint);
+  m_source.PaintPage(*painter, pageNumber - 1, m_printer.ResolutionX(), m_printer.ResolutionY(), paint, options);
   painter->restore();
   return true;
 }

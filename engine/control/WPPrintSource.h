@@ -29,8 +29,9 @@ struct TWPPrintSource {
   void EnsureLaidOut() const;
   // Paints page index (0-based) through the page painter with its top left corner at the painter's current
   // origin, scaled from layout units to deviceResX x deviceResY units per inch. Text stays text.
+  // printOptions (TWPPrintOption bits) may leave out the text, the pictures and the shading.
   void PaintPage(QPainter& painter, int index, double deviceResX, double deviceResY,
-                 const TWPPagePaintOptions& options) const;
+                 const TWPPagePaintOptions& options, uint16_t printOptions = 0) const;
 };
 
 // A document laid out on its own with the Qt platform, for the command line, tests and selection printing.

@@ -345,6 +345,34 @@ TEST_F(PrintJobTest, PrintDialogPrintsItsRangeCopiesAndSelection) {
   }));
 }
 
+// Dark pixels of page 1 painted at 72 dpi with the print options.
+int InkOfFirstPage(const TWPPrintSource& source, uint16_t options) {
+  QImage image(600, 850, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  TWPPagePaintOptions paint;
+  paint.Printing = true;
+  source.PaintPage(painter, 0, 72, 72, paint, options);
+  painter.end();
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ink += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+  }
+  return ink;
+}
+
+TEST_F(PrintJobTest, PrintOptionsLeaveOutTextAndShading) {
+  Open("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}{\\colortbl;\\red0\\green0\\blue0;}\\f0\\fs48 "
+       "Some text\\par\\pard\\cbpat1\\shading10000 \\par}");
+  const int all = InkOfFirstPage(m_doc->Source(), 0);
+  const int noText = InkOfFirstPage(m_doc->Source(), wpIgnoreText);
+  const int noShading = InkOfFirstPage(m_doc->Source(), wpIgnoreShading);
+  const int neither = InkOfFirstPage(m_doc->Source(), wpIgnoreText | wpIgnoreShading);
+  EXPECT_LT(noText, all);
+  EXPECT_LT(noShading, all);
+  EXPECT_EQ(neither, 0);
+}
+
 TEST(PageList, ReadsRangesAndRejectsOtherText) {
   std::vector<std::pair<int, int>> ranges;
   EXPECT_TRUE(ParsePageList(" 3 , 1-2;9-7", ranges));
