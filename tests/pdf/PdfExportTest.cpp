@@ -348,6 +348,22 @@ TEST_F(PdfExportTest, HyperlinksBecomeLinkAnnotationsWithTheirAddresses) {
                                                        "http://www.example.com"}));
 }
 
+TEST_F(PdfExportTest, LinksToBookmarksLeadToTheirPlace) {
+  const std::string path = Export(Rtf("{\\field{\\*\\fldinst HYPERLINK \\\\l \"target\"}{\\fldrslt go down}}\\par\\page "
+                                      "Text {\\*\\bkmkstart target}Here{\\*\\bkmkend target}\\par"),
+                                  "bookmark.pdf");
+  PoDoFo::PdfMemDocument doc;
+  doc.Load(path.c_str());
+  ASSERT_EQ(doc.GetPageCount(), 2);
+  PoDoFo::PdfPage* page = doc.GetPage(0);
+  ASSERT_EQ(page->GetNumAnnots(), 1);
+  ASSERT_TRUE(page->GetAnnotation(0)->HasDestination());
+  PoDoFo::PdfDestination dest = page->GetAnnotation(0)->GetDestination(&doc);
+  ASSERT_NE(dest.GetPage(&doc), nullptr);
+  EXPECT_EQ(dest.GetPage(&doc)->GetPageNumber(), 2);
+  EXPECT_GT(dest.GetLeft(), 90 + 10);  // at "Here", right of "Text "
+}
+
 TEST_F(PdfExportTest, InformationFieldsAndDatesAreSet) {
   if (!HasTool("pdfinfo")) GTEST_SKIP() << "poppler-utils are not installed";
   const std::string path = Export(Rtf("Text\\par"), "info.pdf", [](TZPDFExport& e) {
