@@ -25,6 +25,7 @@ namespace {
 constexpr int kMaxOutlineLevel = 10;
 constexpr size_t kMaxOutlineText = 255;
 constexpr int kThumbnailWidth = 106;
+constexpr int kPdfLayerError = 1;  // the number OnError reports for failures of the PDF layer
 
 // The text of a paragraph as a reader sees it: object placeholders left out, tabs as blanks.
 std::u16string PlainText(const TParagraph& paragraph, size_t limit) {
@@ -132,10 +133,15 @@ void TZCustomPDFExport::EndDoc() {
   m_inDocument = false;
   m_canvas = nullptr;
   m_resX = m_resY = 72;
-  const QByteArray bytes = pdf->Finish();
-  pdf.reset();
-  if (InMemoryMode) m_output = bytes;
-  if (!Filename.empty() && PDFReadMode == zpdfStandard) WriteFile(bytes);
+  try {
+    const QByteArray bytes = pdf->Finish();
+    pdf.reset();
+    if (InMemoryMode) m_output = bytes;
+    if (!Filename.empty() && PDFReadMode == zpdfStandard) WriteFile(bytes);
+  } catch (const EWPEngineError& error) {
+    if (OnError) OnError(*this, kPdfLayerError, error.what());
+    throw;
+  }
   if (AfterEndDoc) AfterEndDoc(*this);
   if (AutoLaunch && !Filename.empty() && LaunchFile) LaunchFile(Filename);
 }

@@ -482,11 +482,18 @@ TEST_F(PdfExportTest, FailedExportLeavesThePreviousFileAndSaysWhy) {
   EXPECT_EQ(kept.readAll(), QByteArray("previous content"));
   // A target that cannot be written: the message names it and the reason.
   const std::string missing = PathOf("no-such-folder/out.pdf");
+  std::string reported;
   try {
-    Export(Rtf("Text\\par"), "unused.pdf", [&](TZPDFExport& e) { e.Filename = missing; });
+    Export(Rtf("Text\\par"), "unused.pdf", [&](TZPDFExport& e) {
+      e.Filename = missing;
+      e.OnError = [&](TZCustomPDFExport&, int number, const std::string& text) {
+        reported = std::to_string(number) + " " + text;
+      };
+    });
     ADD_FAILURE() << "no error";
   } catch (const EWPEngineError& e) {
     const std::string message = e.what();
+    EXPECT_EQ(reported, "1 " + message);
     EXPECT_NE(message.find("Cannot write the PDF file \"" + missing + "\": "), std::string::npos) << message;
     EXPECT_GT(message.size(), std::string("Cannot write the PDF file \"" + missing + "\": ").size());
   }
