@@ -31,6 +31,7 @@
 #include "WPPagination.h"
 #include "WPPaintImage.h"
 #include "WPQtPlatform.h"
+#include "ZPDFExport.h"
 #endif
 
 using namespace zant;
@@ -246,11 +247,13 @@ int WriteSafely(const std::string& path, const std::function<bool(TWPStream&)>& 
   return 0;
 }
 
-bool IsPngName(const std::string& path) {
+bool HasExtension(const std::string& path, const char* wanted) {
   std::string extension = ExtensionOf(path);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == "png";
+  return extension == wanted;
 }
+
+bool IsPngName(const std::string& path) { return HasExtension(path, "png"); }
 
 #ifndef ZANT_CONVERT_RENDERER
 // Starts the rendering build of the converter, found beside this program, with the same arguments; it
@@ -404,6 +407,18 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
   return 0;
 }
 
+// Exports the pages as a PDF file, as printed.
+int ExportPdf(int argc, char** argv, TWPRTFDataCollection& document, const std::string& output) {
+  UseOffscreenWithoutDisplay();
+  QGuiApplication application(argc, argv);
+  try {
+    ExportDocumentToPdf(document, output);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  return 0;
+}
+
 #endif  // ZANT_CONVERT_RENDERER
 
 }  // namespace
@@ -420,10 +435,11 @@ int main(int argc, char** argv) {
   const std::string output = args.PageCount ? std::string("pages.png") : args.Files[1];
 
   const bool png = args.Format.empty() && output != "-" && IsPngName(output);
+  const bool pdf = args.Format.empty() && output != "-" && HasExtension(output, "pdf");
   if (!png && (!args.Page.empty() || !args.Dpi.empty())) return Fail("--page and --dpi apply to PNG output only");
 
   // The writer first: an unknown output format is reported before anything is read.
-  std::string writeFormat = png ? std::string("ANSI") : args.Format;
+  std::string writeFormat = png || pdf ? std::string("ANSI") : args.Format;
   if (writeFormat.empty()) writeFormat = output == "-" ? "ANSI" : ExtensionOf(output);
   if (writeFormat.empty() || FindWriterClass(writeFormat, std::string()) == nullptr) {
     return Fail("unknown output format '" + (writeFormat.empty() ? output : writeFormat) + "'");
@@ -437,7 +453,7 @@ int main(int argc, char** argv) {
     if (!CheckCodePageOption(*options, error)) return Fail(error);
   }
 #ifndef ZANT_CONVERT_RENDERER
-  if (args.PageCount || png) return RunRenderer(argv);
+  if (args.PageCount || png || pdf) return RunRenderer(argv);
 #endif
   CatchStopSignals();
 
@@ -469,6 +485,7 @@ int main(int argc, char** argv) {
 #ifdef ZANT_CONVERT_RENDERER
   if (args.PageCount) return PrintPageCount(argc, argv, document, args.PageSizes);
   if (png) return RenderPng(argc, argv, document, args, output);
+  if (pdf) return ExportPdf(argc, argv, document, output);
 #endif
 
   TWPSaveParams save;

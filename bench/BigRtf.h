@@ -9,5 +9,7 @@ namespace zant {
 const std::string& BigRtfDocument();
 // The file holding it (made on first use); empty when it cannot be generated.
 std::string BigRtfFile();
+// The file of the generated document of about that many pages, made on first use; empty when it cannot be.
+std::string GeneratedRtfFile(int pages);
 
 }  // namespace zant
