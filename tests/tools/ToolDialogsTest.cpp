@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
+#include "FormatyCasu.h"
+#include "PoceZnaku.h"
+#include "ToolEditor.h"
 #include "cislo1.h"
 #include "kalkul.h"
 
@@ -26,6 +31,64 @@ void KeepPicture(QWidget& dialog, const QString& name) {
   QDir().mkpath(ZANT_ARTEFACT_DIR);
   dialog.adjustSize();
   dialog.grab().save(QString(ZANT_ARTEFACT_DIR) + "/" + name + ".png");
+}
+
+// The editor as the tools see it: a text, a line count, a selection, and a record of insertions.
+struct TFakeEditor : IToolEditor {
+  std::u16string text;
+  int lines = 1, selected = 0;
+  std::vector<std::u16string> inserted, replaced;
+  std::u16string PlainText() override { return text; }
+  int TextLines() override { return lines; }
+  int SelectionLength() override { return selected; }
+  void InsertText(const std::u16string& t) override { inserted.push_back(t); }
+  void ReplaceSelection(const std::u16string& t) override { replaced.push_back(t); }
+};
+
+TEST(CharacterCountDialog, RecountsOnEveryShowing) {
+  App();
+  TFakeEditor editor;
+  editor.text = u"ab\r\nc\r\n";
+  editor.lines = 2;
+  TZnaky dialog(editor);
+  dialog.show();
+  EXPECT_EQ(dialog.Value("lZnaky"), "7");
+  EXPECT_EQ(dialog.Value("lSlova"), "2");
+  EXPECT_EQ(dialog.Value("lRadky"), "2");
+  dialog.hide();
+  editor.text = u"a - b jedno-dvě pod_čára č\r\n";
+  editor.selected = 3;
+  dialog.show();
+  EXPECT_EQ(dialog.Value("lSlova"), "6");
+  EXPECT_EQ(dialog.Value("lMezery"), "5");
+  EXPECT_EQ(dialog.Value("lOznaceno"), "3");
+  KeepPicture(dialog, "PoceZnaku");
+}
+
+TEST(DateTimeDialog, FillsForNowInsertsAndWarns) {
+  App();
+  TFakeEditor editor;
+  QStringList warnings;
+  TDateTimeValue moment{2026, 3, 5, 14, 7, 9, 4};
+  TDatumCas dialog(editor, [&](const QString& w) { warnings << w; }, [&] { return moment; });
+  dialog.Insert();
+  EXPECT_EQ(warnings, QStringList{QString::fromUtf8("Vyberte prosím formát. Tato funkce jinak nemá smysl ")});
+  EXPECT_TRUE(editor.inserted.empty());
+  // Shown an hour later: the list is of the new moment.
+  moment.hour = 15;
+  dialog.show();
+  ASSERT_EQ(dialog.List()->count(), 13);
+  dialog.List()->setCurrentRow(8);
+  EXPECT_EQ(dialog.Preview(), "2026-03-05 3:7:9 p");
+  dialog.Insert();
+  ASSERT_EQ(editor.inserted.size(), 1u);
+  EXPECT_EQ(editor.inserted[0], u"2026-03-05 3:7:9 p");
+  dialog.show();
+  dialog.ReplaceWithItem(0);
+  ASSERT_EQ(editor.replaced.size(), 1u);
+  EXPECT_EQ(editor.replaced[0], u"2026-03-05");
+  dialog.show();
+  KeepPicture(dialog, "FormatyCasu");
 }
 
 TEST(NumberWordsDialog, TypesDigitsOnlyAndInsertsTheWords) {
