@@ -13,6 +13,11 @@
 #include "PoceZnaku.h"
 #include "ToolEditor.h"
 #include "cislo1.h"
+#include "schranka.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QImage>
 #include "kalkul.h"
 
 namespace zant {
@@ -89,6 +94,26 @@ TEST(DateTimeDialog, FillsForNowInsertsAndWarns) {
   EXPECT_EQ(editor.replaced[0], u"2026-03-05");
   dialog.show();
   KeepPicture(dialog, "FormatyCasu");
+}
+
+TEST(ClipboardViewer, FollowsTheClipboardLive) {
+  App();
+  QClipboard* clipboard = QApplication::clipboard();
+  clipboard->clear();
+  Tobsah dialog(clipboard);
+  dialog.show();
+  EXPECT_EQ(dialog.ShownText(), "Clipboard is empty");
+  clipboard->setText(QString::fromUtf8("<b>Příliš</b> žluťoučký"));
+  EXPECT_EQ(dialog.ShownText(), QString::fromUtf8("<b>Příliš</b> žluťoučký"));
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  clipboard->setImage(image);
+  EXPECT_TRUE(dialog.ShowsPicture());
+  auto* unknown = new QMimeData;
+  unknown->setData("application/x-something", "bytes");
+  clipboard->setMimeData(unknown);
+  EXPECT_EQ(dialog.ShownText(), "Cannot display. Data in Clipboard is in an unknown format.");
+  clipboard->clear();
 }
 
 TEST(NumberWordsDialog, TypesDigitsOnlyAndInsertsTheWords) {
