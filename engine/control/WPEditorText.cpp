@@ -1,0 +1,182 @@
+// The editor core's text operations: selection, inserting text, undo and redo, saved cursors, blocks, fields
+// and text objects.
+#include "WPEditorCore.h"
+
+namespace zant {
+
+namespace {
+
+// Plain text with CR LF, LF or CR line ends as the cursor types it (CR breaks a paragraph).
+std::u16string ParagraphBreaksAsCR(std::u16string_view text) {
+  std::u16string result;
+  result.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r') {
+      result += u'\r';
+      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else if (c == u'\n') {
+      result += u'\r';
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+void TWPEditorCore::SetActiveText(TWPRTFDataBlock* block) {
+  if (block == nullptr) return;
+  Cursor().SetActiveBlock(block);
+  m_document.Notify(wpnActiveBlockChanged);
+}
+
+void TWPEditorCore::BackToBody() { SetActiveText(m_document.CheckHasBody()); }
+
+std::u16string TWPEditorCore::SelectedText() {
+  if (!Cursor().SelectionExists(true)) return std::u16string();
+  return Cursor().SelectionAsWideText();
+}
+
+void TWPEditorCore::SetSelectedText(std::u16string_view text) {
+  if (!EditingAllowed()) return;
+  TWPCoreUpdateGuard guard(*this);
+  if (Cursor().SelectionExists(true)) Cursor().DeleteSelection();
+  const int start = Cursor().AbsolutePos();
+  const std::u16string typed = ParagraphBreaksAsCR(text);
+  if (!typed.empty()) Cursor().TypeText(typed);
+  const int end = Cursor().AbsolutePos();
+  if (end > start) Cursor().SelectRange(start, end - start);
+  EditDone();
+}
+
+bool TWPEditorCore::InsertText(std::u16string_view text) {
+  if (!EditingAllowed() || text.empty()) return false;
+  EnsureCursor();
+  const bool changed = Cursor().TypeText(ParagraphBreaksAsCR(text));
+  if (changed) {
+    SetModified(true);
+    if (OnChange) OnChange();
+  }
+  return changed;
+}
+
+int TWPEditorCore::SelectionStart() {
+  if (Cursor().SelectionExists(true)) {
+    const TWPPosition start = Cursor().SelStart();
+    const int save = Cursor().PushPosition();
+    Cursor().GotoPosition(start.Paragraph, start.Index, true, false);
+    const int position = Cursor().AbsolutePos();
+    Cursor().PopPosition(save);
+    return position;
+  }
+  return Cursor().AbsolutePos();
+}
+
+void TWPEditorCore::SetSelectionStart(int position) {
+  Cursor().HideSelection();
+  Cursor().GotoAbsolutePos(std::max(position, 0));
+}
+
+int TWPEditorCore::SelectionLength() { return Cursor().SelectionExists(true) ? Cursor().SelLength() : 0; }
+
+void TWPEditorCore::SetSelectionLength(int length) {
+  const int start = SelectionStart();
+  if (length <= 0) {
+    Cursor().HideSelection();
+    Cursor().GotoAbsolutePos(start);
+    return;
+  }
+  Cursor().SelectRange(start, length);
+}
+
+void TWPEditorCore::SelectAll() { Cursor().SelectAll(); }
+
+bool TWPEditorCore::SelectLine() { return Cursor().SelectLine(); }
+
+bool TWPEditorCore::Undo() {
+  if (!EditingAllowed() || !CanUndo()) return false;
+  const bool done = m_undoLink->Undo();
+  if (done) {
+    m_mustReformat = true;
+    m_document.Notify(wpnReformat);
+    SetModified(true);
+    m_updates.Request(wpurUndoStates);
+  }
+  return done;
+}
+
+bool TWPEditorCore::Redo() {
+  if (!EditingAllowed() || !CanRedo()) return false;
+  const bool done = m_undoLink->Redo();
+  if (done) {
+    m_mustReformat = true;
+    m_document.Notify(wpnReformat);
+    SetModified(true);
+    m_updates.Request(wpurUndoStates);
+  }
+  return done;
+}
+
+int TWPEditorCore::PushCursor() { return Cursor().PushPosition(); }
+
+void TWPEditorCore::PopCursor(int index) {
+  Cursor().PopPosition(index);
+  m_updates.Request(wpurCursor);
+}
+
+TWPRTFDataBlock* TWPEditorCore::FindOrAddBlock(TWPPagePropertyKind kind, TWPPagePropertyRange range,
+                                               const std::string& name) {
+  for (int b = 0; b < m_document.BlockCount(); ++b) {
+    TWPRTFDataBlock* block = m_document.BlockAt(b);
+    if (block->Kind() == kind && block->Range() == range && (name.empty() || block->Name() == name)) return block;
+  }
+  TWPRTFDataBlock* block = m_document.AddBlock(kind, range, name);
+  if (block->IsEmpty()) block->AppendParagraph();
+  m_mustReformat = true;
+  m_document.Notify(wpnReformat);
+  return block;
+}
+
+TWPTextObj* TWPEditorCore::InsertField(int index) {
+  const std::string_view name = FieldNameOf(index);
+  if (name.empty() || !EditingAllowed()) return nullptr;
+  TWPTextObj* object = InsertTextObject(wpobjTextObject);
+  if (object != nullptr) object->SetName(std::string(name));
+  return object;
+}
+
+TWPTextObj* TWPEditorCore::InsertTextObject(TWPTextObjType kind) {
+  if (!EditingAllowed()) return nullptr;
+  EnsureCursor();
+  TParagraph* paragraph = Cursor().ActiveParagraph();
+  if (paragraph == nullptr) return nullptr;
+  if (Cursor().SelectionExists(true)) Cursor().DeleteSelection();
+  paragraph = Cursor().ActiveParagraph();
+  const int index = Cursor().ActivePos();
+  TWPTextObj* placed = paragraph->InsertObjectAt(index, TWPTextObj::Create(kind), kObjCharSingle,
+                                                 paragraph->CharAttrIndexForInput(index));
+  if (placed == nullptr) return nullptr;
+  paragraph->Include(psModified);
+  Cursor().GotoPosition(paragraph, index + 1, false, false);
+  EditDone(paragraph);
+  return placed;
+}
+
+void TWPEditorCore::EditDone(TParagraph* changed) {
+  SetModified(true);
+  if (OnChange) OnChange();
+  if (changed != nullptr) {
+    changed->Include(psMustReformat);
+    TWPNotifyArgs args;
+    args.Block = changed->Block();
+    args.Paragraph = changed;
+    ++m_quiet;
+    m_document.Notify(wpnReformatWindow, args);
+    --m_quiet;
+  }
+  m_updates.Request(wpurRepaint);
+}
+
+}  // namespace zant

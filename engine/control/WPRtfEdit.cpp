@@ -1,0 +1,299 @@
+#include "WPRtfEdit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "WPKeyboard.h"
+#include "WPMouse.h"
+
+namespace zant {
+
+namespace {
+
+constexpr int kCaretBlinkMs = 530;
+
+
+}  // namespace
+
+QEvent::Type TWPDelayedUpdateEvent::EventType() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+TWPCustomRTFControl::TWPCustomRTFControl(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setCursor(Qt::IBeamCursor);
+  setAttribute(Qt::WA_InputMethodEnabled);
+}
+
+TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent)
+    : TWPCustomRTFControl(parent), m_platform(std::make_unique<TWPQtPlatform>()),
+      m_core(std::make_unique<TWPEditorCore>(*m_platform)) {
+  m_core->SetView(this);
+  m_core->SetDisplayResolution(std::max(1, logicalDpiY()));
+  m_core->Updates().SetPoster([this](int number, int argument) {
+    QCoreApplication::postEvent(this, new TWPDelayedUpdateEvent(number, argument));
+  });
+  m_keyboard = std::make_unique<TWPKeyboard>(*m_core);
+  m_mouse = std::make_unique<TWPMouse>(*m_core);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m_core->Updates().Request(wpurReformat);
+  m_core->Updates().Request(wpurRepaint);
+}
+
+TWPCustomRtfEdit::~TWPCustomRtfEdit() {
+  m_core->SetView(nullptr);
+  m_core->Updates().SetPoster(nullptr);
+  m_core->Updates().SetSynchronous(false);
+}
+
+void TWPCustomRtfEdit::SetScrollBarsShown(TWPScrollBars bars) {
+  m_core->ScrollBars = bars;
+  const bool h = bars == TWPScrollBars::Horizontal || bars == TWPScrollBars::Both;
+  const bool v = bars == TWPScrollBars::Vertical || bars == TWPScrollBars::Both;
+  setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TWPCustomRtfEdit::ReformatNow() {
+  m_core->SetViewportSize(viewport()->width(), viewport()->height());
+  m_core->ReformatNow();
+  m_core->ArrangeNow();
+}
+
+bool TWPCustomRtfEdit::event(QEvent* event) {
+  if (event->type() == TWPDelayedUpdateEvent::EventType()) {
+    const auto* request = static_cast<TWPDelayedUpdateEvent*>(event);
+    if (request->Number == wpurReformat || request->Number == wpurArrange || request->Number == wpurRepaint ||
+        request->Number == wpurSelection || request->Number == wpurCursor || request->Number == wpurPreview ||
+        request->Number == wpurPartialReformat || request->Number == wpurEnsureCursor ||
+        request->Number == wpurScrollBars || request->Number == wpurSelectionQuiet) {
+      StopDelayedRepaint();
+    }
+    m_core->Updates().Deliver(request->Number, request->Argument);
+    return true;
+  }
+  return TWPCustomRTFControl::event(event);
+}
+
+// ------------------------------------------------------------------ painting
+
+void TWPCustomRtfEdit::PaintDesktopRegion(QPainter& qp, const QRect& desktopRect) {
+  qp.setRenderHint(QPainter::Antialiasing, true);
+  qp.setRenderHint(QPainter::TextAntialiasing, true);
+  qp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  if (TWPEditorCore* source = m_core->PageSource(); source != nullptr && source->ReformatPending()) {
+    source->ReformatNow();
+  }
+  TWPQtCanvas canvas(qp);
+  TWPPagePainter& painter = m_core->ScreenPainter();
+  const double layoutToDesktop =
+      static_cast<double>(m_core->DisplayResolution()) / std::max(m_core->LayoutResolution(), 1);
+  const auto content = [&](IWPCanvas& target, const TWPDisplayPage& page, TWPPageArrangement::TPaintStage stage,
+                           int originX, int originY, double zoom) {
+    if (stage != TWPPageArrangement::TPaintStage::Lines || page.Source == nullptr) return;
+    qp.save();
+    qp.translate(originX, originY);
+    const double scale = zoom * layoutToDesktop;
+    if (std::fabs(scale - 1.0) > 1e-9) qp.scale(scale, scale);
+    painter.SetPaintPageNr(page.PageIndex - 1);
+    try {
+      painter.PaintPage(target, *page.Source);
+    } catch (...) {
+      // A page that cannot be painted stays blank; the editor stays usable.
+    }
+    qp.restore();
+  };
+  m_core->Arrangement().PaintDesktop(canvas, *m_platform, desktopRect.width(), desktopRect.height(),
+                                     desktopRect.left(), desktopRect.top(), content);
+}
+
+void TWPCustomRtfEdit::paintEvent(QPaintEvent* event) {
+  ++m_paintCount;
+  if (m_core->ReformatPending() && !m_core->Updates().Locked()) {
+    // Nothing is painted from stale lines.
+    m_core->ReformatNow();
+  }
+  QPainter qp(viewport());
+  const QRect dirty = event->rect();
+  qp.setClipRect(dirty);
+  qp.translate(dirty.topLeft());
+  PaintDesktopRegion(qp, dirty.translated(m_core->ScrollX(), m_core->ScrollY()));
+  qp.resetTransform();
+  if (m_caretOn && ViewHasFocus() && m_caretRect.isValid()) {
+    qp.setClipRect(dirty);
+    qp.fillRect(m_caretRect, Qt::black);
+  }
+}
+
+void TWPCustomRtfEdit::InvalidateView() { viewport()->update(); }
+
+void TWPCustomRtfEdit::InvalidateDesktop(const TWPRect& rect) {
+  viewport()->update(QRect(rect.Left - m_core->ScrollX(), rect.Top - m_core->ScrollY(), rect.Right - rect.Left,
+                           rect.Bottom - rect.Top));
+}
+
+// ------------------------------------------------------------------ scrolling
+
+void TWPCustomRtfEdit::ScrollBarsChanged() { SyncScrollBars(); }
+
+void TWPCustomRtfEdit::SyncScrollBars() {
+  m_syncingBars = true;
+  m_vbar = m_core->VerticalBar();
+  m_hbar = m_core->HorizontalBar();
+  const auto apply = [](QScrollBar* bar, const TWPScrollBarValues& values, int lineStep) {
+    bar->setRange(0, std::max(0, values.Maximum - values.Page));
+    bar->setPageStep(std::max(1, values.Page));
+    bar->setSingleStep(std::max(1, static_cast<int>(std::lround(lineStep * values.Scale))));
+    bar->setValue(values.Position);
+    bar->setEnabled(values.Maximum > values.Page);
+  };
+  apply(verticalScrollBar(), m_vbar, kScrollLineStepY);
+  apply(horizontalScrollBar(), m_hbar, kScrollLineStepX);
+  m_syncingBars = false;
+  if (m_core->OnUpdateExternScrollbar) {
+    m_core->OnUpdateExternScrollbar(1, m_hbar.Position, m_hbar.Page, m_hbar.Maximum);
+    m_core->OnUpdateExternScrollbar(2, m_vbar.Position, m_vbar.Page, m_vbar.Maximum);
+  }
+}
+
+void TWPCustomRtfEdit::scrollContentsBy(int, int) {
+  if (m_syncingBars) return;
+  OnScrollBarMoved();
+}
+
+void TWPCustomRtfEdit::OnScrollBarMoved() {
+  const int vValue = verticalScrollBar()->value();
+  const int hValue = horizontalScrollBar()->value();
+  // The bar's maximum stands for the desktop's end, so the last step reaches the bottom exactly.
+  int y = ScrollBarToPosition(m_vbar, vValue);
+  if (vValue >= verticalScrollBar()->maximum()) y = m_core->DesktopHeight();
+  int x = ScrollBarToPosition(m_hbar, hValue);
+  if (hValue >= horizontalScrollBar()->maximum() && hValue > 0) x = m_core->DesktopWidth();
+  m_core->SetScrollY(y);
+  m_core->SetScrollX(x);
+}
+
+void TWPCustomRtfEdit::resizeEvent(QResizeEvent* event) {
+  TWPCustomRTFControl::resizeEvent(event);
+  m_core->SetViewportSize(viewport()->width(), viewport()->height());
+}
+
+void TWPCustomRtfEdit::wheelEvent(QWheelEvent* event) {
+  m_mouse->Wheel(event->angleDelta().y(), (event->modifiers() & Qt::ControlModifier) != 0);
+  event->accept();
+}
+
+// ------------------------------------------------------------------ caret and focus
+
+QRect TWPCustomRtfEdit::CaretViewRect() {
+  TWPRect caret;
+  if (!m_core->CaretRect(caret)) return QRect();
+  return QRect(caret.Left - m_core->ScrollX(), caret.Top - m_core->ScrollY(), std::max(1, caret.Right - caret.Left),
+               std::max(1, caret.Bottom - caret.Top));
+}
+
+void TWPCustomRtfEdit::CaretChanged() {
+  const QRect old = m_caretRect;
+  m_caretRect = ViewHasFocus() ? CaretViewRect() : QRect();
+  if (old.isValid()) viewport()->update(old);
+  if (m_caretRect.isValid()) {
+    m_caretOn = true;
+    viewport()->update(m_caretRect);
+    m_caretTimer.start(kCaretBlinkMs, this);
+  } else {
+    m_caretTimer.stop();
+  }
+}
+
+bool TWPCustomRtfEdit::ViewHasFocus() const { return hasFocus(); }
+
+void TWPCustomRtfEdit::TakeFocus() {
+  if (isVisible() && isEnabled()) setFocus(Qt::OtherFocusReason);
+}
+
+void TWPCustomRtfEdit::focusInEvent(QFocusEvent* event) {
+  TWPCustomRTFControl::focusInEvent(event);
+  CaretChanged();
+  if (m_core->Cursor().SelectionExists()) viewport()->update();
+}
+
+void TWPCustomRtfEdit::focusOutEvent(QFocusEvent* event) {
+  TWPCustomRTFControl::focusOutEvent(event);
+  m_caretTimer.stop();
+  if (m_caretRect.isValid()) viewport()->update(m_caretRect);
+  m_caretRect = QRect();
+  m_caretOn = false;
+  if (m_core->Cursor().SelectionExists()) viewport()->update();
+}
+
+void TWPCustomRtfEdit::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == m_caretTimer.timerId()) {
+    m_caretOn = !m_caretOn;
+    if (m_caretRect.isValid()) viewport()->update(m_caretRect);
+    return;
+  }
+  TWPCustomRTFControl::timerEvent(event);
+}
+
+// ------------------------------------------------------------------ keys and mouse
+
+void TWPCustomRtfEdit::keyPressEvent(QKeyEvent* event) {
+  if (m_keyboard->KeyPress(*event)) {
+    event->accept();
+    return;
+  }
+  TWPCustomRTFControl::keyPressEvent(event);
+}
+
+void TWPCustomRtfEdit::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty()) m_keyboard->TypeText(event->commitString());
+  event->accept();
+}
+
+QVariant TWPCustomRtfEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImCursorRectangle) return m_caretRect;
+  if (query == Qt::ImEnabled) return true;
+  return TWPCustomRTFControl::inputMethodQuery(query);
+}
+
+void TWPCustomRtfEdit::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  setFocus(Qt::MouseFocusReason);
+  const QPoint p = event->position().toPoint();
+  m_mouse->Press(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY(),
+                 (event->modifiers() & Qt::ShiftModifier) != 0);
+}
+
+void TWPCustomRtfEdit::mouseMoveEvent(QMouseEvent* event) {
+  if (!m_mouse->Dragging()) return;
+  const QPoint p = event->position().toPoint();
+  m_mouse->Move(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY());
+}
+
+void TWPCustomRtfEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = event->position().toPoint();
+  m_mouse->Release(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY());
+}
+
+void TWPCustomRtfEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint p = event->position().toPoint();
+  m_mouse->DoubleClick(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY());
+}
+
+}  // namespace zant
