@@ -28,7 +28,8 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(zant::kProgramTitle));
   QApplication::setApplicationVersion(QString::fromStdString(zant::ProgramVersion()));
-  zant::TForm1 mainWindow;
+  QApplication::setDesktopFileName(QStringLiteral("zant-editor"));
+  zant::TForm1 mainWindow(QString::fromLocal8Bit(commandLine.DocumentPath.c_str()));
   mainWindow.show();
   return QApplication::exec();
 }
