@@ -28,3 +28,25 @@ QWidget* MakeToolHeading(const QString& line, QWidget* parent) {
 }
 
 }  // namespace zant
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace zant {
+
+std::vector<QPushButton*> AddButtonRow(QBoxLayout* layout, QWidget* parent, const QStringList& captions) {
+  std::vector<QPushButton*> buttons;
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  for (const QString& caption : captions) {
+    auto* button = new QPushButton(caption, parent);
+    button->setDefault(buttons.empty());
+    button->setAutoDefault(buttons.empty());
+    row->addWidget(button);
+    buttons.push_back(button);
+  }
+  layout->addLayout(row);
+  return buttons;
+}
+
+}  // namespace zant
