@@ -228,4 +228,20 @@ std::vector<int> TWPHunspellChecker::HyphenPositions(std::u16string_view word) c
   return positions;
 }
 
+TWPWordCheckHook MakeHunspellHook(const TWPHunspellChecker& checker) {
+  return [&checker](TWPWordCheck& check) {
+    if (!checker.HasDictionary()) return;
+    if (!checker.Check(check.Word)) check.Flags |= wpspMisspelled;
+    if (checker.HasHyphenation()) {
+      std::vector<int> positions = checker.HyphenPositions(check.Word);
+      size_t n = 0;
+      for (int place : positions) {
+        if (n >= check.Hyphens.size()) break;
+        if (place > 0 && place < 256) check.Hyphens[n++] = static_cast<uint8_t>(place);
+      }
+      check.Flags |= wpspHyphens;
+    }
+  };
+}
+
 }  // namespace zant

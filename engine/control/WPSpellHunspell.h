@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "WPSpellAsYouGo.h"
+
 class Hunspell;
 
 namespace zant {
@@ -64,5 +66,9 @@ class TWPHunspellChecker {
   THyphenDict* m_hyphen = nullptr;
   std::string m_hyphenEncoding;
 };
+
+// A word-check hook over the checker: unknown words are marked misspelled, and the hyphenation points of
+// the patterns are handed back when patterns are loaded. The checker must outlive the hook.
+TWPWordCheckHook MakeHunspellHook(const TWPHunspellChecker& checker);
 
 }  // namespace zant

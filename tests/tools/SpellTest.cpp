@@ -12,6 +12,9 @@
 #include "JvSpellCheckerForm.h"
 #include "SpellSession.h"
 #include "WPSpellHunspell.h"
+#include "WPDocument.h"
+#include "WPParagraph.h"
+#include "WPRTEDefs.h"
 
 namespace zant {
 namespace {
@@ -144,6 +147,35 @@ TEST(SpellDialog, WalksReplacesIgnoresAndEnds) {
   clean.document = {U("Kůň a pes.")};
   dialog.StartCheck(clean, clean.document);
   EXPECT_EQ(messages, QStringList{QString::fromUtf8("Kontrola provopisu byla úspěštně dokončena")});
+}
+
+}  // namespace
+}  // namespace zant
+
+namespace zant {
+namespace {
+
+TEST(Hunspell, HookMarksCzechWords) {
+  if (!CzechInstalled()) GTEST_SKIP() << "no Czech Hunspell dictionary installed";
+  TWPHunspellChecker checker;
+  checker.LoadDictionaries();
+  checker.LoadHyphenation();
+  TWPSpellAsYouGo spell;
+  spell.FirstHook = MakeHunspellHook(checker);
+  TWPRTFDataCollection document;
+  TParagraph* good = document.CheckHasBody()->FirstPar();
+  good->SetText(U("Příliš žluťoučký kůň úpěl ďábelské ódy"), 0);
+  spell.SpellCheckParagraph(*good, false);
+  int marked = 0;
+  for (int i = 0; i < good->CharCount(); ++i) marked += (good->CharAttr(i) & kCharMisspelled) ? 1 : 0;
+  EXPECT_EQ(marked, 0);
+  good->SetText(U("Prilis zlutoucky kun"), 0);
+  spell.SpellCheckParagraph(*good, false);
+  int words = 0;
+  for (int i = 0; i < good->CharCount(); ++i)
+    if ((good->CharAttr(i) & kCharMisspelled) && (i == 0 || !(good->CharAttr(i - 1) & kCharMisspelled))) ++words;
+  // "kun" is a Czech word too (the genitive plural of "kuna"), so only two words are marked.
+  EXPECT_EQ(words, 2);
 }
 
 }  // namespace
