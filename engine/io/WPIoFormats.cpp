@@ -1,5 +1,7 @@
 // The formats built into the engine, registered in one place and in their fixed order.
 #include "WPIOANSI.h"
+#include "WPIOHTMLReader.h"
+#include "WPIOHTMLWriter.h"
 #include "WPIOReadRTF.h"
 #include "WPIOUNICODE.h"
 #include "WPIOWriteRTF.h"
@@ -11,7 +13,8 @@ void RegisterStandardFormats(TWPBasicEnviroment& environment) {
   // Native WPT (rank wpfrWPT) comes first once it exists.
   environment.RegisterReader(MakeReaderClass<TWPUNITextReader>("TWPUNITextReader", wpfrUnicode));
   environment.RegisterWriter(MakeWriterClass<TWPUNITextWriter>("TWPUNITextWriter", wpfrUnicode, {"UNICODE", "UNI"}));
-  // HTML (wpfrHTML) slots in here by its rank.
+  environment.RegisterReader(MakeReaderClass<TWPHTMLReader>("TWPHTMLReader", wpfrHTML));
+  environment.RegisterWriter(MakeWriterClass<TWPHTMLWriter>("TWPHTMLWriter", wpfrHTML, {"HTML", "HTM"}));
   environment.RegisterReader(MakeReaderClass<TWPRTFReader>("TWPRTFReader", wpfrRTF));
   environment.RegisterWriter(MakeWriterClass<TWPRTFWriter>("TWPRTFWriter", wpfrRTF, {"RTF", "DOC"}));
   environment.RegisterReader(MakeReaderClass<TWPTextReader>("TWPTextReader", wpfrPlain));

@@ -773,6 +773,18 @@ void TWPRTFDataCursor::AddSelectedCell(TParagraph* cell) {
   ++m_cellCount;
 }
 
+void TWPRTFDataCursor::SelectSplitCell(TParagraph* origin, TParagraph* cell) {
+  if (origin == nullptr || cell == nullptr) return;
+  cell->Include(psSelected);
+  cell->Include(psFullySelected);
+  ++m_cellCount;
+  TParagraph* end = m_selEnd.Paragraph;
+  if (end != nullptr && (end == origin || origin->IsDescendant(end))) {
+    TParagraph* last = cell->LastDescendant();
+    m_selEnd = {last, last->CharCount()};
+  }
+}
+
 bool TWPRTFDataCursor::SelectRow(bool add) {
   if (m_options.DisableSelection || m_paragraph == nullptr) return false;
   TParagraph* row = m_paragraph->Row();

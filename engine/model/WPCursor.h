@@ -208,6 +208,8 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   bool SelectRow(bool add = false);
   bool SelectColumn(bool add = false);
   bool SelectTable();
+  // A cell split off a selected cell joins the cell selection, and ends it when its origin did.
+  void SelectSplitCell(TParagraph* origin, TParagraph* cell);
   int SelectionKind() const;
   int SelLength() const;
   // The selected text as 8-bit text of a code page; paragraph ends become carriage returns. 1252 and 0

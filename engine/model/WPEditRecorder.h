@@ -21,6 +21,8 @@ enum TWPUndoKind : int {
   wpuParRemoved = 10,     // a paragraph is removed
   wpuTextObject = 11,     // a text object changes
   wpuParMovedDown = 12,   // a paragraph is moved down
+  wpuChainInserted = 13,  // a run of siblings was inserted (their number is the action's value)
+  wpuChainRemoved = 14,   // a run of siblings is removed
 };
 
 // What the undo stack offers the editing code beyond the store's own hooks.
@@ -29,6 +31,11 @@ class IWPUndoRecorder : public IWPEditRecorder {
   // Records an action of the given kind for the paragraph (for kind 3: its block; kind 1: the cursor).
   virtual void RecordUndo(TParagraph* paragraph, int kind) = 0;
   virtual void ParagraphInserted(TParagraph& paragraph) = 0;
+  // A run of count siblings from first on was inserted; one action for all of them.
+  virtual void ChainInserted(TParagraph& first, int count) {
+    TParagraph* p = &first;
+    for (int i = 0; i < count && p != nullptr; ++i, p = p->NextPar()) ParagraphInserted(*p);
+  }
   // Snapshots taken before a text object's properties or a style sheet element change.
   virtual void RecordTextObjectUndo(TWPTextObj& object) = 0;
   virtual void RecordStyleSheetUndo(TWPRTFStyleElement& element) = 0;

@@ -148,8 +148,17 @@ void TWPTextUndoObject::Capture(TParagraph* paragraph) {
       }
       m_paragraph = nullptr;
       return;
+    case wpuChainInserted:
+      m_address = StructAddressOf(*paragraph);
+      return;
+    case wpuChainRemoved:
     case wpuParRemoved:
-      m_copy.reset(paragraph->CreateCopy(true));
+      if (m_kind == wpuChainRemoved) {
+        TParagraph* p = paragraph;
+        for (int i = 0; i < Value() && p != nullptr; ++i, p = p->NextPar()) m_chain.emplace_back(p->CreateCopy(true));
+      } else {
+        m_copy.reset(paragraph->CreateCopy(true));
+      }
       if (TParagraph* prev = paragraph->PrevPar()) {
         m_address = StructAddressOf(*prev);
         m_reinsert = TReinsert::AfterSibling;
@@ -322,6 +331,12 @@ void TWPTextUndoObject::Apply() {
       link->RecordAction(copy, wpuParInserted, toRedo);
       break;
     }
+    case wpuChainInserted:
+      ApplyChainInserted(*link, toRedo);
+      break;
+    case wpuChainRemoved:
+      ApplyChainRemoved(*link, toRedo);
+      break;
     case wpuTextObject: {
       TParagraph* p = Target();
       TWPTextObj* object = p != nullptr && m_objectPosition >= 0 ? p->ObjectAt(m_objectPosition) : nullptr;
@@ -348,6 +363,74 @@ void TWPTextUndoObject::Apply() {
   }
   m_block->SetMustReformat(true);
   cursor.ValidatePositions();
+}
+
+void TWPTextUndoObject::ApplyChainInserted(TWPUndoManagerLink& link, bool toRedo) {
+  TParagraph* first = Target();
+  if (first == nullptr) return;
+  TWPRTFDataCursor& cursor = m_textDocument->Cursor();
+  std::vector<TParagraph*> run;
+  for (TParagraph* p = first; p != nullptr && static_cast<int>(run.size()) < Value(); p = p->NextPar()) run.push_back(p);
+  link.RecordChainAction(*first, static_cast<int>(run.size()), wpuChainRemoved, toRedo);
+  TParagraph* previous = first->PrevInDocument();
+  bool cursorInside = cursor.ActiveParagraph() == nullptr;
+  for (TParagraph* p : run) cursorInside = cursorInside || cursor.ActiveParagraph() == p || p->IsDescendant(cursor.ActiveParagraph());
+  for (TParagraph* p : run) TParagraph::Destroy(p);
+  if (m_block->IsEmpty()) m_block->AppendParagraph();
+  if (cursorInside || cursor.ActiveParagraph() == nullptr) {
+    while (previous != nullptr && (previous->IsTable() || previous->IsRow())) previous = previous->PrevInDocument();
+    if (previous != nullptr) {
+      cursor.GotoPosition(previous, previous->CharCount(), false, false);
+    } else {
+      cursor.GotoPosition(m_block->FirstPar(), 0, false, false);
+    }
+  }
+}
+
+void TWPTextUndoObject::ApplyChainRemoved(TWPUndoManagerLink& link, bool toRedo) {
+  if (m_chain.empty()) return;
+  // The copies are linked into one chain, which goes back where the run stood.
+  TParagraph* first = m_chain.front().release();
+  TParagraph* last = first;
+  for (size_t i = 1; i < m_chain.size(); ++i) {
+    TParagraph* next = m_chain[i].release();
+    last->InsertAfter(next);
+    last = next;
+  }
+  const int count = static_cast<int>(m_chain.size());
+  m_chain.clear();
+  if (m_reinsert == TReinsert::BlockStart) {
+    if (TParagraph* head = m_block->FirstPar()) {
+      head->InsertBefore(first);
+    } else {
+      m_block->AppendParagraph(first);
+    }
+  } else {
+    TParagraph* anchor = Target();
+    if (anchor == nullptr) {
+      DestroyDetached(first);
+      return;
+    }
+    if (m_reinsert == TReinsert::AfterSibling) {
+      anchor->InsertAfter(first);
+    } else {
+      anchor->InsertFirstChild(first);
+    }
+  }
+  for (TParagraph* p = first; p != nullptr && p != last->NextPar(); p = p->NextPar()) p->Include(psMustReformat);
+  link.RecordChainAction(*first, count, wpuChainInserted, toRedo);
+}
+
+void TWPUndoManagerLink::ChainInserted(TParagraph& first, int count) {
+  if (count <= 0 || !Recording() || first.Block() == nullptr || first.Document() != &m_document) return;
+  RecordChainAction(first, count, wpuChainInserted, m_stack.m_undoInProgress);
+}
+
+void TWPUndoManagerLink::RecordChainAction(TParagraph& first, int count, int kind, bool toRedo) {
+  auto action = std::make_unique<TWPTextUndoObject>(&m_document, first.Block(), kind);
+  action->SetValue(count);
+  action->Capture(&first);
+  m_stack.TakeSnapshot(std::move(action), toRedo);
 }
 
 void TWPTextUndoObject::ApplyStyle() {

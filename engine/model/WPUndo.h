@@ -130,6 +130,8 @@ class TWPTextUndoObject : public TWPUndoObject {
  private:
   TParagraph* Target() const;
   void ApplyStyle();
+  void ApplyChainInserted(TWPUndoManagerLink& link, bool toRedo);
+  void ApplyChainRemoved(TWPUndoManagerLink& link, bool toRedo);
 
   TWPRTFDataCollection* m_textDocument;
   TWPRTFDataBlock* m_block;
@@ -173,6 +175,7 @@ class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder 
   void ParagraphChanged(TParagraph& paragraph) override { RecordUndo(&paragraph, wpuParChanged); }
   void ParagraphRemoved(TParagraph& paragraph) override { RecordUndo(&paragraph, wpuParRemoved); }
   void ParagraphInserted(TParagraph& paragraph) override { RecordUndo(&paragraph, wpuParInserted); }
+  void ChainInserted(TParagraph& first, int count) override;
   void RecordTextObjectUndo(TWPTextObj& object) override;
   void RecordStyleSheetUndo(TWPRTFStyleElement& element) override;
   void RecordUndo(TParagraph* paragraph, int kind) override;
@@ -185,6 +188,8 @@ class TWPUndoManagerLink : public IWPUndoRecorder, public IWPParagraphRefHolder 
 
   // Records regardless of suspension; toRedo sends it to the redo list, skipping the merge test.
   void RecordAction(TParagraph* paragraph, int kind, bool toRedo);
+  // Records a run of count siblings from first on as inserted (kind 13) or about to be removed (kind 14).
+  void RecordChainAction(TParagraph& first, int count, int kind, bool toRedo);
   void RecordObjectAction(TWPTextObj& object, bool toRedo);
   void RecordStyleAction(TWPRTFStyleElement& element, bool toRedo);
   // Records the whole active block (kind 3) after a break.
