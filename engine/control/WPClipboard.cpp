@@ -156,8 +156,8 @@ bool PasteImage(TWPEditorCore& core, const QImage& image, int screenDpi) {
   double width = image.width() * 1440.0 / std::max(1, screenDpi);
   double height = image.height() * 1440.0 / std::max(1, screenDpi);
   const TTextHeader& header = core.Document().Header();
-  const double areaWidth = header.DefaultPageWidth() - header.DefaultLeftMargin() - header.DefaultRightMargin();
-  const double areaHeight = header.DefaultPageHeight() - header.DefaultTopMargin() - header.DefaultBottomMargin();
+  const double areaWidth = header.PageWidth() - header.LeftMargin() - header.RightMargin();
+  const double areaHeight = header.PageHeight() - header.TopMargin() - header.BottomMargin();
   if (areaWidth > 0 && areaHeight > 0 && (width > areaWidth || height > areaHeight)) {
     const double scale = std::min(areaWidth / width, areaHeight / height);
     width *= scale;

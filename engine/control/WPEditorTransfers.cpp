@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "WPEditorCore.h"
+#include "WPFragment.h"
 #include "WPIo.h"
 #include "WPStreams.h"
 
@@ -93,7 +94,8 @@ bool TWPEditorCore::LoadStream(TWPStream& stream, const std::string& fileName, b
   params.Extension = LowerExtension(fileName);
   params.Insert = !replace;
   TWPLoadSaveHooks hooks;
-  hooks.InsertFragment = [this](TWPRTFDataBlock& loaded) { InsertLoadedAtCursor(loaded); };
+  const bool dontNestTable = params.FormatString.find("-dontnesttable,") != std::string::npos;
+  hooks.InsertFragment = [this, dontNestTable](TWPRTFDataBlock& loaded) { InsertLoadedAtCursor(loaded, dontNestTable); };
   params.Hooks = &hooks;
   bool loaded = false;
   {
@@ -115,31 +117,14 @@ bool TWPEditorCore::LoadStream(TWPStream& stream, const std::string& fileName, b
   return loaded;
 }
 
-void TWPEditorCore::InsertLoadedAtCursor(TWPRTFDataBlock& loaded) {
-  TParagraph* first = loaded.FirstPar();
-  if (first == nullptr) return;
-  TWPRTFDataCursor& cursor = Cursor();
-  TParagraph* at = cursor.ActiveParagraph();
-  TWPRTFDataBlock* body = m_document.CheckHasBody();
-  if (at == nullptr || at->Block() != body) at = body->LastPar();
-  // Inside a table the fragment goes after the table; in text the paragraph is split at the cursor.
-  TParagraph* top = at;
-  while (top->ParentPar() != nullptr) top = top->ParentPar();
-  first->DetachRest();
-  TParagraph* last = first->LastSibling();
-  if (top == at && !at->IsTable()) {
-    const int pos = cursor.ActivePos();
-    at->SplitParagraph(pos);
-    at->InsertAfter(first);
-    if (pos == 0 && at->IsEmpty()) {
-      cursor.GotoPosition(first, 0, false, false);
-      TParagraph::Destroy(at);
-    }
-  } else {
-    top->InsertAfter(first);
-  }
-  TParagraph* target = last->NextPar() != nullptr ? last->NextPar() : last;
-  cursor.GotoPosition(target, target == last ? last->CharCount() : 0, false, false);
+// The loaded paragraphs merge into the text at the cursor: the first joins the paragraph there, the last
+// takes the rest of it, tables go into or around the cursor's table (one undo step).
+void TWPEditorCore::InsertLoadedAtCursor(TWPRTFDataBlock& loaded, bool dontNestTable) {
+  if (loaded.FirstPar() == nullptr) return;
+  EnsureCursor();
+  TWPPlaceFragmentOptions options;
+  options.DontNestTable = dontNestTable;
+  PlaceFragmentAtCursor(Cursor(), loaded, options);
 }
 
 bool TWPEditorCore::SaveToFile(const std::string& fileName, bool selectionOnly, const std::string& format) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestApp.h"
+
 #include "WPClipboard.h"
 #include "WPDocument.h"
 #include "WPEditorCore.h"
@@ -16,13 +18,7 @@
 namespace zant {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return testing::TestApp(); }
 
 struct TClipboardFixture : ::testing::Test {
   TWPFakePlatform platform;

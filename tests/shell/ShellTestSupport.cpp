@@ -5,13 +5,7 @@
 
 namespace zant::test {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "zant_test_shell";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 
 void TShellTest::SetUp() {
   App();

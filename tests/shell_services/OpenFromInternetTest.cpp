@@ -5,19 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestApp.h"
+
 #include "LocalHttpServer.h"
 #include "OtevritNet.h"
 
 namespace zant {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return testing::TestApp(); }
 
 struct TRecordingHost {
   QStringList errors;

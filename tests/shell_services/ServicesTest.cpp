@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestApp.h"
+
 #include <optional>
 
 #include "Download.h"
@@ -17,13 +19,7 @@
 namespace zant {
 namespace {
 
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return testing::TestApp(); }
 
 struct TOutcome {
   bool ok = false;

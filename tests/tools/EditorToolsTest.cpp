@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestApp.h"
+
 #include "Radek.h"
 #include "Unit2.h"
 #include "WPEditorCore.h"
@@ -18,13 +20,7 @@
 namespace zant {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return testing::TestApp(); }
 
 struct TCoreFixture : ::testing::Test {
   TWPFakePlatform platform;

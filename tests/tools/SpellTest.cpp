@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestApp.h"
+
 #include "JvSpellCheckerForm.h"
 #include "SpellSession.h"
 #include "WPSpellHunspell.h"
@@ -19,13 +21,7 @@
 namespace zant {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return testing::TestApp(); }
 
 bool CzechInstalled() { return QFile::exists("/usr/share/hunspell/cs_CZ.dic"); }
 

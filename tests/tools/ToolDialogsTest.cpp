@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestApp.h"
+
 #include <QListWidget>
 
 #include "FormatyCasu.h"
@@ -23,13 +25,7 @@
 namespace zant {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return testing::TestApp(); }
 
 // Keeps a picture of a dialog among the test artefacts, to be looked at.
 void KeepPicture(QWidget& dialog, const QString& name) {

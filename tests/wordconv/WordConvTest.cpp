@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QtTestApp.h"
+
 #include "WPDocument.h"
 #include "WPIo.h"
 #include "WPWordConv.h"
@@ -15,13 +17,7 @@
 namespace zant {
 namespace {
 
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return testing::TestApp(); }
 
 QString WriteScript(const QTemporaryDir& dir, const QString& name, const QString& body) {
   QString path = dir.path() + "/" + name;
