@@ -251,7 +251,7 @@ class TWPEditorCore : public IWPDocumentListener {
   void EnsureCursor();
   void AfterTransfer();
   bool LoadStream(TWPStream& stream, const std::string& fileName, bool clearFirst, const std::string& format);
-  void InsertLoadedAtCursor(TWPRTFDataBlock& loaded);
+  void InsertLoadedAtCursor(TWPRTFDataBlock& loaded, bool dontNestTable = false);
   void ApplyWordWrapWidth();
   void SetupDocumentDefaults();
   void ClampScroll();

@@ -8,6 +8,7 @@
 
 #include "WPEditRecorder.h"
 #include "WPEditorCore.h"
+#include "WPFragment.h"
 #include "WPIo.h"
 #include "WPStreams.h"
 
@@ -128,7 +129,8 @@ bool TWPEditorCore::LoadStream(TWPStream& stream, const std::string& fileName, b
   params.Extension = LowerExtension(fileName);
   params.Insert = !replace;
   TWPLoadSaveHooks hooks;
-  hooks.InsertFragment = [this](TWPRTFDataBlock& loaded) { InsertLoadedAtCursor(loaded); };
+  const bool dontNestTable = params.FormatString.find("-dontnesttable,") != std::string::npos;
+  hooks.InsertFragment = [this, dontNestTable](TWPRTFDataBlock& loaded) { InsertLoadedAtCursor(loaded, dontNestTable); };
   params.Hooks = &hooks;
   bool loaded = false;
   {
@@ -157,43 +159,14 @@ bool TWPEditorCore::LoadStream(TWPStream& stream, const std::string& fileName, b
   return loaded;
 }
 
-void TWPEditorCore::InsertLoadedAtCursor(TWPRTFDataBlock& loaded) {
-  TParagraph* first = loaded.FirstPar();
-  if (first == nullptr) return;
-  TWPRTFDataCursor& cursor = Cursor();
-  TParagraph* at = cursor.ActiveParagraph();
-  TWPRTFDataBlock* body = m_document.CheckHasBody();
-  if (at == nullptr || at->Block() != body) at = body->LastPar();
-  // Inside a table the fragment goes after the table; in text the paragraph is split at the cursor.
-  TParagraph* top = at;
-  while (top->ParentPar() != nullptr) top = top->ParentPar();
-  first->DetachRest();
-  TParagraph* last = first->LastSibling();
-  if (top == at && !at->IsTable()) {
-    const int pos = cursor.ActivePos();
-    TParagraph* rest = at->SplitParagraph(pos);
-    at->InsertAfter(first);
-    const auto plain = [](const TParagraph* p) { return p != nullptr && !p->IsTable() && !p->HasChildren(); };
-    // A piece of text continues the paragraph it is put into; a clipboard piece also runs on into the rest.
-    if (plain(first) && pos > 0) {
-      const bool single = first == last;
-      if (at->JoinWithNext() && single) last = at;
-    } else if (pos == 0 && at->IsEmpty()) {
-      cursor.GotoPosition(first, 0, false, false);
-      TParagraph::Destroy(at);
-    }
-    if (m_joinFragmentEnd && plain(last) && rest != nullptr && plain(rest)) {
-      const int end = last->CharCount();
-      if (last->JoinWithNext()) {
-        cursor.GotoPosition(last, end, false, false);
-        return;
-      }
-    }
-  } else {
-    top->InsertAfter(first);
-  }
-  TParagraph* target = last->NextPar() != nullptr ? last->NextPar() : last;
-  cursor.GotoPosition(target, target == last ? last->CharCount() : 0, false, false);
+// The loaded paragraphs merge into the text at the cursor: the first joins the paragraph there, the last
+// takes the rest of it, tables go into or around the cursor's table (one undo step).
+void TWPEditorCore::InsertLoadedAtCursor(TWPRTFDataBlock& loaded, bool dontNestTable) {
+  if (loaded.FirstPar() == nullptr) return;
+  EnsureCursor();
+  TWPPlaceFragmentOptions options;
+  options.DontNestTable = dontNestTable;
+  PlaceFragmentAtCursor(Cursor(), loaded, options);
 }
 
 bool TWPEditorCore::SaveToFile(const std::string& fileName, bool selectionOnly, const std::string& format) {

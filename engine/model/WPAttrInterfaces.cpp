@@ -805,6 +805,19 @@ bool TWPFoundTextAttrInterface::Range(TWPPosition& start, TWPPosition& end) {
 
 void TWPFoundTextAttrInterface::Refresh(bool) { m_found = CommonRecord(); }
 
+void TWPFoundTextAttrInterface::ApplyChanges() {
+  TWPPosition start, end;
+  if (!Range(start, end)) return TWPSelectedTextAttrInterface::ApplyChanges();
+  const bool hadSelection = m_cursor.SelectionExists();
+  const TWPPosition selStart = m_cursor.SelStart(), selEnd = m_cursor.SelEnd();
+  const int saved = m_cursor.PushPosition();
+  m_cursor.SetSelection(start.Paragraph, start.Index, end.Index, end.Paragraph);
+  TWPSelectedTextAttrInterface::ApplyChanges();
+  m_cursor.HideSelection();
+  m_cursor.PopPosition(saved);
+  if (hadSelection) m_cursor.SetSelection(selStart.Paragraph, selStart.Index, selEnd.Index, selEnd.Paragraph);
+}
+
 // ---------------------------------------------------------------- TWPCurrentWritingmodeAttrInterface
 
 TWPCurrentWritingmodeAttrInterface::TWPCurrentWritingmodeAttrInterface(TWPRTFDataCursor& cursor)

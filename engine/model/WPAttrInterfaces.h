@@ -183,6 +183,8 @@ class TWPFoundTextAttrInterface : public TWPSelectedTextAttrInterface {
  public:
   TWPFoundTextAttrInterface(TWPRTFDataCursor& cursor, TWPTextFinder& finder);
   void Refresh(bool force = false) override;
+  // Changes go to the found text, not to the cursor's selection, which is left as it was.
+  void ApplyChanges() override;
   const CharAttrRecord& FoundRecord() const { return m_found; }
 
  protected:

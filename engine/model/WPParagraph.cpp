@@ -532,6 +532,10 @@ void TParagraph::SetCharAttrIndex(int index, uint32_t attrIndex) {
   Include(psMustReformat);
 }
 
+void TParagraph::ChangeCharMarks(int index, uint32_t set, uint32_t clear) {
+  m_charAttrs[index] = (m_charAttrs[index] | (set & kCharMarkMask)) & ~(clear & kCharMarkMask);
+}
+
 void TParagraph::SetText(std::u16string_view text, uint32_t attrIndex) {
   TWPTextObj::ObjectOrderChanged();
   const int length = static_cast<int>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c != 13; }));

@@ -114,6 +114,8 @@ class TParagraph : public TWPTextStyle {
   const uint32_t* CharAttrs() const { return m_charAttrs.get(); }
   // Sets a character's attribute index, keeping its mark bits 24-31.
   void SetCharAttrIndex(int index, uint32_t attrIndex);
+  // Sets and clears mark bits 24-31 of a character (spelling and hyphenation marks); the index stays.
+  void ChangeCharMarks(int index, uint32_t set, uint32_t clear);
   std::u16string_view Text() const { return std::u16string_view(m_charItems.get(), static_cast<size_t>(m_charCount)); }
 
   void SetText(std::u16string_view text, uint32_t attrIndex);

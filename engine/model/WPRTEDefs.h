@@ -100,6 +100,7 @@ enum TParagraphState : uint8_t {
   psHiddenRow = 25,
   psPlaceholder = 26,
   psHiddenParagraph = 27,
+  psSpellCheckPending = 34,  // to be spell-checked when next painted
 };
 constexpr int kParStateBits = 40;
 constexpr uint64_t kParStateMask = (uint64_t{1} << kParStateBits) - 1;

@@ -354,3 +354,27 @@ TEST(Finder, ReplacingAMultiParagraphRange) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+TEST(Finder, FoundTextAttributesChangeTheFoundTextAndKeepTheSelection) {
+  TWPRTFDataCollection doc;
+  SetBody(doc, "xaby|ab");
+  TParagraph* first = TextPar(doc, 0);
+  doc.Cursor().SetSelection(first, 0, 1, first);  // "x"
+  TWPTextFinder& finder = doc.Cursor().Finder();
+  finder.ToStart();
+  ASSERT_TRUE(finder.Next(u"ab"));
+  finder.FoundAttr().StyleOn(afsBold);
+  const uint32_t bold = BoldIndex(doc);
+  EXPECT_EQ(first->CharAttr(0) & kCharAttrIndexMask, 0u);
+  EXPECT_EQ(first->CharAttr(1) & kCharAttrIndexMask, bold);
+  EXPECT_EQ(first->CharAttr(2) & kCharAttrIndexMask, bold);
+  EXPECT_EQ(first->CharAttr(3) & kCharAttrIndexMask, 0u);
+  EXPECT_EQ(doc.Cursor().SelStart(), (TWPPosition{first, 0}));
+  EXPECT_EQ(doc.Cursor().SelEnd(), (TWPPosition{first, 1}));
+}
+
+}  // namespace
+}  // namespace zant

@@ -5,14 +5,7 @@
 
 namespace zant::test {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "zant_test_shell";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: widgets and caches of the libraries may outlive any test's scope until the process ends.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+QApplication& App() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 
 void TShellTest::SetUp() {
   App();

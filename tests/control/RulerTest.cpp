@@ -1,0 +1,156 @@
+// Rulers: markers from the cursor paragraph, dragging indents, tabs and margins with the exact twips at 100 %
+// and 150 %, snapping, tabs added, moved and removed, and a picture of the ruler to look at.
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "QtTestApp.h"
+#include "WPAttrCodes.h"
+#include "WPAttrInterfaces.h"
+#include "WPEditorCore.h"
+#include "WPFakePlatform.h"
+#include "WPRichText.h"
+#include "WPRuler.h"
+
+namespace zant {
+namespace {
+
+struct TRulerFixture : ::testing::Test {
+  TWPFakePlatform platform;
+  TWPEditorCore core{platform};
+  TWPRuler ruler;
+  void SetUp() override {
+    core.Updates().SetSynchronous(true);
+    // Page 8.5 in wide, margins 1 in; a paragraph with a left indent of 1 cm and a tab at 3 cm.
+    ASSERT_TRUE(core.LoadFromString("{\\rtf1\\paperw12240\\margl1440\\margr1440 \\li567\\tx1701 text\\par}", true, "RTF"));
+    core.Cursor().GotoPosition(core.ActiveText().FirstPar(), 0, false, false);
+    ruler.resize(900, 26);
+  }
+  void Show(double zoom) {
+    ruler.Model().Update(core);
+    ruler.SetMapping(20, 96.0 / 1440 * zoom);
+  }
+  int Par(int code) {
+    int value = 0;
+    core.ActiveText().FirstPar()->GetAttrFromStyle(code, value);
+    return value;
+  }
+  int Tab(int index) {
+    TWPSelectedTextAttrInterface attributes(core.Cursor());
+    int position = 0, kind = 0, fill = 0, color = 0;
+    return attributes.GetTab(index, position, kind, fill, color) ? position : -1;
+  }
+  int TabCount() {
+    TWPSelectedTextAttrInterface attributes(core.Cursor());
+    return attributes.TabCount();
+  }
+  // A drag in the ruler from one pixel to another (without an attached editor the ruler changes the core
+  // through its model; the widget only maps).
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
+    const TWPRulerMarker* before = nullptr;
+    (void)before;
+    QMouseEvent press(QEvent::MouseButtonPress, from, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+    QMouseEvent move(QEvent::MouseMove, to, to, Qt::NoButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(&ruler, &press);
+    QApplication::sendEvent(&ruler, &move);
+    ASSERT_TRUE(ruler.Model().Dragging());
+    ruler.Model().EndDrag(core);
+  }
+  int Px(int twips) { return static_cast<int>(std::lround(ruler.ToPixels(twips))); }
+};
+
+TEST_F(TRulerFixture, MarkersOfTheCursorParagraph) {
+  Show(1.0);
+  std::vector<std::pair<TWPMarkerKind, int>> got;
+  for (const TWPRulerMarker& m : ruler.Model().Markers()) got.emplace_back(m.Kind, m.Position);
+  EXPECT_EQ(got, (std::vector<std::pair<TWPMarkerKind, int>>{{TWPMarkerKind::LeftIndent, 1440 + 567},
+                                                             {TWPMarkerKind::FirstIndent, 1440 + 567},
+                                                             {TWPMarkerKind::RightIndent, 12240 - 1440},
+                                                             {TWPMarkerKind::Tab, 1440 + 1701}}));
+}
+
+TEST_F(TRulerFixture, SnappingToQuarterCentimetres) {
+  Show(1.0);
+  // 3.1 cm from the text edge snaps down to 3.0 cm; with Alt it stays at 3.1 cm.
+  EXPECT_EQ(ruler.Model().Snap(1440 + 1757, false), 1440 + 1701);
+  EXPECT_EQ(ruler.Model().Snap(1440 + 1757, true), 1440 + 1757);
+  ruler.Model().Units = wrInch;
+  EXPECT_EQ(ruler.Model().Snap(1440 + 200, false), 1440 + 180);
+}
+
+TEST_F(TRulerFixture, DraggingIndentsAtTwoZooms) {
+  for (double zoom : {1.0, 1.5}) {
+    SCOPED_TRACE(zoom);
+    SetUp();
+    Show(zoom);
+    // The left indent grabbed low moves the first line with it: 1 cm -> 2 cm, first line follows.
+    Drag({Px(1440 + 567), 23}, {Px(1440 + 1134), 23});
+    EXPECT_EQ(Par(WPAT_IndentLeft), 1134);
+    EXPECT_EQ(Par(WPAT_IndentFirst), 0);
+    // Grabbed high (or with Shift) only the left indent moves: a hanging indent, the first line stays.
+    Show(zoom);
+    Drag({Px(1440 + 1134), 23}, {Px(1440 + 1701), 23}, Qt::ShiftModifier);
+    EXPECT_EQ(Par(WPAT_IndentLeft), 1701);
+    EXPECT_EQ(Par(WPAT_IndentFirst), -567);
+    // The right indent: 2.5 cm in from the right edge.
+    Show(zoom);
+    Drag({Px(12240 - 1440), 23}, {Px(12240 - 1440 - 1417), 23});
+    EXPECT_EQ(Par(WPAT_IndentRight), 12240 - 1440 - ruler.Model().Snap(12240 - 1440 - 1417, false));
+  }
+}
+
+TEST_F(TRulerFixture, TabsAddedMovedAndRemoved) {
+  Show(1.5);
+  // Move the tab from 3 cm to 5 cm.
+  Drag({Px(1440 + 1701), 23}, {Px(1440 + 2835), 23});
+  ASSERT_EQ(TabCount(), 1);
+  EXPECT_EQ(Tab(0), 2835);
+  // A click adds a tab of the selected kind; the selector cycles the kinds.
+  Show(1.5);
+  QTest::mouseClick(&ruler, Qt::LeftButton, {}, ruler.TabSelectorRect().center());
+  EXPECT_EQ(ruler.Model().TabKind, tkRight);
+  EXPECT_TRUE(ruler.Model().ClickAt(core, 1440 + 1134));
+  EXPECT_EQ(TabCount(), 2);
+  // Dragged below the ruler and let go, a tab goes.
+  Show(1.5);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(Px(1440 + 2835), 23), QPointF(), Qt::LeftButton, Qt::LeftButton, {});
+  QMouseEvent move(QEvent::MouseMove, QPointF(Px(1440 + 2835), 60), QPointF(), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(&ruler, &press);
+  QApplication::sendEvent(&ruler, &move);
+  ASSERT_TRUE(ruler.Model().Dragging());
+  EXPECT_TRUE(ruler.Model().DraggedMarker()->Delete);
+  ruler.Model().EndDrag(core);
+  EXPECT_EQ(TabCount(), 1);
+  EXPECT_TRUE(core.Undo());
+  EXPECT_EQ(TabCount(), 2);
+}
+
+TEST_F(TRulerFixture, MarginsKeepTheirDistance) {
+  Show(1.0);
+  EXPECT_TRUE(ruler.Model().MoveMargin(core, wrcLeftMargin, 2880));
+  EXPECT_EQ(core.Document().Header().LeftMargin(), 2880);
+  // Not closer than half an inch to the right margin.
+  EXPECT_TRUE(ruler.Model().MoveMargin(core, wrcLeftMargin, 12000));
+  EXPECT_EQ(core.Document().Header().LeftMargin(), 12240 - 1440 - 720);
+  EXPECT_TRUE(ruler.Model().MoveMargin(core, wrcRightMargin, 12240 - 720));
+  EXPECT_EQ(core.Document().Header().RightMargin(), 720);
+  ruler.Model().OnChanging = [](TWPRulerChange change) { return change != wrcTopMargin; };
+  EXPECT_FALSE(ruler.Model().MoveMargin(core, wrcTopMargin, 2000));
+  EXPECT_EQ(core.Document().Header().TopMargin(), 1440);
+}
+
+TEST_F(TRulerFixture, PictureOfTheRuler) {
+  core.SetZooming(100);
+  TWPSelectedTextAttrInterface attributes(core.Cursor());
+  attributes.AddTab(3402, tkCenter, 0, 0);
+  attributes.AddTab(5103, tkDecimal, 0, 0);
+  attributes.SetParValue(WPAT_IndentFirst, 567);
+  Show(1.0);
+  QDir().mkpath(ZANT_ARTEFACT_DIR);
+  ruler.grab().save(QString(ZANT_ARTEFACT_DIR) + "/ruler.png");
+}
+
+}  // namespace
+}  // namespace zant
