@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppInfo.h"
+#include "ToolCommands.h"
 #include "mainForm.h"
 
 int main(int argc, char* argv[]) {
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QString::fromStdString(zant::ProgramVersion()));
   QApplication::setDesktopFileName(QStringLiteral("zant-editor"));
   zant::TForm1 mainWindow(QString::fromLocal8Bit(commandLine.DocumentPath.c_str()));
+  zant::InstallToolCommands(mainWindow);
   mainWindow.show();
   return QApplication::exec();
 }

@@ -1,0 +1,473 @@
+// The tools bound to the main window: each command a small function over the editor and the dialogs,
+// which are made once, on first use, and live with the window.
+#include "ToolCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTime>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "CislaSlovy.h"
+#include "Commands.h"
+#include "EditorDocument.h"
+#include "FormatyCasu.h"
+#include "IniFile.h"
+#include "JvSpellCheckerForm.h"
+#include "MaleDialogy.h"
+#include "MessageBoxes.h"
+#include "Odeslat.h"
+#include "OtevritNet.h"
+#include "PoceZnaku.h"
+#include "Radek.h"
+#include "ShellServices.h"
+#include "ToolEditor.h"
+#include "Unit2.h"
+#include "WPClipboard.h"
+#include "WPRichText.h"
+#include "WPSpellHunspell.h"
+#include "WPTextCodec.h"
+#include "aktualizace.h"
+#include "cislo1.h"
+#include "hyperText.h"
+#include "kalkul.h"
+#include "mainForm.h"
+#include "najit_special.h"
+#include "schranka.h"
+#include "special_open.h"
+#include "zoom.h"
+
+namespace zant {
+
+namespace {
+
+const char kProductSite[] = "https://zant-editor.example";
+const char kSupportMail[] = "podpora@zant-editor.example";
+
+QString SettingText(const char* key, const char* fallback) {
+  TIniFile settings(SettingsFilePath(QStringLiteral("nastav.dat")));
+  return settings.ReadString(QStringLiteral("nastaveni"), QString::fromUtf8(key), QString::fromUtf8(fallback));
+}
+
+bool SettingBool(const char* key, bool fallback) {
+  TIniFile settings(SettingsFilePath(QStringLiteral("nastav.dat")));
+  return settings.ReadBool(QStringLiteral("nastaveni"), QString::fromUtf8(key), fallback);
+}
+
+void Warn(const QString& text) { MessageDlg(text, TMsgDlgType::mtWarning, mbOK); }
+void Error(const QString& text) { MessageDlg(text, TMsgDlgType::mtError, mbOK); }
+void Inform(const QString& text) { MessageDlg(text, TMsgDlgType::mtInformation, mbOK); }
+
+// The editor as the tools see it.
+class TCoreToolEditor : public IToolEditor {
+ public:
+  explicit TCoreToolEditor(TWPEditorCore& core) : m_core(core) {}
+  std::u16string PlainText() override {
+    std::u16string text;
+    for (const std::u16string& line : m_core.TextLines()) {
+      text += line;
+      text += u"\r\n";
+    }
+    // Object places are no characters of the text.
+    std::erase_if(text, [](char16_t c) { return c >= 1 && c <= 3; });
+    return text;
+  }
+  int TextLines() override {
+    int lines = 0;
+    for (TParagraph* p = m_core.ActiveText().FirstPar(); p != nullptr; p = p->NextPar()) ++lines;
+    return std::max(1, lines);
+  }
+  int SelectionLength() override { return m_core.SelectionLength(); }
+  void InsertText(const std::u16string& text) override { m_core.InsertText(text); }
+  void ReplaceSelection(const std::u16string& text) override { m_core.SetSelectedText(text); }
+
+ private:
+  TWPEditorCore& m_core;
+};
+
+// The spell-check dialog's view of the editor: paragraphs are the text paragraphs of the active text.
+class TCoreSpellHost : public ISpellHost {
+ public:
+  explicit TCoreSpellHost(TWPEditorCore& core) : m_core(core) {}
+  TParagraph* ParagraphAt(size_t index) {
+    size_t n = 0;
+    for (TParagraph* p = m_core.ActiveText().FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      if (p->IsTable() || p->IsRow()) continue;
+      if (n++ == index) return p;
+    }
+    return nullptr;
+  }
+  void SelectWord(const TSpellWord& word) override {
+    TParagraph* p = ParagraphAt(word.paragraph);
+    if (p == nullptr) return;
+    const int start = static_cast<int>(word.position), end = static_cast<int>(word.position + word.length);
+    if (end > p->CharCount()) return;
+    m_core.Cursor().SetSelection(p, start, end, p);
+    m_core.ScrollCursorIntoView();
+    m_core.EditDone();
+  }
+  bool ReplaceWord(const TSpellWord& word, const std::u16string& replacement) override {
+    TParagraph* p = ParagraphAt(word.paragraph);
+    if (p == nullptr || !m_core.EditingAllowed()) return false;
+    // The text there must still be the word: the user may have edited the document meanwhile.
+    if (word.position + word.length > static_cast<size_t>(p->CharCount()) ||
+        p->Text().substr(word.position, word.length) != word.word)
+      return false;
+    m_core.Cursor().SetSelection(p, static_cast<int>(word.position), static_cast<int>(word.position + word.length), p);
+    m_core.SetSelectedText(replacement);
+    return true;
+  }
+
+ private:
+  TWPEditorCore& m_core;
+};
+
+QString Now(const char* picture) {
+  QDateTime now = QDateTime::currentDateTime();
+  TDateTimeValue v{now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                   now.time().minute(), now.time().second(), now.date().dayOfWeek() % 7};
+  return QString::fromStdString(FormatDateTime(picture, v));
+}
+
+class TToolCommands : public QObject {
+ public:
+  explicit TToolCommands(TForm1& window) : QObject(&window), m_window(window) {}
+
+  TWPRichText* RichText() const { return qobject_cast<TWPRichText*>(m_window.Editor().Widget()); }
+  TWPEditorCore& Core() const { return RichText()->Core(); }
+  IToolEditor& ToolEditor() {
+    if (!m_toolEditor) m_toolEditor = std::make_unique<TCoreToolEditor>(Core());
+    return *m_toolEditor;
+  }
+  TToolContext Context() {
+    TToolContext context;
+    context.openFileName = [this](const QString& filter) {
+      TFileDialogRequest request;
+      request.Name = QStringLiteral("odTextSoubor");
+      request.Filter = filter;
+      return Services().OpenFileName(&m_window, request);
+    };
+    context.showError = [](const QString& text) { Error(text); };
+    context.openUrl = [](const QUrl& url) { return Services().OpenUrl(url); };
+    return context;
+  }
+
+  // A dialog made on first use and kept.
+  template <typename T, typename Make>
+  T& Dialog(std::unique_ptr<T>& slot, Make make) {
+    if (!slot) slot = make();
+    return *slot;
+  }
+
+  void Bind(const char* name, std::function<void()> command) {
+    QAction* action = m_window.Action(name);
+    if (action == nullptr) return;
+    action->setEnabled(true);
+    QString hint = action->toolTip();
+    qsizetype later = hint.indexOf(QString::fromUtf8(kLaterHint).trimmed());
+    if (later > 0) hint = hint.left(later).trimmed();
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    connect(action, &QAction::triggered, this, [command = std::move(command)] { command(); });
+  }
+
+  void Install();
+
+ private:
+  void ShowModal(QDialog& dialog) {
+    dialog.setParent(&m_window, dialog.windowFlags() | Qt::Dialog);
+    dialog.exec();
+  }
+  QString TemporaryFolder() {
+    if (!m_private) m_private = std::make_unique<QTemporaryDir>();
+    return m_private->path();
+  }
+  TWPHunspellChecker& Checker();
+  void StartSpellCheck();
+  void Send(bool attachment);
+  void CheckVersion();
+  void InsertBasic(const char* text) { Core().InsertText(QString::fromUtf8(text).toStdU16String()); }
+  void InsertPageLine(bool header, int kind);
+
+  TForm1& m_window;
+  std::unique_ptr<IToolEditor> m_toolEditor;
+  std::unique_ptr<QTemporaryDir> m_private;
+  std::unique_ptr<Tkalku> m_kalkulacka;
+  std::unique_ptr<TfCisla> m_cisla;
+  std::unique_ptr<TZnaky> m_znaky;
+  std::unique_ptr<Tobsah> m_schranka;
+  std::unique_ptr<TDatumCas> m_datumCas;
+  std::unique_ptr<TJdiRadek> m_radek;
+  std::unique_ptr<Tfhledat> m_hledat;
+  std::unique_ptr<TfOpen> m_open;
+  std::unique_ptr<Tflupa> m_lupa;
+  std::unique_ptr<Tkonec> m_konec;
+  std::unique_ptr<THyperLink> m_hyperlink;
+  std::unique_ptr<TTextSouboru> m_textSouboru;
+  std::unique_ptr<TCesta> m_cesta;
+  std::unique_ptr<Tfvlastnosti> m_vlastnosti;
+  std::unique_ptr<Taplikace> m_aplikace;
+  std::unique_ptr<Tfnovinky> m_novinky;
+  std::unique_ptr<Tdisketa> m_disketa;
+  std::unique_ptr<Tfvlozit> m_vlozit;
+  std::unique_ptr<TOtevritNet> m_internet;
+  std::unique_ptr<TWPHunspellChecker> m_checker;
+  std::unique_ptr<TfrmSpellChecker> m_spell;
+  std::unique_ptr<TCoreSpellHost> m_spellHost;
+  TVersionCheck m_version;
+};
+
+TWPHunspellChecker& TToolCommands::Checker() {
+  if (!m_checker) {
+    m_checker = std::make_unique<TWPHunspellChecker>();
+    m_checker->LoadDictionaries();
+    // The program's own word list and the user's list live in the settings folder.
+    bool ownList = m_checker->LoadWordList(SettingsFilePath(QStringLiteral("ZANTEditor.exe.dic")).toStdString());
+    const QString beside = QCoreApplication::applicationDirPath();
+    ownList = m_checker->LoadWordList((beside + "/ZANTEditor.exe.dic").toStdString()) || ownList;
+    ownList = m_checker->LoadWordList((beside + "/../slovnik/ZANTEditor.exe.dic").toStdString()) || ownList;
+    m_checker->LoadUserWordList(SettingsFilePath(QStringLiteral("ZANTEditor.dic")).toStdString());
+    m_checker->LoadHyphenation();
+    if (!m_checker->HasDictionary() && !ownList)
+      Error(QString::fromUtf8("Slovník nebyl nalezen: Slonik by se měl nacházen ve stejném adresáří s ZANT Editorem!"));
+  }
+  return *m_checker;
+}
+
+void TToolCommands::StartSpellCheck() {
+  TfrmSpellChecker& dialog = Dialog(m_spell, [this] {
+    return std::make_unique<TfrmSpellChecker>(Checker(), [](const QString& m) { Inform(m); }, &m_window);
+  });
+  if (dialog.isVisible()) return;
+  m_spellHost = std::make_unique<TCoreSpellHost>(Core());
+  std::vector<std::u16string> paragraphs;
+  for (TParagraph* p = Core().ActiveText().FirstPar(); p != nullptr; p = p->NextInDocument())
+    if (!p->IsTable() && !p->IsRow()) paragraphs.emplace_back(p->Text());
+  dialog.StartCheck(*m_spellHost, std::move(paragraphs));
+}
+
+void TToolCommands::Send(bool attachment) {
+  TMailSender sender;
+  bool sent = false;
+  if (attachment) {
+    // The current document once, as RTF, from the program's private folder.
+    const QString path = TemporaryFolder() + QStringLiteral("/bez_nazvu.rtf");
+    const std::string rtf = Core().SaveToString("RTF");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(rtf.data(), static_cast<qint64>(rtf.size())) >= 0) {
+      file.close();
+      sent = sender.SendAsAttachment(path);
+    }
+  } else {
+    QString body = QString::fromStdU16String(Core().TextLinesText());
+    body.remove(QChar(1)).remove(QChar(2)).remove(QChar(3));
+    sent = sender.SendAsBody(body);
+  }
+  if (!sent) Error(TMailSender::FailureMessage());
+}
+
+void TToolCommands::CheckVersion() {
+  const QUrl page = VersionPageUrl(SettingText("WebovaStranka", kProductSite));
+  m_version.Start(page, Taplikace::Version(), [](const TVersionMessage& message) {
+    if (message.error)
+      Error(message.text);
+    else
+      Inform(message.text);
+  }, SettingBool("kontrola nové verze", true));
+}
+
+void TToolCommands::InsertPageLine(bool header, int kind) {
+  TWPEditorCore& core = Core();
+  if (!core.EditingAllowed()) return;
+  TWPRTFDataBlock* block = core.FindOrAddBlock(header ? wpIsHeader : wpIsFooter, wpraOnAllPages);
+  if (block == nullptr) return;
+  // The header or footer gets one line: what was there before goes.
+  TWPCoreUpdateGuard guard(core);
+  core.SetActiveText(block);
+  core.SelectAll();
+  core.SetSelectedText(u"");
+  if (kind == 1) {
+    core.InsertText(u"Stránka ");
+    core.InsertField(0);
+    core.InsertText(u" z ");
+    core.InsertField(3);
+  } else if (kind == 2) {
+    core.InsertText(QString::fromUtf8("Vytvořeno ZANT Editorem ").toStdU16String());
+  }
+  core.BackToBody();
+  core.ReformatAll();
+}
+
+void TToolCommands::Install() {
+  Bind("mKalkulacka", [this] {
+    ShowModal(Dialog(m_kalkulacka, [] { return std::make_unique<Tkalku>([](const QString& m) { Warn(m); }); }));
+  });
+  Bind("mCislaSlovy", [this] {
+    ShowModal(Dialog(m_cisla, [this] {
+      return std::make_unique<TfCisla>([this](const QString& words) {
+        Core().InsertText(words.toStdU16String());
+        Core().ReformatNow();
+      });
+    }));
+  });
+  Bind("mPocetZnaku", [this] { ShowModal(Dialog(m_znaky, [this] { return std::make_unique<TZnaky>(ToolEditor()); })); });
+  Bind("mObsahSchranky", [this] {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data == nullptr || (!data->hasText() && !data->hasImage())) {
+      Warn(QString::fromUtf8("Ve schránce není žádný obrázek a nebo text"));
+      return;
+    }
+    Tobsah& dialog = Dialog(m_schranka, [this] {
+      auto d = std::make_unique<Tobsah>(QApplication::clipboard());
+      d->setParent(&m_window, d->windowFlags() | Qt::Dialog);
+      return d;
+    });
+    dialog.show();
+    dialog.raise();
+  });
+  Bind("mDatumcasDialog", [this] {
+    ShowModal(Dialog(m_datumCas, [this] { return std::make_unique<TDatumCas>(ToolEditor(), [](const QString& w) { Warn(w); }); }));
+  });
+  Bind("mCas", [this] { Core().InsertText(Now("hh:nn:ss").toStdU16String()); });
+  Bind("mDatum", [this] { Core().InsertText(Now("dd.mm.yyyy").toStdU16String()); });
+  Bind("mDatumCas", [this] {
+    Core().InsertText(Now(SettingText("cbdatum", "yyyy-mm-dd hh:nn:ss").toUtf8().constData()).toStdU16String());
+  });
+  Bind("mJdiNaRadek", [this] { ShowModal(Dialog(m_radek, [this] { return std::make_unique<TJdiRadek>(Core()); })); });
+  Bind("mNajitSpecial", [this] { ShowModal(Dialog(m_hledat, [this] { return std::make_unique<Tfhledat>(Core()); })); });
+  Bind("mLupa", [this] { ShowModal(Dialog(m_lupa, [this] { return std::make_unique<Tflupa>(Core()); })); });
+  const std::pair<const char*, int> zooms[] = {{"mZoom25", 25},  {"mZoom50", 50},   {"mZoom75", 75},
+                                               {"mZoom100", 100}, {"mZoom150", 150}, {"mZoom200", 200}};
+  for (auto [name, percent] : zooms) Bind(name, [this, percent = percent] { Core().SetZooming(percent); });
+  Bind("Konec1", [this] { ShowModal(Dialog(m_konec, [this] { return std::make_unique<Tkonec>(Core()); })); });
+  Bind("mVlozitStranku", [this] {
+    Core().InsertText(u"\f");
+    Core().ReformatAll();
+  });
+  Bind("mHyperLink", [this] {
+    ShowModal(Dialog(m_hyperlink, [this] { return std::make_unique<THyperLink>(Core(), [](const QString& m) { Warn(m); }); }));
+  });
+  Bind("Text1", [this] {
+    ShowModal(Dialog(m_textSouboru, [this] { return std::make_unique<TTextSouboru>(Core(), Context()); }));
+  });
+  Bind("mCestaKSouboru", [this] { ShowModal(Dialog(m_cesta, [this] { return std::make_unique<TCesta>(Core(), Context()); })); });
+  Bind("Vlastnosti1", [this] { ShowModal(Dialog(m_vlastnosti, [this] { return std::make_unique<Tfvlastnosti>(Core()); })); });
+  Bind("mOAplikaci", [this] {
+    ShowModal(Dialog(m_aplikace, [this] {
+      return std::make_unique<Taplikace>(Context(), SettingText("WebovaStranka", kProductSite),
+                                         SettingText("EmailPodpory", kSupportMail));
+    }));
+  });
+  Bind("mNovinky", [this] { ShowModal(Dialog(m_novinky, [] { return std::make_unique<Tfnovinky>(); })); });
+  Bind("DisketaA", [this] {
+    ShowModal(Dialog(m_disketa, [this] {
+      return std::make_unique<Tdisketa>(Core(), Context(), SettingText("CilDiskety", Tdisketa::DefaultTargetFolder().toUtf8().constData()));
+    }));
+  });
+  Bind("mVlozitSpecial", [this] {
+    ShowModal(Dialog(m_vlozit, [this] {
+      return std::make_unique<Tfvlozit>([this] {
+        PasteFromClipboard(Core(), *QApplication::clipboard(),
+                           ClipboardBit(wpcoDontPasteWPT) | ClipboardBit(wpcoDontPasteRTF));
+      });
+    }));
+  });
+  Bind("mNenaformatovany", [this] {
+    PasteFromClipboard(Core(), *QApplication::clipboard(), ClipboardBit(wpcoDontPasteWPT) | ClipboardBit(wpcoDontPasteRTF));
+  });
+  const uint32_t copyOptions = ClipboardBit(wpcoAlwaysCopyImagesEmbedded);
+  Bind("akopirovat", [this, copyOptions] { CopyToClipboard(Core(), *QApplication::clipboard(), false, copyOptions); });
+  Bind("avyjmout", [this, copyOptions] { CutToClipboard(Core(), *QApplication::clipboard(), copyOptions); });
+  Bind("avlozit", [this] { PasteFromClipboard(Core(), *QApplication::clipboard(), 0); });
+  Bind("mVybratVse", [this] { Core().SelectAll(); Core().EditDone(); });
+  Bind("mVybratRadek", [this] { Core().SelectLine(); Core().EditDone(); });
+  Bind("mVybratKopirovat", [this, copyOptions] {
+    Core().SelectLine();
+    CopyToClipboard(Core(), *QApplication::clipboard(), false, copyOptions);
+  });
+  Bind("azpet", [this] { Core().Undo(); });
+  Bind("avpred", [this] { Core().Redo(); });
+  const std::pair<const char*, const char*> basics[] = {
+      {"mZnak1", "{ }"}, {"mZnak2", "[ ]"}, {"mZnak3", "( )"}, {"mZnak4", "< >"}, {"mZnak5", "\\"}, {"mZnak6", "/"},
+      {"mZnak7", "@"}, {"mZnak8", "\""}, {"mZnak9", ";"}, {"mZnak10", "|"}, {"mZnak11", "_"}, {"mZnak12", "+"},
+      {"mZnak13", "-"}, {"mZnak14", "#"}, {"mZnak15", "$"}, {"mZnak16", "^"}};
+  for (auto [name, text] : basics) Bind(name, [this, text = text] { InsertBasic(text); });
+  Bind("dfsd1", [this] { Core().InsertField(0); });
+  Bind("Dalstrnka1", [this] { Core().InsertField(1); });
+  Bind("Pedchozstrnka1", [this] { Core().InsertField(2); });
+  Bind("Celkovpoet1", [this] { Core().InsertField(3); });
+  Bind("Vchoz1", [] {});
+  Bind("Poetstrnek1", [this] { InsertPageLine(true, 1); });
+  Bind("VytvoenoZANTEditorem1", [this] { InsertPageLine(true, 2); });
+  Bind("Vchoz2", [] {});
+  Bind("Poetstrnek2", [this] { InsertPageLine(false, 1); });
+  Bind("VytvoenoZANTEditorem2", [this] { InsertPageLine(false, 2); });
+  Bind("mPravopis", [this] { StartSpellCheck(); });
+  Bind("mObsahTextu", [this] { Send(false); });
+  Bind("PrilohaEmal", [this] { Send(true); });
+  Bind("WWWZANTEditoru1", [] { Services().OpenUrl(QUrl(SettingText("WebovaStranka", kProductSite))); });
+  auto mail = [](const char* subject) {
+    QString link = QStringLiteral("mailto:") + SettingText("EmailPodpory", kSupportMail) + QStringLiteral("?subject=") +
+                   QString::fromUtf8(subject);
+    Services().OpenUrl(QUrl(link, QUrl::TolerantMode));
+  };
+  Bind("mPodporte", [mail] { mail("Nabízím_pomoc _s ZANT_editorem "); });
+  Bind("mZadost", [mail] { mail(("Informace.o.verzi.ZANT.Editoru." + Taplikace::Version()).toUtf8().constData()); });
+  Bind("mNalezenaChyba", [mail] { mail(("Nalezena.chyba.ve.verzi.ZANT.Editoru" + Taplikace::Version()).toUtf8().constData()); });
+  Bind("Nejnovjverze1", [this] { CheckVersion(); });
+  Bind("mOtevritInternet", [this] {
+    TOtevritNet& dialog = Dialog(m_internet, [this] {
+      TOtevritNet::THost host;
+      host.confirmDiscard = [this] {
+        if (!Core().Modified()) return true;
+        TMsgDlgBtn answer = MessageDlg(QString::fromUtf8("Dokument byl změněn. Uložit změny?"),
+                                       TMsgDlgType::mtConfirmation, kYesNoCancel);
+        if (answer == mbCancel) return false;
+        if (answer == mbYes) {
+          QAction* save = m_window.Action("mUlozit");
+          if (save != nullptr) save->trigger();
+          return !Core().Modified();
+        }
+        return true;
+      };
+      host.openBytes = [this](const QByteArray& bytes, const QUrl&, QString& reason) {
+        // A downloaded document is read by the program's own readers, without a folder (so no file of this
+        // machine is read on its behalf), and stays untitled.
+        std::string data(bytes.constData(), static_cast<size_t>(bytes.size()));
+        Core().ClearAll();
+        if (!Core().LoadFromString(data, true, "AUTO")) {
+          reason = QStringLiteral("not readable");
+          return false;
+        }
+        Core().SetLastFileName(std::string());
+        Core().SetModified(false);
+        m_window.SetCaption(QString());
+        return true;
+      };
+      host.showError = [](const QString& m) { Error(m); };
+      return std::make_unique<TOtevritNet>(host, QString::fromUtf8(kProductSite));
+    });
+    ShowModal(dialog);
+  });
+}
+
+}  // namespace
+
+QObject* InstallToolCommands(TForm1& window) {
+  auto* commands = new TToolCommands(window);
+  if (commands->RichText() == nullptr) return commands;  // a window over another editor has no tools
+  commands->Install();
+  return commands;
+}
+
+}  // namespace zant
