@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 #include "WPEditRecorder.h"
@@ -135,14 +136,17 @@ bool TWPEditorCore::LoadStream(TWPStream& stream, const std::string& fileName, b
   bool loaded = false;
   {
     TWPCoreUpdateGuard guard(*this);
-    // Loading is not an undo step: the reader's edits are not recorded, and the history ends here.
-    TWPUndoSuspender suspend(&m_document);
+    // Loading a document is not an undo step: the reader's edits are not recorded, and the history ends here.
+    // Text inserted into a document (a paste, a file put in) is one step that can be undone.
+    const bool wholeDocument = replace || clearFirst;
+    std::unique_ptr<TWPUndoSuspender> suspend;
+    if (wholeDocument) suspend = std::make_unique<TWPUndoSuspender>(&m_document);
     {
       // The reader's notifications per paragraph are not laid out one by one: the whole text is, afterwards.
       TListenersAside aside(m_document, *m_engine, *this);
       loaded = LoadFromStream(m_document, stream, params);
     }
-    m_undoLink->ClearUndo();
+    if (wholeDocument) m_undoLink->ClearUndo();
     m_document.CheckHasBody();
     if (replace || clearFirst) {
       m_document.SetActiveText(m_document.Body());
@@ -166,7 +170,12 @@ void TWPEditorCore::InsertLoadedAtCursor(TWPRTFDataBlock& loaded, bool dontNestT
   EnsureCursor();
   TWPPlaceFragmentOptions options;
   options.DontNestTable = dontNestTable;
-  PlaceFragmentAtCursor(Cursor(), loaded, options);
+  if (!PlaceFragmentAtCursor(Cursor(), loaded, options)) return;
+  // A file's last paragraph ends with its own paragraph break: the text after the cursor stays a paragraph
+  // of its own. A piece of text (the clipboard's) runs on into it.
+  TParagraph* at = Cursor().ActiveParagraph();
+  if (!m_joinFragmentEnd && at != nullptr && Cursor().ActivePos() > 0 && Cursor().ActivePos() < at->CharCount())
+    Cursor().Enter();
 }
 
 bool TWPEditorCore::SaveToFile(const std::string& fileName, bool selectionOnly, const std::string& format) {

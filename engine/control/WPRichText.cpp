@@ -200,9 +200,9 @@ bool TWPCustomRichText::ShowInsertPictureDialog() {
   image->SetWidthTW(width);
   image->SetHeightTW(height);
   if (Cursor().SelectionExists(true)) Cursor().DeleteSelection();
+  // Placed at the cursor, which steps over it.
   TWPTextObj* object = m_core->Document().ObjectEnv().InsertEmbedded(image);
   if (object == nullptr) return false;
-  Cursor().GotoPosition(Cursor().ActiveParagraph(), Cursor().ActivePos() + 1, false, false);
   LastPictureFolder = info.path();
   m_core->EditDone(Cursor().ActiveParagraph());
   return true;

@@ -25,7 +25,7 @@ TEST(EditorTransfers, SaveFormatFollowsTheExtension) {
   };
   const TCase cases[] = {
       {"a.rtf", true, "{\\rtf"}, {"a.doc", true, "{\\rtf"},  {"a.txt", true, "Saved text"},
-      {"a.html", html, "<"},     {"a.zant", true, "{\\rtf"}, {"a.ini", true, "Saved text"},
+      {"a.html", html, "<"},     {"a.zant", true, "<!WPT_Format"}, {"a.ini", true, "Saved text"},
       {"a.log", false, nullptr}, {"noext", false, nullptr},
   };
   const std::filesystem::path folder = TestFolder("save-formats");
