@@ -12,9 +12,12 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
+#include <future>
+#include <thread>
 #include <map>
 #include <memory>
 
@@ -225,23 +228,55 @@ class TToolCommands : public QObject {
   std::unique_ptr<TfrmSpellChecker> m_spell;
   std::unique_ptr<TCoreSpellHost> m_spellHost;
   TVersionCheck m_version;
+  std::future<std::unique_ptr<TWPHunspellChecker>> m_loading;
+
+ public:
+  void StartSpellAsYouGo();
 };
+
+// The dictionaries take a moment to read: they are read beside the window from its start, and waited for
+// only when a check needs them before they are there.
+std::unique_ptr<TWPHunspellChecker> LoadChecker() {
+  auto checker = std::make_unique<TWPHunspellChecker>();
+  checker->LoadDictionaries();
+  // The program's own word lists live in the settings folder, beside the program or in its dictionary folder.
+  const QString beside = QCoreApplication::applicationDirPath();
+  for (const QString& list : {SettingsFilePath(QStringLiteral("ZANTEditor.exe.dic")), beside + "/ZANTEditor.exe.dic",
+                              beside + "/../slovnik/ZANTEditor.exe.dic"})
+    checker->LoadWordList(list.toStdString());
+  checker->LoadUserWordList(SettingsFilePath(QStringLiteral("ZANTEditor.dic")).toStdString());
+  checker->LoadHyphenation();
+  return checker;
+}
 
 TWPHunspellChecker& TToolCommands::Checker() {
   if (!m_checker) {
-    m_checker = std::make_unique<TWPHunspellChecker>();
-    m_checker->LoadDictionaries();
-    // The program's own word list and the user's list live in the settings folder.
-    bool ownList = m_checker->LoadWordList(SettingsFilePath(QStringLiteral("ZANTEditor.exe.dic")).toStdString());
-    const QString beside = QCoreApplication::applicationDirPath();
-    ownList = m_checker->LoadWordList((beside + "/ZANTEditor.exe.dic").toStdString()) || ownList;
-    ownList = m_checker->LoadWordList((beside + "/../slovnik/ZANTEditor.exe.dic").toStdString()) || ownList;
-    m_checker->LoadUserWordList(SettingsFilePath(QStringLiteral("ZANTEditor.dic")).toStdString());
-    m_checker->LoadHyphenation();
-    if (!m_checker->HasDictionary() && !ownList)
+    m_checker = m_loading.valid() ? m_loading.get() : LoadChecker();
+    if (!m_checker->HasDictionary())
       Error(QString::fromUtf8("Slovník nebyl nalezen: Slonik by se měl nacházen ve stejném adresáří s ZANT Editorem!"));
   }
   return *m_checker;
+}
+
+// Spell-as-you-go over the checker once its dictionaries are read, unless the settings switch it off.
+void TToolCommands::StartSpellAsYouGo() {
+  if (!SettingBool("kontrola pravopisu", true)) return;
+  m_loading = std::async(std::launch::async, LoadChecker);
+  auto* timer = new QTimer(this);
+  timer->setInterval(50);
+  connect(timer, &QTimer::timeout, this, [this, timer] {
+    if (m_loading.valid() && m_loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    timer->deleteLater();
+    TWPHunspellChecker& checker = Checker();
+    if (!checker.HasDictionary()) return;
+    TWPEditorCore& core = Core();
+    // Paragraphs are checked as they are shown, and as they are typed into: never the whole document at once.
+    core.SpellAsYouGo().Strategie = wpspCheckInInitAndPaint;
+    core.SpellAsYouGo().FirstHook = MakeHunspellHook(checker);
+    core.SetSpellAsYouGo(true);
+    RichText()->viewport()->update();
+  });
+  timer->start();
 }
 
 void TToolCommands::StartSpellCheck() {
@@ -467,6 +502,7 @@ QObject* InstallToolCommands(TForm1& window) {
   auto* commands = new TToolCommands(window);
   if (commands->RichText() == nullptr) return commands;  // a window over another editor has no tools
   commands->Install();
+  commands->StartSpellAsYouGo();
   return commands;
 }
 

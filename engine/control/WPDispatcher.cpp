@@ -236,7 +236,14 @@ void TWPCommandDispatcher::BuildTable() {
       selection, TCheck());
   add(wpcgEdit, 12, true, wpckUndo, [](TWPEditorCore& core, int) { return core.Redo(); },
       TCheck([](TWPEditorCore& core) { return core.CanRedo(); }), TCheck());
-  add(wpcgEdit, 13, false, 0, [this](TWPEditorCore&, int) { return Call(Host.SpellAsYouGo); }, always, TCheck());
+  // Spell-as-you-go: pressed switches the checking on, released switches it off and removes the marks.
+  add(wpcgEdit, 13, false, 0,
+      [this](TWPEditorCore& core, int state) {
+        core.SetSpellAsYouGo(state != kCommandUp);
+        Call(Host.SpellAsYouGo);
+        return true;
+      },
+      always, TCheck([](TWPEditorCore& core) { return core.SpellAsYouGoOn(); }));
   add(wpcgEdit, 14, true, 0, [this](TWPEditorCore&, int) { return Call(Host.Thesaurus); }, always, TCheck());
 
   // Print and view.

@@ -35,6 +35,7 @@ struct TFlagReset {
 
 TWPEditorCore::TWPEditorCore(IWPPlatform& platform) : m_platform(platform) {
   m_engine = std::make_unique<TWPRTFEnginePaint>(m_document, m_platform);
+  m_engine->SetSpellAsYouGo(&m_spell);
   m_engine->SetResolution(kDefaultLayoutResolution, kDefaultLayoutResolution);
   m_paginator = std::make_unique<TWPPaginator>(*m_engine);
   m_engine->SetPaginator(m_paginator.get());
@@ -388,6 +389,21 @@ void TWPEditorCore::SetupDocumentDefaults() {
   m_engine->SetOption(wpfDontBreakTables, true);
   m_document.CheckHasBody();
   Cursor().GotoPosition(m_document.Body()->FirstPar(), 0, false, false);
+}
+
+void TWPEditorCore::SetSpellAsYouGo(bool on) {
+  if (on == m_spellOn) return;
+  m_spellOn = on;
+  if (on) {
+    if (!m_spell.FirstHook) m_spell.FirstHook = std::move(m_spellHook);
+    TWPSpellAsYouGo::MarkAllPending(m_document);
+    m_updates.Request(wpurRepaint);
+  } else {
+    m_spellHook = std::move(m_spell.FirstHook);
+    m_spell.FirstHook = nullptr;
+    TWPSpellAsYouGo::RemoveMarks(m_document);
+    m_updates.Request(wpurRepaint);
+  }
 }
 
 }  // namespace zant

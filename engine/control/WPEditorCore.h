@@ -20,6 +20,7 @@
 #include "WPPagePaint.h"
 #include "WPPagination.h"
 #include "WPRTEPaint.h"
+#include "WPSpellAsYouGo.h"
 #include "WPTextPositions.h"
 #include "WPUndo.h"
 #include "WPViewOptions.h"
@@ -70,6 +71,12 @@ class TWPEditorCore : public IWPDocumentListener {
   TWPUndoStack& UndoStack() { return m_undoStack; }
   TWPDelayedUpdates& Updates() { return m_updates; }
   TWPCommandDispatcher& Dispatcher() { return *m_dispatcher; }
+  // Spell-as-you-go: no hooks until a host attaches a checker.
+  TWPSpellAsYouGo& SpellAsYouGo() { return m_spell; }
+  // The spell-as-you-go command (edit group 768, number 13): on checks the text as it is laid out,
+  // off removes the marks.
+  void SetSpellAsYouGo(bool on);
+  bool SpellAsYouGoOn() const { return m_spellOn; }
   IWPPlatform& Platform() { return m_platform; }
   void SetView(IWPEditorView* view) { m_view = view; }
   IWPEditorView* View() const { return m_view; }
@@ -268,6 +275,9 @@ class TWPEditorCore : public IWPDocumentListener {
   TWPUndoStack m_undoStack;
   TWPUndoManagerLink* m_undoLink = nullptr;
   TWPDelayedUpdates m_updates;
+  TWPSpellAsYouGo m_spell;
+  TWPWordCheckHook m_spellHook;  // kept while the command is off
+  bool m_spellOn = false;
   std::unique_ptr<TWPCommandDispatcher> m_dispatcher;
   IWPEditorView* m_view = nullptr;
 

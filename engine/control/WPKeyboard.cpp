@@ -86,7 +86,11 @@ bool TWPKeyboard::KeyPress(const QKeyEvent& event) {
 
 bool TWPKeyboard::TypeText(const QString& text) {
   if (text.isEmpty() || !m_core.EditingAllowed()) return false;
-  return m_core.InsertText(FromQString(text));
+  if (!m_core.InsertText(FromQString(text))) return false;
+  // The word being typed is checked once the caret leaves it.
+  TWPRTFDataCursor& cursor = m_core.Cursor();
+  m_core.SpellAsYouGo().Typed(cursor.ActiveParagraph(), cursor.ActivePos() - 1);
+  return true;
 }
 
 bool TWPKeyboard::Run(const TWPKeyRow& row) {
@@ -121,6 +125,10 @@ bool TWPKeyboard::Run(const TWPKeyRow& row) {
     case TWPKeyOperation::Redo:
       return m_core.Redo();
   }
+  // A deletion at the caret checks its paragraph again at once.
+  if (changed && (row.Operation == TWPKeyOperation::Backspace || row.Operation == TWPKeyOperation::Delete) &&
+      cursor.ActiveParagraph() != nullptr && m_core.SpellAsYouGo().HasHooks())
+    m_core.SpellAsYouGo().SpellCheckParagraph(*cursor.ActiveParagraph(), false);
   if (changed) {
     m_core.SetModified(true);
     if (m_core.OnChange) m_core.OnChange();
@@ -184,6 +192,9 @@ bool TWPKeyboard::MoveCursor(TWPMovement movement) {
 
 bool TWPKeyboard::Move(TWPMovement movement, bool extend) {
   TWPRTFDataCursor& cursor = m_core.Cursor();
+  if (movement == TWPMovement::Left || movement == TWPMovement::Right || movement == TWPMovement::Up ||
+      movement == TWPMovement::Down)
+    m_core.SpellAsYouGo().FlushDeferred();
   m_core.UndoBreak();
   const bool hadSelection = cursor.SelectionExists();
   const TWPPosition anchor = hadSelection ? cursor.Anchor() : cursor.Position();

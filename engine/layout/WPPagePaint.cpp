@@ -1,5 +1,6 @@
 // Page content painting through the platform canvas.
 #include "WPPagePaint.h"
+#include "WPSpellAsYouGo.h"
 
 #include <algorithm>
 #include <memory>
@@ -572,6 +573,9 @@ void TWPPagePainter::PaintTabLeader(IWPCanvas& canvas, const TParagraph& paragra
 
 void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy) {
   const TParagraph& p = *record.Paragraph;
+  // A paragraph put off for spell-as-you-go is checked when it is first shown on the screen.
+  if (TWPSpellAsYouGo* spell = m_engine.SpellAsYouGo(); spell != nullptr && !Options.Printing)
+    spell->ParagraphPainting(const_cast<TParagraph&>(p));
   const TWPParLayout& layout = *ParLayout(p);
   if (record.Line < 0 || record.Line >= static_cast<int>(layout.Lines.size())) return;
   const TWPLine& line = layout.Lines[static_cast<size_t>(record.Line)];
@@ -691,6 +695,7 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
         canvas.DrawTextRun(*look.Font, runX, y, text.data(), static_cast<int>(text.size()), advances.data(),
                            look.Color);
         PaintBlankMarks(canvas, p, i, static_cast<int>(text.size()), advances.data(), runX, y, look);
+        PaintMisspellMarks(canvas, p, i, static_cast<int>(text.size()), advances.data(), runX, base);
       }
       if (first >= 32) {
         if (look.Underline != 0) {
@@ -1067,6 +1072,41 @@ void TWPPagePainter::PaintLineMarks(IWPCanvas& canvas, const TWPVirtLine& record
     canvas.DrawLine(ox + d, top, ox + 2 * d, top, black, 1, TWPPenStyle::Solid);
     canvas.DrawLine(ox + 2 * d, top, ox + 4 * d, top, black, 1, TWPPenStyle::Dot);
   }
+}
+
+// Wavy lines under the characters spell-as-you-go marked: red for misspelled, green for the second marker.
+// Only on the screen; a blank does not start a wave, and the wave ends at the last marked letter's edge.
+void TWPPagePainter::PaintMisspellMarks(IWPCanvas& canvas, const TParagraph& paragraph, int from, int count,
+                                        const int* advances, int x, int base) {
+  if (Options.Printing || Options.HasView(TWPViewOptions::wpDisableMisspellMarkers)) return;
+  const bool traditional = Options.HasView(TWPViewOptions::wpTraditionalMisspellMarkers);
+  auto kindAt = [&](int k) {
+    const uint32_t attr = paragraph.CharAttr(from + k);
+    return (attr & kCharMisspelled) != 0 ? 1 : (attr & kCharSpellSecondMark) != 0 ? 2 : 0;
+  };
+  int runKind = 0, runStart = 0, runEnd = 0;
+  auto flush = [&] {
+    if (runKind == 0) return;
+    const uint32_t color = runKind == 1 ? 0x0000FFu : 0x008000u;
+    const std::vector<TWPWavePoint> wave = MisspellWave(runStart, runEnd, base, m_engine.ResolutionY(), traditional);
+    for (size_t n = 1; n < wave.size(); ++n)
+      canvas.DrawLine(wave[n - 1].X, wave[n - 1].Y, wave[n].X, wave[n].Y, color, 0, TWPPenStyle::Solid);
+    runKind = 0;
+  };
+  int cx = x;
+  for (int k = 0; k < count; ++k) {
+    const int kind = kindAt(k);
+    if (kind != runKind) {
+      flush();
+      if (kind != 0 && paragraph.CharItem(from + k) != u' ') {
+        runKind = kind;
+        runStart = cx;
+      }
+    }
+    cx += advances[k];
+    if (runKind != 0) runEnd = cx;
+  }
+  flush();
 }
 
 void TWPPagePainter::PaintBlankMarks(IWPCanvas& canvas, const TParagraph& paragraph, int from, int count,

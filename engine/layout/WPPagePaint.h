@@ -31,6 +31,8 @@ struct TWPViewOptions {
     wpShowParCalcCommands = 10,
     wpHideSelection = 13,
     wpHideSelectionNonFocussed = 14,
+    wpTraditionalMisspellMarkers = 16,
+    wpDisableMisspellMarkers = 17,
     wpDrawFineUnderlines = 19,
     wpDrawPageMarginLines = 25,
     wpDontGrayHeaderFooterInLayout = 20,
@@ -109,6 +111,8 @@ class TWPPagePainter {
   void PaintSelection(IWPCanvas& canvas, const TWPVirtLine& record, int ox, int oy);
   void PaintCellSelection(IWPCanvas& canvas, const std::vector<TWPVirtLine>& lines, int ox, int oy);
   void PaintLineMarks(IWPCanvas& canvas, const TWPVirtLine& record, int x, int top, int base, int ox);
+  void PaintMisspellMarks(IWPCanvas& canvas, const TParagraph& paragraph, int from, int count, const int* advances,
+                          int x, int base);
   void PaintBlankMarks(IWPCanvas& canvas, const TParagraph& paragraph, int from, int count, const int* advances,
                        int x, int base, const TAppearance& look);
   void PaintTabMark(IWPCanvas& canvas, int x1, int x2, int base, uint32_t color);

@@ -1,6 +1,7 @@
 // Measuring and formatting passes of the layout engine: fonts and per-character metrics, paragraph frames
 // and insets, line breaking, tabs, line height, alignment, and incremental re-layout of blocks.
 #include "WPRTEPaint.h"
+#include "WPSpellAsYouGo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1150,7 +1151,11 @@ void TWPRTFEngineBasis::LayoutParagraph(TParagraph& paragraph, int frameLeft, in
   TWPParLayout& layout = EnsureLayout(paragraph);
   const bool remeasure = !layout.Measured || layout.MeasureKey != MeasureKey() ||
                          (paragraph.Has(psMustReformat) && layout.FrameWidthFormatted >= 0);
-  if (remeasure) MeasureParagraph(paragraph, 0, paragraph.CharCount() - 1);
+  if (remeasure) {
+    // Spell-as-you-go sees the paragraph when it is measured; a word it replaces is measured as it now is.
+    if (m_spell != nullptr && m_spell->HasHooks()) m_spell->ParagraphMeasured(paragraph);
+    MeasureParagraph(paragraph, 0, paragraph.CharCount() - 1);
+  }
   if (remeasure || paragraph.Has(psMustReformat) || layout.FrameWidthFormatted != frameWidth ||
       layout.Frame.Left != frameLeft) {
     const TWPParFrame frame = ParagraphFrame(paragraph, frameLeft, frameWidth);

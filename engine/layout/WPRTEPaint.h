@@ -44,6 +44,8 @@ struct TWPSizeResult {
   int MaxWidth = 0;
 };
 
+class TWPSpellAsYouGo;
+
 class TWPRTFEngineBasis {
  public:
   using THyphenationCallback =
@@ -101,6 +103,9 @@ class TWPRTFEngineBasis {
   // (the column width set here instead, when one is set).
   int SectionColumnWidth(const TParagraph& sectionStart) const;
   void SetHyphenationCallback(THyphenationCallback callback) { m_hyphenation = std::move(callback); }
+  // Spell-as-you-go checking of paragraphs as they are measured (none by default); not owned.
+  void SetSpellAsYouGo(TWPSpellAsYouGo* spell) { m_spell = spell; }
+  TWPSpellAsYouGo* SpellAsYouGo() const { return m_spell; }
   void SetObjectDisplay(const IWPObjectDisplay* display) { m_objectDisplay = display; }
   void SetNumberIndentLookup(TNumberIndentLookup lookup) { m_numberIndent = std::move(lookup); }
 
@@ -227,6 +232,7 @@ class TWPRTFEngineBasis {
   int m_fontScale = 100;
   int m_columnWidthTwips = 0;
   THyphenationCallback m_hyphenation;
+  TWPSpellAsYouGo* m_spell = nullptr;
   const IWPObjectDisplay* m_objectDisplay = nullptr;
   TNumberIndentLookup m_numberIndent;
   const TWPLineRoomQuery* m_lineRoom = nullptr;  // set while ReflowParagraph breaks lines

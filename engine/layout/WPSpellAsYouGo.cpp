@@ -186,4 +186,11 @@ void TWPSpellAsYouGo::RemoveMarks(TWPRTFDataCollection& document) {
   }
 }
 
+void TWPSpellAsYouGo::MarkAllPending(TWPRTFDataCollection& document) {
+  for (int n = 0; n < document.BlockCount(); ++n) {
+    for (TParagraph* p = document.BlockAt(n)->FirstPar(); p != nullptr; p = p->NextInDocument())
+      p->SetParStates(p->ParStates() | ParStateBit(psSpellCheckPending));
+  }
+}
+
 }  // namespace zant

@@ -76,6 +76,8 @@ class TWPSpellAsYouGo {
   void ParagraphPainting(TParagraph& paragraph);
   // Switching spell-as-you-go off: marks of checking and misspelling, and every pending bit, go.
   static void RemoveMarks(TWPRTFDataCollection& document);
+  // Switching it on: every paragraph is checked when next shown, without laying anything out again.
+  static void MarkAllPending(TWPRTFDataCollection& document);
   // Another paragraph replaces or frees this one: forget it.
   void Forget(const TParagraph* paragraph);
 
