@@ -139,10 +139,7 @@ bool TWPHTMLWriter::WritePairedObject(TWPTextObj& object) {
       }
     }
     if (found == m_openObjects.size()) return RestoreCharFormatting() && ok;
-    for (size_t i = m_openObjects.size(); i-- > found;) {
-      const std::string& tag = m_openObjectTags[i];
-      ok = WriteString("</") && WriteString(tag.substr(1, tag.find_first_of(" >") - 1)) && WriteString(">") && ok;
-    }
+    for (size_t i = m_openObjects.size(); i-- > found;) ok = WriteClosingOf(m_openObjectTags[i]) && ok;
     m_openObjects.erase(m_openObjects.begin() + static_cast<std::ptrdiff_t>(found));
     m_openObjectTags.erase(m_openObjectTags.begin() + static_cast<std::ptrdiff_t>(found));
     for (size_t i = found; i < m_openObjectTags.size(); ++i) ok = WriteString(m_openObjectTags[i]) && ok;
@@ -203,12 +200,13 @@ bool TWPHTMLWriter::WritePairedObject(TWPTextObj& object) {
   return RestoreCharFormatting() && ok;
 }
 
+bool TWPHTMLWriter::WriteClosingOf(const std::string& openTag) {
+  return WriteString("</") && WriteString(openTag.substr(1, openTag.find_first_of(" >") - 1)) && WriteString(">");
+}
+
 bool TWPHTMLWriter::CloseObjectsAtParagraphEnd() {
   bool ok = true;
-  for (size_t i = m_openObjectTags.size(); i-- > 0;) {
-    const std::string& tag = m_openObjectTags[i];
-    ok = WriteString("</") && WriteString(tag.substr(1, tag.find_first_of(" >") - 1)) && WriteString(">") && ok;
-  }
+  for (size_t i = m_openObjectTags.size(); i-- > 0;) ok = WriteClosingOf(m_openObjectTags[i]) && ok;
   return ok;
 }
 

@@ -17,6 +17,13 @@ int WidthOf(const std::string& text, int ppi, bool& percent) {
   return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(value) * 1440 / ppi, 1000000));
 }
 
+// "valign" of a row or cell.
+void SetVertAlignment(const TWPCustomHTMLTag& tag, TParagraph& par) {
+  if (!tag.HasAttribute("valign")) return;
+  const std::string v = tag.GetAttribute("valign");
+  par.SetAttr(WPAT_VertAlignment, v == "middle" || v == "center" ? 1 : v == "bottom" ? 2 : 0);
+}
+
 }  // namespace
 
 TParagraph* TWPHTMLReader::TImpl::AddPlaceholderCell(TParagraph* row, TParagraphState state) {
@@ -94,10 +101,7 @@ void TWPHTMLReader::TImpl::StartRow(TWPCustomHTMLTag* tag) {
   t.LastCell = nullptr;
   t.Column = 0;
   if (tag != nullptr) {
-    if (tag->HasAttribute("valign")) {
-      const std::string v = tag->GetAttribute("valign");
-      row->SetAttr(WPAT_VertAlignment, v == "middle" || v == "center" ? 1 : v == "bottom" ? 2 : 0);
-    }
+    SetVertAlignment(*tag, *row);
     const TWPCSSParserStyle list = InlineDeclarations(*tag, false);
     if (!list.Declarations.empty()) ApplyParagraphCSS(list, props, *row, 0, row, ppi);
   }
@@ -132,10 +136,7 @@ void TWPHTMLReader::TImpl::StartCell(TWPCustomHTMLTag& tag) {
   bool percent = false;
   const int width = WidthOf(tag.GetAttribute("width"), ppi, percent);
   if (width > 0) cell->SetAttr(percent ? WPAT_COLWIDTH_PC : WPAT_COLWIDTH, width);
-  if (tag.HasAttribute("valign")) {
-    const std::string v = tag.GetAttribute("valign");
-    cell->SetAttr(WPAT_VertAlignment, v == "middle" || v == "center" ? 1 : v == "bottom" ? 2 : 0);
-  }
+  SetVertAlignment(tag, *cell);
   if (t.Borders) {
     cell->SetAttr(WPAT_BorderFlags, 15);
     cell->SetAttr(WPAT_BorderWidth, 15);

@@ -88,6 +88,8 @@ class TWPHTMLWriter : public TWPCustomTextWriter {
   std::string PictureSource(TWPTextObj& object);
   bool WritePairedObject(TWPTextObj& object);
   bool CloseObjectsAtParagraphEnd();
+  // The end tag of an object's start tag as written.
+  bool WriteClosingOf(const std::string& openTag);
   bool ReopenObjects();
   bool PreserveBlanks(const TParagraph& par) const;
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "HtmlTestSupport.h"
 #include "IoTestSupport.h"
 #include "WPIOHTMLReader.h"
 #include "WPNumberStyles.h"
@@ -248,6 +249,41 @@ TEST(HtmlReader, PicturesFromDataBesideAndRemote) {
   std::filesystem::remove(folder.parent_path() / "outside.png");
 }
 
+TEST(HtmlReader, LinkedStyleSheetsOnlyFromBesideTheDocument) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zant-html-sheets";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "style.css") << ".big { margin-left: 2in }";
+  TWPRTFDataCollection document;
+  TWPLoadParams params;
+  params.FormatString = "HTML";
+  params.FileName = (folder / "page.html").string();
+  TWPMemoryStream stream(std::string_view(
+      "<link rel=stylesheet href='style.css'><link rel=stylesheet href='http://example.com/x.css'>"
+      "<link rel=stylesheet href='/etc/passwd'><p class=big>b</p>"));
+  ASSERT_TRUE(LoadFromStream(document, stream, params));
+  const TWPTextStyle* big = document.Props()->ParStyles().StyleById(document.Body()->FirstPar()->StyleID());
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->GetAttr(WPAT_IndentLeft, 0), 2880);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(HtmlReader, TextBoxesGoToTheirOwnBlock) {
+  TWPRTFDataCollection document;
+  TWPHTMLReader reader(&document);
+  TWPLoadParams params;
+  params.Reader = &reader;
+  TWPMemoryStream stream(std::string_view(
+      "<p>body</p><table><tr><td>cell<textbox name=box><p>in box</p><table><tr><td>x</textbox><p>after</p>"));
+  ASSERT_TRUE(LoadFromStream(document, stream, params));
+  EXPECT_EQ(BodyTexts(document), (std::vector<std::u16string>{u"body", u"cell", u"after"}));
+  TWPRTFDataBlock* box = nullptr;
+  for (int i = 0; i < document.BlockCount(); ++i) {
+    if (document.BlockAt(i)->Kind() == wpIsOwnerSelected && document.BlockAt(i)->Name() == "box") box = document.BlockAt(i);
+  }
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(testing_io::ParagraphTexts(box), (std::vector<std::u16string>{u"in box", u"x"}));
+}
+
 TEST(HtmlReader, Encodings) {
   struct Case {
     std::string bytes;
@@ -334,8 +370,7 @@ TEST(HtmlReader, EveryCorpusFileLoads) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".html") continue;
     SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = testing_html::FileBytes(entry.path());
     for (bool buffered : {false, true}) {
       TWPRTFDataCollection document;
       EXPECT_TRUE(testing_io::Load(document, bytes, "HTML", "", 0, buffered));

@@ -307,8 +307,7 @@ TEST(HtmlRoundTrip, EveryCorpusRtfFile) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".rtf") continue;
     SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string rtf = testing_html::FileBytes(entry.path());
     TWPRTFDataCollection original;
     ASSERT_TRUE(testing_io::Load(original, rtf, "RTF"));
     const std::string html = testing_html::WriteHtml(original);
