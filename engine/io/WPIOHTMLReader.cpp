@@ -171,6 +171,7 @@ void TWPHTMLReader::TImpl::Run(std::string_view text) {
   }
   attr = r.CurrentAttr();
   if (attr != 0) baseRecord = props.AttrCache().GetCharAttr(attr);
+  ignoreText = (r.ExtraOptions() & (kHTMLReadOnlyInHtml | kHTMLReadOnlyInBody)) != 0;
   ParseText(text);
   Finish();
 }
@@ -342,7 +343,7 @@ void TWPHTMLReader::TImpl::AppendSpaceIfPending() {
 }
 
 void TWPHTMLReader::TImpl::AppendChar(char32_t ch) {
-  if (inHead || hiddenDepth > 0) return;
+  if (inHead || hiddenDepth > 0 || ignoreText) return;
   // Control characters other than tab and line break are no text; 1..3 would pose as object marks.
   if (ch < 32 && ch != 9 && ch != 10) return;
   EnsureParagraph();
@@ -359,7 +360,7 @@ void TWPHTMLReader::TImpl::AppendChar(char32_t ch) {
 }
 
 void TWPHTMLReader::TImpl::AppendText(std::string_view text) {
-  if (hiddenDepth > 0) return;
+  if (hiddenDepth > 0 || ignoreText) return;
   const bool preserve = !blocks.empty() && blocks.back().Preserve;
   const bool splitLines = preserve && blocks.back().SplitLines;
   size_t i = 0;
@@ -596,7 +597,7 @@ TWPCSSParserStyle TWPHTMLReader::TImpl::InlineDeclarations(const TWPCustomHTMLTa
     return list;
   }
   list.ParseDeclarations(text);
-  if (declarationCache.size() < kMaxCached) declarationCache.emplace(text, list);
+  if (declarationCache.size() < kMaxCached && text.size() <= kMaxCachedKey) declarationCache.emplace(text, list);
   return list;
 }
 
@@ -796,7 +797,7 @@ TWPHTMLReader::TImpl::TFormat TWPHTMLReader::TImpl::FormatOf(TWPCustomHTMLTag& t
   const auto found = formatCache.find(key);
   if (found != formatCache.end()) return found->second;
   TFormat f = MakeFormat(tag);
-  if (formatCache.size() < kMaxCached) formatCache.emplace(std::move(key), f);
+  if (formatCache.size() < kMaxCached && key.size() <= kMaxCachedKey) formatCache.emplace(std::move(key), f);
   return f;
 }
 
@@ -891,13 +892,19 @@ void TWPHTMLReader::TImpl::HandleStart(TWPCustomHTMLTag& tag) {
     PushFormat(FormatOf(tag));
     return;
   }
-  if (name == "html" || name == "tbody" || name == "thead" || name == "tfoot" || name == "colgroup") return;
+  if (name == "html") {
+    ignoreText = (r.ExtraOptions() & kHTMLReadOnlyInBody) != 0;
+    return;
+  }
+  if (name == "tbody" || name == "thead" || name == "tfoot" || name == "colgroup") return;
   if (name == "head") {
     inHead = true;
     return;
   }
-  if (name == "body") {
+  if (name == "body" || name == "noframes") {
     inHead = false;
+    ignoreText = false;
+    pendingSpace = false;
     return;
   }
   if (name == "textbox") {
@@ -1032,7 +1039,15 @@ void TWPHTMLReader::TImpl::HandleEnd(std::string_view nameView) {
     inHead = false;
     return;
   }
-  if (name == "html" || name == "body" || name == "tbody" || name == "thead" || name == "tfoot") return;
+  if (name == "html") {
+    ignoreText = (r.ExtraOptions() & kHTMLReadOnlyInHtml) != 0;
+    return;
+  }
+  if (name == "body" || name == "noframes") {
+    ignoreText = (r.ExtraOptions() & kHTMLReadOnlyInBody) != 0;
+    return;
+  }
+  if (name == "tbody" || name == "thead" || name == "tfoot") return;
   if (name == "textbox") {
     if (block != bodyBlock) {
       LeaveBlockContent();

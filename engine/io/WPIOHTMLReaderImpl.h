@@ -151,13 +151,15 @@ struct TWPHTMLReader::TImpl {
   std::vector<TWPTextObj*> mergeFields;
 
   bool inHead = false;
-  int hiddenDepth = 0;  // inside the system's own footnote marks: their text is the object's
+  int hiddenDepth = 0;
+  bool ignoreText = false;  // the reading switches that read only the body (or only the html element)  // inside the system's own footnote marks: their text is the object's
   bool bbBlock = false;
   TWPCSSParser css;
   std::unordered_map<std::string, int> classStyles;  // "class", "tag.class", "tag" -> style id
   std::unordered_map<std::string, int> defaultStyles;
   // Pages repeat the same tags and declarations: what they give is worked out once.
   static constexpr size_t kMaxCached = 4096;
+  static constexpr size_t kMaxCachedKey = 1024;  // longer tags are worked out each time
   std::unordered_map<std::string, TFormat> formatCache;
   std::unordered_map<std::string, TWPCSSParserStyle> declarationCache;
   // A "textbox" block: the body's state while it is read.

@@ -334,6 +334,35 @@ TEST(HtmlReader, ClipboardFragmentsAndOptions) {
   EXPECT_NE(Find(document, u"i")->GetAttr(WPAT_NumberStyle, 0), 0);
 }
 
+TEST(HtmlReader, ReadingSwitches) {
+  struct Case {
+    uint16_t switches;
+    const char* html;
+    std::vector<std::u16string> texts;
+  };
+  const Case cases[] = {
+      {kHTMLReadOnlyInBody, "before<html>head<body>in</body>after</html>end", {u"inend"}},
+      {kHTMLReadOnlyInHtml, "before<html><body>in</body>after</html>end", {u"inafter"}},
+      {kHTMLReadIgnoreSpans, "<span style='font-weight:bold'>x</span>", {u"x"}},
+      {kHTMLReadNoStyleAttrs, "<p style='text-align:center'>x</p>", {u"x"}},
+      {kHTMLReadNoStyleElements, "<style>.c{margin-left:1in}</style><p class=c>x</p>", {u"x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    TWPRTFDataCollection document;
+    TWPLoadParams params;
+    params.FormatString = "HTML";
+    params.ExtraOptions = c.switches;
+    TWPMemoryStream stream(std::string_view(c.html));
+    ASSERT_TRUE(LoadFromStream(document, stream, params));
+    EXPECT_EQ(BodyTexts(document), c.texts);
+    TParagraph* p = document.Body()->FirstPar();
+    EXPECT_FALSE(p->HasAttr(WPAT_Alignment));
+    EXPECT_EQ(p->StyleID(), 0);
+    EXPECT_EQ(p->CharAttr(0) & kCharAttrIndexMask, 0u);
+  }
+}
+
 TEST(HtmlReader, HostileInputStaysBounded) {
   std::string deep;
   for (int i = 0; i < 20000; ++i) deep += "<div><b><table><tr><td>";
