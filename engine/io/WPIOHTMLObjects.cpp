@@ -54,6 +54,14 @@ std::string AddressOf(std::string_view name) {
   return out;
 }
 
+bool SameFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& data) {
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) != data.size() || error) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes(data.size());
+  return in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) && bytes == data;
+}
+
 // Writes bytes to a temporary file beside the target and renames it over the target.
 bool WriteFileSafely(const std::filesystem::path& target, const std::vector<uint8_t>& data) {
   std::filesystem::path temporary = target;
@@ -90,9 +98,15 @@ std::string TWPHTMLWriter::PictureSource(TWPTextObj& object) {
   }
   // Beside the document when it is saved to a file, else inside it.
   if (!embed && !FileName().empty()) {
-    const std::string name = SafeStem(FileName()) + "-" + std::to_string(++m_pictureCount) + "." + extension;
-    const std::filesystem::path target = std::filesystem::path(Path().empty() ? "." : Path()) / name;
-    if (WriteFileSafely(target, data)) {
+    // A numbered name that is free, or holds this very picture from an earlier save; other files are kept.
+    const std::filesystem::path folder(Path().empty() ? "." : Path());
+    constexpr int kMaxTries = 10000;
+    for (int tries = 0; tries < kMaxTries; ++tries) {
+      const std::string name = SafeStem(FileName()) + "-" + std::to_string(++m_pictureCount) + "." + extension;
+      const std::filesystem::path target = folder / name;
+      std::error_code error;
+      if (std::filesystem::exists(target, error) && !SameFileBytes(target, data)) continue;
+      if (!WriteFileSafely(target, data)) break;
       m_pictureFiles.push_back(target.string());
       return AddressOf(name);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "HtmlTestSupport.h"
 #include "WPIOHTMLEncoding.h"
@@ -151,6 +152,15 @@ TEST(HtmlWriter, ObjectsAndPictures) {
   ASSERT_EQ(writer.WrittenPictures().size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(folder / "my_page-1.bmp"));
   EXPECT_TRUE(Contains(stream.Text(), "<img src=\"my_page-1.bmp\""));
+  // Saved again, the same picture keeps its file; another file of that name is never overwritten.
+  TWPMemoryStream again;
+  ASSERT_TRUE(writer.WriteToStream(again, document.Body()));
+  EXPECT_TRUE(Contains(again.Text(), "<img src=\"my_page-1.bmp\""));
+  std::ofstream(folder / "my_page-1.bmp", std::ios::binary | std::ios::trunc) << "the user's own file";
+  TWPMemoryStream third;
+  ASSERT_TRUE(writer.WriteToStream(third, document.Body()));
+  EXPECT_TRUE(Contains(third.Text(), "<img src=\"my_page-2.bmp\""));
+  EXPECT_EQ(testing_html::FileBytes(folder / "my_page-1.bmp"), "the user's own file");
   EXPECT_TRUE(Contains(WriteHtml(document, "HTML-alwaysembed,", 0, (folder / "x.html").string()), "src=\"data:image/bmp"));
   std::filesystem::remove_all(folder);
 }
