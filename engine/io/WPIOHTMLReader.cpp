@@ -214,7 +214,7 @@ void TWPHTMLReader::TImpl::ParseText(std::string_view text) {
         continue;
       }
       pos = close + 1;
-      if (tag) HandleTag(std::move(tag));
+      if (tag) HandleTag(*tag);
       continue;
     }
     // "<"
@@ -225,7 +225,9 @@ void TWPHTMLReader::TImpl::ParseText(std::string_view text) {
     }
     ++pos;
     const size_t tagStart = pos;
-    auto tag = TWPCustomHTMLTag::ReadTag(text, pos);
+    // One tag object serves the whole input: its storage is reused.
+    TWPCustomHTMLTag::ReadTag(text, pos, scanTag);
+    TWPCustomHTMLTag* tag = &scanTag;
     if (tag->Kind() == wptagNone) {
       pos = tagStart;
       AppendText("<");  // a "<" that starts no tag is text
@@ -244,7 +246,7 @@ void TWPHTMLReader::TImpl::ParseText(std::string_view text) {
       std::string name = tag->LowerName();
       if (!HandleRawText(*tag)) {
         // An element kept as markup after all ("object": its content is the fallback).
-        HandleTag(std::move(tag));
+        HandleTag(*tag);
         continue;
       }
       if (name == "title" && inHead) {
@@ -259,7 +261,7 @@ void TWPHTMLReader::TImpl::ParseText(std::string_view text) {
       pos = pos == std::string_view::npos ? n : pos + 1;
       continue;
     }
-    HandleTag(std::move(tag));
+    HandleTag(*tag);
   }
 }
 
@@ -268,7 +270,8 @@ bool TWPHTMLReader::TImpl::HandleRawText(const TWPCustomHTMLTag& tag) {
   return !tag.IsTag("object") && !(tag.IsTag("title") && !inHead && tables.empty() && false);
 }
 
-void TWPHTMLReader::TImpl::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tag) {
+void TWPHTMLReader::TImpl::HandleTag(TWPCustomHTMLTag& tagRef) {
+  TWPCustomHTMLTag* tag = &tagRef;
   switch (tag->Kind()) {
     case wptagStart:
       if (IsVoid(tag->LowerName())) {
@@ -586,19 +589,18 @@ int TWPHTMLReader::TImpl::StyleFor(const std::string& tagName, const std::string
   return DefaultTagStyle(tagName);
 }
 
-TWPCSSParserStyle TWPHTMLReader::TImpl::InlineDeclarations(const TWPCustomHTMLTag& tag, bool charLevel) {
-  TWPCSSParserStyle list;
-  list.CharLevel = charLevel;
-  if ((r.ExtraOptions() & kHTMLReadNoStyleAttrs) != 0 || !tag.HasAttribute("style")) return list;
-  const std::string text = tag.GetAttributeText("style");
-  const auto found = declarationCache.find(text);
-  if (found != declarationCache.end()) {
-    list.Declarations = found->second.Declarations;
-    return list;
-  }
-  list.ParseDeclarations(text);
-  if (declarationCache.size() < kMaxCached && text.size() <= kMaxCachedKey) declarationCache.emplace(text, list);
-  return list;
+const TWPCSSParserStyle& TWPHTMLReader::TImpl::InlineDeclarations(const TWPCustomHTMLTag& tag, bool charLevel) {
+  TWPCSSParserStyle& scratch = scratchDeclarations[charLevel ? 1 : 0];
+  scratch.Declarations.clear();
+  scratch.CharLevel = charLevel;
+  if ((r.ExtraOptions() & kHTMLReadNoStyleAttrs) != 0 || !tag.HasAttribute("style")) return scratch;
+  std::string key = tag.GetAttributeText("style");
+  key += charLevel ? 'c' : 'p';
+  const auto found = declarationCache.find(key);
+  if (found != declarationCache.end()) return found->second;
+  scratch.ParseDeclarations(std::string_view(key).substr(0, key.size() - 1));
+  if (declarationCache.size() >= kMaxCached || key.size() > kMaxCachedKey) return scratch;
+  return declarationCache.emplace(std::move(key), scratch).first->second;
 }
 
 void TWPHTMLReader::TImpl::ApplyBlockAttributes(TWPCustomHTMLTag& tag, TWPTextStyle& style, bool isTable) {
@@ -619,7 +621,7 @@ void TWPHTMLReader::TImpl::ApplyBlockAttributes(TWPCustomHTMLTag& tag, TWPTextSt
       }
     }
   }
-  TWPCSSParserStyle list = InlineDeclarations(tag, false);
+  const TWPCSSParserStyle& list = InlineDeclarations(tag, false);
   if (!list.Declarations.empty()) ApplyParagraphCSS(list, props, style, 0, nullptr, ppi);
 }
 
@@ -656,7 +658,7 @@ void TWPHTMLReader::TImpl::BeginBlock(TWPCustomHTMLTag& tag, TWPParagraphType ty
     b.SplitLines = true;
   }
   // "white-space" keeps blanks as they are.
-  TWPCSSParserStyle list = InlineDeclarations(tag, false);
+  const TWPCSSParserStyle& list = InlineDeclarations(tag, false);
   for (const TWPCSSParserStyleElement& d : list.Declarations) {
     if (SameTextIgnoreCase(d.Name, "white-space") && (d.FirstWordIs("pre") || d.FirstWordIs("pre-wrap") || d.FirstWordIs("break-spaces")))
       b.Preserve = true;
@@ -865,7 +867,7 @@ TWPHTMLReader::TImpl::TFormat TWPHTMLReader::TImpl::MakeFormat(TWPCustomHTMLTag&
       if (color != kNoColor) f.Values.Set(WPAT_CharBGColor, props.FindOrAddColor(color));
     }
   }
-  const TWPCSSParserStyle list = InlineDeclarations(tag, true);
+  const TWPCSSParserStyle& list = InlineDeclarations(tag, true);
   if (!list.Declarations.empty()) {
     CharAttrRecord record;
     ApplyCharCSS(list, props, record, ppi);

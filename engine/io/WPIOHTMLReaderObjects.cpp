@@ -208,7 +208,7 @@ void TWPHTMLReader::TImpl::Image(TWPCustomHTMLTag& tag) {
   };
   width = pixels(tag.GetAttribute("width"));
   height = pixels(tag.GetAttribute("height"));
-  const TWPCSSParserStyle decls = InlineDeclarations(tag, false);
+  const TWPCSSParserStyle& decls = InlineDeclarations(tag, false);
   for (const TWPCSSParserStyleElement& d : decls.Declarations) {
     if (d.Code == wpcssWidth) width = std::clamp(d.LengthAt(0, width, ppi), 0, 1000000);
     if (d.Code == wpcssHeight) height = std::clamp(d.LengthAt(0, height, ppi), 0, 1000000);

@@ -102,7 +102,7 @@ void TWPHTMLReader::TImpl::StartRow(TWPCustomHTMLTag* tag) {
   t.Column = 0;
   if (tag != nullptr) {
     SetVertAlignment(*tag, *row);
-    const TWPCSSParserStyle list = InlineDeclarations(*tag, false);
+    const TWPCSSParserStyle& list = InlineDeclarations(*tag, false);
     if (!list.Declarations.empty()) ApplyParagraphCSS(list, props, *row, 0, row, ppi);
   }
   FillRowSpans();
@@ -153,7 +153,7 @@ void TWPHTMLReader::TImpl::StartCell(TWPCustomHTMLTag& tag) {
     if (const int id = StyleFor(tag.LowerName(), className)) cell->SetStyleID(id);
   }
   // Blanks kept as they are: a block of the cell's own that says so.
-  const TWPCSSParserStyle decls = InlineDeclarations(tag, false);
+  const TWPCSSParserStyle& decls = InlineDeclarations(tag, false);
   for (const TWPCSSParserStyleElement& d : decls.Declarations) {
     if (SameTextIgnoreCase(d.Name, "white-space") && (d.FirstWordIs("pre") || d.FirstWordIs("pre-wrap"))) {
       TBlock keep;
@@ -231,7 +231,7 @@ void TWPHTMLReader::TImpl::StartList(TWPCustomHTMLTag& tag, bool ordered) {
     list.Mode = SameTextIgnoreCase(type, "circle") ? wp_circle : SameTextIgnoreCase(type, "square") ? wp_unicode : wp_bullet;
   }
   // "list-style-type" of the element decides over "type".
-  const TWPCSSParserStyle decls = InlineDeclarations(tag, false);
+  const TWPCSSParserStyle& decls = InlineDeclarations(tag, false);
   for (const TWPCSSParserStyleElement& d : decls.Declarations) {
     if (d.Code != wpcssListStyleType && d.Code != wpcssListStyle) continue;
     if (d.HasWord("circle")) list.Mode = wp_circle;

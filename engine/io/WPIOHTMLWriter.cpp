@@ -65,6 +65,8 @@ void TWPHTMLWriter::Prepare() {
   m_lastChar = 0;
   m_atParStart = true;
   m_heldHigh.clear();
+  m_inlineCache.clear();
+  m_cssCache.clear();
   m_pictureCount = 0;
   m_footnoteCount = 0;
   m_pictureFiles.clear();
@@ -263,7 +265,7 @@ bool TWPHTMLWriter::OpenParagraph(TParagraph& par, TWPParagraphType, int) {
     m_parClose.emplace_back("</" + tag + ">");
   }
   m_preserve = PreserveBlanks(par);
-  std::string css = HTMLStyleCSS(par, Props(), !par.ParentPar() || !par.ParentPar()->IsCell(), false);
+  std::string css = ParagraphCSS(par, !par.ParentPar() || !par.ParentPar()->IsCell());
   if (m_preserve) css += "white-space:pre-wrap;";
   ok = WriteString("<") && WriteString(open) && ok;
   if (numbered && tag != "div") ok = Attr("data-tag", tag) && ok;
@@ -416,7 +418,24 @@ bool TWPHTMLWriter::WriteCell(TParagraph& par, int, bool open) {
 
 // ---- Characters ----
 
-std::vector<TWPHTMLWriter::TInline> TWPHTMLWriter::InlineFor(uint32_t index) {
+const std::vector<TWPHTMLWriter::TInline>& TWPHTMLWriter::InlineFor(uint32_t index) {
+  auto found = m_inlineCache.find(index);
+  if (found == m_inlineCache.end()) found = m_inlineCache.emplace(index, MakeInline(index)).first;
+  return found->second;
+}
+
+const std::string& TWPHTMLWriter::ParagraphCSS(const TParagraph& par, bool withChar) {
+  std::string key(reinterpret_cast<const char*>(par.AttrSlots().data()), par.AttrSlots().size() * sizeof(uint32_t));
+  key += withChar ? 'c' : 'p';
+  auto found = m_cssCache.find(key);
+  if (found == m_cssCache.end()) {
+    if (m_cssCache.size() > 4096) m_cssCache.clear();
+    found = m_cssCache.emplace(std::move(key), HTMLStyleCSS(par, Props(), withChar, false)).first;
+  }
+  return found->second;
+}
+
+std::vector<TWPHTMLWriter::TInline> TWPHTMLWriter::MakeInline(uint32_t index) {
   std::vector<TInline> out;
   if (index == 0) return out;
   const CharAttrRecord& record = Props().AttrCache().GetCharAttr(index);
@@ -458,13 +477,13 @@ bool TWPHTMLWriter::CloseInline(size_t keep) {
 bool TWPHTMLWriter::SetCharAttr(uint32_t index) {
   m_attrIndex = index;
   m_reopenInline = false;
-  std::vector<TInline> wanted = InlineFor(index);
+  const std::vector<TInline>& wanted = InlineFor(index);
   size_t common = 0;
   while (common < wanted.size() && common < m_inline.size() && wanted[common].Key == m_inline[common].Key) ++common;
   bool ok = CloseInline(common);
   for (size_t i = common; i < wanted.size(); ++i) {
     ok = WriteString(wanted[i].Open) && ok;
-    m_inline.push_back(std::move(wanted[i]));
+    m_inline.push_back(wanted[i]);
   }
   return ok;
 }
