@@ -76,7 +76,7 @@ bool ClosesParagraph(std::string_view name) {
 bool IsRawText(std::string_view name) {
   return name == "script" || name == "style" || name == "title" || name == "textarea" || name == "xmp" ||
          name == "iframe" || name == "noembed" || name == "noscript" || name == "template" || name == "select" ||
-         name == "textboxcode" || name == "object" || name == "noframes";
+         name == "textboxcode" || name == "noframes";
 }
 
 }  // namespace
@@ -243,12 +243,7 @@ void TWPHTMLReader::TImpl::ParseText(std::string_view text) {
         close += 2;
       }
       const std::string_view content = text.substr(pos, (close == std::string_view::npos ? n : close) - pos);
-      std::string name = tag->LowerName();
-      if (!HandleRawText(*tag)) {
-        // An element kept as markup after all ("object": its content is the fallback).
-        HandleTag(*tag);
-        continue;
-      }
+      const std::string name = tag->LowerName();
       if (name == "title" && inHead) {
         doc.RTFVariables().SetVariable("Title", DecodeHTMLText(content.substr(0, kMaxCollected), false));
       } else if (name == "style" && (r.ExtraOptions() & kHTMLReadNoStyleElements) == 0) {
@@ -263,11 +258,6 @@ void TWPHTMLReader::TImpl::ParseText(std::string_view text) {
     }
     HandleTag(*tag);
   }
-}
-
-bool TWPHTMLReader::TImpl::HandleRawText(const TWPCustomHTMLTag& tag) {
-  // Fallback content of objects is ordinary markup.
-  return !tag.IsTag("object") && !(tag.IsTag("title") && !inHead && tables.empty() && false);
 }
 
 void TWPHTMLReader::TImpl::HandleTag(TWPCustomHTMLTag& tagRef) {

@@ -66,7 +66,6 @@ struct TWPHTMLReader::TImpl {
   void HandleStart(TWPCustomHTMLTag& tag);
   void HandleEnd(std::string_view name);
   void HandleEmpty(TWPCustomHTMLTag& tag);
-  bool HandleRawText(const TWPCustomHTMLTag& tag);
   void Finish();
   void LeaveBlockContent();
 
