@@ -190,13 +190,16 @@ void ReadAttributes(Source& source, TWPCustomHTMLTag& tag) {
       continue;
     }
     if (!IsAttributeNameByte(b)) continue;  // a stray byte is read over
-    std::string name;
+    // Buffers kept from tag to tag: most values are longer than a short string holds.
+    static thread_local std::string name;
+    static thread_local std::string value;
+    name.clear();
+    value.clear();
     while (IsAttributeNameByte(b)) {
       if (name.size() < TWPCustomHTMLTag::kMaxAttributeNameLength) name.push_back(Lower(static_cast<char>(b)));
       b = source.Read();
     }
     while (b == ' ' || b == '\t' || b == '\r' || b == '\n') b = source.Read();
-    std::string value;
     if (b == '=') {
       b = source.Read();
       while (b == ' ' || b == '\t' || b == '\r' || b == '\n') b = source.Read();

@@ -779,7 +779,8 @@ void TWPHTMLReader::TImpl::PopFormat(std::string_view tag) {
 }
 
 TWPHTMLReader::TImpl::TFormat TWPHTMLReader::TImpl::FormatOf(TWPCustomHTMLTag& tag) {
-  std::string key = tag.LowerName();
+  std::string& key = formatKey;  // kept from call to call, so that looking up allocates nothing
+  key = tag.LowerName();
   for (size_t i = 0; i < tag.AttributeCount(); ++i) {
     key += '\0';
     key += tag.AttributeName(i);
@@ -789,7 +790,7 @@ TWPHTMLReader::TImpl::TFormat TWPHTMLReader::TImpl::FormatOf(TWPCustomHTMLTag& t
   const auto found = formatCache.find(key);
   if (found != formatCache.end()) return found->second;
   TFormat f = MakeFormat(tag);
-  if (formatCache.size() < kMaxCached && key.size() <= kMaxCachedKey) formatCache.emplace(std::move(key), f);
+  if (formatCache.size() < kMaxCached && formatKey.size() <= kMaxCachedKey) formatCache.emplace(formatKey, f);
   return f;
 }
 

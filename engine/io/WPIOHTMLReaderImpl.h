@@ -162,6 +162,7 @@ struct TWPHTMLReader::TImpl {
   static constexpr size_t kMaxCached = 4096;
   static constexpr size_t kMaxCachedKey = 1024;  // longer tags are worked out each time
   std::unordered_map<std::string, TFormat> formatCache;
+  std::string formatKey;
   std::unordered_map<std::string, TWPCSSParserStyle> declarationCache;
   TWPCSSParserStyle scratchDeclarations[2];
   // A "textbox" block: the body's state while it is read.
