@@ -381,6 +381,34 @@ TEST(HtmlReader, HostileInputStaysBounded) {
   }
 }
 
+// A mail as an office program writes it: conditional comments, namespaced elements, list labels held as
+// text, Windows-1250 bytes, a style sheet with selector lists and at-rules, a framed table.
+TEST(HtmlReader, OfficeProgramMail) {
+  const std::filesystem::path file =
+      std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "html" / "office-mail.html";
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(testing_io::Load(document, testing_html::FileBytes(file), ""));
+  const std::vector<std::u16string> texts = BodyTexts(document);
+  ASSERT_EQ(texts.size(), 7u);
+  EXPECT_EQ(texts[0], u"Dobr\u00FD den,");
+  EXPECT_EQ(texts[1], u"");
+  EXPECT_EQ(texts[2], u"\u00B7\u00A0\u00A0\u00A0 prvn\u00ED bod");
+  EXPECT_EQ(texts[3], u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 \u00FAp\u011Bl \x02"
+                      u"a@b.cz\x03");
+  EXPECT_EQ(texts[6], u"S pozdravem");
+  TParagraph* first = document.Body()->FirstPar();
+  const TWPTextStyle* normal = document.Props()->ParStyles().StyleById(first->StyleID());
+  ASSERT_NE(normal, nullptr);
+  EXPECT_EQ(normal->StyleText(), "p.MsoNormal");
+  EXPECT_EQ(normal->GetAttr(WPAT_CharFontSize, 0), 1100);
+  EXPECT_EQ(document.Props()->FontName(normal->GetAttr(WPAT_CharFont, -1)), "Calibri");
+  TParagraph* table = nullptr;
+  for (TParagraph* p = first; p != nullptr; p = p->NextPar()) table = p->IsTable() ? p : table;
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->ChildAt(0)->ChildAt(0)->GetAttr(WPAT_BorderFlags, 0), 15);
+  EXPECT_EQ(table->ChildAt(0)->ChildAt(0)->GetAttr(WPAT_COLWIDTH, 0), 1500);
+}
+
 TEST(HtmlReader, ChosenFromContents) {
   TWPMemoryStream html(std::string_view("<!DOCTYPE html><html><body>x</body></html>"));
   const TWPReaderClass* found = FindReaderClass(html, "", "");
