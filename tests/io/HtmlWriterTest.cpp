@@ -38,6 +38,44 @@ TEST(HtmlWriter, SkeletonAndOptionBits) {
   EXPECT_FALSE(Contains(WriteHtml(document, "HTML", kHTMLNoStyleSheet), "<style>"));
 }
 
+TEST(HtmlWriter, OptionWordsLeaveThingsOut) {
+  TWPRTFDataCollection document;
+  TDocBuilder build(document);
+  TWPRTFStyleElement* style = build.Props().ParStyles().FindOrAddStyle("Quote", kAllDocuments);
+  CharAttrRecord font;
+  font.Set(WPAT_CharFont, build.Props().FindOrAddFont("Courier New"));
+  font.Set(WPAT_CharFontSize, 1400);
+  TParagraph* p = build.Par(u"a", build.Attr(font));
+  p->SetStyleID(style->ID());
+  TWPTextObj* link = build.Object(p, wpobjHyperlink, true, false);
+  link->SetSource("http://x");
+  link->SetPairId(TWPTextObj::NewPairId());
+  build.Append(p, u"b");
+  build.Object(p, wpobjHyperlink, true, true)->SetPairId(link->PairId());
+  TWPTextObj* picture = build.Object(p, wpobjImage, false, false);
+  picture->SetSource("pic.png");
+  struct Case {
+    const char* format;
+    const char* present;
+    const char* absent;
+  };
+  const Case cases[] = {
+      {"HTML", "<img src=\"pic.png\"", "<none>"},
+      {"HTML-noimages,", "<a href", "<img"},
+      {"HTML-nohyperlinks,", "<img", "<a href"},
+      {"HTML-ignorefonts,", "<a href", "face="},
+      {"HTML-ignorefontsize,", "face=\"Courier New\"", "size="},
+      {"HTML-nostyles,", "class=\"Quote\"", "<style>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::string html = WriteHtml(document, c.format);
+    EXPECT_TRUE(Contains(html, c.present)) << html;
+    EXPECT_FALSE(Contains(html, c.absent)) << html;
+    EXPECT_EQ(WellFormedProblem(html), "");
+  }
+}
+
 TEST(HtmlWriter, CharacterFormatting) {
   TWPRTFDataCollection document;
   TDocBuilder build(document);
