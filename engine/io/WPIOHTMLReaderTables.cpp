@@ -37,7 +37,11 @@ TParagraph* TWPHTMLReader::TImpl::AddPlaceholderCell(TParagraph* row, TParagraph
 void TWPHTMLReader::TImpl::StartTable(TWPCustomHTMLTag& tag) {
   EndParagraph();
   // A table opened in a row but outside a cell closes the open table first, as browsers read it.
-  if (!tables.empty() && tables.back().Cell == nullptr) CloseElement("table");
+  if (!tables.empty() && tables.back().Cell == nullptr) {
+    CloseElement("table");
+    // Past the nesting cap the table may be on no element stack: it ends here all the same.
+    if (!tables.empty() && tables.back().Cell == nullptr) EndTable();
+  }
   if (tables.size() >= static_cast<size_t>(kMaxTableDepth)) return;
   TParagraph* table = TParagraph::CreateParagraph(&props, block);
   table->SetParagraphType(wpPtTable);

@@ -373,6 +373,13 @@ TEST(HtmlReader, HostileInputStaysBounded) {
   TWPRTFDataCollection wide;
   testing_io::Load(wide, "<table><tr><td colspan=999999999 rowspan=99999999>a</td></tr><tr><td>b</td></tr></table>", "HTML");
   EXPECT_LE(wide.Body()->FirstPar()->ChildAt(0)->ChildCount(), TWPHTMLReader::kMaxColumns);
+  // Past the cap on open elements, a table opened in a row outside a cell still ends the open one.
+  std::string capped(5000, ' ');
+  for (int i = 0; i < 1000; ++i) capped += "<div>";
+  capped += "<table><tr><table><tr><td>y</td></tr></table>";
+  TWPRTFDataCollection nested;
+  testing_io::Load(nested, capped, "HTML");
+  EXPECT_EQ(BodyTexts(nested).back(), u"y");
   for (std::string broken : {"<", "<a href=\"", "<!--", "<table><tr><td", "&#", "<p style='", "<style>p{", "<img src=data:"}) {
     SCOPED_TRACE(broken);
     TWPRTFDataCollection doc;
