@@ -290,8 +290,9 @@ void TWPHTMLReader::TImpl::HandleTag(TWPCustomHTMLTag& tagRef) {
 }
 
 void TWPHTMLReader::TImpl::LeaveBlockContent() {
-  // Tables, links and blocks never reach from one text block into another.
+  // Tables, links, fields and blocks never reach from one text block into another.
   CloseLinks(0);
+  while (!mergeFields.empty()) HandleEnd("mergefield");
   while (!tables.empty()) EndTable();
   EndParagraph();
   elements.clear();
@@ -902,11 +903,15 @@ void TWPHTMLReader::TImpl::HandleStart(TWPCustomHTMLTag& tag) {
   }
   if (name == "textbox") {
     LeaveBlockContent();
+    // Only the body's place is kept: a text box chosen again is cleared, with all that was in it.
+    if (block == bodyBlock) savedCur = lastTop;
     if (TWPRTFDataBlock* selected = r.SelectBlockFromTag(tag)) {
       block = selected;
       cur = nullptr;
-      savedCur = lastTop;
       lastTop = nullptr;
+    } else {
+      // No text boxes while inserting: the text goes on in the body.
+      r.SelectBlock(wpIsBody, wpraIgnored, std::string());
     }
     return;
   }

@@ -320,6 +320,15 @@ bool TWPHTMLReader::TranslateBBCode(std::string_view code, std::unique_ptr<TWPCu
 
 TWPRTFDataBlock* TWPHTMLReader::SelectBlockFromTag(const TWPCustomHTMLTag& tag) {
   const std::string name = tag.GetAttributeText("name");
+  // A block chosen again is cleared: the objects made in it go from the list first.
+  TWPRTFDataCollection& document = Document();
+  for (int i = 0; i < document.BlockCount(); ++i) {
+    TWPRTFDataBlock* existing = document.BlockAt(i);
+    if (existing->Kind() != wpIsOwnerSelected || existing->Range() != wpraNamed || existing->Name() != name) continue;
+    std::erase_if(m_createdObjects, [existing](TWPTextObj* object) {
+      return object->Paragraph() != nullptr && object->Paragraph()->Block() == existing;
+    });
+  }
   return SelectBlock(wpIsOwnerSelected, wpraNamed, name);
 }
 

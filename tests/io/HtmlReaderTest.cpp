@@ -282,6 +282,21 @@ TEST(HtmlReader, TextBoxesGoToTheirOwnBlock) {
   }
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(testing_io::ParagraphTexts(box), (std::vector<std::u16string>{u"in box", u"x"}));
+
+  // A text box chosen again is cleared: nothing read before may point into it any more.
+  for (const char* html : {"<p>x</p><textbox name=t><p>a</p><textbox name=t></textbox><p>b</p>",
+                           "<textbox name=t><mergefield name=a>x<a href=y>z<textbox name=t></textbox></mergefield></a>"}) {
+    SCOPED_TRACE(html);
+    TWPRTFDataCollection again;
+    TWPHTMLReader second(&again);
+    TWPLoadParams load;
+    load.Reader = &second;
+    TWPMemoryStream input{std::string_view(html)};
+    ASSERT_TRUE(LoadFromStream(again, input, load));
+    for (TWPTextObj* obj : second.CreatedObjects()) EXPECT_NE(obj->Paragraph(), nullptr);
+  }
+  EXPECT_EQ(Read("<p>x</p><textbox name=t><p>a</p><textbox name=t></textbox><p>b</p>"),
+            (std::vector<std::u16string>{u"x", u"b"}));
 }
 
 TEST(HtmlReader, Encodings) {
