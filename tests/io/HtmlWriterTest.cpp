@@ -76,6 +76,30 @@ TEST(HtmlWriter, OptionWordsLeaveThingsOut) {
   }
 }
 
+TEST(HtmlWriter, SelectionRangeAcrossParagraphsAndCells) {
+  TWPRTFDataCollection document;
+  TDocBuilder build(document);
+  TParagraph* first = build.Par(u"hello");
+  build.Append(first, u" bold", build.Bits(StyleBit(afsBold)));
+  TParagraph* table = build.Table(1, 2, {u"left", u"right"});
+  TParagraph* last = build.Par(u"world");
+  TWPMemoryStream stream;
+  TWPSaveParams params;
+  params.FormatString = "HTML";
+  params.FirstPar = first;
+  params.FromPos = 6;
+  params.LastPar = last;
+  params.ToPos = 3;
+  ASSERT_TRUE(SaveToStream(document, stream, params));
+  const std::string html = stream.Text();
+  EXPECT_TRUE(Contains(html, "<div><b>bold</b></div>")) << html;
+  EXPECT_TRUE(Contains(html, ">left</td>")) << html;
+  EXPECT_TRUE(Contains(html, "<div>wor</div>")) << html;
+  EXPECT_FALSE(Contains(html, "hello"));
+  EXPECT_EQ(WellFormedProblem(html), "");
+  (void)table;
+}
+
 TEST(HtmlWriter, CharacterFormatting) {
   TWPRTFDataCollection document;
   TDocBuilder build(document);
