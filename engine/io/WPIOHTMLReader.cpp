@@ -8,6 +8,7 @@
 #include "WPHTMLEntities.h"
 #include "WPIOHTMLEncoding.h"
 #include "WPIOHTMLReaderImpl.h"
+#include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 
 namespace zant {
@@ -172,6 +173,15 @@ void TWPHTMLReader::TImpl::Run(std::string_view text) {
   attr = r.CurrentAttr();
   if (attr != 0) baseRecord = props.AttrCache().GetCharAttr(attr);
   ignoreText = (r.ExtraOptions() & (kHTMLReadOnlyInHtml | kHTMLReadOnlyInBody)) != 0;
+  if (!r.LoadingForInsert()) {
+    // A page has no margins of its own in HTML: narrow ones, unless the page data says otherwise.
+    constexpr int kHTMLPageMargin = 360;
+    TTextHeader& page = doc.Header();
+    page.SetLeftMargin(kHTMLPageMargin);
+    page.SetRightMargin(kHTMLPageMargin);
+    page.SetTopMargin(kHTMLPageMargin);
+    page.SetBottomMargin(kHTMLPageMargin);
+  }
   ParseText(text);
   Finish();
 }
@@ -1142,7 +1152,15 @@ void TWPHTMLReader::TImpl::HandleEmpty(TWPCustomHTMLTag& tag) {
       LinkedStyleSheet(tag);
   } else if (name == "tab") {
     AppendChar(9);
-  } else if (name == "pagebreak" || name == "page") {
+  } else if (name == "meta") {
+    // The page data the writer keeps in the head.
+    if (tag.GetAttribute("name") == "zant-page") PageSetup(tag.GetAttributeText("content"));
+  } else if (name == "page") {
+    PageSetup(tag.GetAttributeText("style"));
+    const bool atStart = block->FirstPar() == nullptr || (block->FirstPar() == cur && !curHasContent);
+    EndParagraph();
+    if (!atStart) pendingPageBreak = true;
+  } else if (name == "pagebreak") {
     EndParagraph();
     pendingPageBreak = true;
   } else if (name == "pagenr" || name == "pagecount") {

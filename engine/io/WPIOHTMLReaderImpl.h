@@ -122,6 +122,8 @@ struct TWPHTMLReader::TImpl {
   bool LocalFile(const std::string& address, std::string& path) const;
   void StyleSheet(std::string_view text);
   void LinkedStyleSheet(TWPCustomHTMLTag& tag);
+  // Page size, margins and orientation from CSS declarations (not while inserting).
+  void PageSetup(std::string_view declarations);
   // The declarations of a tag's "style" attribute (valid until the next call).
   const TWPCSSParserStyle& InlineDeclarations(const TWPCustomHTMLTag& tag, bool charLevel);
 

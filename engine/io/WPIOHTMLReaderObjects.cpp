@@ -6,6 +6,7 @@
 #include "WPHTMLEntities.h"
 #include "WPIOHTMLReaderImpl.h"
 #include "WPOBJ_Image.h"
+#include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 
 namespace zant {
@@ -256,6 +257,30 @@ void TWPHTMLReader::TImpl::StyleSheet(std::string_view text) {
     ApplyParagraphCSS(rule, props, element->TextStyle(), 0, nullptr, ppi);
     const std::string key = selector[0] == '.' ? selector.substr(1) : selector;
     classStyles[key] = element->ID();
+  }
+}
+
+void TWPHTMLReader::TImpl::PageSetup(std::string_view declarations) {
+  if (r.LoadingForInsert()) return;
+  TWPCSSParserStyle list;
+  list.ParseDeclarations(declarations);
+  TTextHeader& page = doc.Header();
+  if (const TWPCSSParserStyleElement* rotate = list.Find(wpcssPageRotate)) {
+    if (rotate->FirstWordIs("yes") || rotate->FirstWordIs("true")) page.SetLandscape(true);
+    if (rotate->FirstWordIs("no") || rotate->FirstWordIs("false")) page.SetLandscape(false);
+  }
+  struct TLength {
+    int Code;
+    void (TTextHeader::*Set)(int);
+  };
+  static constexpr TLength kLengths[] = {
+      {wpcssWidth, &TTextHeader::SetPageWidth},        {wpcssHeight, &TTextHeader::SetPageHeight},
+      {wpcssMarginLeft, &TTextHeader::SetLeftMargin},  {wpcssMarginRight, &TTextHeader::SetRightMargin},
+      {wpcssMarginTop, &TTextHeader::SetTopMargin},    {wpcssMarginBottom, &TTextHeader::SetBottomMargin}};
+  for (const TLength& length : kLengths) {
+    const TWPCSSParserStyleElement* d = list.Find(length.Code);
+    if (d == nullptr || d->AtomCount() == 0 || !d->AtomAt(0).IsLength()) continue;
+    (page.*length.Set)(std::clamp(d->LengthAt(0, 0, ppi), 0, 1000000));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "WPNumberStyles.h"
+#include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 #include "WPTextStyle.h"
 #include "WPUtf8.h"
@@ -129,6 +130,16 @@ bool TWPHTMLWriter::WriteHeader() {
   if (!Skeleton()) return ok;
   ok = WriteString("<head>") && WriteString(kNewLine) && ok;
   ok = WriteString("<meta charset=\"") && WriteString(m_charset) && WriteString("\"/>") && WriteString(kNewLine) && ok;
+  if (!Options().NoPageInfo) {
+    // Page size and margins, for a reader that lays out pages (browsers leave the element alone).
+    const TTextHeader& page = Document().Header();
+    const std::string setup = "width:" + HTMLLength(page.PageWidth()) + ";height:" + HTMLLength(page.PageHeight()) +
+                              ";margin-left:" + HTMLLength(page.LeftMargin()) + ";margin-right:" +
+                              HTMLLength(page.RightMargin()) + ";margin-top:" + HTMLLength(page.TopMargin()) +
+                              ";margin-bottom:" + HTMLLength(page.BottomMargin()) + ";page-rotate:" +
+                              (page.Landscape() ? "yes" : "no") + ";";
+    ok = WriteString("<meta name=\"zant-page\"") && Attr("content", setup) && WriteString("/>") && WriteString(kNewLine) && ok;
+  }
   std::string title = Document().RTFVariables().GetVariable("Title");
   if (title.empty()) title = Document().RTFVariables().GetVariable("Subject");
   if (!title.empty()) ok = WriteString("<title>") && Text(title, false) && WriteString("</title>") && WriteString(kNewLine) && ok;

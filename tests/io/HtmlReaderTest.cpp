@@ -11,6 +11,7 @@
 #include "WPIOHTMLReader.h"
 #include "WPNumberStyles.h"
 #include "WPOBJ_Image.h"
+#include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 #include "WPUtf8.h"
 
@@ -126,6 +127,15 @@ TEST(HtmlReader, ParagraphAttributesAndStyles) {
   const TWPTextStyle* h2 = document.Props()->ParStyles().StyleById(Find(document, u"f")->StyleID());
   ASSERT_NE(h2, nullptr);
   EXPECT_EQ(h2->GetAttr(WPAT_CharFontSize, 0), 1800);
+  // HTML gives a page no margins: narrow ones; the page element of the system's own pages sets them.
+  EXPECT_EQ(document.Header().LeftMargin(), 360);
+  EXPECT_EQ(document.Header().BottomMargin(), 360);
+  TWPRTFDataCollection paged;
+  testing_io::Load(paged, "<p>a</p><page style='margin-left:1in;width:8.5in;height:11in;page-rotate:yes'><p>b</p>", "HTML");
+  EXPECT_EQ(paged.Header().LeftMargin(), 1440);
+  EXPECT_TRUE(paged.Header().Landscape());
+  EXPECT_EQ(paged.Header().PageWidth(), 12240);
+  EXPECT_TRUE(Find(paged, u"b")->Has(psNewPage));
 }
 
 TEST(HtmlReader, TablesWithSpansNestingAndRepair) {

@@ -24,6 +24,7 @@ class TDocBuilder {
     document.ClearBlock(m_body, true);
   }
   TWPRTFProps& Props() { return *m_doc.Props(); }
+  TWPRTFDataCollection& Document() { return m_doc; }
   uint32_t Attr(const CharAttrRecord& record) { return Props().AttrCache().FindOrAddCharAttr(record); }
   uint32_t Bits(uint16_t on) {
     CharAttrRecord record;

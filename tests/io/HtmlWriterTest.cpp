@@ -21,7 +21,8 @@ TEST(HtmlWriter, SkeletonAndOptionBits) {
   TWPRTFDataCollection document;
   TDocBuilder build(document);
   build.Par();
-  EXPECT_EQ(WriteHtml(document),
+  EXPECT_TRUE(Contains(WriteHtml(document), "<meta name=\"zant-page\" content=\"width:"));
+  EXPECT_EQ(WriteHtml(document, "HTML-nopageinfo,"),
             "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\"/>\r\n<style>\r\n"
             "body {font-family:'Arial';font-size:11pt;}\r\n</style>\r\n</head>\r\n<body>\r\n"
             "<div>&nbsp;</div>\r\n</body>\r\n</html>\r\n");
