@@ -56,7 +56,7 @@ TWPEditorCore::TWPEditorCore(IWPPlatform& platform) : m_platform(platform) {
   });
   m_dispatcher = std::make_unique<TWPCommandDispatcher>(*this);
   m_updates.SetExecutor([this](int number, int argument) { DoDelayedUpdate(number, argument); });
-  m_arrangement.Resolution = kDefaultLayoutResolution;
+  m_arrangement.Resolution = kDefaultDisplayResolution;
   m_arrangement.OnChangeZooming = [this](double zoom) {
     if (OnChangeZooming) OnChangeZooming(zoom);
   };

@@ -83,7 +83,10 @@ class TWPEditorCore : public IWPDocumentListener {
   bool HasFocus() const { return m_view == nullptr || m_view->ViewHasFocus(); }
 
   // Layout at a fixed resolution (units per inch); the display resolution converts pages to pixels at 100 %.
-  static constexpr int kDefaultLayoutResolution = 96;
+  // Pages are laid out once at this resolution wherever they are shown (screen, print, PDF, pictures), so
+  // line breaks are the same everywhere; the screen shows them at 96 pixels per inch at 100 %.
+  static constexpr int kDefaultLayoutResolution = 1440;
+  static constexpr int kDefaultDisplayResolution = 96;
   void SetLayoutResolution(int resolution);
   int LayoutResolution() const { return m_engine->ResolutionX(); }
   void SetDisplayResolution(int resolution);

@@ -39,6 +39,15 @@ struct ReaderSource {
     taken -= count;
   }
   void GiveBackAll() { Unread(taken); }
+  // Appends bytes up to and including `stop` (or to the end) while the value has room; false at the end.
+  bool TakeThrough(char stop, std::string& value, size_t cap) {
+    for (;;) {
+      const int b = Read();
+      if (b < 0) return false;
+      if (value.size() < cap) value.push_back(static_cast<char>(b));
+      if (b == static_cast<uint8_t>(stop)) return true;
+    }
+  }
 };
 
 struct MemorySource {
@@ -48,6 +57,14 @@ struct MemorySource {
   int Read() { return pos < text.size() ? static_cast<uint8_t>(text[pos++]) : -1; }
   void Unread(int count) { pos -= std::min(static_cast<size_t>(std::max(count, 0)), pos - start); }
   void GiveBackAll() { pos = start; }
+  bool TakeThrough(char stop, std::string& value, size_t cap) {
+    const size_t end = text.find(stop, pos);
+    const size_t stopAt = end == std::string_view::npos ? text.size() : end + 1;
+    const size_t room = value.size() < cap ? cap - value.size() : 0;
+    value.append(text.substr(pos, std::min(stopAt - pos, room)));
+    pos = stopAt;
+    return end != std::string_view::npos;
+  }
 };
 
 void AppendCapped(std::string& value, int b, size_t cap) {
@@ -127,16 +144,11 @@ template <class Source>
 void ReadValue(Source& source, TWPCustomHTMLTag& tag, int first, std::string& value) {
   if (first == '"' || first == '\'') {
     value.push_back(static_cast<char>(first));
-    for (;;) {
-      const int b = source.Read();
-      if (b < 0) return;
-      AppendCapped(value, b, TWPCustomHTMLTag::kMaxValueSize);
-      if (b == first) {
-        // A cut value still ends in its quote.
-        if (value.back() != static_cast<char>(first)) value.back() = static_cast<char>(first);
-        return;
-      }
-    }
+    // A cut value still ends in its quote.
+    if (source.TakeThrough(static_cast<char>(first), value, TWPCustomHTMLTag::kMaxValueSize) &&
+        value.back() != static_cast<char>(first))
+      value.back() = static_cast<char>(first);
+    return;
   }
   if (first == '[') {
     const int second = source.Read();
@@ -178,13 +190,16 @@ void ReadAttributes(Source& source, TWPCustomHTMLTag& tag) {
       continue;
     }
     if (!IsAttributeNameByte(b)) continue;  // a stray byte is read over
-    std::string name;
+    // Buffers kept from tag to tag: most values are longer than a short string holds.
+    static thread_local std::string name;
+    static thread_local std::string value;
+    name.clear();
+    value.clear();
     while (IsAttributeNameByte(b)) {
       if (name.size() < TWPCustomHTMLTag::kMaxAttributeNameLength) name.push_back(Lower(static_cast<char>(b)));
       b = source.Read();
     }
     while (b == ' ' || b == '\t' || b == '\r' || b == '\n') b = source.Read();
-    std::string value;
     if (b == '=') {
       b = source.Read();
       while (b == ' ' || b == '\t' || b == '\r' || b == '\n') b = source.Read();
@@ -204,21 +219,22 @@ void ReadAttributes(Source& source, TWPCustomHTMLTag& tag) {
 }  // namespace
 
 template <class Source>
-std::unique_ptr<TWPCustomHTMLTag> ScanTag(Source& source) {
-  auto tag = std::make_unique<TWPCustomHTMLTag>();
+void ScanTag(Source& source, TWPCustomHTMLTag& into) {
+  into.Clear();
+  TWPCustomHTMLTag* tag = &into;
   int b = source.Read();
   if (b == '!') {
     const int c1 = source.Read();
     if (c1 == '[') {
       tag->m_kind = wptagComment;
       ReadDeclaration(source, *tag);
-      return tag;
+      return;
     }
     const int c2 = c1 >= 0 ? source.Read() : -1;
     if (c1 == '-' && c2 == '-') {
       tag->m_kind = wptagComment;
       ReadComment(source, *tag);
-      return tag;
+      return;
     }
     source.Unread((c1 >= 0) + (c2 >= 0));
     b = source.Read();
@@ -232,6 +248,7 @@ std::unique_ptr<TWPCustomHTMLTag> ScanTag(Source& source) {
     source.Unread(b >= 0 ? 1 : 0);
   }
   std::string name;
+  name.reserve(16);
   b = source.Read();
   while (IsNameByte(b) && name.size() < TWPCustomHTMLTag::kMaxNameLength) {
     name.push_back(static_cast<char>(b));
@@ -240,27 +257,44 @@ std::unique_ptr<TWPCustomHTMLTag> ScanTag(Source& source) {
   if (name.empty() || name.size() >= TWPCustomHTMLTag::kMaxNameLength) {
     source.GiveBackAll();
     tag->m_kind = wptagNone;
-    return tag;
+    return;
   }
   tag->SetName(name);
   if (b == '/') {
     tag->m_kind = wptagEmpty;
     b = source.Read();
   }
-  if (b < 0 || b == '>') return tag;
+  if (b < 0 || b == '>') return;
   source.Unread(1);
   ReadAttributes(source, *tag);
-  return tag;
+  return;
 }
 
 std::unique_ptr<TWPCustomHTMLTag> TWPCustomHTMLTag::ReadTag(TWPCustomTextReader& reader) {
   ReaderSource source{reader};
-  return ScanTag(source);
+  auto tag = std::make_unique<TWPCustomHTMLTag>();
+  ScanTag(source, *tag);
+  return tag;
 }
 
 std::unique_ptr<TWPCustomHTMLTag> TWPCustomHTMLTag::ReadTag(std::string_view text, size_t& pos) {
+  auto tag = std::make_unique<TWPCustomHTMLTag>();
+  ReadTag(text, pos, *tag);
+  return tag;
+}
+
+void TWPCustomHTMLTag::ReadTag(std::string_view text, size_t& pos, TWPCustomHTMLTag& into) {
   MemorySource source{text, pos, pos};
-  return ScanTag(source);
+  ScanTag(source, into);
+}
+
+void TWPCustomHTMLTag::Clear() {
+  m_kind = wptagNone;
+  m_name.clear();
+  m_lowerName.clear();
+  m_used = 0;
+  OpenedParagraph = nullptr;
+  OpenedDepth = 0;
 }
 
 void TWPCustomHTMLTag::SetName(std::string_view name) {
@@ -270,7 +304,7 @@ void TWPCustomHTMLTag::SetName(std::string_view name) {
 }
 
 int TWPCustomHTMLTag::Find(std::string_view lowerName) const {
-  for (size_t i = 0; i < m_names.size(); ++i) {
+  for (size_t i = 0; i < m_used; ++i) {
     if (m_names[i] == lowerName) return static_cast<int>(i);
   }
   return -1;
@@ -289,7 +323,7 @@ std::string TWPCustomHTMLTag::GetAttribute(std::string_view lowerName, std::stri
 }
 
 int TWPCustomHTMLTag::AttributeIntAt(size_t index, int defaultValue) const {
-  if (index >= m_values.size()) return defaultValue;
+  if (index >= m_used) return defaultValue;
   const std::string text(UnquoteHTMLValue(UnquoteHTMLValue(m_values[index])));
   if (text.empty()) return defaultValue;
   char* end = nullptr;
@@ -332,14 +366,20 @@ std::string TWPCustomHTMLTag::GetAttributeDecoded(std::string_view lowerName, st
 }
 
 void TWPCustomHTMLTag::AddAttribute(std::string_view lowerName, std::string_view value) {
-  if (m_names.size() >= kMaxAttributes) return;
-  m_names.emplace_back(lowerName);
-  m_values.emplace_back(value);
+  if (m_used >= kMaxAttributes) return;
+  if (m_used < m_names.size()) {
+    m_names[m_used].assign(lowerName);
+    m_values[m_used].assign(value);
+  } else {
+    m_names.emplace_back(lowerName);
+    m_values.emplace_back(value);
+  }
+  ++m_used;
 }
 
 std::string TWPCustomHTMLTag::Text() const {
   std::string text;
-  for (const std::string& piece : m_values) text += piece;
+  for (size_t i = 0; i < m_used; ++i) text += m_values[i];
   return text;
 }
 

@@ -42,6 +42,10 @@ class TWPCustomHTMLTag {
   // The same on text in memory; `pos` is just after "<" and is moved behind the tag (left as it was for
   // wptagNone).
   static std::unique_ptr<TWPCustomHTMLTag> ReadTag(std::string_view text, size_t& pos);
+  // The same into an existing tag, which keeps its storage (for readers that scan many tags).
+  static void ReadTag(std::string_view text, size_t& pos, TWPCustomHTMLTag& into);
+  // Back to an empty tag of kind wptagNone.
+  void Clear();
 
   TWPHTMLTagKind Kind() const { return m_kind; }
   void SetKind(TWPHTMLTagKind kind) { m_kind = kind; }
@@ -61,7 +65,7 @@ class TWPCustomHTMLTag {
   std::string GetAttributeDecoded(std::string_view lowerName, std::string_view defaultValue = {}) const;
   // GetAttribute with character references decoded, as UTF-8 (for texts and addresses).
   std::string GetAttributeText(std::string_view lowerName, std::string_view defaultValue = {}) const;
-  size_t AttributeCount() const { return m_names.size(); }
+  size_t AttributeCount() const { return m_used; }
   const std::string& AttributeName(size_t index) const { return m_names[index]; }
   // The value as written (quotes kept).
   const std::string& AttributeValue(size_t index) const { return m_values[index]; }
@@ -78,13 +82,14 @@ class TWPCustomHTMLTag {
  private:
   int Find(std::string_view lowerName) const;
   template <class Source>
-  friend std::unique_ptr<TWPCustomHTMLTag> ScanTag(Source& source);
+  friend void ScanTag(Source& source, TWPCustomHTMLTag& tag);
 
   TWPHTMLTagKind m_kind = wptagNone;
   std::string m_name;
   std::string m_lowerName;
   std::vector<std::string> m_names;
   std::vector<std::string> m_values;
+  size_t m_used = 0;  // attributes in use; the strings beyond stay for the next tag read into this one
 };
 
 // Removes one leading and one trailing double or single quote.

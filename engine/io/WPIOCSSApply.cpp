@@ -84,6 +84,35 @@ void SetRecordBit(CharAttrRecord& record, TOneWrtStyle bit, bool on) {
   record.Set(WPAT_CharStyleON, value);
 }
 
+// The style bits of "font-style", "font-variant", "font-weight" and "text-decoration" words.
+template <class TSetBit>
+void ApplyStyleWords(const TWPCSSParserStyleElement& d, TSetBit setBit) {
+  switch (d.Code) {
+    case wpcssFontStyle:
+      if (d.FirstWordIs("normal")) setBit(afsItalic, false);
+      if (d.FirstWordIs("italic") || d.FirstWordIs("oblique")) setBit(afsItalic, true);
+      break;
+    case wpcssFontVariant:
+      if (d.FirstWordIs("normal")) setBit(afsSmallCaps, false);
+      if (d.FirstWordIs("small-caps")) setBit(afsSmallCaps, true);
+      break;
+    case wpcssFontWeight: {
+      const TWPCSSParserAtom& atom = d.AtomAt(0);
+      if (d.FirstWordIs("normal") || (atom.IsNumber() && atom.Number < 600)) setBit(afsBold, false);
+      if (d.FirstWordIs("bold") || d.FirstWordIs("bolder") || (atom.IsNumber() && atom.Number >= 600)) setBit(afsBold, true);
+      break;
+    }
+    default:  // text-decoration
+      if (d.HasWord("none")) {
+        setBit(afsUnderline, false);
+        setBit(afsStrikeOut, false);
+      }
+      if (d.HasWord("underline")) setBit(afsUnderline, true);
+      if (d.HasWord("line-through")) setBit(afsStrikeOut, true);
+      break;
+  }
+}
+
 // The font name of a "font-family" value: the first quoted name, else the first word.
 std::string FamilyName(const TWPCSSParserStyleElement& d) {
   for (const TWPCSSParserAtom& atom : d.Atoms) {
@@ -242,28 +271,11 @@ void ApplyParagraphCSS(const TWPCSSParserStyle& list, TWPRTFProps& props, TWPTex
         break;
       }
       case wpcssFontStyle:
-        if (d.FirstWordIs("normal")) SetStyleBit(style, afsItalic, false);
-        if (d.FirstWordIs("italic") || d.FirstWordIs("oblique")) SetStyleBit(style, afsItalic, true);
-        break;
       case wpcssFontVariant:
-        if (d.FirstWordIs("normal")) SetStyleBit(style, afsSmallCaps, false);
-        if (d.FirstWordIs("small-caps")) SetStyleBit(style, afsSmallCaps, true);
-        break;
-      case wpcssFontWeight: {
-        const TWPCSSParserAtom& atom = d.AtomAt(0);
-        if (d.FirstWordIs("normal") || (atom.IsNumber() && atom.Number < 600)) SetStyleBit(style, afsBold, false);
-        if (d.FirstWordIs("bold") || d.FirstWordIs("bolder") || (atom.IsNumber() && atom.Number >= 600))
-          SetStyleBit(style, afsBold, true);
-        break;
-      }
+      case wpcssFontWeight:
       case wpcssTextDecoration:
       case wpcssTextDecorationLine:
-        if (d.HasWord("none")) {
-          SetStyleBit(style, afsUnderline, false);
-          SetStyleBit(style, afsStrikeOut, false);
-        }
-        if (d.HasWord("underline")) SetStyleBit(style, afsUnderline, true);
-        if (d.HasWord("line-through")) SetStyleBit(style, afsStrikeOut, true);
+        ApplyStyleWords(d, [&style](TOneWrtStyle bit, bool on) { SetStyleBit(style, bit, on); });
         break;
       case wpcssLineHeight: {
         const TWPCSSParserAtom& atom = d.AtomAt(0);
@@ -403,28 +415,11 @@ void ApplyCharCSS(const TWPCSSParserStyle& list, TWPRTFProps& props, CharAttrRec
         break;
       }
       case wpcssFontStyle:
-        if (d.FirstWordIs("normal")) SetRecordBit(record, afsItalic, false);
-        if (d.FirstWordIs("italic") || d.FirstWordIs("oblique")) SetRecordBit(record, afsItalic, true);
-        break;
       case wpcssFontVariant:
-        if (d.FirstWordIs("normal")) SetRecordBit(record, afsSmallCaps, false);
-        if (d.FirstWordIs("small-caps")) SetRecordBit(record, afsSmallCaps, true);
-        break;
-      case wpcssFontWeight: {
-        const TWPCSSParserAtom& atom = d.AtomAt(0);
-        if (d.FirstWordIs("normal") || (atom.IsNumber() && atom.Number < 600)) SetRecordBit(record, afsBold, false);
-        if (d.FirstWordIs("bold") || d.FirstWordIs("bolder") || (atom.IsNumber() && atom.Number >= 600))
-          SetRecordBit(record, afsBold, true);
-        break;
-      }
+      case wpcssFontWeight:
       case wpcssTextDecoration:
       case wpcssTextDecorationLine:
-        if (d.HasWord("none")) {
-          SetRecordBit(record, afsUnderline, false);
-          SetRecordBit(record, afsStrikeOut, false);
-        }
-        if (d.HasWord("underline")) SetRecordBit(record, afsUnderline, true);
-        if (d.HasWord("line-through")) SetRecordBit(record, afsStrikeOut, true);
+        ApplyStyleWords(d, [&record](TOneWrtStyle bit, bool on) { SetRecordBit(record, bit, on); });
         break;
       case wpcssTextTransform:
         if (d.FirstWordIs("none")) {

@@ -54,6 +54,14 @@ std::string AddressOf(std::string_view name) {
   return out;
 }
 
+bool SameFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& data) {
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) != data.size() || error) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes(data.size());
+  return in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) && bytes == data;
+}
+
 // Writes bytes to a temporary file beside the target and renames it over the target.
 bool WriteFileSafely(const std::filesystem::path& target, const std::vector<uint8_t>& data) {
   std::filesystem::path temporary = target;
@@ -90,9 +98,15 @@ std::string TWPHTMLWriter::PictureSource(TWPTextObj& object) {
   }
   // Beside the document when it is saved to a file, else inside it.
   if (!embed && !FileName().empty()) {
-    const std::string name = SafeStem(FileName()) + "-" + std::to_string(++m_pictureCount) + "." + extension;
-    const std::filesystem::path target = std::filesystem::path(Path().empty() ? "." : Path()) / name;
-    if (WriteFileSafely(target, data)) {
+    // A numbered name that is free, or holds this very picture from an earlier save; other files are kept.
+    const std::filesystem::path folder(Path().empty() ? "." : Path());
+    constexpr int kMaxTries = 10000;
+    for (int tries = 0; tries < kMaxTries; ++tries) {
+      const std::string name = SafeStem(FileName()) + "-" + std::to_string(++m_pictureCount) + "." + extension;
+      const std::filesystem::path target = folder / name;
+      std::error_code error;
+      if (std::filesystem::exists(target, error) && !SameFileBytes(target, data)) continue;
+      if (!WriteFileSafely(target, data)) break;
       m_pictureFiles.push_back(target.string());
       return AddressOf(name);
     }
@@ -139,10 +153,7 @@ bool TWPHTMLWriter::WritePairedObject(TWPTextObj& object) {
       }
     }
     if (found == m_openObjects.size()) return RestoreCharFormatting() && ok;
-    for (size_t i = m_openObjects.size(); i-- > found;) {
-      const std::string& tag = m_openObjectTags[i];
-      ok = WriteString("</") && WriteString(tag.substr(1, tag.find_first_of(" >") - 1)) && WriteString(">") && ok;
-    }
+    for (size_t i = m_openObjects.size(); i-- > found;) ok = WriteClosingOf(m_openObjectTags[i]) && ok;
     m_openObjects.erase(m_openObjects.begin() + static_cast<std::ptrdiff_t>(found));
     m_openObjectTags.erase(m_openObjectTags.begin() + static_cast<std::ptrdiff_t>(found));
     for (size_t i = found; i < m_openObjectTags.size(); ++i) ok = WriteString(m_openObjectTags[i]) && ok;
@@ -203,12 +214,13 @@ bool TWPHTMLWriter::WritePairedObject(TWPTextObj& object) {
   return RestoreCharFormatting() && ok;
 }
 
+bool TWPHTMLWriter::WriteClosingOf(const std::string& openTag) {
+  return WriteString("</") && WriteString(openTag.substr(1, openTag.find_first_of(" >") - 1)) && WriteString(">");
+}
+
 bool TWPHTMLWriter::CloseObjectsAtParagraphEnd() {
   bool ok = true;
-  for (size_t i = m_openObjectTags.size(); i-- > 0;) {
-    const std::string& tag = m_openObjectTags[i];
-    ok = WriteString("</") && WriteString(tag.substr(1, tag.find_first_of(" >") - 1)) && WriteString(">") && ok;
-  }
+  for (size_t i = m_openObjectTags.size(); i-- > 0;) ok = WriteClosingOf(m_openObjectTags[i]) && ok;
   return ok;
 }
 

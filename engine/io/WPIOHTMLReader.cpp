@@ -8,6 +8,7 @@
 #include "WPHTMLEntities.h"
 #include "WPIOHTMLEncoding.h"
 #include "WPIOHTMLReaderImpl.h"
+#include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 
 namespace zant {
@@ -76,7 +77,7 @@ bool ClosesParagraph(std::string_view name) {
 bool IsRawText(std::string_view name) {
   return name == "script" || name == "style" || name == "title" || name == "textarea" || name == "xmp" ||
          name == "iframe" || name == "noembed" || name == "noscript" || name == "template" || name == "select" ||
-         name == "textboxcode" || name == "object" || name == "noframes";
+         name == "textboxcode" || name == "noframes";
 }
 
 }  // namespace
@@ -171,6 +172,16 @@ void TWPHTMLReader::TImpl::Run(std::string_view text) {
   }
   attr = r.CurrentAttr();
   if (attr != 0) baseRecord = props.AttrCache().GetCharAttr(attr);
+  ignoreText = (r.ExtraOptions() & (kHTMLReadOnlyInHtml | kHTMLReadOnlyInBody)) != 0;
+  if (!r.LoadingForInsert()) {
+    // A page has no margins of its own in HTML: narrow ones, unless the page data says otherwise.
+    constexpr int kHTMLPageMargin = 360;
+    TTextHeader& page = doc.Header();
+    page.SetLeftMargin(kHTMLPageMargin);
+    page.SetRightMargin(kHTMLPageMargin);
+    page.SetTopMargin(kHTMLPageMargin);
+    page.SetBottomMargin(kHTMLPageMargin);
+  }
   ParseText(text);
   Finish();
 }
@@ -213,7 +224,7 @@ void TWPHTMLReader::TImpl::ParseText(std::string_view text) {
         continue;
       }
       pos = close + 1;
-      if (tag) HandleTag(std::move(tag));
+      if (tag) HandleTag(*tag);
       continue;
     }
     // "<"
@@ -224,7 +235,9 @@ void TWPHTMLReader::TImpl::ParseText(std::string_view text) {
     }
     ++pos;
     const size_t tagStart = pos;
-    auto tag = TWPCustomHTMLTag::ReadTag(text, pos);
+    // One tag object serves the whole input: its storage is reused.
+    TWPCustomHTMLTag::ReadTag(text, pos, scanTag);
+    TWPCustomHTMLTag* tag = &scanTag;
     if (tag->Kind() == wptagNone) {
       pos = tagStart;
       AppendText("<");  // a "<" that starts no tag is text
@@ -240,12 +253,7 @@ void TWPHTMLReader::TImpl::ParseText(std::string_view text) {
         close += 2;
       }
       const std::string_view content = text.substr(pos, (close == std::string_view::npos ? n : close) - pos);
-      std::string name = tag->LowerName();
-      if (!HandleRawText(*tag)) {
-        // An element kept as markup after all ("object": its content is the fallback).
-        HandleTag(std::move(tag));
-        continue;
-      }
+      const std::string name = tag->LowerName();
       if (name == "title" && inHead) {
         doc.RTFVariables().SetVariable("Title", DecodeHTMLText(content.substr(0, kMaxCollected), false));
       } else if (name == "style" && (r.ExtraOptions() & kHTMLReadNoStyleElements) == 0) {
@@ -258,16 +266,12 @@ void TWPHTMLReader::TImpl::ParseText(std::string_view text) {
       pos = pos == std::string_view::npos ? n : pos + 1;
       continue;
     }
-    HandleTag(std::move(tag));
+    HandleTag(*tag);
   }
 }
 
-bool TWPHTMLReader::TImpl::HandleRawText(const TWPCustomHTMLTag& tag) {
-  // Fallback content of objects is ordinary markup.
-  return !tag.IsTag("object") && !(tag.IsTag("title") && !inHead && tables.empty() && false);
-}
-
-void TWPHTMLReader::TImpl::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tag) {
+void TWPHTMLReader::TImpl::HandleTag(TWPCustomHTMLTag& tagRef) {
+  TWPCustomHTMLTag* tag = &tagRef;
   switch (tag->Kind()) {
     case wptagStart:
       if (IsVoid(tag->LowerName())) {
@@ -296,8 +300,9 @@ void TWPHTMLReader::TImpl::HandleTag(std::unique_ptr<TWPCustomHTMLTag> tag) {
 }
 
 void TWPHTMLReader::TImpl::LeaveBlockContent() {
-  // Tables, links and blocks never reach from one text block into another.
+  // Tables, links, fields and blocks never reach from one text block into another.
   CloseLinks(0);
+  while (!mergeFields.empty()) HandleEnd("mergefield");
   while (!tables.empty()) EndTable();
   EndParagraph();
   elements.clear();
@@ -342,7 +347,7 @@ void TWPHTMLReader::TImpl::AppendSpaceIfPending() {
 }
 
 void TWPHTMLReader::TImpl::AppendChar(char32_t ch) {
-  if (inHead || hiddenDepth > 0) return;
+  if (inHead || hiddenDepth > 0 || ignoreText) return;
   // Control characters other than tab and line break are no text; 1..3 would pose as object marks.
   if (ch < 32 && ch != 9 && ch != 10) return;
   EnsureParagraph();
@@ -359,7 +364,7 @@ void TWPHTMLReader::TImpl::AppendChar(char32_t ch) {
 }
 
 void TWPHTMLReader::TImpl::AppendText(std::string_view text) {
-  if (hiddenDepth > 0) return;
+  if (hiddenDepth > 0 || ignoreText) return;
   const bool preserve = !blocks.empty() && blocks.back().Preserve;
   const bool splitLines = preserve && blocks.back().SplitLines;
   size_t i = 0;
@@ -585,19 +590,18 @@ int TWPHTMLReader::TImpl::StyleFor(const std::string& tagName, const std::string
   return DefaultTagStyle(tagName);
 }
 
-TWPCSSParserStyle TWPHTMLReader::TImpl::InlineDeclarations(const TWPCustomHTMLTag& tag, bool charLevel) {
-  TWPCSSParserStyle list;
-  list.CharLevel = charLevel;
-  if ((r.ExtraOptions() & kHTMLReadNoStyleAttrs) != 0 || !tag.HasAttribute("style")) return list;
-  const std::string text = tag.GetAttributeText("style");
-  const auto found = declarationCache.find(text);
-  if (found != declarationCache.end()) {
-    list.Declarations = found->second.Declarations;
-    return list;
-  }
-  list.ParseDeclarations(text);
-  if (declarationCache.size() < kMaxCached) declarationCache.emplace(text, list);
-  return list;
+const TWPCSSParserStyle& TWPHTMLReader::TImpl::InlineDeclarations(const TWPCustomHTMLTag& tag, bool charLevel) {
+  TWPCSSParserStyle& scratch = scratchDeclarations[charLevel ? 1 : 0];
+  scratch.Declarations.clear();
+  scratch.CharLevel = charLevel;
+  if ((r.ExtraOptions() & kHTMLReadNoStyleAttrs) != 0 || !tag.HasAttribute("style")) return scratch;
+  std::string key = tag.GetAttributeText("style");
+  key += charLevel ? 'c' : 'p';
+  const auto found = declarationCache.find(key);
+  if (found != declarationCache.end()) return found->second;
+  scratch.ParseDeclarations(std::string_view(key).substr(0, key.size() - 1));
+  if (declarationCache.size() >= kMaxCached || key.size() > kMaxCachedKey) return scratch;
+  return declarationCache.emplace(std::move(key), scratch).first->second;
 }
 
 void TWPHTMLReader::TImpl::ApplyBlockAttributes(TWPCustomHTMLTag& tag, TWPTextStyle& style, bool isTable) {
@@ -618,7 +622,7 @@ void TWPHTMLReader::TImpl::ApplyBlockAttributes(TWPCustomHTMLTag& tag, TWPTextSt
       }
     }
   }
-  TWPCSSParserStyle list = InlineDeclarations(tag, false);
+  const TWPCSSParserStyle& list = InlineDeclarations(tag, false);
   if (!list.Declarations.empty()) ApplyParagraphCSS(list, props, style, 0, nullptr, ppi);
 }
 
@@ -655,7 +659,7 @@ void TWPHTMLReader::TImpl::BeginBlock(TWPCustomHTMLTag& tag, TWPParagraphType ty
     b.SplitLines = true;
   }
   // "white-space" keeps blanks as they are.
-  TWPCSSParserStyle list = InlineDeclarations(tag, false);
+  const TWPCSSParserStyle& list = InlineDeclarations(tag, false);
   for (const TWPCSSParserStyleElement& d : list.Declarations) {
     if (SameTextIgnoreCase(d.Name, "white-space") && (d.FirstWordIs("pre") || d.FirstWordIs("pre-wrap") || d.FirstWordIs("break-spaces")))
       b.Preserve = true;
@@ -786,7 +790,8 @@ void TWPHTMLReader::TImpl::PopFormat(std::string_view tag) {
 }
 
 TWPHTMLReader::TImpl::TFormat TWPHTMLReader::TImpl::FormatOf(TWPCustomHTMLTag& tag) {
-  std::string key = tag.LowerName();
+  std::string& key = formatKey;  // kept from call to call, so that looking up allocates nothing
+  key = tag.LowerName();
   for (size_t i = 0; i < tag.AttributeCount(); ++i) {
     key += '\0';
     key += tag.AttributeName(i);
@@ -796,7 +801,7 @@ TWPHTMLReader::TImpl::TFormat TWPHTMLReader::TImpl::FormatOf(TWPCustomHTMLTag& t
   const auto found = formatCache.find(key);
   if (found != formatCache.end()) return found->second;
   TFormat f = MakeFormat(tag);
-  if (formatCache.size() < kMaxCached) formatCache.emplace(std::move(key), f);
+  if (formatCache.size() < kMaxCached && formatKey.size() <= kMaxCachedKey) formatCache.emplace(formatKey, f);
   return f;
 }
 
@@ -864,7 +869,7 @@ TWPHTMLReader::TImpl::TFormat TWPHTMLReader::TImpl::MakeFormat(TWPCustomHTMLTag&
       if (color != kNoColor) f.Values.Set(WPAT_CharBGColor, props.FindOrAddColor(color));
     }
   }
-  const TWPCSSParserStyle list = InlineDeclarations(tag, true);
+  const TWPCSSParserStyle& list = InlineDeclarations(tag, true);
   if (!list.Declarations.empty()) {
     CharAttrRecord record;
     ApplyCharCSS(list, props, record, ppi);
@@ -891,22 +896,32 @@ void TWPHTMLReader::TImpl::HandleStart(TWPCustomHTMLTag& tag) {
     PushFormat(FormatOf(tag));
     return;
   }
-  if (name == "html" || name == "tbody" || name == "thead" || name == "tfoot" || name == "colgroup") return;
+  if (name == "html") {
+    ignoreText = (r.ExtraOptions() & kHTMLReadOnlyInBody) != 0;
+    return;
+  }
+  if (name == "tbody" || name == "thead" || name == "tfoot" || name == "colgroup") return;
   if (name == "head") {
     inHead = true;
     return;
   }
-  if (name == "body") {
+  if (name == "body" || name == "noframes") {
     inHead = false;
+    ignoreText = false;
+    pendingSpace = false;
     return;
   }
   if (name == "textbox") {
     LeaveBlockContent();
+    // Only the body's place is kept: a text box chosen again is cleared, with all that was in it.
+    if (block == bodyBlock) savedCur = lastTop;
     if (TWPRTFDataBlock* selected = r.SelectBlockFromTag(tag)) {
       block = selected;
       cur = nullptr;
-      savedCur = lastTop;
       lastTop = nullptr;
+    } else {
+      // No text boxes while inserting: the text goes on in the body.
+      r.SelectBlock(wpIsBody, wpraIgnored, std::string());
     }
     return;
   }
@@ -1032,7 +1047,15 @@ void TWPHTMLReader::TImpl::HandleEnd(std::string_view nameView) {
     inHead = false;
     return;
   }
-  if (name == "html" || name == "body" || name == "tbody" || name == "thead" || name == "tfoot") return;
+  if (name == "html") {
+    ignoreText = (r.ExtraOptions() & kHTMLReadOnlyInHtml) != 0;
+    return;
+  }
+  if (name == "body" || name == "noframes") {
+    ignoreText = (r.ExtraOptions() & kHTMLReadOnlyInBody) != 0;
+    return;
+  }
+  if (name == "tbody" || name == "thead" || name == "tfoot") return;
   if (name == "textbox") {
     if (block != bodyBlock) {
       LeaveBlockContent();
@@ -1129,7 +1152,15 @@ void TWPHTMLReader::TImpl::HandleEmpty(TWPCustomHTMLTag& tag) {
       LinkedStyleSheet(tag);
   } else if (name == "tab") {
     AppendChar(9);
-  } else if (name == "pagebreak" || name == "page") {
+  } else if (name == "meta") {
+    // The page data the writer keeps in the head.
+    if (tag.GetAttribute("name") == "zant-page") PageSetup(tag.GetAttributeText("content"));
+  } else if (name == "page") {
+    PageSetup(tag.GetAttributeText("style"));
+    const bool atStart = block->FirstPar() == nullptr || (block->FirstPar() == cur && !curHasContent);
+    EndParagraph();
+    if (!atStart) pendingPageBreak = true;
+  } else if (name == "pagebreak") {
     EndParagraph();
     pendingPageBreak = true;
   } else if (name == "pagenr" || name == "pagecount") {

@@ -24,6 +24,8 @@ constexpr uint16_t kHTMLReadSpansAsFont = 1 << 3;      // "span" tags format lik
 constexpr uint16_t kHTMLReadNoStyleAttrs = 1 << 4;     // "style" attributes are ignored
 constexpr uint16_t kHTMLReadNoAlign = 1 << 5;          // "align" and "bgcolor" of block tags are ignored
 constexpr uint16_t kHTMLReadNoBgColor = 1 << 6;        // "bgcolor" attributes are ignored
+constexpr uint16_t kHTMLReadOnlyInHtml = 1 << 7;       // text before "<html>"... is ignored, and after "</html>"
+constexpr uint16_t kHTMLReadOnlyInBody = 1 << 8;       // text outside "<body>" … "</body>" is ignored
 
 class TWPHTMLReader : public TWPCustomTextReader {
  public:

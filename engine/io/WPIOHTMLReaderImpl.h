@@ -62,11 +62,10 @@ struct TWPHTMLReader::TImpl {
   // Whole input.
   void Run(std::string_view text);
   void ParseText(std::string_view text);
-  void HandleTag(std::unique_ptr<TWPCustomHTMLTag> tag);
+  void HandleTag(TWPCustomHTMLTag& tag);
   void HandleStart(TWPCustomHTMLTag& tag);
   void HandleEnd(std::string_view name);
   void HandleEmpty(TWPCustomHTMLTag& tag);
-  bool HandleRawText(const TWPCustomHTMLTag& tag);
   void Finish();
   void LeaveBlockContent();
 
@@ -123,7 +122,10 @@ struct TWPHTMLReader::TImpl {
   bool LocalFile(const std::string& address, std::string& path) const;
   void StyleSheet(std::string_view text);
   void LinkedStyleSheet(TWPCustomHTMLTag& tag);
-  TWPCSSParserStyle InlineDeclarations(const TWPCustomHTMLTag& tag, bool charLevel);
+  // Page size, margins and orientation from CSS declarations (not while inserting).
+  void PageSetup(std::string_view declarations);
+  // The declarations of a tag's "style" attribute (valid until the next call).
+  const TWPCSSParserStyle& InlineDeclarations(const TWPCustomHTMLTag& tag, bool charLevel);
 
   TWPHTMLReader& r;
   TWPRTFDataCollection& doc;
@@ -151,15 +153,20 @@ struct TWPHTMLReader::TImpl {
   std::vector<TWPTextObj*> mergeFields;
 
   bool inHead = false;
-  int hiddenDepth = 0;  // inside the system's own footnote marks: their text is the object's
+  int hiddenDepth = 0;
+  bool ignoreText = false;  // the reading switches that read only the body (or only the html element)  // inside the system's own footnote marks: their text is the object's
   bool bbBlock = false;
   TWPCSSParser css;
+  TWPCustomHTMLTag scanTag;
   std::unordered_map<std::string, int> classStyles;  // "class", "tag.class", "tag" -> style id
   std::unordered_map<std::string, int> defaultStyles;
   // Pages repeat the same tags and declarations: what they give is worked out once.
   static constexpr size_t kMaxCached = 4096;
+  static constexpr size_t kMaxCachedKey = 1024;  // longer tags are worked out each time
   std::unordered_map<std::string, TFormat> formatCache;
+  std::string formatKey;
   std::unordered_map<std::string, TWPCSSParserStyle> declarationCache;
+  TWPCSSParserStyle scratchDeclarations[2];
   // A "textbox" block: the body's state while it is read.
   TParagraph* savedCur = nullptr;
   TWPRTFDataBlock* bodyBlock = nullptr;

@@ -6,6 +6,7 @@
 #include "WPHTMLEntities.h"
 #include "WPIOHTMLReaderImpl.h"
 #include "WPOBJ_Image.h"
+#include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 
 namespace zant {
@@ -208,7 +209,7 @@ void TWPHTMLReader::TImpl::Image(TWPCustomHTMLTag& tag) {
   };
   width = pixels(tag.GetAttribute("width"));
   height = pixels(tag.GetAttribute("height"));
-  const TWPCSSParserStyle decls = InlineDeclarations(tag, false);
+  const TWPCSSParserStyle& decls = InlineDeclarations(tag, false);
   for (const TWPCSSParserStyleElement& d : decls.Declarations) {
     if (d.Code == wpcssWidth) width = std::clamp(d.LengthAt(0, width, ppi), 0, 1000000);
     if (d.Code == wpcssHeight) height = std::clamp(d.LengthAt(0, height, ppi), 0, 1000000);
@@ -256,6 +257,30 @@ void TWPHTMLReader::TImpl::StyleSheet(std::string_view text) {
     ApplyParagraphCSS(rule, props, element->TextStyle(), 0, nullptr, ppi);
     const std::string key = selector[0] == '.' ? selector.substr(1) : selector;
     classStyles[key] = element->ID();
+  }
+}
+
+void TWPHTMLReader::TImpl::PageSetup(std::string_view declarations) {
+  if (r.LoadingForInsert()) return;
+  TWPCSSParserStyle list;
+  list.ParseDeclarations(declarations);
+  TTextHeader& page = doc.Header();
+  if (const TWPCSSParserStyleElement* rotate = list.Find(wpcssPageRotate)) {
+    if (rotate->FirstWordIs("yes") || rotate->FirstWordIs("true")) page.SetLandscape(true);
+    if (rotate->FirstWordIs("no") || rotate->FirstWordIs("false")) page.SetLandscape(false);
+  }
+  struct TLength {
+    int Code;
+    void (TTextHeader::*Set)(int);
+  };
+  static constexpr TLength kLengths[] = {
+      {wpcssWidth, &TTextHeader::SetPageWidth},        {wpcssHeight, &TTextHeader::SetPageHeight},
+      {wpcssMarginLeft, &TTextHeader::SetLeftMargin},  {wpcssMarginRight, &TTextHeader::SetRightMargin},
+      {wpcssMarginTop, &TTextHeader::SetTopMargin},    {wpcssMarginBottom, &TTextHeader::SetBottomMargin}};
+  for (const TLength& length : kLengths) {
+    const TWPCSSParserStyleElement* d = list.Find(length.Code);
+    if (d == nullptr || d->AtomCount() == 0 || !d->AtomAt(0).IsLength()) continue;
+    (page.*length.Set)(std::clamp(d->LengthAt(0, 0, ppi), 0, 1000000));
   }
 }
 
@@ -320,6 +345,15 @@ bool TWPHTMLReader::TranslateBBCode(std::string_view code, std::unique_ptr<TWPCu
 
 TWPRTFDataBlock* TWPHTMLReader::SelectBlockFromTag(const TWPCustomHTMLTag& tag) {
   const std::string name = tag.GetAttributeText("name");
+  // A block chosen again is cleared: the objects made in it go from the list first.
+  TWPRTFDataCollection& document = Document();
+  for (int i = 0; i < document.BlockCount(); ++i) {
+    TWPRTFDataBlock* existing = document.BlockAt(i);
+    if (existing->Kind() != wpIsOwnerSelected || existing->Range() != wpraNamed || existing->Name() != name) continue;
+    std::erase_if(m_createdObjects, [existing](TWPTextObj* object) {
+      return object->Paragraph() != nullptr && object->Paragraph()->Block() == existing;
+    });
+  }
   return SelectBlock(wpIsOwnerSelected, wpraNamed, name);
 }
 

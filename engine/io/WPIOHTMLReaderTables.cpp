@@ -17,6 +17,13 @@ int WidthOf(const std::string& text, int ppi, bool& percent) {
   return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(value) * 1440 / ppi, 1000000));
 }
 
+// "valign" of a row or cell.
+void SetVertAlignment(const TWPCustomHTMLTag& tag, TParagraph& par) {
+  if (!tag.HasAttribute("valign")) return;
+  const std::string v = tag.GetAttribute("valign");
+  par.SetAttr(WPAT_VertAlignment, v == "middle" || v == "center" ? 1 : v == "bottom" ? 2 : 0);
+}
+
 }  // namespace
 
 TParagraph* TWPHTMLReader::TImpl::AddPlaceholderCell(TParagraph* row, TParagraphState state) {
@@ -30,7 +37,11 @@ TParagraph* TWPHTMLReader::TImpl::AddPlaceholderCell(TParagraph* row, TParagraph
 void TWPHTMLReader::TImpl::StartTable(TWPCustomHTMLTag& tag) {
   EndParagraph();
   // A table opened in a row but outside a cell closes the open table first, as browsers read it.
-  if (!tables.empty() && tables.back().Cell == nullptr) CloseElement("table");
+  if (!tables.empty() && tables.back().Cell == nullptr) {
+    CloseElement("table");
+    // Past the nesting cap the table may be on no element stack: it ends here all the same.
+    if (!tables.empty() && tables.back().Cell == nullptr) EndTable();
+  }
   if (tables.size() >= static_cast<size_t>(kMaxTableDepth)) return;
   TParagraph* table = TParagraph::CreateParagraph(&props, block);
   table->SetParagraphType(wpPtTable);
@@ -94,11 +105,8 @@ void TWPHTMLReader::TImpl::StartRow(TWPCustomHTMLTag* tag) {
   t.LastCell = nullptr;
   t.Column = 0;
   if (tag != nullptr) {
-    if (tag->HasAttribute("valign")) {
-      const std::string v = tag->GetAttribute("valign");
-      row->SetAttr(WPAT_VertAlignment, v == "middle" || v == "center" ? 1 : v == "bottom" ? 2 : 0);
-    }
-    const TWPCSSParserStyle list = InlineDeclarations(*tag, false);
+    SetVertAlignment(*tag, *row);
+    const TWPCSSParserStyle& list = InlineDeclarations(*tag, false);
     if (!list.Declarations.empty()) ApplyParagraphCSS(list, props, *row, 0, row, ppi);
   }
   FillRowSpans();
@@ -132,10 +140,7 @@ void TWPHTMLReader::TImpl::StartCell(TWPCustomHTMLTag& tag) {
   bool percent = false;
   const int width = WidthOf(tag.GetAttribute("width"), ppi, percent);
   if (width > 0) cell->SetAttr(percent ? WPAT_COLWIDTH_PC : WPAT_COLWIDTH, width);
-  if (tag.HasAttribute("valign")) {
-    const std::string v = tag.GetAttribute("valign");
-    cell->SetAttr(WPAT_VertAlignment, v == "middle" || v == "center" ? 1 : v == "bottom" ? 2 : 0);
-  }
+  SetVertAlignment(tag, *cell);
   if (t.Borders) {
     cell->SetAttr(WPAT_BorderFlags, 15);
     cell->SetAttr(WPAT_BorderWidth, 15);
@@ -152,7 +157,7 @@ void TWPHTMLReader::TImpl::StartCell(TWPCustomHTMLTag& tag) {
     if (const int id = StyleFor(tag.LowerName(), className)) cell->SetStyleID(id);
   }
   // Blanks kept as they are: a block of the cell's own that says so.
-  const TWPCSSParserStyle decls = InlineDeclarations(tag, false);
+  const TWPCSSParserStyle& decls = InlineDeclarations(tag, false);
   for (const TWPCSSParserStyleElement& d : decls.Declarations) {
     if (SameTextIgnoreCase(d.Name, "white-space") && (d.FirstWordIs("pre") || d.FirstWordIs("pre-wrap"))) {
       TBlock keep;
@@ -230,7 +235,7 @@ void TWPHTMLReader::TImpl::StartList(TWPCustomHTMLTag& tag, bool ordered) {
     list.Mode = SameTextIgnoreCase(type, "circle") ? wp_circle : SameTextIgnoreCase(type, "square") ? wp_unicode : wp_bullet;
   }
   // "list-style-type" of the element decides over "type".
-  const TWPCSSParserStyle decls = InlineDeclarations(tag, false);
+  const TWPCSSParserStyle& decls = InlineDeclarations(tag, false);
   for (const TWPCSSParserStyleElement& d : decls.Declarations) {
     if (d.Code != wpcssListStyleType && d.Code != wpcssListStyle) continue;
     if (d.HasWord("circle")) list.Mode = wp_circle;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "WPNumberStyles.h"
+#include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 #include "WPTextStyle.h"
 #include "WPUtf8.h"
@@ -65,6 +66,8 @@ void TWPHTMLWriter::Prepare() {
   m_lastChar = 0;
   m_atParStart = true;
   m_heldHigh.clear();
+  m_inlineCache.clear();
+  m_cssCache.clear();
   m_pictureCount = 0;
   m_footnoteCount = 0;
   m_pictureFiles.clear();
@@ -127,6 +130,16 @@ bool TWPHTMLWriter::WriteHeader() {
   if (!Skeleton()) return ok;
   ok = WriteString("<head>") && WriteString(kNewLine) && ok;
   ok = WriteString("<meta charset=\"") && WriteString(m_charset) && WriteString("\"/>") && WriteString(kNewLine) && ok;
+  if (!Options().NoPageInfo) {
+    // Page size and margins, for a reader that lays out pages (browsers leave the element alone).
+    const TTextHeader& page = Document().Header();
+    const std::string setup = "width:" + HTMLLength(page.PageWidth()) + ";height:" + HTMLLength(page.PageHeight()) +
+                              ";margin-left:" + HTMLLength(page.LeftMargin()) + ";margin-right:" +
+                              HTMLLength(page.RightMargin()) + ";margin-top:" + HTMLLength(page.TopMargin()) +
+                              ";margin-bottom:" + HTMLLength(page.BottomMargin()) + ";page-rotate:" +
+                              (page.Landscape() ? "yes" : "no") + ";";
+    ok = WriteString("<meta name=\"zant-page\"") && Attr("content", setup) && WriteString("/>") && WriteString(kNewLine) && ok;
+  }
   std::string title = Document().RTFVariables().GetVariable("Title");
   if (title.empty()) title = Document().RTFVariables().GetVariable("Subject");
   if (!title.empty()) ok = WriteString("<title>") && Text(title, false) && WriteString("</title>") && WriteString(kNewLine) && ok;
@@ -263,7 +276,7 @@ bool TWPHTMLWriter::OpenParagraph(TParagraph& par, TWPParagraphType, int) {
     m_parClose.emplace_back("</" + tag + ">");
   }
   m_preserve = PreserveBlanks(par);
-  std::string css = HTMLStyleCSS(par, Props(), !par.ParentPar() || !par.ParentPar()->IsCell(), false);
+  std::string css = ParagraphCSS(par, !par.ParentPar() || !par.ParentPar()->IsCell());
   if (m_preserve) css += "white-space:pre-wrap;";
   ok = WriteString("<") && WriteString(open) && ok;
   if (numbered && tag != "div") ok = Attr("data-tag", tag) && ok;
@@ -416,7 +429,24 @@ bool TWPHTMLWriter::WriteCell(TParagraph& par, int, bool open) {
 
 // ---- Characters ----
 
-std::vector<TWPHTMLWriter::TInline> TWPHTMLWriter::InlineFor(uint32_t index) {
+const std::vector<TWPHTMLWriter::TInline>& TWPHTMLWriter::InlineFor(uint32_t index) {
+  auto found = m_inlineCache.find(index);
+  if (found == m_inlineCache.end()) found = m_inlineCache.emplace(index, MakeInline(index)).first;
+  return found->second;
+}
+
+const std::string& TWPHTMLWriter::ParagraphCSS(const TParagraph& par, bool withChar) {
+  std::string key(reinterpret_cast<const char*>(par.AttrSlots().data()), par.AttrSlots().size() * sizeof(uint32_t));
+  key += withChar ? 'c' : 'p';
+  auto found = m_cssCache.find(key);
+  if (found == m_cssCache.end()) {
+    if (m_cssCache.size() > 4096) m_cssCache.clear();
+    found = m_cssCache.emplace(std::move(key), HTMLStyleCSS(par, Props(), withChar, false)).first;
+  }
+  return found->second;
+}
+
+std::vector<TWPHTMLWriter::TInline> TWPHTMLWriter::MakeInline(uint32_t index) {
   std::vector<TInline> out;
   if (index == 0) return out;
   const CharAttrRecord& record = Props().AttrCache().GetCharAttr(index);
@@ -458,13 +488,13 @@ bool TWPHTMLWriter::CloseInline(size_t keep) {
 bool TWPHTMLWriter::SetCharAttr(uint32_t index) {
   m_attrIndex = index;
   m_reopenInline = false;
-  std::vector<TInline> wanted = InlineFor(index);
+  const std::vector<TInline>& wanted = InlineFor(index);
   size_t common = 0;
   while (common < wanted.size() && common < m_inline.size() && wanted[common].Key == m_inline[common].Key) ++common;
   bool ok = CloseInline(common);
   for (size_t i = common; i < wanted.size(); ++i) {
     ok = WriteString(wanted[i].Open) && ok;
-    m_inline.push_back(std::move(wanted[i]));
+    m_inline.push_back(wanted[i]);
   }
   return ok;
 }

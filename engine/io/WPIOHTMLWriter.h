@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "WPIo.h"
@@ -72,7 +73,10 @@ class TWPHTMLWriter : public TWPCustomTextWriter {
     std::string Key;    // what it stands for (compared to find the common part)
     std::string Open;
   };
-  std::vector<TInline> InlineFor(uint32_t index);
+  const std::vector<TInline>& InlineFor(uint32_t index);
+  std::vector<TInline> MakeInline(uint32_t index);
+  // The CSS text of a paragraph's own slots, worked out once per distinct set of slots.
+  const std::string& ParagraphCSS(const TParagraph& par, bool withChar);
   bool CloseInline(size_t keep);
   // Closes the inline elements; they open again with the next text.
   bool CloseCharFormatting() {
@@ -88,6 +92,8 @@ class TWPHTMLWriter : public TWPCustomTextWriter {
   std::string PictureSource(TWPTextObj& object);
   bool WritePairedObject(TWPTextObj& object);
   bool CloseObjectsAtParagraphEnd();
+  // The end tag of an object's start tag as written.
+  bool WriteClosingOf(const std::string& openTag);
   bool ReopenObjects();
   bool PreserveBlanks(const TParagraph& par) const;
 
@@ -116,7 +122,8 @@ class TWPHTMLWriter : public TWPCustomTextWriter {
   int m_footnoteCount = 0;
   bool m_hasFootnotes = false;
   std::vector<std::string> m_pictureFiles;
-  std::vector<char> m_styleHasName;
+  std::unordered_map<uint32_t, std::vector<TInline>> m_inlineCache;
+  std::unordered_map<std::string, std::string> m_cssCache;
 };
 
 }  // namespace zant

@@ -17,11 +17,6 @@ bool ContainsWpt(std::span<const uint8_t> bytes) {
   return text.find("<!WPT_Format") != std::string::npos;
 }
 bool StartsRtf(std::span<const uint8_t> bytes) { return bytes.size() >= 5 && std::memcmp(bytes.data(), "{\\rtf", 5) == 0; }
-bool LooksHtml(std::span<const uint8_t> bytes) {
-  const std::string text(bytes.begin(), bytes.end());
-  return !StartsRtf(bytes) && (text.rfind("<html>", 0) == 0 || text.rfind("<p>", 0) == 0);
-}
-bool NamesHtml(std::string_view name) { return SameTextIgnoreCase(name, "HTML") || SameTextIgnoreCase(name, "HTM"); }
 bool NamesWpt(std::string_view name) { return SameTextIgnoreCase(name, "WPT") || SameTextIgnoreCase(name, "WPTNATIVE"); }
 
 TWPReaderClass FakeReader(const char* name, TWPFormatRank rank, bool (*format)(std::string_view),
@@ -46,11 +41,9 @@ TWPWriterClass FakeWriter(const char* name, TWPFormatRank rank, bool (*format)(s
 TWPBasicEnviroment FullEnvironment() {
   TWPBasicEnviroment e;
   RegisterStandardFormats(e);
-  // The RTF reader is one of the standard formats.
+  // The RTF and HTML readers and writers are standard formats.
   e.RegisterReader(FakeReader("TWPTReader", wpfrWPT, NamesWpt, ContainsWpt));
-  e.RegisterReader(FakeReader("TWPHTMLReader", wpfrHTML, NamesHtml, LooksHtml));
   e.RegisterWriter(FakeWriter("TWPTWriter", wpfrWPT, NamesWpt));
-  e.RegisterWriter(FakeWriter("TWPHTMLWriter", wpfrHTML, NamesHtml));
   return e;
 }
 
@@ -67,7 +60,7 @@ TEST(FormatRegistry, ListsKeepTheFixedOrderWhateverTheRegistrationOrder) {
                                                "TWPTextReader"}));
   std::vector<std::string> standard;
   for (const auto& c : WPEnvironment().Writers()) standard.push_back(c.ClassName);
-  EXPECT_EQ(standard, (std::vector<std::string>{"TWPUNITextWriter", "TWPRTFWriter", "TWPTextWriter"}));
+  EXPECT_EQ(standard, (std::vector<std::string>{"TWPUNITextWriter", "TWPHTMLWriter", "TWPRTFWriter", "TWPTextWriter"}));
 }
 
 TEST(FormatChoice, ReaderByNameThenContentsThenExtension) {

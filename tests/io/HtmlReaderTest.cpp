@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "HtmlTestSupport.h"
 #include "IoTestSupport.h"
 #include "WPIOHTMLReader.h"
 #include "WPNumberStyles.h"
 #include "WPOBJ_Image.h"
+#include "WPRTFSection.h"
 #include "WPStyleSheet.h"
 #include "WPUtf8.h"
 
@@ -125,6 +127,15 @@ TEST(HtmlReader, ParagraphAttributesAndStyles) {
   const TWPTextStyle* h2 = document.Props()->ParStyles().StyleById(Find(document, u"f")->StyleID());
   ASSERT_NE(h2, nullptr);
   EXPECT_EQ(h2->GetAttr(WPAT_CharFontSize, 0), 1800);
+  // HTML gives a page no margins: narrow ones; the page element of the system's own pages sets them.
+  EXPECT_EQ(document.Header().LeftMargin(), 360);
+  EXPECT_EQ(document.Header().BottomMargin(), 360);
+  TWPRTFDataCollection paged;
+  testing_io::Load(paged, "<p>a</p><page style='margin-left:1in;width:8.5in;height:11in;page-rotate:yes'><p>b</p>", "HTML");
+  EXPECT_EQ(paged.Header().LeftMargin(), 1440);
+  EXPECT_TRUE(paged.Header().Landscape());
+  EXPECT_EQ(paged.Header().PageWidth(), 12240);
+  EXPECT_TRUE(Find(paged, u"b")->Has(psNewPage));
 }
 
 TEST(HtmlReader, TablesWithSpansNestingAndRepair) {
@@ -248,6 +259,56 @@ TEST(HtmlReader, PicturesFromDataBesideAndRemote) {
   std::filesystem::remove(folder.parent_path() / "outside.png");
 }
 
+TEST(HtmlReader, LinkedStyleSheetsOnlyFromBesideTheDocument) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zant-html-sheets";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "style.css") << ".big { margin-left: 2in }";
+  TWPRTFDataCollection document;
+  TWPLoadParams params;
+  params.FormatString = "HTML";
+  params.FileName = (folder / "page.html").string();
+  TWPMemoryStream stream(std::string_view(
+      "<link rel=stylesheet href='style.css'><link rel=stylesheet href='http://example.com/x.css'>"
+      "<link rel=stylesheet href='/etc/passwd'><p class=big>b</p>"));
+  ASSERT_TRUE(LoadFromStream(document, stream, params));
+  const TWPTextStyle* big = document.Props()->ParStyles().StyleById(document.Body()->FirstPar()->StyleID());
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->GetAttr(WPAT_IndentLeft, 0), 2880);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(HtmlReader, TextBoxesGoToTheirOwnBlock) {
+  TWPRTFDataCollection document;
+  TWPHTMLReader reader(&document);
+  TWPLoadParams params;
+  params.Reader = &reader;
+  TWPMemoryStream stream(std::string_view(
+      "<p>body</p><table><tr><td>cell<textbox name=box><p>in box</p><table><tr><td>x</textbox><p>after</p>"));
+  ASSERT_TRUE(LoadFromStream(document, stream, params));
+  EXPECT_EQ(BodyTexts(document), (std::vector<std::u16string>{u"body", u"cell", u"after"}));
+  TWPRTFDataBlock* box = nullptr;
+  for (int i = 0; i < document.BlockCount(); ++i) {
+    if (document.BlockAt(i)->Kind() == wpIsOwnerSelected && document.BlockAt(i)->Name() == "box") box = document.BlockAt(i);
+  }
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(testing_io::ParagraphTexts(box), (std::vector<std::u16string>{u"in box", u"x"}));
+
+  // A text box chosen again is cleared: nothing read before may point into it any more.
+  for (const char* html : {"<p>x</p><textbox name=t><p>a</p><textbox name=t></textbox><p>b</p>",
+                           "<textbox name=t><mergefield name=a>x<a href=y>z<textbox name=t></textbox></mergefield></a>"}) {
+    SCOPED_TRACE(html);
+    TWPRTFDataCollection again;
+    TWPHTMLReader second(&again);
+    TWPLoadParams load;
+    load.Reader = &second;
+    TWPMemoryStream input{std::string_view(html)};
+    ASSERT_TRUE(LoadFromStream(again, input, load));
+    for (TWPTextObj* obj : second.CreatedObjects()) EXPECT_NE(obj->Paragraph(), nullptr);
+  }
+  EXPECT_EQ(Read("<p>x</p><textbox name=t><p>a</p><textbox name=t></textbox><p>b</p>"),
+            (std::vector<std::u16string>{u"x", u"b"}));
+}
+
 TEST(HtmlReader, Encodings) {
   struct Case {
     std::string bytes;
@@ -298,6 +359,35 @@ TEST(HtmlReader, ClipboardFragmentsAndOptions) {
   EXPECT_NE(Find(document, u"i")->GetAttr(WPAT_NumberStyle, 0), 0);
 }
 
+TEST(HtmlReader, ReadingSwitches) {
+  struct Case {
+    uint16_t switches;
+    const char* html;
+    std::vector<std::u16string> texts;
+  };
+  const Case cases[] = {
+      {kHTMLReadOnlyInBody, "before<html>head<body>in</body>after</html>end", {u"inend"}},
+      {kHTMLReadOnlyInHtml, "before<html><body>in</body>after</html>end", {u"inafter"}},
+      {kHTMLReadIgnoreSpans, "<span style='font-weight:bold'>x</span>", {u"x"}},
+      {kHTMLReadNoStyleAttrs, "<p style='text-align:center'>x</p>", {u"x"}},
+      {kHTMLReadNoStyleElements, "<style>.c{margin-left:1in}</style><p class=c>x</p>", {u"x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    TWPRTFDataCollection document;
+    TWPLoadParams params;
+    params.FormatString = "HTML";
+    params.ExtraOptions = c.switches;
+    TWPMemoryStream stream(std::string_view(c.html));
+    ASSERT_TRUE(LoadFromStream(document, stream, params));
+    EXPECT_EQ(BodyTexts(document), c.texts);
+    TParagraph* p = document.Body()->FirstPar();
+    EXPECT_FALSE(p->HasAttr(WPAT_Alignment));
+    EXPECT_EQ(p->StyleID(), 0);
+    EXPECT_EQ(p->CharAttr(0) & kCharAttrIndexMask, 0u);
+  }
+}
+
 TEST(HtmlReader, HostileInputStaysBounded) {
   std::string deep;
   for (int i = 0; i < 20000; ++i) deep += "<div><b><table><tr><td>";
@@ -308,12 +398,47 @@ TEST(HtmlReader, HostileInputStaysBounded) {
   TWPRTFDataCollection wide;
   testing_io::Load(wide, "<table><tr><td colspan=999999999 rowspan=99999999>a</td></tr><tr><td>b</td></tr></table>", "HTML");
   EXPECT_LE(wide.Body()->FirstPar()->ChildAt(0)->ChildCount(), TWPHTMLReader::kMaxColumns);
+  // Past the cap on open elements, a table opened in a row outside a cell still ends the open one.
+  std::string capped(5000, ' ');
+  for (int i = 0; i < 1000; ++i) capped += "<div>";
+  capped += "<table><tr><table><tr><td>y</td></tr></table>";
+  TWPRTFDataCollection nested;
+  testing_io::Load(nested, capped, "HTML");
+  EXPECT_EQ(BodyTexts(nested).back(), u"y");
   for (std::string broken : {"<", "<a href=\"", "<!--", "<table><tr><td", "&#", "<p style='", "<style>p{", "<img src=data:"}) {
     SCOPED_TRACE(broken);
     TWPRTFDataCollection doc;
     EXPECT_NO_THROW(testing_io::Load(doc, broken, "HTML"));
     EXPECT_NE(doc.Body()->FirstPar(), nullptr);
   }
+}
+
+// A mail as an office program writes it: conditional comments, namespaced elements, list labels held as
+// text, Windows-1250 bytes, a style sheet with selector lists and at-rules, a framed table.
+TEST(HtmlReader, OfficeProgramMail) {
+  const std::filesystem::path file =
+      std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "html" / "office-mail.html";
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(testing_io::Load(document, testing_html::FileBytes(file), ""));
+  const std::vector<std::u16string> texts = BodyTexts(document);
+  ASSERT_EQ(texts.size(), 7u);
+  EXPECT_EQ(texts[0], u"Dobr\u00FD den,");
+  EXPECT_EQ(texts[1], u"");
+  EXPECT_EQ(texts[2], u"\u00B7\u00A0\u00A0\u00A0 prvn\u00ED bod");
+  EXPECT_EQ(texts[3], u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 \u00FAp\u011Bl \x02"
+                      u"a@b.cz\x03");
+  EXPECT_EQ(texts[6], u"S pozdravem");
+  TParagraph* first = document.Body()->FirstPar();
+  const TWPTextStyle* normal = document.Props()->ParStyles().StyleById(first->StyleID());
+  ASSERT_NE(normal, nullptr);
+  EXPECT_EQ(normal->StyleText(), "p.MsoNormal");
+  EXPECT_EQ(normal->GetAttr(WPAT_CharFontSize, 0), 1100);
+  EXPECT_EQ(document.Props()->FontName(normal->GetAttr(WPAT_CharFont, -1)), "Calibri");
+  TParagraph* table = nullptr;
+  for (TParagraph* p = first; p != nullptr; p = p->NextPar()) table = p->IsTable() ? p : table;
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->ChildAt(0)->ChildAt(0)->GetAttr(WPAT_BorderFlags, 0), 15);
+  EXPECT_EQ(table->ChildAt(0)->ChildAt(0)->GetAttr(WPAT_COLWIDTH, 0), 1500);
 }
 
 TEST(HtmlReader, ChosenFromContents) {
@@ -334,8 +459,7 @@ TEST(HtmlReader, EveryCorpusFileLoads) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".html") continue;
     SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = testing_html::FileBytes(entry.path());
     for (bool buffered : {false, true}) {
       TWPRTFDataCollection document;
       EXPECT_TRUE(testing_io::Load(document, bytes, "HTML", "", 0, buffered));

@@ -8,6 +8,7 @@
 
 #include "HtmlTestSupport.h"
 #include "ModelDump.h"
+#include "WPRTFSection.h"
 
 namespace zant {
 namespace {
@@ -156,6 +157,23 @@ std::vector<TFeature> Features() {
                [](TWPRTFDataCollection& d) { return std::to_string(FirstText(d)->TabCount()); }});
   f.push_back({"page break", true, [](TDocBuilder& b) { b.Par(u"a"); b.Par(u"b")->Include(psNewPage); },
                [](TWPRTFDataCollection& d) { return std::to_string(d.Body()->FirstPar()->NextPar()->Has(psNewPage)); }});
+  f.push_back({"page size, margins and orientation", true,
+               [](TDocBuilder& b) {
+                 b.Par(u"text");
+                 TTextHeader& page = b.Document().Header();
+                 page.SetLandscape(true);
+                 page.SetPageWidth(16838);
+                 page.SetPageHeight(11906);
+                 page.SetLeftMargin(1134);
+                 page.SetTopMargin(851);
+               },
+               [](TWPRTFDataCollection& d) {
+                 const TTextHeader& page = d.Header();
+                 return std::to_string(page.Landscape()) + " " + std::to_string(page.PageWidth()) + "x" +
+                        std::to_string(page.PageHeight()) + " " + std::to_string(page.LeftMargin()) + " " +
+                        std::to_string(page.RightMargin()) + " " + std::to_string(page.TopMargin()) + " " +
+                        std::to_string(page.BottomMargin());
+               }});
   f.push_back({"paragraph type", true, [](TDocBuilder& b) { b.Par(u"text")->SetParagraphType(wpPtP); },
                [](TWPRTFDataCollection& d) { return std::to_string(FirstText(d)->ParagraphType()); }});
   f.push_back({"style and its attributes", true,
@@ -307,8 +325,7 @@ TEST(HtmlRoundTrip, EveryCorpusRtfFile) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".rtf") continue;
     SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string rtf = testing_html::FileBytes(entry.path());
     TWPRTFDataCollection original;
     ASSERT_TRUE(testing_io::Load(original, rtf, "RTF"));
     const std::string html = testing_html::WriteHtml(original);

@@ -1,6 +1,9 @@
 // Helpers of the HTML tests: documents built in code, the writer's output, and a well-formedness check.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@ class TDocBuilder {
     document.ClearBlock(m_body, true);
   }
   TWPRTFProps& Props() { return *m_doc.Props(); }
+  TWPRTFDataCollection& Document() { return m_doc; }
   uint32_t Attr(const CharAttrRecord& record) { return Props().AttrCache().FindOrAddCharAttr(record); }
   uint32_t Bits(uint16_t on) {
     CharAttrRecord record;
@@ -84,6 +88,11 @@ inline std::string WriteHtml(TWPRTFDataCollection& document, const std::string& 
   params.FileName = fileName;
   if (!SaveToStream(document, stream, params)) return "<failed>";
   return stream.Text();
+}
+
+inline std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 inline bool ReadHtml(TWPRTFDataCollection& document, std::string_view html, const std::string& format = "HTML") {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "HtmlTestSupport.h"
 #include "WPIOHTMLEncoding.h"
@@ -20,7 +21,8 @@ TEST(HtmlWriter, SkeletonAndOptionBits) {
   TWPRTFDataCollection document;
   TDocBuilder build(document);
   build.Par();
-  EXPECT_EQ(WriteHtml(document),
+  EXPECT_TRUE(Contains(WriteHtml(document), "<meta name=\"zant-page\" content=\"width:"));
+  EXPECT_EQ(WriteHtml(document, "HTML-nopageinfo,"),
             "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\"/>\r\n<style>\r\n"
             "body {font-family:'Arial';font-size:11pt;}\r\n</style>\r\n</head>\r\n<body>\r\n"
             "<div>&nbsp;</div>\r\n</body>\r\n</html>\r\n");
@@ -35,6 +37,68 @@ TEST(HtmlWriter, SkeletonAndOptionBits) {
   EXPECT_TRUE(Contains(full, "<basefont face=\"Arial\">"));
   EXPECT_TRUE(Contains(full, "</basefont>"));
   EXPECT_FALSE(Contains(WriteHtml(document, "HTML", kHTMLNoStyleSheet), "<style>"));
+}
+
+TEST(HtmlWriter, OptionWordsLeaveThingsOut) {
+  TWPRTFDataCollection document;
+  TDocBuilder build(document);
+  TWPRTFStyleElement* style = build.Props().ParStyles().FindOrAddStyle("Quote", kAllDocuments);
+  CharAttrRecord font;
+  font.Set(WPAT_CharFont, build.Props().FindOrAddFont("Courier New"));
+  font.Set(WPAT_CharFontSize, 1400);
+  TParagraph* p = build.Par(u"a", build.Attr(font));
+  p->SetStyleID(style->ID());
+  TWPTextObj* link = build.Object(p, wpobjHyperlink, true, false);
+  link->SetSource("http://x");
+  link->SetPairId(TWPTextObj::NewPairId());
+  build.Append(p, u"b");
+  build.Object(p, wpobjHyperlink, true, true)->SetPairId(link->PairId());
+  TWPTextObj* picture = build.Object(p, wpobjImage, false, false);
+  picture->SetSource("pic.png");
+  struct Case {
+    const char* format;
+    const char* present;
+    const char* absent;
+  };
+  const Case cases[] = {
+      {"HTML", "<img src=\"pic.png\"", "<none>"},
+      {"HTML-noimages,", "<a href", "<img"},
+      {"HTML-nohyperlinks,", "<img", "<a href"},
+      {"HTML-ignorefonts,", "<a href", "face="},
+      {"HTML-ignorefontsize,", "face=\"Courier New\"", "size="},
+      {"HTML-nostyles,", "class=\"Quote\"", "<style>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::string html = WriteHtml(document, c.format);
+    EXPECT_TRUE(Contains(html, c.present)) << html;
+    EXPECT_FALSE(Contains(html, c.absent)) << html;
+    EXPECT_EQ(WellFormedProblem(html), "");
+  }
+}
+
+TEST(HtmlWriter, SelectionRangeAcrossParagraphsAndCells) {
+  TWPRTFDataCollection document;
+  TDocBuilder build(document);
+  TParagraph* first = build.Par(u"hello");
+  build.Append(first, u" bold", build.Bits(StyleBit(afsBold)));
+  TParagraph* table = build.Table(1, 2, {u"left", u"right"});
+  TParagraph* last = build.Par(u"world");
+  TWPMemoryStream stream;
+  TWPSaveParams params;
+  params.FormatString = "HTML";
+  params.FirstPar = first;
+  params.FromPos = 6;
+  params.LastPar = last;
+  params.ToPos = 3;
+  ASSERT_TRUE(SaveToStream(document, stream, params));
+  const std::string html = stream.Text();
+  EXPECT_TRUE(Contains(html, "<div><b>bold</b></div>")) << html;
+  EXPECT_TRUE(Contains(html, ">left</td>")) << html;
+  EXPECT_TRUE(Contains(html, "<div>wor</div>")) << html;
+  EXPECT_FALSE(Contains(html, "hello"));
+  EXPECT_EQ(WellFormedProblem(html), "");
+  (void)table;
 }
 
 TEST(HtmlWriter, CharacterFormatting) {
@@ -151,6 +215,15 @@ TEST(HtmlWriter, ObjectsAndPictures) {
   ASSERT_EQ(writer.WrittenPictures().size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(folder / "my_page-1.bmp"));
   EXPECT_TRUE(Contains(stream.Text(), "<img src=\"my_page-1.bmp\""));
+  // Saved again, the same picture keeps its file; another file of that name is never overwritten.
+  TWPMemoryStream again;
+  ASSERT_TRUE(writer.WriteToStream(again, document.Body()));
+  EXPECT_TRUE(Contains(again.Text(), "<img src=\"my_page-1.bmp\""));
+  std::ofstream(folder / "my_page-1.bmp", std::ios::binary | std::ios::trunc) << "the user's own file";
+  TWPMemoryStream third;
+  ASSERT_TRUE(writer.WriteToStream(third, document.Body()));
+  EXPECT_TRUE(Contains(third.Text(), "<img src=\"my_page-2.bmp\""));
+  EXPECT_EQ(testing_html::FileBytes(folder / "my_page-1.bmp"), "the user's own file");
   EXPECT_TRUE(Contains(WriteHtml(document, "HTML-alwaysembed,", 0, (folder / "x.html").string()), "src=\"data:image/bmp"));
   std::filesystem::remove_all(folder);
 }
