@@ -1,8 +1,6 @@
 // Choice of reader and writer classes, and the option words of format strings.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "IoTestSupport.h"
 #include "WPIOANSI.h"
 #include "WPIOUNICODE.h"
@@ -11,39 +9,11 @@ using namespace zant;
 
 namespace {
 
-// Stand-ins for the formats that recognise their content, registered out of order on purpose.
-bool ContainsWpt(std::span<const uint8_t> bytes) {
-  const std::string text(bytes.begin(), bytes.end());
-  return text.find("<!WPT_Format") != std::string::npos;
-}
-bool StartsRtf(std::span<const uint8_t> bytes) { return bytes.size() >= 5 && std::memcmp(bytes.data(), "{\\rtf", 5) == 0; }
-bool NamesWpt(std::string_view name) { return SameTextIgnoreCase(name, "WPT") || SameTextIgnoreCase(name, "WPTNATIVE"); }
-
-TWPReaderClass FakeReader(const char* name, TWPFormatRank rank, bool (*format)(std::string_view),
-                          bool (*contents)(std::span<const uint8_t>)) {
-  TWPReaderClass c;
-  c.ClassName = name;
-  c.Rank = rank;
-  c.UseForFormat = format;
-  c.UseForContents = contents;
-  return c;
-}
-
-TWPWriterClass FakeWriter(const char* name, TWPFormatRank rank, bool (*format)(std::string_view)) {
-  TWPWriterClass c;
-  c.ClassName = name;
-  c.Rank = rank;
-  c.UseForFormat = format;
-  return c;
-}
-
-// Every format of the full program; the real text classes plus stand-ins.
+// Every format of the full program.
 TWPBasicEnviroment FullEnvironment() {
   TWPBasicEnviroment e;
+  // The native, RTF and HTML readers and writers are standard formats.
   RegisterStandardFormats(e);
-  // The RTF and HTML readers and writers are standard formats.
-  e.RegisterReader(FakeReader("TWPTReader", wpfrWPT, NamesWpt, ContainsWpt));
-  e.RegisterWriter(FakeWriter("TWPTWriter", wpfrWPT, NamesWpt));
   return e;
 }
 
@@ -60,7 +30,8 @@ TEST(FormatRegistry, ListsKeepTheFixedOrderWhateverTheRegistrationOrder) {
                                                "TWPTextReader"}));
   std::vector<std::string> standard;
   for (const auto& c : WPEnvironment().Writers()) standard.push_back(c.ClassName);
-  EXPECT_EQ(standard, (std::vector<std::string>{"TWPUNITextWriter", "TWPHTMLWriter", "TWPRTFWriter", "TWPTextWriter"}));
+  EXPECT_EQ(standard, (std::vector<std::string>{"TWPTWriter", "TWPUNITextWriter", "TWPHTMLWriter", "TWPRTFWriter",
+                                                "TWPTextWriter"}));
 }
 
 TEST(FormatChoice, ReaderByNameThenContentsThenExtension) {
