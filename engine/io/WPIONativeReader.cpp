@@ -64,6 +64,7 @@ class TWPTReader::TImpl {
   void HandleTag(TWPCustomHTMLTag& tag);
   bool HandleDeclaration(TWPCustomHTMLTag& tag, const std::string& name);
   void OpenParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type, bool cell);
+  void FitStructure(TWPParagraphType type, bool& cell);
   void CloseElement(const std::string& name);
   TParagraph* NewParagraph(TWPParagraphType type);
   TParagraph* TextParagraph();
@@ -318,33 +319,65 @@ int TWPTReader::TImpl::MapSection(int id) const {
   return found != m_sections.end() ? found->second : id;
 }
 
-void TWPTReader::TImpl::OpenParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type, bool cell) {
-  if (cell) {
-    TParagraph* parent = Current();
-    if (parent == nullptr || !parent->IsRow()) {
-      auto row = std::find_if(m_stack.rbegin(), m_stack.rend(), [](const TOpen& o) { return o.Paragraph->IsRow(); });
-      if (row != m_stack.rend() && parent != nullptr && parent->Cell() != nullptr) {
-        Message("WPT READER: </TD> missing");
-        m_stack.erase(row.base(), m_stack.end());
-      } else {
-        Message("WPT READER: <TR> missing");
-        if (parent == nullptr || !parent->IsTable()) m_stack.push_back({NewParagraph(wpPtTable), "table"});
-        m_stack.push_back({NewParagraph(wpPtTr), "tr"});
-      }
+// Makes the open elements fit a new element: cells go into rows, rows into tables, and anything else met
+// in a table or row goes into a cell of its own.
+void TWPTReader::TImpl::FitStructure(TWPParagraphType type, bool& cell) {
+  auto structural = std::find_if(m_stack.rbegin(), m_stack.rend(), [](const TOpen& o) {
+    return o.Paragraph->IsRow() || o.Paragraph->IsTable() || o.Paragraph->IsCell();
+  });
+  TParagraph* parent = Current();
+  if (cell || type == wpPtTr) {
+    const bool wantRow = cell;
+    if (parent != nullptr && (wantRow ? parent->IsRow() : parent->IsTable())) return;
+    if (wantRow && parent != nullptr && parent->IsTable()) {
+      Message("WPT READER: <TR> missing");
+      m_stack.push_back({NewParagraph(wpPtTr), "tr"});
+      return;
     }
-  } else if (type == wpPtTr && (Current() == nullptr || !Current()->IsTable())) {
+    // The element that should hold it is open further up: the ones in between were not closed.
+    const bool holderOpen = structural != m_stack.rend() &&
+                            (wantRow ? structural->Paragraph->IsCell() : structural->Paragraph->IsRow()) &&
+                            structural->Paragraph->ParentPar() != nullptr &&
+                            (wantRow ? structural->Paragraph->ParentPar()->IsRow() : structural->Paragraph->ParentPar()->IsTable());
+    if (holderOpen) {
+      if (wantRow) Message("WPT READER: </TD> missing");
+      TParagraph* holder = structural->Paragraph->ParentPar();
+      while (!m_stack.empty() && m_stack.back().Paragraph != holder) m_stack.pop_back();
+      if (!m_stack.empty()) return;
+    }
+    if (wantRow) Message("WPT READER: <TR> missing");
+    if (parent != nullptr && parent->IsRow()) {
+      TParagraph* holder = NewParagraph(wpPtDiv);
+      holder->Include(psIsCell);
+      m_stack.push_back({holder, "td"});
+    }
     m_stack.push_back({NewParagraph(wpPtTable), "table"});
-  } else if (Current() != nullptr && Current()->IsRow()) {
-    // A row holds cells only.
-    cell = true;
-  } else if (Current() != nullptr && Current()->IsTable() && type != wpPtTr) {
-    m_stack.push_back({NewParagraph(wpPtTr), "tr"});
-    cell = true;
+    if (wantRow) m_stack.push_back({NewParagraph(wpPtTr), "tr"});
+    return;
   }
+  if (parent != nullptr && parent->IsTable()) {
+    m_stack.push_back({NewParagraph(wpPtTr), "tr"});
+    parent = Current();
+  }
+  if (parent != nullptr && parent->IsRow()) {
+    if (type == wpPtTable) {
+      TParagraph* holder = NewParagraph(wpPtDiv);
+      holder->Include(psIsCell);
+      m_stack.push_back({holder, "td"});
+    } else {
+      cell = true;
+    }
+  }
+}
+
+void TWPTReader::TImpl::OpenParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type, bool cell) {
+  if (type == wpPtTable || type == wpPtTr) cell = false;
+  FitStructure(type, cell);
   TParagraph* p = NewParagraph(type);
   uint64_t states = StatesFromMode(tag.GetAttributeInt("mode", 0));
+  // The cell and section bits come from the element itself, not from a number in the file.
   const int64_t extra = std::max(0, tag.GetAttributeInt("states", 0));
-  states |= static_cast<uint64_t>(extra) & kParStateMask;
+  states |= ExtraStates(static_cast<uint64_t>(extra));
   if (cell) states |= ParStateBit(psIsCell);
   if (tag.HasAttribute("section")) {
     states |= ParStateBit(psNewSection);

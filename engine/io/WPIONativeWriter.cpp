@@ -255,7 +255,7 @@ void TWPTWriter::WriteObject(TWPTextObj& object, char16_t code) {
 void TWPTWriter::WriteParagraph(TParagraph& par, int fromPos, int toPos) {
   const uint64_t states = par.ParStates();
   std::string tag(ParagraphTypeName(par.ParagraphType()));
-  if (par.IsCell()) {
+  if (par.IsCell() && !par.IsTable() && !par.IsRow()) {
     const TParagraph* row = par.ParentPar();
     tag = (SaveOptions() & kWPTSaveCellsAsDiv) ? "div" : (row != nullptr && row->Has(psHeaderRow) ? "th" : "td");
   }

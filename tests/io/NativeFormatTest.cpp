@@ -173,6 +173,36 @@ TEST(NativeFormat, HandWrittenInputReadsEntitiesRepairsTablesAndSkipsWhatItMust)
   }
 }
 
+TEST(NativeFormat, HostileInputStaysWithinTheCaps) {
+  std::string deep = "<!WPT_Format V=518/>";
+  for (int i = 0; i < 5000; ++i) deep += "<div>x";
+  deep += "<cs nr=2000000000 wpsty=[[CharFontSize:1;]]/><c nr=2000000000/><c nr=-3/><pstyle nr=-1 name=\"s\"/>";
+  deep += "<begin Tag=1 ch=2/><end Tag=99 ch=3/><txtobj data=\"wpvcl-binary\" type=\"TWPOImage\"><!--AAAA--></txtobj>";
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(Load(document, deep, "WPT"));
+  int depth = 0;
+  for (TParagraph* p = document.Body()->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    int d = 0;
+    for (TParagraph* q = p; q->ParentPar() != nullptr; q = q->ParentPar()) ++d;
+    depth = std::max(depth, d);
+  }
+  EXPECT_LT(depth, TWPTReader::kMaxDepth);
+  EXPECT_EQ(BodyTexts(document).size(), 5000u);
+}
+
+TEST(NativeFormat, TheProgramsOwnExtensionSavesAndOpensAsWpt) {
+  const TWPWriterClass* writer = FindWriterClass("zant", std::string());
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(writer->ClassName, "TWPTWriter");
+  // What it writes opens by its first bytes whatever the file is called.
+  TWPRTFDataCollection document;
+  SetBody(document, {u"text"});
+  TWPMemoryStream written(Save(document, "zant"));
+  const TWPReaderClass* reader = FindReaderClass(written, "", "rtf");
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->ClassName, "TWPTReader");
+}
+
 TEST(NativeFormat, OtherBytesAreRefusedAndNothingIsLoaded) {
   TWPRTFDataCollection document;
   SetBody(document, {u"kept"});
