@@ -45,12 +45,8 @@ TWPWriterClass FakeWriter(const char* name, TWPFormatRank rank, bool (*format)(s
 // Every format of the full program; the real text classes plus stand-ins.
 TWPBasicEnviroment FullEnvironment() {
   TWPBasicEnviroment e;
+  // The native, HTML and RTF formats are standard formats now.
   RegisterStandardFormats(e);
-  // The RTF reader is one of the standard formats.
-  e.RegisterReader(FakeReader("TWPTReader", wpfrWPT, NamesWpt, ContainsWpt));
-  e.RegisterReader(FakeReader("TWPHTMLReader", wpfrHTML, NamesHtml, LooksHtml));
-  e.RegisterWriter(FakeWriter("TWPTWriter", wpfrWPT, NamesWpt));
-  e.RegisterWriter(FakeWriter("TWPHTMLWriter", wpfrHTML, NamesHtml));
   return e;
 }
 
@@ -67,7 +63,8 @@ TEST(FormatRegistry, ListsKeepTheFixedOrderWhateverTheRegistrationOrder) {
                                                "TWPTextReader"}));
   std::vector<std::string> standard;
   for (const auto& c : WPEnvironment().Writers()) standard.push_back(c.ClassName);
-  EXPECT_EQ(standard, (std::vector<std::string>{"TWPUNITextWriter", "TWPRTFWriter", "TWPTextWriter"}));
+  EXPECT_EQ(standard, (std::vector<std::string>{"TWPTWriter", "TWPUNITextWriter", "TWPHTMLWriter", "TWPRTFWriter",
+                                                "TWPTextWriter"}));
 }
 
 TEST(FormatChoice, ReaderByNameThenContentsThenExtension) {
