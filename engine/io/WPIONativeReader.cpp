@@ -35,6 +35,14 @@ bool IsParagraphTag(std::string_view lowerName, TWPParagraphType& type) {
   return ParagraphTypeFromName(lowerName, type);
 }
 
+// A quoted attribute value as the writer escaped it; empty when the attribute is missing.
+std::string Text(const TWPCustomHTMLTag& tag, std::string_view lowerName) {
+  for (size_t i = 0; i < tag.AttributeCount(); ++i) {
+    if (tag.AttributeName(i) == lowerName) return DecodeWPTAttribute(tag.AttributeValue(i));
+  }
+  return {};
+}
+
 bool SameNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -310,7 +318,7 @@ std::string TWPTReader::TImpl::AttrText(const TWPCustomHTMLTag& tag, bool& short
   if (index < 0) return {};
   const std::string& raw = tag.AttributeValue(static_cast<size_t>(index));
   // A quoted value carries references; a bracketed one is taken as it is.
-  if (!raw.empty() && (raw.front() == '"' || raw.front() == '\'')) return tag.GetAttributeText(name);
+  if (!raw.empty() && (raw.front() == '"' || raw.front() == '\'')) return DecodeWPTAttribute(raw);
   return raw;
 }
 
@@ -400,8 +408,8 @@ void TWPTReader::TImpl::OpenParagraph(TWPCustomHTMLTag& tag, TWPParagraphType ty
     const int base = tag.GetAttributeInt("base", 0);
     if (base > 0 && static_cast<size_t>(base) < m_parStyles.size()) p->SetStyleID(m_parStyles[static_cast<size_t>(base)]);
   }
-  if (tag.HasAttribute("name")) p->SetStyleText(tag.GetAttributeText("name"));
-  if (tag.HasAttribute("class")) p->SetParStyleByName(tag.GetAttributeText("class"));
+  if (tag.HasAttribute("name")) p->SetStyleText(Text(tag, "name"));
+  if (tag.HasAttribute("class")) p->SetParStyleByName(Text(tag, "class"));
   m_attr = 0;
   m_stack.push_back({p, tag.LowerName()});
 }
@@ -421,8 +429,8 @@ void TWPTReader::TImpl::AddObject(TWPCustomHTMLTag& tag, int kind) {
   bool shortNames = false;
   auto object = TWPTextObj::Create(wpobjCustom);
   object->FromText(AttrText(tag, shortNames));
-  if (tag.HasAttribute("class")) object->SetClass(tag.GetAttributeText("class"));
-  if (tag.HasAttribute("params")) object->SetParams(tag.GetAttributeText("params"));
+  if (tag.HasAttribute("class")) object->SetClass(Text(tag, "class"));
+  if (tag.HasAttribute("params")) object->SetParams(Text(tag, "params"));
   if (tag.HasAttribute("otag")) object->SetTag(tag.GetAttributeInt("otag", -1));
   const int pairTag = tag.GetAttributeInt("tag", 0);
   char16_t code = static_cast<char16_t>(std::clamp(tag.GetAttributeInt("ch", kObjCharSingle), 1, 0xFFFF));
@@ -453,7 +461,7 @@ void TWPTReader::TImpl::AddObject(TWPCustomHTMLTag& tag, int kind) {
 }
 
 void TWPTReader::TImpl::ReadEmbeddedObject(TWPCustomHTMLTag& tag) {
-  const std::string dataKind = tag.GetAttributeText("data");
+  const std::string dataKind = Text(tag, "data");
   const std::string text = ReadData();
   bool shortNames = false;
   auto object = TWPTextObj::Create(wpobjCustom);
@@ -482,8 +490,8 @@ void TWPTReader::TImpl::ReadEmbeddedObject(TWPCustomHTMLTag& tag) {
 // ---------------------------------------------------------------- declarations
 
 void TWPTReader::TImpl::ReadVariable(TWPCustomHTMLTag& tag, bool withData) {
-  const std::string name = tag.GetAttributeText("name");
-  const std::string dataKind = tag.GetAttributeText("data");
+  const std::string name = Text(tag, "name");
+  const std::string dataKind = Text(tag, "data");
   std::string data = withData ? ReadData() : std::string();
   const TWPOptionFlags& options = m_reader.Options();
   if (options.NoVariables || options.DontAddRTFVariables || options.ClipboardOperation ||
@@ -498,7 +506,7 @@ void TWPTReader::TImpl::ReadVariable(TWPCustomHTMLTag& tag, bool withData) {
     item->SetName(name);
   }
   item->SetMode(binary ? wpxBinaryVariable : wpxTextVariable);
-  item->SetText(tag.GetAttributeText("text"));
+  item->SetText(Text(tag, "text"));
   if (tag.HasAttribute("subtype")) item->SetSubType(static_cast<TWPRTFExtraSubType>(tag.GetAttributeInt("subtype", 0) & 7));
   if (tag.HasAttribute("options")) item->SetOptions(static_cast<uint8_t>(tag.GetAttributeInt("options", 0)));
   if (binary) {
@@ -514,11 +522,11 @@ void TWPTReader::TImpl::ReadNumberStyle(TWPCustomHTMLTag& tag) {
   if (id <= 0) return;
   TWPRTFNumberStyleCollection& styles = m_props.NumberStyles();
   TWPRTFStyleElement* style = styles.NumberStyleById(id);
-  if (style == nullptr) style = styles.AddStyle(tag.GetAttributeText("name"), kAllDocuments, id);
+  if (style == nullptr) style = styles.AddStyle(Text(tag, "name"), kAllDocuments, id);
   if (style == nullptr) return;
   style->SetGroup(tag.GetAttributeInt("group", 0));
   style->SetLevel(tag.GetAttributeInt("level", 0));
-  if (tag.HasAttribute("name")) style->SetName(tag.GetAttributeText("name"));
+  if (tag.HasAttribute("name")) style->SetName(Text(tag, "name"));
   bool shortNames = false;
   const std::string text = AttrText(tag, shortNames);
   style->TextStyle().AttrsFromText(text, false, shortNames);
@@ -529,7 +537,7 @@ void TWPTReader::TImpl::ReadParagraphStyle(TWPCustomHTMLTag& tag) {
   const TWPOptionFlags& options = m_reader.Options();
   if (options.OnlyBody) return;
   const uint32_t load = m_reader.LoadOptions();
-  const std::string name = tag.GetAttributeText("name");
+  const std::string name = Text(tag, "name");
   TWPRTFStyleCollection& sheet = m_props.ParStyles();
   const int existing = name.empty() ? 0 : sheet.StyleIdByName(name);
   TWPRTFStyleElement* style = existing != 0 ? sheet.StyleElementById(existing) : nullptr;
@@ -550,7 +558,7 @@ void TWPTReader::TImpl::ReadParagraphStyle(TWPCustomHTMLTag& tag) {
   const int base = tag.GetAttributeInt("base", 0);
   if (base > 0 && static_cast<size_t>(base) < m_parStyles.size()) sheet.SetBasedOn(*style, m_parStyles[static_cast<size_t>(base)]);
   if (tag.GetAttributeInt("default", 0) == 1) style->SetIsDefault(true);
-  if (tag.HasAttribute("next")) style->SetNextStyleName(tag.GetAttributeText("next"));
+  if (tag.HasAttribute("next")) style->SetNextStyleName(Text(tag, "next"));
   if (tag.HasAttribute("locked")) style->SetLocked(static_cast<uint8_t>(tag.GetAttributeInt("locked", 0)));
   if (tag.HasAttribute("kind")) style->SetKind(tag.GetAttributeInt("kind", 0));
   if (tag.HasAttribute("group")) style->SetGroup(tag.GetAttributeInt("group", 0));
@@ -559,8 +567,8 @@ void TWPTReader::TImpl::ReadParagraphStyle(TWPCustomHTMLTag& tag) {
 }
 
 void TWPTReader::TImpl::StartElement(TWPCustomHTMLTag& tag) {
-  const std::string kindName = tag.GetAttributeText("kind");
-  const std::string rangeName = tag.GetAttributeText("range");
+  const std::string kindName = Text(tag, "kind");
+  const std::string rangeName = Text(tag, "range");
   TWPPagePropertyKind kind = wpIsBody;
   for (int k = 0; k < kPagePropertyKindCount; ++k) {
     if (SameNoCase(PagePropertyKindName(static_cast<TWPPagePropertyKind>(k)), kindName)) {
@@ -587,8 +595,8 @@ void TWPTReader::TImpl::StartElement(TWPCustomHTMLTag& tag) {
     return;
   }
   // Footnote blocks may share name and range; each element is a block of its own.
-  m_block = kind == wpIsFootnote ? m_document.AddBlock(kind, range, tag.GetAttributeText("name"))
-                                 : m_reader.SelectBlock(kind, range, tag.GetAttributeText("name"));
+  m_block = kind == wpIsFootnote ? m_document.AddBlock(kind, range, Text(tag, "name"))
+                                 : m_reader.SelectBlock(kind, range, Text(tag, "name"));
   if (m_block == nullptr) {
     m_skipUntil = "element";
     return;
@@ -624,18 +632,18 @@ bool TWPTReader::TImpl::HandleDeclaration(TWPCustomHTMLTag& tag, const std::stri
     AddObject(tag, name == "begin" ? 1 : name == "end" ? 2 : (pairedFlags ? 0 : 0));
   } else if (name == "globalpageformat") {
     if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageInfo)) {
-      m_document.Header().FromText(tag.GetAttributeText("wpcss"));
+      m_document.Header().FromText(Text(tag, "wpcss"));
     }
   } else if (name == "standardfont") {
     if (!options.NoDefaultFont && !options.ClipboardOperation && !m_reader.LoadingForInsert()) {
       m_document.DefaultAttributes().SetIndex(
-          CharAttrFromText(m_props, tag.GetAttributeText("wpcss"), m_ignoreFont, m_ignoreSize));
+          CharAttrFromText(m_props, Text(tag, "wpcss"), m_ignoreFont, m_ignoreSize));
     }
   } else if (name == "sectionpageformat") {
     if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageInfo) &&
         m_sections.size() < static_cast<size_t>(kMaxDeclarations)) {
       TWPRTFSectionProps* section = m_document.NewSection();
-      section->FromText(tag.GetAttributeText("wpcss"));
+      section->FromText(Text(tag, "wpcss"));
       if (tag.HasAttribute("select")) section->SetSelect(static_cast<uint32_t>(tag.GetAttributeInt("select", 0)));
       m_sections[tag.GetAttributeInt("id", 0)] = section->SectionID();
     }
@@ -703,8 +711,8 @@ void TWPTReader::TImpl::HandleTag(TWPCustomHTMLTag& tag) {
     } else if (name == "mergefield") {
       FlushRun();
       TWPTextObj* object = TextParagraph()->AppendNewObject(wpobjMergeField, true, false);
-      object->SetName(tag.GetAttributeText("name"));
-      object->SetSource(tag.GetAttributeText("command"));
+      object->SetName(Text(tag, "name"));
+      object->SetSource(Text(tag, "command"));
       object->SetPairId(TWPTextObj::NewPairId());
       m_openPairs[-1] = object;
     } else if (IsParagraphTag(name, type)) {
