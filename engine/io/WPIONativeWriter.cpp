@@ -207,17 +207,22 @@ void TWPTWriter::WriteText(TParagraph& par, int from, int to) {
   }
 }
 
+void TWPTWriter::WritePairMember(std::string_view opening, int pairTag, std::string_view text, char16_t code,
+                                 int objectTag) {
+  WriteString(opening);
+  WriteNumber("Tag", pairTag);
+  WriteAttrText("wpsty", text);
+  WriteNumber("ch", code);
+  if (objectTag != -1) WriteNumber("otag", objectTag);
+  WriteString("/>\r\n");
+}
+
 void TWPTWriter::WriteObject(TWPTextObj& object, char16_t code) {
   const std::string text = object.ToText(false);
   if (object.IsPaired() && object.IsOpening()) {
     const int tag = ++m_nextPairTag;
     if (TWPTextObj* partner = object.Partner()) m_openPairs[partner] = tag;
-    WriteString("<begin");
-    WriteNumber("Tag", tag);
-    WriteAttrText("wpsty", text);
-    WriteNumber("ch", code);
-    if (object.Tag() != -1) WriteNumber("otag", object.Tag());
-    WriteString("/>\r\n");
+    WritePairMember("<begin", tag, text, code, object.Tag());
     return;
   }
   if (object.IsPaired() && object.IsClosing()) {
@@ -225,12 +230,7 @@ void TWPTWriter::WriteObject(TWPTextObj& object, char16_t code) {
     const int tag = found != m_openPairs.end() ? found->second : 0;
     if (found != m_openPairs.end()) m_openPairs.erase(found);
     // A closing member keeps its own properties too; one without its opening stands alone.
-    WriteString("<end");
-    WriteNumber("Tag", tag);
-    WriteAttrText("wpsty", text);
-    WriteNumber("ch", code);
-    if (object.Tag() != -1) WriteNumber("otag", object.Tag());
-    WriteString("/>\r\n");
+    WritePairMember("<end", tag, text, code, object.Tag());
     return;
   }
   WriteString("<txtobj");
