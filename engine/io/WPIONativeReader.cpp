@@ -434,6 +434,8 @@ void TWPTReader::TImpl::AddObject(TWPCustomHTMLTag& tag, int kind) {
   if (tag.HasAttribute("otag")) object->SetTag(tag.GetAttributeInt("otag", -1));
   const int pairTag = tag.GetAttributeInt("tag", 0);
   char16_t code = static_cast<char16_t>(std::clamp(tag.GetAttributeInt("ch", kObjCharSingle), 1, 0xFFFF));
+  // A member is opening or closing, never both.
+  if (object->IsOpening() && object->IsClosing()) object->SetObjFlags(object->ObjFlags() & ~wpobjfClosing);
   if (kind == 1) {
     object->SetObjFlags((object->ObjFlags() & ~wpobjfClosing) | wpobjfPaired | wpobjfOpening);
     object->SetPairId(TWPTextObj::NewPairId());
