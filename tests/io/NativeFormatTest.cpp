@@ -203,6 +203,24 @@ TEST(NativeFormat, TheProgramsOwnExtensionSavesAndOpensAsWpt) {
   EXPECT_EQ(reader->ClassName, "TWPTReader");
 }
 
+TEST(NativeFormat, ASelectionIsWrittenFromItsStartToItsEnd) {
+  TWPRTFDataCollection document;
+  SetBody(document, {u"before", u"abcdef", u"middle", u"ghijkl", u"after"});
+  TParagraph* first = document.Body()->FirstPar()->NextPar();
+  TParagraph* last = first->NextPar()->NextPar();
+  TWPMemoryStream stream;
+  TWPSaveParams params;
+  params.FormatString = "WPT";
+  params.FirstPar = first;
+  params.LastPar = last;
+  params.FromPos = 2;
+  params.ToPos = 3;
+  ASSERT_TRUE(SaveToStream(document, stream, params));
+  TWPRTFDataCollection copy;
+  ASSERT_TRUE(Load(copy, stream.Text(), "AUTO"));
+  EXPECT_EQ(BodyTexts(copy), (std::vector<std::u16string>{u"cdef", u"middle", u"ghi"}));
+}
+
 TEST(NativeFormat, OtherBytesAreRefusedAndNothingIsLoaded) {
   TWPRTFDataCollection document;
   SetBody(document, {u"kept"});
