@@ -592,6 +592,9 @@ void TWPTReader::TImpl::StartElement(TWPCustomHTMLTag& tag) {
     return;
   }
   m_stack.clear();
+  // Selecting a block may clear it: nothing made before is appended to or paired with any more.
+  m_lastTop = nullptr;
+  m_openPairs.clear();
   if (kind == wpIsBody) {
     m_block = m_body;
     return;
@@ -679,6 +682,7 @@ void TWPTReader::TImpl::HandleTag(TWPCustomHTMLTag& tag) {
       m_skipUntil.clear();
       m_block = m_body;
       m_stack.clear();
+      m_lastTop = nullptr;
     }
     return;
   }
@@ -686,6 +690,8 @@ void TWPTReader::TImpl::HandleTag(TWPCustomHTMLTag& tag) {
     if (name == "element") {
       m_block = m_body;
       m_stack.clear();
+      m_lastTop = nullptr;
+      m_openPairs.clear();
     } else if (name == "mergefield") {
       FlushRun();
       TWPTextObj* object = TextParagraph()->AppendNewObject(wpobjMergeField, true, true);
