@@ -79,6 +79,7 @@ class TWPTReader::TImpl {
   void ReadEntity();
   std::string ReadData();
   void AddObject(TWPCustomHTMLTag& tag, int kind);
+  std::unique_ptr<TWPTextObj> ObjectFromTag(const TWPCustomHTMLTag& tag) const;
   void ReadEmbeddedObject(TWPCustomHTMLTag& tag);
   void StartElement(TWPCustomHTMLTag& tag);
   void ReadVariable(TWPCustomHTMLTag& tag, bool withData);
@@ -425,17 +426,23 @@ void TWPTReader::TImpl::CloseElement(const std::string& name) {
 
 // ---------------------------------------------------------------- objects
 
-void TWPTReader::TImpl::AddObject(TWPCustomHTMLTag& tag, int kind) {
+// An object with the properties the tag gives.
+std::unique_ptr<TWPTextObj> TWPTReader::TImpl::ObjectFromTag(const TWPCustomHTMLTag& tag) const {
   bool shortNames = false;
   auto object = TWPTextObj::Create(wpobjCustom);
   object->FromText(AttrText(tag, shortNames));
   if (tag.HasAttribute("class")) object->SetClass(Text(tag, "class"));
   if (tag.HasAttribute("params")) object->SetParams(Text(tag, "params"));
   if (tag.HasAttribute("otag")) object->SetTag(tag.GetAttributeInt("otag", -1));
-  const int pairTag = tag.GetAttributeInt("tag", 0);
-  char16_t code = static_cast<char16_t>(std::clamp(tag.GetAttributeInt("ch", kObjCharSingle), 1, 0xFFFF));
   // A member is opening or closing, never both.
   if (object->IsOpening() && object->IsClosing()) object->SetObjFlags(object->ObjFlags() & ~wpobjfClosing);
+  return object;
+}
+
+void TWPTReader::TImpl::AddObject(TWPCustomHTMLTag& tag, int kind) {
+  std::unique_ptr<TWPTextObj> object = ObjectFromTag(tag);
+  const int pairTag = tag.GetAttributeInt("tag", 0);
+  char16_t code = static_cast<char16_t>(std::clamp(tag.GetAttributeInt("ch", kObjCharSingle), 1, 0xFFFF));
   if (kind == 1) {
     object->SetObjFlags((object->ObjFlags() & ~wpobjfClosing) | wpobjfPaired | wpobjfOpening);
     object->SetPairId(TWPTextObj::NewPairId());
@@ -465,10 +472,7 @@ void TWPTReader::TImpl::AddObject(TWPCustomHTMLTag& tag, int kind) {
 void TWPTReader::TImpl::ReadEmbeddedObject(TWPCustomHTMLTag& tag) {
   const std::string dataKind = Text(tag, "data");
   const std::string text = ReadData();
-  bool shortNames = false;
-  auto object = TWPTextObj::Create(wpobjCustom);
-  object->FromText(AttrText(tag, shortNames));
-  if (tag.HasAttribute("otag")) object->SetTag(tag.GetAttributeInt("otag", -1));
+  std::unique_ptr<TWPTextObj> object = ObjectFromTag(tag);
   const char16_t code = static_cast<char16_t>(std::clamp(tag.GetAttributeInt("ch", kObjCharSingle), 1, 0xFFFF));
   if (dataKind.rfind("wpvcl-binary", 0) == 0 && !m_reader.Options().NoImages) {
     std::vector<uint8_t> bytes;
