@@ -1,5 +1,7 @@
 // Reading the native WPT format with the shared tag scanner.
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "WPCodePages.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr size_t kMagicWindow = 500;
 constexpr size_t kMaxEntityLength = 32;
+constexpr size_t kMaxParsedAttrTexts = 4096;
 constexpr uint32_t kLoadNoPageInfo = 1u << 1;
 constexpr uint32_t kLoadNoHeaders = 1u << 2;
 constexpr uint32_t kLoadNoVariables = 1u << 3;
@@ -88,6 +91,7 @@ class TWPTReader::TImpl {
   void Repair(TWPRTFDataBlock& block);
   std::string AttrText(const TWPCustomHTMLTag& tag, bool& shortNames) const;
   int MapSection(int id) const;
+  const TWPTextStyle& ParsedAttrs(const std::string& text, bool shortNames);
   void Message(std::string text) { m_reader.m_messages.push_back(std::move(text)); }
 
   TWPTReader& m_reader;
@@ -102,6 +106,7 @@ class TWPTReader::TImpl {
   std::vector<int> m_parStyles;
   std::unordered_map<int, TWPTextObj*> m_openPairs;
   std::unordered_map<int, int> m_sections;
+  std::unordered_map<std::string, std::unique_ptr<TWPTextStyle>> m_parsedAttrs;
   std::u16string m_run;
   uint32_t m_attr = 0;
   bool m_hyphen = false;
@@ -323,6 +328,18 @@ std::string TWPTReader::TImpl::AttrText(const TWPCustomHTMLTag& tag, bool& short
   return raw;
 }
 
+// Paragraphs of a document share few attribute texts: each is parsed once.
+const TWPTextStyle& TWPTReader::TImpl::ParsedAttrs(const std::string& text, bool shortNames) {
+  std::string key = text;
+  key.push_back(shortNames ? 's' : 'l');
+  auto found = m_parsedAttrs.find(key);
+  if (found != m_parsedAttrs.end()) return *found->second;
+  if (m_parsedAttrs.size() >= kMaxParsedAttrTexts) m_parsedAttrs.clear();
+  auto style = std::make_unique<TWPTextStyle>(&m_props);
+  style->AttrsFromText(text, false, shortNames);
+  return *m_parsedAttrs.emplace(std::move(key), std::move(style)).first->second;
+}
+
 int TWPTReader::TImpl::MapSection(int id) const {
   auto found = m_sections.find(id);
   return found != m_sections.end() ? found->second : id;
@@ -402,7 +419,11 @@ void TWPTReader::TImpl::OpenParagraph(TWPCustomHTMLTag& tag, TWPParagraphType ty
   if (tag.HasAttribute("dspl")) p->SetDisplayAttrSlots(static_cast<uint16_t>(tag.GetAttributeInt("dspl", 0)));
   bool shortNames = false;
   const std::string attrs = AttrText(tag, shortNames);
-  if (!attrs.empty()) p->AttrsFromText(attrs, false, shortNames);
+  if (!attrs.empty()) {
+    const TWPTextStyle& parsed = ParsedAttrs(attrs, shortNames);
+    p->AssignAttrRange(parsed, 1, 255);
+    p->CopyTabsFrom(parsed);
+  }
   if (m_reader.Options().IgnoreKeepN) p->DeleteAttr(WPAT_ParKeepN);
   const TWPOptionFlags& options = m_reader.Options();
   if (!options.NoStyles && !options.BaseText) {

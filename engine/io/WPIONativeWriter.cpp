@@ -203,7 +203,14 @@ void TWPTWriter::WriteText(TParagraph& par, int from, int to) {
       continue;
     }
     const char16_t ch = par.CharItem(i);
-    WriteString(EscapeWPTChar(ch));
+    // Most characters stand for themselves; only the others are spelled as references.
+    const bool plain = (ch >= 32 && ch < 127 && ch != '<' && ch != '>' && ch != '&' && ch != '"' && ch != '\'') ||
+                       (ch > 160 && ch <= 255);
+    if (plain) {
+      WriteByte(static_cast<uint8_t>(ch));
+    } else {
+      WriteString(EscapeWPTChar(ch));
+    }
   }
 }
 
