@@ -27,13 +27,6 @@ using testing_io::Load;
 using testing_io::Save;
 using testing_io::SetBody;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 std::string Hex(const std::vector<uint8_t>& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
@@ -409,16 +402,7 @@ TEST(NativeFormat, FormatOptionsLeaveOutTheirParts) {
 
 void ExpectFolderRoundTrips(const std::filesystem::path& folder) {
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no documents at " << folder;
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".rtf") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    ++files;
-    TWPRTFDataCollection original;
-    Load(original, ReadFile(entry.path()), "RTF");
-    ExpectLossless(original);
-  }
-  EXPECT_GT(files, 0);
+  EXPECT_GT(testing_io::ForEachRtfDocument(folder, [](TWPRTFDataCollection& original) { ExpectLossless(original); }), 0);
 }
 
 TEST(NativeFormat, EveryCorpusRtfFileRoundTrips) {
