@@ -11,38 +11,7 @@ using namespace zant;
 
 namespace {
 
-// Stand-ins for the formats that recognise their content, registered out of order on purpose.
-bool ContainsWpt(std::span<const uint8_t> bytes) {
-  const std::string text(bytes.begin(), bytes.end());
-  return text.find("<!WPT_Format") != std::string::npos;
-}
-bool StartsRtf(std::span<const uint8_t> bytes) { return bytes.size() >= 5 && std::memcmp(bytes.data(), "{\\rtf", 5) == 0; }
-bool LooksHtml(std::span<const uint8_t> bytes) {
-  const std::string text(bytes.begin(), bytes.end());
-  return !StartsRtf(bytes) && (text.rfind("<html>", 0) == 0 || text.rfind("<p>", 0) == 0);
-}
-bool NamesHtml(std::string_view name) { return SameTextIgnoreCase(name, "HTML") || SameTextIgnoreCase(name, "HTM"); }
-bool NamesWpt(std::string_view name) { return SameTextIgnoreCase(name, "WPT") || SameTextIgnoreCase(name, "WPTNATIVE"); }
-
-TWPReaderClass FakeReader(const char* name, TWPFormatRank rank, bool (*format)(std::string_view),
-                          bool (*contents)(std::span<const uint8_t>)) {
-  TWPReaderClass c;
-  c.ClassName = name;
-  c.Rank = rank;
-  c.UseForFormat = format;
-  c.UseForContents = contents;
-  return c;
-}
-
-TWPWriterClass FakeWriter(const char* name, TWPFormatRank rank, bool (*format)(std::string_view)) {
-  TWPWriterClass c;
-  c.ClassName = name;
-  c.Rank = rank;
-  c.UseForFormat = format;
-  return c;
-}
-
-// Every format of the full program; the real text classes plus stand-ins.
+// Every format of the full program.
 TWPBasicEnviroment FullEnvironment() {
   TWPBasicEnviroment e;
   // The native, HTML and RTF formats are standard formats now.
