@@ -1,7 +1,6 @@
 // Choice of reader and writer classes, and the option words of format strings.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "IoTestSupport.h"
 #include "WPIOANSI.h"
