@@ -492,12 +492,20 @@ void TWPTReader::TImpl::AddObject(TWPCustomHTMLTag& tag, int kind) {
 
 void TWPTReader::TImpl::ReadEmbeddedObject(TWPCustomHTMLTag& tag) {
   const std::string dataKind = Text(tag, "data");
-  const std::string text = ReadData();
+  // Raw embedded data says how many bytes it has, as they may hold anything; other data is Base64 text.
+  const bool raw = dataKind.find("embedded") != std::string::npos;
+  std::string text;
+  if (raw) {
+    const size_t size = std::min(static_cast<size_t>(std::max(0, tag.GetAttributeInt("size", 0))), kMaxObjectData);
+    for (int b; text.size() < size && (b = m_reader.ReadByte()) >= 0;) text.push_back(static_cast<char>(b));
+  } else {
+    text = ReadData();
+  }
   std::unique_ptr<TWPTextObj> object = ObjectFromTag(tag);
   const char16_t code = static_cast<char16_t>(std::clamp(tag.GetAttributeInt("ch", kObjCharSingle), 1, 0xFFFF));
   if (dataKind.rfind("wpvcl-binary", 0) == 0 && !m_reader.Options().NoImages) {
     std::vector<uint8_t> bytes;
-    if (dataKind.find("embedded") != std::string::npos) {
+    if (raw) {
       bytes.assign(text.begin(), text.end());
     } else {
       DecodeBase64(text, bytes);

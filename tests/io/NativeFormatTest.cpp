@@ -214,6 +214,24 @@ TEST(NativeFormat, ASelectionIsWrittenFromItsStartToItsEnd) {
   EXPECT_EQ(BodyTexts(copy), (std::vector<std::u16string>{u"cdef", u"middle", u"ghi"}));
 }
 
+TEST(NativeFormat, RawEmbeddedDataIsTakenByItsSize) {
+  TWPOImage object;
+  object.SetWidthTW(1234);
+  const std::vector<uint8_t> record = TWPObjectRecord::Save(object, true);
+  std::string wpt = "<!WPT_Format V=518/><div>a<txtobj wpsty=[[Type:12;]] ch=1 data=\"wpvcl-binary-embedded\" size=" +
+                    std::to_string(record.size()) + ">";
+  wpt.append(record.begin(), record.end());
+  wpt += "</txtobj>b</div>";
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(Load(document, wpt, "WPT"));
+  TParagraph* p = document.Body()->FirstPar();
+  ASSERT_EQ(p->CharCount(), 3);
+  ASSERT_NE(p->ObjectAt(1), nullptr);
+  ASSERT_NE(p->ObjectAt(1)->Embedded(), nullptr);
+  EXPECT_EQ(p->ObjectAt(1)->Embedded()->WidthTW(), 1234);
+  EXPECT_EQ(p->CharItem(2), u'b');
+}
+
 TEST(NativeFormat, OtherBytesAreRefusedAndNothingIsLoaded) {
   TWPRTFDataCollection document;
   SetBody(document, {u"kept"});
