@@ -2,6 +2,7 @@
 // broken tree, and what was read writes, reads and writes again to the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -59,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TWPRTFDataCollection again;
   Read(again, first, "WPT");
   CheckTree(again);
-  if (Write(again) != first) std::abort();
+  const std::string second = Write(again);
+  if (second != first) {
+    std::fprintf(stderr, "first write:\n%s\nsecond write:\n%s\n", first.c_str(), second.c_str());
+    std::abort();
+  }
   return 0;
 }

@@ -42,6 +42,7 @@ class TWPTWriter : public TWPCustomTextWriter {
   void WriteParagraph(TParagraph& par, int fromPos, int toPos);
   void WriteText(TParagraph& par, int from, int to);
   void WriteObject(TWPTextObj& object, char16_t code);
+  void WritePairMember(std::string_view opening, int pairTag, std::string_view text, char16_t code, int objectTag);
   int DeclareCharStyle(uint32_t index);
   void WriteAttrText(std::string_view name, std::string_view text);
   void WriteQuoted(std::string_view name, std::string_view text);

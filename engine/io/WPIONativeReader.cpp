@@ -1,5 +1,7 @@
 // Reading the native WPT format with the shared tag scanner.
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "WPCodePages.h"
@@ -18,6 +20,7 @@ namespace {
 
 constexpr size_t kMagicWindow = 500;
 constexpr size_t kMaxEntityLength = 32;
+constexpr size_t kMaxParsedAttrTexts = 4096;
 constexpr uint32_t kLoadNoPageInfo = 1u << 1;
 constexpr uint32_t kLoadNoHeaders = 1u << 2;
 constexpr uint32_t kLoadNoVariables = 1u << 3;
@@ -33,6 +36,14 @@ bool IsParagraphTag(std::string_view lowerName, TWPParagraphType& type) {
     return true;
   }
   return ParagraphTypeFromName(lowerName, type);
+}
+
+// A quoted attribute value as the writer escaped it; empty when the attribute is missing.
+std::string Text(const TWPCustomHTMLTag& tag, std::string_view lowerName) {
+  for (size_t i = 0; i < tag.AttributeCount(); ++i) {
+    if (tag.AttributeName(i) == lowerName) return DecodeWPTAttribute(tag.AttributeValue(i));
+  }
+  return {};
 }
 
 bool SameNoCase(std::string_view a, std::string_view b) {
@@ -64,12 +75,14 @@ class TWPTReader::TImpl {
   void HandleTag(TWPCustomHTMLTag& tag);
   bool HandleDeclaration(TWPCustomHTMLTag& tag, const std::string& name);
   void OpenParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type, bool cell);
+  void FitStructure(TWPParagraphType type, bool& cell);
   void CloseElement(const std::string& name);
   TParagraph* NewParagraph(TWPParagraphType type);
   TParagraph* TextParagraph();
   void ReadEntity();
   std::string ReadData();
   void AddObject(TWPCustomHTMLTag& tag, int kind);
+  std::unique_ptr<TWPTextObj> ObjectFromTag(const TWPCustomHTMLTag& tag) const;
   void ReadEmbeddedObject(TWPCustomHTMLTag& tag);
   void StartElement(TWPCustomHTMLTag& tag);
   void ReadVariable(TWPCustomHTMLTag& tag, bool withData);
@@ -78,6 +91,7 @@ class TWPTReader::TImpl {
   void Repair(TWPRTFDataBlock& block);
   std::string AttrText(const TWPCustomHTMLTag& tag, bool& shortNames) const;
   int MapSection(int id) const;
+  const TWPTextStyle& ParsedAttrs(const std::string& text, bool shortNames);
   void Message(std::string text) { m_reader.m_messages.push_back(std::move(text)); }
 
   TWPTReader& m_reader;
@@ -92,6 +106,7 @@ class TWPTReader::TImpl {
   std::vector<int> m_parStyles;
   std::unordered_map<int, TWPTextObj*> m_openPairs;
   std::unordered_map<int, int> m_sections;
+  std::unordered_map<std::string, std::unique_ptr<TWPTextStyle>> m_parsedAttrs;
   std::u16string m_run;
   uint32_t m_attr = 0;
   bool m_hyphen = false;
@@ -309,8 +324,20 @@ std::string TWPTReader::TImpl::AttrText(const TWPCustomHTMLTag& tag, bool& short
   if (index < 0) return {};
   const std::string& raw = tag.AttributeValue(static_cast<size_t>(index));
   // A quoted value carries references; a bracketed one is taken as it is.
-  if (!raw.empty() && (raw.front() == '"' || raw.front() == '\'')) return tag.GetAttributeText(name);
+  if (!raw.empty() && (raw.front() == '"' || raw.front() == '\'')) return DecodeWPTAttribute(raw);
   return raw;
+}
+
+// Paragraphs of a document share few attribute texts: each is parsed once.
+const TWPTextStyle& TWPTReader::TImpl::ParsedAttrs(const std::string& text, bool shortNames) {
+  std::string key = text;
+  key.push_back(shortNames ? 's' : 'l');
+  auto found = m_parsedAttrs.find(key);
+  if (found != m_parsedAttrs.end()) return *found->second;
+  if (m_parsedAttrs.size() >= kMaxParsedAttrTexts) m_parsedAttrs.clear();
+  auto style = std::make_unique<TWPTextStyle>(&m_props);
+  style->AttrsFromText(text, false, shortNames);
+  return *m_parsedAttrs.emplace(std::move(key), std::move(style)).first->second;
 }
 
 int TWPTReader::TImpl::MapSection(int id) const {
@@ -318,33 +345,65 @@ int TWPTReader::TImpl::MapSection(int id) const {
   return found != m_sections.end() ? found->second : id;
 }
 
-void TWPTReader::TImpl::OpenParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type, bool cell) {
-  if (cell) {
-    TParagraph* parent = Current();
-    if (parent == nullptr || !parent->IsRow()) {
-      auto row = std::find_if(m_stack.rbegin(), m_stack.rend(), [](const TOpen& o) { return o.Paragraph->IsRow(); });
-      if (row != m_stack.rend() && parent != nullptr && parent->Cell() != nullptr) {
-        Message("WPT READER: </TD> missing");
-        m_stack.erase(row.base(), m_stack.end());
-      } else {
-        Message("WPT READER: <TR> missing");
-        if (parent == nullptr || !parent->IsTable()) m_stack.push_back({NewParagraph(wpPtTable), "table"});
-        m_stack.push_back({NewParagraph(wpPtTr), "tr"});
-      }
+// Makes the open elements fit a new element: cells go into rows, rows into tables, and anything else met
+// in a table or row goes into a cell of its own.
+void TWPTReader::TImpl::FitStructure(TWPParagraphType type, bool& cell) {
+  auto structural = std::find_if(m_stack.rbegin(), m_stack.rend(), [](const TOpen& o) {
+    return o.Paragraph->IsRow() || o.Paragraph->IsTable() || o.Paragraph->IsCell();
+  });
+  TParagraph* parent = Current();
+  if (cell || type == wpPtTr) {
+    const bool wantRow = cell;
+    if (parent != nullptr && (wantRow ? parent->IsRow() : parent->IsTable())) return;
+    if (wantRow && parent != nullptr && parent->IsTable()) {
+      Message("WPT READER: <TR> missing");
+      m_stack.push_back({NewParagraph(wpPtTr), "tr"});
+      return;
     }
-  } else if (type == wpPtTr && (Current() == nullptr || !Current()->IsTable())) {
+    // The element that should hold it is open further up: the ones in between were not closed.
+    const bool holderOpen = structural != m_stack.rend() &&
+                            (wantRow ? structural->Paragraph->IsCell() : structural->Paragraph->IsRow()) &&
+                            structural->Paragraph->ParentPar() != nullptr &&
+                            (wantRow ? structural->Paragraph->ParentPar()->IsRow() : structural->Paragraph->ParentPar()->IsTable());
+    if (holderOpen) {
+      if (wantRow) Message("WPT READER: </TD> missing");
+      TParagraph* holder = structural->Paragraph->ParentPar();
+      while (!m_stack.empty() && m_stack.back().Paragraph != holder) m_stack.pop_back();
+      if (!m_stack.empty()) return;
+    }
+    if (wantRow) Message("WPT READER: <TR> missing");
+    if (parent != nullptr && parent->IsRow()) {
+      TParagraph* holder = NewParagraph(wpPtDiv);
+      holder->Include(psIsCell);
+      m_stack.push_back({holder, "td"});
+    }
     m_stack.push_back({NewParagraph(wpPtTable), "table"});
-  } else if (Current() != nullptr && Current()->IsRow()) {
-    // A row holds cells only.
-    cell = true;
-  } else if (Current() != nullptr && Current()->IsTable() && type != wpPtTr) {
-    m_stack.push_back({NewParagraph(wpPtTr), "tr"});
-    cell = true;
+    if (wantRow) m_stack.push_back({NewParagraph(wpPtTr), "tr"});
+    return;
   }
+  if (parent != nullptr && parent->IsTable()) {
+    m_stack.push_back({NewParagraph(wpPtTr), "tr"});
+    parent = Current();
+  }
+  if (parent != nullptr && parent->IsRow()) {
+    if (type == wpPtTable) {
+      TParagraph* holder = NewParagraph(wpPtDiv);
+      holder->Include(psIsCell);
+      m_stack.push_back({holder, "td"});
+    } else {
+      cell = true;
+    }
+  }
+}
+
+void TWPTReader::TImpl::OpenParagraph(TWPCustomHTMLTag& tag, TWPParagraphType type, bool cell) {
+  if (type == wpPtTable || type == wpPtTr) cell = false;
+  FitStructure(type, cell);
   TParagraph* p = NewParagraph(type);
   uint64_t states = StatesFromMode(tag.GetAttributeInt("mode", 0));
+  // The cell and section bits come from the element itself, not from a number in the file.
   const int64_t extra = std::max(0, tag.GetAttributeInt("states", 0));
-  states |= static_cast<uint64_t>(extra) & kParStateMask;
+  states |= ExtraStates(static_cast<uint64_t>(extra));
   if (cell) states |= ParStateBit(psIsCell);
   if (tag.HasAttribute("section")) {
     states |= ParStateBit(psNewSection);
@@ -360,15 +419,19 @@ void TWPTReader::TImpl::OpenParagraph(TWPCustomHTMLTag& tag, TWPParagraphType ty
   if (tag.HasAttribute("dspl")) p->SetDisplayAttrSlots(static_cast<uint16_t>(tag.GetAttributeInt("dspl", 0)));
   bool shortNames = false;
   const std::string attrs = AttrText(tag, shortNames);
-  if (!attrs.empty()) p->AttrsFromText(attrs, false, shortNames);
+  if (!attrs.empty()) {
+    const TWPTextStyle& parsed = ParsedAttrs(attrs, shortNames);
+    p->AssignAttrRange(parsed, 1, 255);
+    p->CopyTabsFrom(parsed);
+  }
   if (m_reader.Options().IgnoreKeepN) p->DeleteAttr(WPAT_ParKeepN);
   const TWPOptionFlags& options = m_reader.Options();
   if (!options.NoStyles && !options.BaseText) {
     const int base = tag.GetAttributeInt("base", 0);
     if (base > 0 && static_cast<size_t>(base) < m_parStyles.size()) p->SetStyleID(m_parStyles[static_cast<size_t>(base)]);
   }
-  if (tag.HasAttribute("name")) p->SetStyleText(tag.GetAttributeText("name"));
-  if (tag.HasAttribute("class")) p->SetParStyleByName(tag.GetAttributeText("class"));
+  if (tag.HasAttribute("name")) p->SetStyleText(Text(tag, "name"));
+  if (tag.HasAttribute("class")) p->SetParStyleByName(Text(tag, "class"));
   m_attr = 0;
   m_stack.push_back({p, tag.LowerName()});
 }
@@ -384,13 +447,21 @@ void TWPTReader::TImpl::CloseElement(const std::string& name) {
 
 // ---------------------------------------------------------------- objects
 
-void TWPTReader::TImpl::AddObject(TWPCustomHTMLTag& tag, int kind) {
+// An object with the properties the tag gives.
+std::unique_ptr<TWPTextObj> TWPTReader::TImpl::ObjectFromTag(const TWPCustomHTMLTag& tag) const {
   bool shortNames = false;
   auto object = TWPTextObj::Create(wpobjCustom);
   object->FromText(AttrText(tag, shortNames));
-  if (tag.HasAttribute("class")) object->SetClass(tag.GetAttributeText("class"));
-  if (tag.HasAttribute("params")) object->SetParams(tag.GetAttributeText("params"));
+  if (tag.HasAttribute("class")) object->SetClass(Text(tag, "class"));
+  if (tag.HasAttribute("params")) object->SetParams(Text(tag, "params"));
   if (tag.HasAttribute("otag")) object->SetTag(tag.GetAttributeInt("otag", -1));
+  // A member is opening or closing, never both.
+  if (object->IsOpening() && object->IsClosing()) object->SetObjFlags(object->ObjFlags() & ~wpobjfClosing);
+  return object;
+}
+
+void TWPTReader::TImpl::AddObject(TWPCustomHTMLTag& tag, int kind) {
+  std::unique_ptr<TWPTextObj> object = ObjectFromTag(tag);
   const int pairTag = tag.GetAttributeInt("tag", 0);
   char16_t code = static_cast<char16_t>(std::clamp(tag.GetAttributeInt("ch", kObjCharSingle), 1, 0xFFFF));
   if (kind == 1) {
@@ -420,16 +491,21 @@ void TWPTReader::TImpl::AddObject(TWPCustomHTMLTag& tag, int kind) {
 }
 
 void TWPTReader::TImpl::ReadEmbeddedObject(TWPCustomHTMLTag& tag) {
-  const std::string dataKind = tag.GetAttributeText("data");
-  const std::string text = ReadData();
-  bool shortNames = false;
-  auto object = TWPTextObj::Create(wpobjCustom);
-  object->FromText(AttrText(tag, shortNames));
-  if (tag.HasAttribute("otag")) object->SetTag(tag.GetAttributeInt("otag", -1));
+  const std::string dataKind = Text(tag, "data");
+  // Raw embedded data says how many bytes it has, as they may hold anything; other data is Base64 text.
+  const bool raw = dataKind.find("embedded") != std::string::npos;
+  std::string text;
+  if (raw) {
+    const size_t size = std::min(static_cast<size_t>(std::max(0, tag.GetAttributeInt("size", 0))), kMaxObjectData);
+    for (int b; text.size() < size && (b = m_reader.ReadByte()) >= 0;) text.push_back(static_cast<char>(b));
+  } else {
+    text = ReadData();
+  }
+  std::unique_ptr<TWPTextObj> object = ObjectFromTag(tag);
   const char16_t code = static_cast<char16_t>(std::clamp(tag.GetAttributeInt("ch", kObjCharSingle), 1, 0xFFFF));
   if (dataKind.rfind("wpvcl-binary", 0) == 0 && !m_reader.Options().NoImages) {
     std::vector<uint8_t> bytes;
-    if (dataKind.find("embedded") != std::string::npos) {
+    if (raw) {
       bytes.assign(text.begin(), text.end());
     } else {
       DecodeBase64(text, bytes);
@@ -449,8 +525,8 @@ void TWPTReader::TImpl::ReadEmbeddedObject(TWPCustomHTMLTag& tag) {
 // ---------------------------------------------------------------- declarations
 
 void TWPTReader::TImpl::ReadVariable(TWPCustomHTMLTag& tag, bool withData) {
-  const std::string name = tag.GetAttributeText("name");
-  const std::string dataKind = tag.GetAttributeText("data");
+  const std::string name = Text(tag, "name");
+  const std::string dataKind = Text(tag, "data");
   std::string data = withData ? ReadData() : std::string();
   const TWPOptionFlags& options = m_reader.Options();
   if (options.NoVariables || options.DontAddRTFVariables || options.ClipboardOperation ||
@@ -465,7 +541,7 @@ void TWPTReader::TImpl::ReadVariable(TWPCustomHTMLTag& tag, bool withData) {
     item->SetName(name);
   }
   item->SetMode(binary ? wpxBinaryVariable : wpxTextVariable);
-  item->SetText(tag.GetAttributeText("text"));
+  item->SetText(Text(tag, "text"));
   if (tag.HasAttribute("subtype")) item->SetSubType(static_cast<TWPRTFExtraSubType>(tag.GetAttributeInt("subtype", 0) & 7));
   if (tag.HasAttribute("options")) item->SetOptions(static_cast<uint8_t>(tag.GetAttributeInt("options", 0)));
   if (binary) {
@@ -481,11 +557,11 @@ void TWPTReader::TImpl::ReadNumberStyle(TWPCustomHTMLTag& tag) {
   if (id <= 0) return;
   TWPRTFNumberStyleCollection& styles = m_props.NumberStyles();
   TWPRTFStyleElement* style = styles.NumberStyleById(id);
-  if (style == nullptr) style = styles.AddStyle(tag.GetAttributeText("name"), kAllDocuments, id);
+  if (style == nullptr) style = styles.AddStyle(Text(tag, "name"), kAllDocuments, id);
   if (style == nullptr) return;
   style->SetGroup(tag.GetAttributeInt("group", 0));
   style->SetLevel(tag.GetAttributeInt("level", 0));
-  if (tag.HasAttribute("name")) style->SetName(tag.GetAttributeText("name"));
+  if (tag.HasAttribute("name")) style->SetName(Text(tag, "name"));
   bool shortNames = false;
   const std::string text = AttrText(tag, shortNames);
   style->TextStyle().AttrsFromText(text, false, shortNames);
@@ -496,7 +572,7 @@ void TWPTReader::TImpl::ReadParagraphStyle(TWPCustomHTMLTag& tag) {
   const TWPOptionFlags& options = m_reader.Options();
   if (options.OnlyBody) return;
   const uint32_t load = m_reader.LoadOptions();
-  const std::string name = tag.GetAttributeText("name");
+  const std::string name = Text(tag, "name");
   TWPRTFStyleCollection& sheet = m_props.ParStyles();
   const int existing = name.empty() ? 0 : sheet.StyleIdByName(name);
   TWPRTFStyleElement* style = existing != 0 ? sheet.StyleElementById(existing) : nullptr;
@@ -517,7 +593,7 @@ void TWPTReader::TImpl::ReadParagraphStyle(TWPCustomHTMLTag& tag) {
   const int base = tag.GetAttributeInt("base", 0);
   if (base > 0 && static_cast<size_t>(base) < m_parStyles.size()) sheet.SetBasedOn(*style, m_parStyles[static_cast<size_t>(base)]);
   if (tag.GetAttributeInt("default", 0) == 1) style->SetIsDefault(true);
-  if (tag.HasAttribute("next")) style->SetNextStyleName(tag.GetAttributeText("next"));
+  if (tag.HasAttribute("next")) style->SetNextStyleName(Text(tag, "next"));
   if (tag.HasAttribute("locked")) style->SetLocked(static_cast<uint8_t>(tag.GetAttributeInt("locked", 0)));
   if (tag.HasAttribute("kind")) style->SetKind(tag.GetAttributeInt("kind", 0));
   if (tag.HasAttribute("group")) style->SetGroup(tag.GetAttributeInt("group", 0));
@@ -526,8 +602,8 @@ void TWPTReader::TImpl::ReadParagraphStyle(TWPCustomHTMLTag& tag) {
 }
 
 void TWPTReader::TImpl::StartElement(TWPCustomHTMLTag& tag) {
-  const std::string kindName = tag.GetAttributeText("kind");
-  const std::string rangeName = tag.GetAttributeText("range");
+  const std::string kindName = Text(tag, "kind");
+  const std::string rangeName = Text(tag, "range");
   TWPPagePropertyKind kind = wpIsBody;
   for (int k = 0; k < kPagePropertyKindCount; ++k) {
     if (SameNoCase(PagePropertyKindName(static_cast<TWPPagePropertyKind>(k)), kindName)) {
@@ -549,13 +625,16 @@ void TWPTReader::TImpl::StartElement(TWPCustomHTMLTag& tag) {
     return;
   }
   m_stack.clear();
+  // Selecting a block may clear it: nothing made before is appended to or paired with any more.
+  m_lastTop = nullptr;
+  m_openPairs.clear();
   if (kind == wpIsBody) {
     m_block = m_body;
     return;
   }
   // Footnote blocks may share name and range; each element is a block of its own.
-  m_block = kind == wpIsFootnote ? m_document.AddBlock(kind, range, tag.GetAttributeText("name"))
-                                 : m_reader.SelectBlock(kind, range, tag.GetAttributeText("name"));
+  m_block = kind == wpIsFootnote ? m_document.AddBlock(kind, range, Text(tag, "name"))
+                                 : m_reader.SelectBlock(kind, range, Text(tag, "name"));
   if (m_block == nullptr) {
     m_skipUntil = "element";
     return;
@@ -591,18 +670,18 @@ bool TWPTReader::TImpl::HandleDeclaration(TWPCustomHTMLTag& tag, const std::stri
     AddObject(tag, name == "begin" ? 1 : name == "end" ? 2 : (pairedFlags ? 0 : 0));
   } else if (name == "globalpageformat") {
     if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageInfo)) {
-      m_document.Header().FromText(tag.GetAttributeText("wpcss"));
+      m_document.Header().FromText(Text(tag, "wpcss"));
     }
   } else if (name == "standardfont") {
     if (!options.NoDefaultFont && !options.ClipboardOperation && !m_reader.LoadingForInsert()) {
       m_document.DefaultAttributes().SetIndex(
-          CharAttrFromText(m_props, tag.GetAttributeText("wpcss"), m_ignoreFont, m_ignoreSize));
+          CharAttrFromText(m_props, Text(tag, "wpcss"), m_ignoreFont, m_ignoreSize));
     }
   } else if (name == "sectionpageformat") {
     if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageInfo) &&
         m_sections.size() < static_cast<size_t>(kMaxDeclarations)) {
       TWPRTFSectionProps* section = m_document.NewSection();
-      section->FromText(tag.GetAttributeText("wpcss"));
+      section->FromText(Text(tag, "wpcss"));
       if (tag.HasAttribute("select")) section->SetSelect(static_cast<uint32_t>(tag.GetAttributeInt("select", 0)));
       m_sections[tag.GetAttributeInt("id", 0)] = section->SectionID();
     }
@@ -636,6 +715,7 @@ void TWPTReader::TImpl::HandleTag(TWPCustomHTMLTag& tag) {
       m_skipUntil.clear();
       m_block = m_body;
       m_stack.clear();
+      m_lastTop = nullptr;
     }
     return;
   }
@@ -643,6 +723,8 @@ void TWPTReader::TImpl::HandleTag(TWPCustomHTMLTag& tag) {
     if (name == "element") {
       m_block = m_body;
       m_stack.clear();
+      m_lastTop = nullptr;
+      m_openPairs.clear();
     } else if (name == "mergefield") {
       FlushRun();
       TWPTextObj* object = TextParagraph()->AppendNewObject(wpobjMergeField, true, true);
@@ -670,8 +752,8 @@ void TWPTReader::TImpl::HandleTag(TWPCustomHTMLTag& tag) {
     } else if (name == "mergefield") {
       FlushRun();
       TWPTextObj* object = TextParagraph()->AppendNewObject(wpobjMergeField, true, false);
-      object->SetName(tag.GetAttributeText("name"));
-      object->SetSource(tag.GetAttributeText("command"));
+      object->SetName(Text(tag, "name"));
+      object->SetSource(Text(tag, "command"));
       object->SetPairId(TWPTextObj::NewPairId());
       m_openPairs[-1] = object;
     } else if (IsParagraphTag(name, type)) {

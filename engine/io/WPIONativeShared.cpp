@@ -62,6 +62,40 @@ std::string EscapeWPTAttribute(std::string_view text) {
   return out;
 }
 
+std::string DecodeWPTAttribute(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  std::string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '&') {
+      out += value[i];
+      continue;
+    }
+    const size_t semicolon = value.find(';', i);
+    const std::string_view name =
+        semicolon == std::string_view::npos ? std::string_view() : value.substr(i + 1, semicolon - i - 1);
+    int byte = -1;
+    if (name == "amp") byte = '&';
+    else if (name == "quot") byte = '"';
+    else if (name == "lt") byte = '<';
+    else if (name == "gt") byte = '>';
+    else if (name.size() >= 2 && name.size() <= 4 && name[0] == '#') {
+      int n = 0;
+      for (size_t k = 1; k < name.size() && n >= 0; ++k) n = (name[k] >= '0' && name[k] <= '9') ? n * 10 + (name[k] - '0') : -1;
+      if (n >= 0 && n < 256) byte = n;
+    }
+    if (byte < 0) {
+      out += '&';
+      continue;
+    }
+    out += static_cast<char>(byte);
+    i = semicolon;
+  }
+  return out;
+}
+
 bool BracketsHold(std::string_view text) {
   if (!text.empty() && (text.front() == '[' || text.back() == ']')) return false;
   return text.find("[[") == std::string_view::npos && text.find("]]") == std::string_view::npos;

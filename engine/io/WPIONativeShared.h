@@ -13,6 +13,9 @@ namespace zant {
 bool IsWPTFormatName(std::string_view name);
 // An attribute value between double quotes: "&", the quote and the angle brackets as references.
 std::string EscapeWPTAttribute(std::string_view text);
+// The text of a quoted attribute value as written by EscapeWPTAttribute (quotes removed): the named
+// references of markup characters and numeric references of single bytes; other references stay text.
+std::string DecodeWPTAttribute(std::string_view value);
 // Whether "[[" text "]]" reads back as exactly the text.
 bool BracketsHold(std::string_view text);
 // One character of text: markup characters, controls, 128..159 and characters above 255 as references.

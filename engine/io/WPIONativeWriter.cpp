@@ -203,8 +203,25 @@ void TWPTWriter::WriteText(TParagraph& par, int from, int to) {
       continue;
     }
     const char16_t ch = par.CharItem(i);
-    WriteString(EscapeWPTChar(ch));
+    // Most characters stand for themselves; only the others are spelled as references.
+    const bool plain = (ch >= 32 && ch < 127 && ch != '<' && ch != '>' && ch != '&' && ch != '"' && ch != '\'') ||
+                       (ch > 160 && ch <= 255);
+    if (plain) {
+      WriteByte(static_cast<uint8_t>(ch));
+    } else {
+      WriteString(EscapeWPTChar(ch));
+    }
   }
+}
+
+void TWPTWriter::WritePairMember(std::string_view opening, int pairTag, std::string_view text, char16_t code,
+                                 int objectTag) {
+  WriteString(opening);
+  WriteNumber("Tag", pairTag);
+  WriteAttrText("wpsty", text);
+  WriteNumber("ch", code);
+  if (objectTag != -1) WriteNumber("otag", objectTag);
+  WriteString("/>\r\n");
 }
 
 void TWPTWriter::WriteObject(TWPTextObj& object, char16_t code) {
@@ -212,12 +229,7 @@ void TWPTWriter::WriteObject(TWPTextObj& object, char16_t code) {
   if (object.IsPaired() && object.IsOpening()) {
     const int tag = ++m_nextPairTag;
     if (TWPTextObj* partner = object.Partner()) m_openPairs[partner] = tag;
-    WriteString("<begin");
-    WriteNumber("Tag", tag);
-    WriteAttrText("wpsty", text);
-    WriteNumber("ch", code);
-    if (object.Tag() != -1) WriteNumber("otag", object.Tag());
-    WriteString("/>\r\n");
+    WritePairMember("<begin", tag, text, code, object.Tag());
     return;
   }
   if (object.IsPaired() && object.IsClosing()) {
@@ -225,12 +237,7 @@ void TWPTWriter::WriteObject(TWPTextObj& object, char16_t code) {
     const int tag = found != m_openPairs.end() ? found->second : 0;
     if (found != m_openPairs.end()) m_openPairs.erase(found);
     // A closing member keeps its own properties too; one without its opening stands alone.
-    WriteString("<end");
-    WriteNumber("Tag", tag);
-    WriteAttrText("wpsty", text);
-    WriteNumber("ch", code);
-    if (object.Tag() != -1) WriteNumber("otag", object.Tag());
-    WriteString("/>\r\n");
+    WritePairMember("<end", tag, text, code, object.Tag());
     return;
   }
   WriteString("<txtobj");
@@ -255,7 +262,7 @@ void TWPTWriter::WriteObject(TWPTextObj& object, char16_t code) {
 void TWPTWriter::WriteParagraph(TParagraph& par, int fromPos, int toPos) {
   const uint64_t states = par.ParStates();
   std::string tag(ParagraphTypeName(par.ParagraphType()));
-  if (par.IsCell()) {
+  if (par.IsCell() && !par.IsTable() && !par.IsRow()) {
     const TParagraph* row = par.ParentPar();
     tag = (SaveOptions() & kWPTSaveCellsAsDiv) ? "div" : (row != nullptr && row->Has(psHeaderRow) ? "th" : "td");
   }

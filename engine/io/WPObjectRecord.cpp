@@ -199,8 +199,14 @@ std::shared_ptr<TWPObject> TWPObjectRecord::Load(std::span<const uint8_t> bytes,
   type.resize(std::strlen(type.c_str()));
   if (!type.empty() && sameClass) {
     const int width = object->WidthTW(), height = object->HeightTW();
-    if (auto* image = dynamic_cast<TWPOImage*>(object.get())) image->SetTypeString(type);
-    object->LoadFromData(in.Rest(), wpobjfLoaderFlag);
+    auto* image = dynamic_cast<TWPOImage*>(object.get());
+    if (image != nullptr) image->SetTypeString(type);
+    // Kept PNG and GIF data comes back as it was saved: the record carries any object losslessly.
+    if (image != nullptr && (type == "PNG" || type == "GIF")) {
+      image->LoadPictureData(type == "PNG" ? TWPGraphicKind::Png : TWPGraphicKind::Gif, in.Rest());
+    } else {
+      object->LoadFromData(in.Rest(), wpobjfLoaderFlag);
+    }
     // The recorded display size wins over the picture's own.
     if (width > 0) object->SetWidthTW(width);
     if (height > 0) object->SetHeightTW(height);

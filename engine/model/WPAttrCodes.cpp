@@ -212,13 +212,6 @@ int FindAttrCode(std::string_view name, bool shortNames) {
   for (int code = kAttrCodeCount; code >= 1; --code) {
     if (SameTextIgnoreCase(kAttrCodes[code - 1].LongName, name)) return code;
   }
-  // Readers trim the names they meet; a stored name ending in a blank still matches without it.
-  for (int code = kAttrCodeCount; code >= 1; --code) {
-    std::string_view stored = kAttrCodes[code - 1].LongName;
-    if (!stored.empty() && stored.back() == ' ' && SameTextIgnoreCase(stored.substr(0, stored.size() - 1), name)) {
-      return code;
-    }
-  }
   return 0;
 }
 

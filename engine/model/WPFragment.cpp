@@ -691,16 +691,16 @@ bool MergeText(TWPRTFDataCursor& cursor, TWPRTFDataBlock& block, const TWPMergeT
       }
       cursor.HideSelection();
       if (!params.ReadOnly && (options & kMMRemoveFieldObjects)) {
-        RemoveFieldObject(opening);
+        // The cursor stands after what was filled in and follows the removals; the walk goes on there.
+        cursor.GotoPosition(closing->Paragraph(), closing->Position(), false, false);
         RemoveFieldObject(closing);
-      }
-      // Go on after the closing object.
-      if (closing != nullptr && closing->Paragraph() != nullptr) {
-        p = closing->Paragraph();
-        i = closing->Position();
-      } else {
+        RemoveFieldObject(opening);
         p = cursor.ActiveParagraph();
         i = cursor.ActivePos() - 1;
+      } else if (closing != nullptr && closing->Paragraph() != nullptr) {
+        // Go on after the closing object.
+        p = closing->Paragraph();
+        i = closing->Position();
       }
       if (p == nullptr) break;
     }

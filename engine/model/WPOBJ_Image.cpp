@@ -162,9 +162,6 @@ bool TWPOImage::LoadFromData(std::span<const uint8_t> data, uint32_t) {
     ok = LoadMetafileData(data);
   } else if (type == "JPG" || type == "JPEG") {
     ok = LoadJpegData(data);
-  } else if (type == "PNG" || type == "GIF") {
-    // Kept picture data comes back as it was saved, so the engine's own record loses nothing.
-    return LoadPictureData(type == "PNG" ? TWPGraphicKind::Png : TWPGraphicKind::Gif, data);
   } else {
     ok = TWPObject::LoadFromData(data, 0);
   }

@@ -583,10 +583,13 @@ void TWPTextStyle::AttrsFromText(std::string_view text, bool merge, bool shortNa
     if (i >= n) break;
     const size_t colon = text.find(':', i);
     if (colon == std::string_view::npos) break;
-    const std::string name = TrimBlanks(text.substr(i, colon - i));
+    const std::string_view written = text.substr(i, colon - i);
+    const std::string name = TrimBlanks(written);
     i = colon + 1;
     skipBlanks();
-    const int code = FindAttrCode(name, shortNames);
+    // A name stored with a trailing blank is found as it was written.
+    int code = FindAttrCode(name, shortNames);
+    if (code == 0 && name.size() < written.size()) code = FindAttrCode(written, shortNames);
     if (i < n && (text[i] == '\'' || text[i] == '"')) {
       // A quoted text; the quote character written twice stands for itself.
       const char quote = text[i++];

@@ -292,41 +292,13 @@ void TWPTextUndoObject::Apply() {
       TParagraph* p = Target();
       if (p == nullptr) break;
       link->RecordAction(p, wpuParRemoved, toRedo);
-      TParagraph* previous = p->PrevInDocument();
-      const bool cursorInside = cursor.ActiveParagraph() == p || p->IsDescendant(cursor.ActiveParagraph());
-      TParagraph::Destroy(p);
-      if (m_block->IsEmpty()) m_block->AppendParagraph();
-      if (cursorInside || cursor.ActiveParagraph() == nullptr) {
-        while (previous != nullptr && (previous->IsTable() || previous->IsRow())) previous = previous->PrevInDocument();
-        if (previous != nullptr) {
-          cursor.GotoPosition(previous, previous->CharCount(), false, false);
-        } else {
-          cursor.GotoPosition(m_block->FirstPar(), 0, false, false);
-        }
-      }
+      RemoveInserted({p});
       break;
     }
     case wpuParRemoved: {
       if (!m_copy) break;
       TParagraph* copy = m_copy.release();
-      if (m_reinsert == TReinsert::BlockStart) {
-        if (TParagraph* first = m_block->FirstPar()) {
-          first->InsertBefore(copy);
-        } else {
-          m_block->AppendParagraph(copy);
-        }
-      } else {
-        TParagraph* anchor = Target();
-        if (anchor == nullptr) {
-          DestroyDetached(copy);
-          break;
-        }
-        if (m_reinsert == TReinsert::AfterSibling) {
-          anchor->InsertAfter(copy);
-        } else {
-          anchor->InsertFirstChild(copy);
-        }
-      }
+      if (!Reinsert(copy)) break;
       copy->Include(psMustReformat);
       link->RecordAction(copy, wpuParInserted, toRedo);
       break;
@@ -368,11 +340,17 @@ void TWPTextUndoObject::Apply() {
 void TWPTextUndoObject::ApplyChainInserted(TWPUndoManagerLink& link, bool toRedo) {
   TParagraph* first = Target();
   if (first == nullptr) return;
-  TWPRTFDataCursor& cursor = m_textDocument->Cursor();
   std::vector<TParagraph*> run;
   for (TParagraph* p = first; p != nullptr && static_cast<int>(run.size()) < Value(); p = p->NextPar()) run.push_back(p);
   link.RecordChainAction(*first, static_cast<int>(run.size()), wpuChainRemoved, toRedo);
-  TParagraph* previous = first->PrevInDocument();
+  RemoveInserted(run);
+}
+
+// Frees inserted paragraphs (siblings, first first); a cursor inside them goes to the text before them.
+void TWPTextUndoObject::RemoveInserted(const std::vector<TParagraph*>& run) {
+  if (run.empty()) return;
+  TWPRTFDataCursor& cursor = m_textDocument->Cursor();
+  TParagraph* previous = run.front()->PrevInDocument();
   bool cursorInside = cursor.ActiveParagraph() == nullptr;
   for (TParagraph* p : run) cursorInside = cursorInside || cursor.ActiveParagraph() == p || p->IsDescendant(cursor.ActiveParagraph());
   for (TParagraph* p : run) TParagraph::Destroy(p);
@@ -387,6 +365,29 @@ void TWPTextUndoObject::ApplyChainInserted(TWPUndoManagerLink& link, bool toRedo
   }
 }
 
+// Links a removed paragraph (or chain) back where it stood; false (and freed) when that place is gone.
+bool TWPTextUndoObject::Reinsert(TParagraph* first) {
+  if (m_reinsert == TReinsert::BlockStart) {
+    if (TParagraph* head = m_block->FirstPar()) {
+      head->InsertBefore(first);
+    } else {
+      m_block->AppendParagraph(first);
+    }
+    return true;
+  }
+  TParagraph* anchor = Target();
+  if (anchor == nullptr) {
+    DestroyDetached(first);
+    return false;
+  }
+  if (m_reinsert == TReinsert::AfterSibling) {
+    anchor->InsertAfter(first);
+  } else {
+    anchor->InsertFirstChild(first);
+  }
+  return true;
+}
+
 void TWPTextUndoObject::ApplyChainRemoved(TWPUndoManagerLink& link, bool toRedo) {
   if (m_chain.empty()) return;
   // The copies are linked into one chain, which goes back where the run stood.
@@ -399,24 +400,7 @@ void TWPTextUndoObject::ApplyChainRemoved(TWPUndoManagerLink& link, bool toRedo)
   }
   const int count = static_cast<int>(m_chain.size());
   m_chain.clear();
-  if (m_reinsert == TReinsert::BlockStart) {
-    if (TParagraph* head = m_block->FirstPar()) {
-      head->InsertBefore(first);
-    } else {
-      m_block->AppendParagraph(first);
-    }
-  } else {
-    TParagraph* anchor = Target();
-    if (anchor == nullptr) {
-      DestroyDetached(first);
-      return;
-    }
-    if (m_reinsert == TReinsert::AfterSibling) {
-      anchor->InsertAfter(first);
-    } else {
-      anchor->InsertFirstChild(first);
-    }
-  }
+  if (!Reinsert(first)) return;
   for (TParagraph* p = first; p != nullptr && p != last->NextPar(); p = p->NextPar()) p->Include(psMustReformat);
   link.RecordChainAction(*first, count, wpuChainInserted, toRedo);
 }

@@ -132,6 +132,8 @@ class TWPTextUndoObject : public TWPUndoObject {
   void ApplyStyle();
   void ApplyChainInserted(TWPUndoManagerLink& link, bool toRedo);
   void ApplyChainRemoved(TWPUndoManagerLink& link, bool toRedo);
+  void RemoveInserted(const std::vector<TParagraph*>& run);
+  bool Reinsert(TParagraph* first);
 
   TWPRTFDataCollection* m_textDocument;
   TWPRTFDataBlock* m_block;

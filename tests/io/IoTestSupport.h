@@ -1,8 +1,14 @@
 // Helpers of the reader and writer tests: streams without direct memory, document dumps, load and save.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "WPIo.h"
 
@@ -68,6 +74,23 @@ inline std::string Utf16Bytes(std::u16string_view text) {
     out += static_cast<char>(c >> 8);
   }
   return out;
+}
+
+// Reads every ".rtf" file of the folder into a fresh document and hands it to check, with the file's name
+// as trace; the number of files read.
+inline int ForEachRtfDocument(const std::filesystem::path& folder, const std::function<void(TWPRTFDataCollection&)>& check) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".rtf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TWPRTFDataCollection document;
+    Load(document, bytes, "RTF");
+    check(document);
+  }
+  return files;
 }
 
 }  // namespace zant::testing_io

@@ -27,13 +27,6 @@ using testing_io::Load;
 using testing_io::Save;
 using testing_io::SetBody;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 std::string Hex(const std::vector<uint8_t>& bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
@@ -171,6 +164,72 @@ TEST(NativeFormat, HandWrittenInputReadsEntitiesRepairsTablesAndSkipsWhatItMust)
       EXPECT_EQ(document.BlockAt(1)->Range(), wpraOnFirstPage);
     }
   }
+}
+
+TEST(NativeFormat, HostileInputStaysWithinTheCaps) {
+  std::string deep = "<!WPT_Format V=518/>";
+  for (int i = 0; i < 5000; ++i) deep += "<div>x";
+  deep += "<cs nr=2000000000 wpsty=[[CharFontSize:1;]]/><c nr=2000000000/><c nr=-3/><pstyle nr=-1 name=\"s\"/>";
+  deep += "<begin Tag=1 ch=2/><end Tag=99 ch=3/><txtobj data=\"wpvcl-binary\" type=\"TWPOImage\"><!--AAAA--></txtobj>";
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(Load(document, deep, "WPT"));
+  int depth = 0;
+  for (TParagraph* p = document.Body()->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    int d = 0;
+    for (TParagraph* q = p; q->ParentPar() != nullptr; q = q->ParentPar()) ++d;
+    depth = std::max(depth, d);
+  }
+  EXPECT_LT(depth, TWPTReader::kMaxDepth);
+  EXPECT_EQ(BodyTexts(document).size(), 5000u);
+}
+
+TEST(NativeFormat, TheProgramsOwnExtensionSavesAndOpensAsWpt) {
+  const TWPWriterClass* writer = FindWriterClass("zant", std::string());
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(writer->ClassName, "TWPTWriter");
+  // What it writes opens by its first bytes whatever the file is called.
+  TWPRTFDataCollection document;
+  SetBody(document, {u"text"});
+  TWPMemoryStream written(Save(document, "zant"));
+  const TWPReaderClass* reader = FindReaderClass(written, "", "rtf");
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->ClassName, "TWPTReader");
+}
+
+TEST(NativeFormat, ASelectionIsWrittenFromItsStartToItsEnd) {
+  TWPRTFDataCollection document;
+  SetBody(document, {u"before", u"abcdef", u"middle", u"ghijkl", u"after"});
+  TParagraph* first = document.Body()->FirstPar()->NextPar();
+  TParagraph* last = first->NextPar()->NextPar();
+  TWPMemoryStream stream;
+  TWPSaveParams params;
+  params.FormatString = "WPT";
+  params.FirstPar = first;
+  params.LastPar = last;
+  params.FromPos = 2;
+  params.ToPos = 3;
+  ASSERT_TRUE(SaveToStream(document, stream, params));
+  TWPRTFDataCollection copy;
+  ASSERT_TRUE(Load(copy, stream.Text(), "AUTO"));
+  EXPECT_EQ(BodyTexts(copy), (std::vector<std::u16string>{u"cdef", u"middle", u"ghi"}));
+}
+
+TEST(NativeFormat, RawEmbeddedDataIsTakenByItsSize) {
+  TWPOImage object;
+  object.SetWidthTW(1234);
+  const std::vector<uint8_t> record = TWPObjectRecord::Save(object, true);
+  std::string wpt = "<!WPT_Format V=518/><div>a<txtobj wpsty=[[Type:12;]] ch=1 data=\"wpvcl-binary-embedded\" size=" +
+                    std::to_string(record.size()) + ">";
+  wpt.append(record.begin(), record.end());
+  wpt += "</txtobj>b</div>";
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(Load(document, wpt, "WPT"));
+  TParagraph* p = document.Body()->FirstPar();
+  ASSERT_EQ(p->CharCount(), 3);
+  ASSERT_NE(p->ObjectAt(1), nullptr);
+  ASSERT_NE(p->ObjectAt(1)->Embedded(), nullptr);
+  EXPECT_EQ(p->ObjectAt(1)->Embedded()->WidthTW(), 1234);
+  EXPECT_EQ(p->CharItem(2), u'b');
 }
 
 TEST(NativeFormat, OtherBytesAreRefusedAndNothingIsLoaded) {
@@ -361,16 +420,7 @@ TEST(NativeFormat, FormatOptionsLeaveOutTheirParts) {
 
 void ExpectFolderRoundTrips(const std::filesystem::path& folder) {
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no documents at " << folder;
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".rtf") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    ++files;
-    TWPRTFDataCollection original;
-    Load(original, ReadFile(entry.path()), "RTF");
-    ExpectLossless(original);
-  }
-  EXPECT_GT(files, 0);
+  EXPECT_GT(testing_io::ForEachRtfDocument(folder, [](TWPRTFDataCollection& original) { ExpectLossless(original); }), 0);
 }
 
 TEST(NativeFormat, EveryCorpusRtfFileRoundTrips) {

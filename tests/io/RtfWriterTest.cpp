@@ -477,16 +477,7 @@ TEST(RtfWriter, VariablesAreWrittenAsInfoUserAndBinaryProperties) {
 TEST(RtfWriter, EveryCorpusFileRoundTrips) {
   const std::filesystem::path folder = std::filesystem::path(ZANT_SHARED_DIR) / "corpus" / "lo-rtf";
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".rtf") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    ++files;
-    TWPRTFDataCollection original;
-    Load(original, ReadFile(entry.path()), "RTF");
-    ExpectRoundTrip(original);
-  }
-  EXPECT_GT(files, 0);
+  EXPECT_GT(testing_io::ForEachRtfDocument(folder, [](TWPRTFDataCollection& original) { ExpectRoundTrip(original); }), 0);
 }
 
 // Another program reads what we write: the text it finds in our RTF of each corpus file matches the reference.

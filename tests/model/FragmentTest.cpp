@@ -407,3 +407,32 @@ TEST(MailMerge, FormattedTextGoesThroughTheLoaderAndFieldsCanBeRemoved) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+TEST(MailMerge, AnObjectGoesBetweenTheFieldsObjectsOnceAndEmptyTextEmptiesTheField) {
+  TLetter letter;
+  auto picture = std::make_shared<TWPObject>();
+  TWPMergeTextParams params;
+  params.OnMailMergeGetText = [&](void*, const std::string& name, TWPMMInsertTextContents& contents) {
+    if (name == "Name") contents.SetObject(picture);
+    if (name == "DATA.City") contents.SetText("");
+  };
+  EXPECT_TRUE(MergeText(letter.doc.Cursor(), *letter.doc.Body(), params));
+  EXPECT_EQ(letter.FieldTexts(), "Dear ###/from ###old#/");
+  TParagraph* first = TextPar(letter.doc, 0);
+  ASSERT_NE(first->ObjectAt(6), nullptr);
+  EXPECT_EQ(first->ObjectAt(6)->Embedded(), picture.get());
+  EXPECT_EQ(CheckInvariants(letter.doc), "");
+  // Filling again with the object already there changes nothing.
+  const std::string before = DumpModel(letter.doc);
+  params.OnMailMergeGetText = [&](void*, const std::string& name, TWPMMInsertTextContents& contents) {
+    if (name == "Name") contents.SetObject(std::shared_ptr<TWPObject>(picture));
+  };
+  MergeText(letter.doc.Cursor(), *letter.doc.Body(), params);
+  EXPECT_EQ(DumpModel(letter.doc), before);
+}
+
+}  // namespace
+}  // namespace zant
