@@ -261,6 +261,8 @@ void TToolCommands::InstallRulers() {
   grid->setColumnStretch(1, 1);
   ruler->Attach(editor);
   vertical->Attach(editor);
+  // Moving the editor into its new place took its focus away: typing goes to it again.
+  editor->setFocus(Qt::OtherFocusReason);
   // Every change through a ruler is a change of the document.
   for (TWPCustomRuler* r : {static_cast<TWPCustomRuler*>(ruler), static_cast<TWPCustomRuler*>(vertical)})
     r->Model().OnChanged = [editor](TWPRulerChange) { emit editor->Changed(); };
