@@ -25,6 +25,7 @@ def main():
     ap.add_argument("--corpus", required=True)
     ap.add_argument("--tools", required=True)
     ap.add_argument("--compare-pages", required=True)
+    ap.add_argument("--cache", help="folder that keeps LibreOffice's PDFs between runs")
     ap.add_argument("--timeout", type=float, default=900)
     a = ap.parse_args()
     soffice = shutil.which("soffice")
@@ -41,10 +42,16 @@ def main():
                                     capture_output=True, text=True, timeout=120)
             if result.returncode != 0:
                 print("zant-convert failed on %s: %s" % (document.name, result.stderr.strip()))
-        reference = load_office_pdfs(a.compare_pages)(soffice, documents, folder, a.timeout)
+        # LibreOffice's PDFs come from the cache the page comparison shares, made in one soffice run.
+        cache = pathlib.Path(a.cache) if a.cache else folder / "cache"
+        cache.mkdir(parents=True, exist_ok=True)
+        reference = load_office_pdfs(a.compare_pages)(soffice, documents, folder, cache, a.timeout)
         if not reference:
             print("LibreOffice wrote no PDF")
             return 1
+        (folder / "pdf").mkdir(exist_ok=True)
+        for document, pdf in reference.items():
+            shutil.copyfile(pdf, folder / "pdf" / (document.stem + ".pdf"))
         compare = subprocess.run([sys.executable, str(pathlib.Path(a.tools) / "layout_compare.py"), "--dirs",
                                   str(ours), str(folder / "pdf")], capture_output=True, text=True)
         print(compare.stdout, end="")
