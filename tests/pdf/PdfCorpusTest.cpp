@@ -1,6 +1,8 @@
 // Every corpus document exported by zant-convert as PDF: the text a PDF reader extracts from the body area
 // of each page equals the document's plain-text export, and the first page looks like zant-convert's PNG of
 // it. Scores are printed for every file.
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -88,6 +90,16 @@ std::string BodyText(const QString& pdf, const fs::path& rtf) {
   return text;
 }
 
+// The page shows list numbers and bullets, which are no part of the text: a leading number ("1", "1.1",
+// "2.", "a)", "(iv)") or bullet of a line goes, as the text comparison also drops labels it knows.
+std::string WithoutListLabels(const std::string& text) {
+  static const QRegularExpression label(QString::fromUtf8(
+      "^[ \\t]*(?:[\\x{2022}\\x{25CF}\\x{25AA}\\x{25A0}\\x{2013}\\x{00B7}\\x{F0B7}\\x{F0A7}\\x{F076}\\x{F0D8}\\x{F0FC}\\-\\*]|"
+      "\\(?[0-9]+(?:\\.[0-9]+)*[.)]?|\\(?[a-zA-Z][.)]|\\(?[ivxlcdmIVXLCDM]+[.)])[ \\t]+"),
+      QRegularExpression::MultilineOption);
+  return QString::fromStdString(text).replace(label, QString()).toStdString();
+}
+
 TEST_F(PdfCorpusTest, ExtractedTextEqualsThePlainTextExport) {
   const QString textsim = QString::fromStdString((fs::path(ZANT_SHARED_DIR) / "tools" / "textsim.py").string());
   for (const fs::path& rtf : CorpusFiles()) {
@@ -100,7 +112,7 @@ TEST_F(PdfCorpusTest, ExtractedTextEqualsThePlainTextExport) {
     ASSERT_EQ(RunTool(ZANT_CONVERT, {"--options=-codepage65001,", input, txt}).ExitCode, 0);
     QFile file(extracted);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::fromStdString(BodyText(pdf, rtf)));
+    file.write(QByteArray::fromStdString(WithoutListLabels(BodyText(pdf, rtf))));
     file.close();
     const TToolResult ratio = RunTool("python3", {textsim, txt, extracted});
     ASSERT_EQ(ratio.ExitCode, 0) << ratio.Err;
