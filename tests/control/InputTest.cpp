@@ -234,7 +234,7 @@ TEST_F(EditorInput, InsertPictureDialogLoadsThePicture) {
   editor.InsertText("ab");
   editor.Core().SetSelectionStart(1);
   const std::filesystem::path picture =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "image" / "rgb24.bmp";
+      std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "image" / "rgb24.bmp";
   dialogs.PictureAnswer = picture.string();
   ASSERT_TRUE(editor.ShowInsertPictureDialog());
   TParagraph* p = editor.Document().Body()->FirstPar();
