@@ -581,3 +581,20 @@ TEST_F(MainWindow, ReadOnlyDocumentIsNotChangedOrAutosaved) {
   window.tUkladaniTimer();
   EXPECT_EQ(ReadFile(path), before);
 }
+
+// The editor's own dialogs and messages go through the shell's services and the program's message box.
+TEST_F(MainWindow, EditorDialogsGoThroughTheShell) {
+  const QString path = WriteFile(QStringLiteral("editor.rtf"), kLetter);
+  TForm1 window;
+  auto& editor = static_cast<TRichTextDocument&>(window.Editor()).RichText();
+  ASSERT_NE(editor.Dialogs(), nullptr);
+  m_services.Answers = {path};
+  EXPECT_TRUE(editor.LoadWithDialog());
+  ASSERT_FALSE(m_services.Asked.empty());
+  EXPECT_EQ(m_services.Asked.back().Name, QStringLiteral("LoadWithDialog"));
+  EXPECT_EQ(editor.LastFileName(), path);
+  editor.Dialogs()->ShowMessage(u"", u"Text not found");
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].Type, TMsgDlgType::mtInformation);
+  EXPECT_EQ(m_boxes[0].Buttons, unsigned(mbOK));
+}
