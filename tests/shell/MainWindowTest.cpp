@@ -518,7 +518,9 @@ TEST_F(MainWindow, AutosaveIntervalFromTheSettings) {
     }
     TForm1 window;
     EXPECT_EQ(window.AutosaveTimer().isActive(), c.interval > 0);
-    if (c.interval > 0) EXPECT_EQ(window.AutosaveTimer().interval(), c.interval);
+    if (c.interval > 0) {
+      EXPECT_EQ(window.AutosaveTimer().interval(), c.interval);
+    }
   }
   QFile::remove(settings);
 }
