@@ -600,3 +600,20 @@ TEST_F(MainWindow, EditorDialogsGoThroughTheShell) {
   EXPECT_EQ(m_boxes[0].Type, TMsgDlgType::mtInformation);
   EXPECT_EQ(m_boxes[0].Buttons, unsigned(mbOK));
 }
+
+// The character count is the length of the document's Unicode text export, for every corpus document.
+TEST_F(MainWindow, CharacterCountIsTheLengthOfTheUnicodeExport) {
+  const QDir corpus(QDir(QStringLiteral(ZANT_SHARED_DIR)).filePath(QStringLiteral("corpus/lo-rtf")));
+  const QStringList files = corpus.entryList({QStringLiteral("*.rtf")}, QDir::Files);
+  if (files.isEmpty()) GTEST_SKIP() << "no corpus beside the repository";
+  TForm1 window;
+  auto& editor = static_cast<TRichTextDocument&>(window.Editor()).RichText();
+  for (const QString& name : files) {
+    SCOPED_TRACE(name.toStdString());
+    m_services.Answers = {corpus.filePath(name)};
+    Trigger(window, "mOtevrit");
+    Settle(window);
+    const std::string unicode = editor.SaveToString("UNICODE");
+    EXPECT_EQ(window.Counts().Characters, static_cast<int64_t>(unicode.size() / 2));
+  }
+}
