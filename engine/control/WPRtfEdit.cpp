@@ -47,6 +47,12 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent)
   m_core->Updates().SetPoster([this](int number, int argument) {
     QCoreApplication::postEvent(this, new TWPDelayedUpdateEvent(number, argument));
   });
+  // Paper in the system's window colour on the button-shadow desktop.
+  const auto bgr = [](const QColor& c) {
+    return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
+           (static_cast<uint32_t>(c.blue()) << 16);
+  };
+  m_core->SetColors(bgr(palette().color(QPalette::Base)), bgr(palette().color(QPalette::Dark)));
   m_keyboard = std::make_unique<TWPKeyboard>(*m_core);
   m_mouse = std::make_unique<TWPMouse>(*m_core);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
