@@ -173,7 +173,7 @@ TEST_F(EditorInput, ClipboardCommandsKeepTextAndFormatting) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("žlutý kůň"));
   editor.Core().SetSelectionStart(1000);
   editor.InsertText(" ");
-  ASSERT_TRUE(editor.Command(wpcgEdit, 3));
+  Key(Qt::Key_V, Qt::ControlModifier);
   Settle();
   EXPECT_EQ(Text(), QString::fromUtf8("žlutý kůň žlutý kůň"));
   TParagraph* p = editor.Document().Body()->FirstPar();
@@ -242,7 +242,7 @@ TEST_F(EditorInput, InsertPictureDialogLoadsThePicture) {
   editor.InsertText("ab");
   editor.Core().SetSelectionStart(1);
   const std::filesystem::path picture =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "image" / "rgb24.bmp";
+      std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "image" / "rgb24.bmp";
   dialogs.PictureAnswer = picture.string();
   ASSERT_TRUE(editor.ShowInsertPictureDialog());
   TParagraph* p = editor.Document().Body()->FirstPar();
