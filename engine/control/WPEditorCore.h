@@ -204,6 +204,9 @@ class TWPEditorCore : public IWPDocumentListener {
   void SetEditBoxModes(uint32_t modes);
   bool WordWrap() const { return (m_editBoxModes & (1u << TWPEditBoxMode::wpemLimitTextWidth)) != 0; }
   void SetWordWrap(bool on);
+  // Font scaling in percent of the document's sizes (0 counts as 100); everything is laid out again.
+  int Resizing() const { return m_engine->FontScalePercent(); }
+  void SetResizing(int percent);
   TWPScrollBars ScrollBars = TWPScrollBars::Both;
   bool NoVertScrolling = false;
   bool NoHorzScrolling = false;
@@ -247,6 +250,8 @@ class TWPEditorCore : public IWPDocumentListener {
   bool UndoStep(bool redo);
   void AfterScroll();
   void InvalidateFromEdit();
+  // Everything is laid out again for a view change (the document is not modified by it).
+  void MarkAllForLayout();
   void UpdateStates(uint8_t changes = 0xFF);
   void EnsureCursor();
   void AfterTransfer();

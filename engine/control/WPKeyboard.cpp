@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "WPDispatcher.h"
 #include "WPEditorCore.h"
 #include "WPQtPlatform.h"
 
@@ -63,6 +64,20 @@ TWPKeyboard::TWPKeyboard(TWPEditorCore& core) : m_core(core) {
   m_rows.push_back(OperationRow(Qt::Key_Z, kCtrl, TWPKeyOperation::Undo, wpkcEditing));
   m_rows.push_back(OperationRow(Qt::Key_Y, kCtrl, TWPKeyOperation::Redo, wpkcEditing));
   m_rows.push_back(OperationRow(Qt::Key_Z, kCtrl | kShift, TWPKeyOperation::Redo, wpkcEditing));
+  // Clipboard keys run the edit commands of the dispatcher.
+  struct TCommandKey {
+    int Key;
+    uint32_t Modifiers;
+    int Number;
+  };
+  const TCommandKey commands[] = {{Qt::Key_C, kCtrl, 1},          {Qt::Key_Insert, kCtrl, 1}, {Qt::Key_X, kCtrl, 2},
+                                  {Qt::Key_Delete, kShift, 2},    {Qt::Key_V, kCtrl, 3},      {Qt::Key_Insert, kShift, 3}};
+  for (const TCommandKey& command : commands) {
+    TWPKeyRow row = OperationRow(command.Key, command.Modifiers, TWPKeyOperation::Command, wpkcAlways);
+    row.Group = wpcgEdit;
+    row.Number = command.Number;
+    m_rows.push_back(row);
+  }
 }
 
 bool TWPKeyboard::KeyPress(const QKeyEvent& event) {
@@ -120,6 +135,9 @@ bool TWPKeyboard::Run(const TWPKeyRow& row) {
       return m_core.Undo();
     case TWPKeyOperation::Redo:
       return m_core.Redo();
+    case TWPKeyOperation::Command:
+      m_core.Dispatcher().Execute(row.Group, row.Number);
+      return true;
   }
   if (changed) {
     m_core.SetModified(true);

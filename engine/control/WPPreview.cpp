@@ -1,6 +1,9 @@
 #include "WPPreview.h"
 
+#include <QScrollBar>
 #include <QTimerEvent>
+
+#include <algorithm>
 
 #include "WPRichText.h"
 
@@ -68,6 +71,35 @@ void TWPPreview::ContentChanged() {
 }
 
 void TWPPreview::LayoutDone() { m_core->ArrangeNow(); }
+
+bool TWPPreview::ScrollsByPages() const {
+  const TWPLayoutMode mode = m_core->LayoutMode();
+  return SinglePageMode() && (mode == wplayLayout || mode == wplayFullLayout);
+}
+
+void TWPPreview::SyncScrollBars() {
+  if (!ScrollsByPages()) {
+    TWPCustomRtfEdit::SyncScrollBars();
+    return;
+  }
+  SetSyncingBars(true);
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, std::max(0, m_core->PageCount() - 1));
+  bar->setPageStep(std::max(1, Columns()));
+  bar->setSingleStep(1);
+  bar->setValue(std::max(0, m_core->PageNumber()));
+  bar->setEnabled(m_core->PageCount() > 1);
+  SetSyncingBars(false);
+}
+
+void TWPPreview::OnScrollBarMoved() {
+  if (!ScrollsByPages()) {
+    TWPCustomRtfEdit::OnScrollBarMoved();
+    return;
+  }
+  m_core->SetPageNumber(verticalScrollBar()->value());
+  SyncScrollBars();
+}
 
 void TWPPreview::timerEvent(QTimerEvent* event) {
   if (event->timerId() == m_refresh.timerId()) {

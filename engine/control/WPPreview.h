@@ -38,10 +38,14 @@ class TWPPreview : public TWPCustomRtfEdit {
   // The bound editor laid out: rebuild the pages shown.
   void LayoutDone();
   bool RefreshPending() const { return m_refresh.isActive(); }
+  // One page at a time in a page layout: the vertical bar steps through the pages.
+  bool ScrollsByPages() const;
 
  protected:
   void timerEvent(QTimerEvent* event) override;
   void StopDelayedRepaint() override { m_refresh.stop(); }
+  void SyncScrollBars() override;
+  void OnScrollBarMoved() override;
 
  private:
   TWPCustomRichText* m_editor = nullptr;

@@ -47,6 +47,12 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent)
   m_core->Updates().SetPoster([this](int number, int argument) {
     QCoreApplication::postEvent(this, new TWPDelayedUpdateEvent(number, argument));
   });
+  // Paper in the system's window colour on the button-shadow desktop.
+  const auto bgr = [](const QColor& c) {
+    return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
+           (static_cast<uint32_t>(c.blue()) << 16);
+  };
+  m_core->SetColors(bgr(palette().color(QPalette::Base)), bgr(palette().color(QPalette::Dark)));
   m_keyboard = std::make_unique<TWPKeyboard>(*m_core);
   m_mouse = std::make_unique<TWPMouse>(*m_core);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -125,6 +131,22 @@ void TWPCustomRtfEdit::PaintDesktopRegion(QPainter& qp, const QRect& desktopRect
                                      desktopRect.left(), desktopRect.top(), content);
 }
 
+void TWPCustomRtfEdit::PaintRepeatingRegion(QPainter& qp, const QRect& desktopRect) {
+  constexpr int kRepeatGap = 2;
+  const int period = std::max(1, m_core->DesktopHeight() + kRepeatGap);
+  int done = 0;
+  while (done < desktopRect.height()) {
+    const int top = (desktopRect.top() + done) % period;
+    const int height = std::min(desktopRect.height() - done, period - top);
+    qp.save();
+    qp.translate(0, done);
+    qp.setClipRect(QRect(0, 0, desktopRect.width(), height), Qt::IntersectClip);
+    PaintDesktopRegion(qp, QRect(desktopRect.left(), top, desktopRect.width(), height));
+    qp.restore();
+    done += height;
+  }
+}
+
 void TWPCustomRtfEdit::paintEvent(QPaintEvent* event) {
   ++m_paintCount;
   if (m_core->ReformatPending() && !m_core->Updates().Locked()) {
@@ -135,7 +157,12 @@ void TWPCustomRtfEdit::paintEvent(QPaintEvent* event) {
   const QRect dirty = event->rect();
   qp.setClipRect(dirty);
   qp.translate(dirty.topLeft());
-  PaintDesktopRegion(qp, dirty.translated(m_core->ScrollX(), m_core->ScrollY()));
+  const QRect region = dirty.translated(m_core->ScrollX(), m_core->ScrollY());
+  if (m_core->HasViewOption(TWPViewOption::wpInfiniteTextArea)) {
+    PaintRepeatingRegion(qp, region);
+  } else {
+    PaintDesktopRegion(qp, region);
+  }
   qp.resetTransform();
   if (m_caretOn && ViewHasFocus() && m_caretRect.isValid()) {
     qp.setClipRect(dirty);

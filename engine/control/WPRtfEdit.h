@@ -78,6 +78,9 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   int PaintCount() const { return m_paintCount; }
   // Paints the desktop region (desktop pixels) into a painter whose device is at least that large.
   void PaintDesktopRegion(QPainter& painter, const QRect& desktopRect);
+  // The same for a view whose pages repeat without end (wpInfiniteTextArea): the region is taken modulo the
+  // desktop height, the first page following the last one 2 pixels further down.
+  void PaintRepeatingRegion(QPainter& painter, const QRect& desktopRect);
 
   // IWPEditorView
   void InvalidateView() override;
@@ -105,13 +108,16 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   void wheelEvent(QWheelEvent* event) override;
   // A bound preview wants its own timer; the editor has none.
   virtual void StopDelayedRepaint() {}
+  // The scroll bars from the view's position, and the position from the bars (a preview may scroll by pages).
+  virtual void SyncScrollBars();
+  virtual void OnScrollBarMoved();
+  bool SyncingBars() const { return m_syncingBars; }
+  void SetSyncingBars(bool on) { m_syncingBars = on; }
 
   std::unique_ptr<TWPQtPlatform> m_platform;
   std::unique_ptr<TWPEditorCore> m_core;
 
  private:
-  void SyncScrollBars();
-  void OnScrollBarMoved();
   QRect CaretViewRect();
 
   std::unique_ptr<TWPKeyboard> m_keyboard;

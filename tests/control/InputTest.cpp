@@ -173,7 +173,7 @@ TEST_F(EditorInput, ClipboardCommandsKeepTextAndFormatting) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("žlutý kůň"));
   editor.Core().SetSelectionStart(1000);
   editor.InsertText(" ");
-  ASSERT_TRUE(editor.Command(wpcgEdit, 3));
+  Key(Qt::Key_V, Qt::ControlModifier);
   Settle();
   EXPECT_EQ(Text(), QString::fromUtf8("žlutý kůň žlutý kůň"));
   TParagraph* p = editor.Document().Body()->FirstPar();
@@ -219,6 +219,14 @@ TEST_F(EditorInput, SaveDialogAddsTheExtensionOfTheFilter) {
   EXPECT_EQ(editor.LastFileName().toStdString(), (folder / "letter.TXT").string());
   dialogs.SaveAnswer.clear();
   EXPECT_FALSE(editor.SaveWithDialog()) << "cancelled";
+  // Opened through the dialog: the document is replaced and named after the file.
+  WriteFile(folder / "other.rtf", "{\\rtf1\\ansi opened\\par}");
+  dialogs.OpenAnswer = (folder / "other.rtf").string();
+  ASSERT_TRUE(editor.LoadWithDialog());
+  EXPECT_EQ(Text(), "opened");
+  EXPECT_EQ(editor.LastFileName().toStdString(), dialogs.OpenAnswer);
+  editor.SetReadonly(true);
+  EXPECT_FALSE(editor.LoadWithDialog()) << "nothing is loaded into a read-only editor";
   editor.SetDialogs(nullptr);
 }
 

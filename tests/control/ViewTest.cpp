@@ -134,9 +134,14 @@ TEST(EditorScroll, BarsStayWithinTwentyThousandSteps) {
   TWPRichText editor;
   editor.resize(800, 600);
   editor.show();
+  int externMaximum = -1;
+  editor.Core().OnUpdateExternScrollbar = [&](int kind, int, int, int maximum) {
+    if (kind == 2) externMaximum = maximum;
+  };
   MakePages(editor.Core(), 120);
   editor.ReformatNow();
   ProcessEventsFor(50);
+  EXPECT_EQ(externMaximum, 20000) << "hosts drawing their own bars get the scaled values";
   ASSERT_GT(editor.Core().DesktopHeight(), 32767 * 3);
   QScrollBar* vertical = editor.verticalScrollBar();
   EXPECT_LE(vertical->maximum() + vertical->pageStep(), 20000);
@@ -239,6 +244,49 @@ TEST(EditorScroll, PageHintShowsWhileTheThumbIsDragged) {
   ProcessEventsFor(20);
   EXPECT_EQ(YellowPixels(editor.viewport()->grab().toImage()), 0);
   editor.SetThumbTracking(false);
+}
+
+}  // namespace
+}  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+TEST(EditorPreview, SinglePageModeScrollsByPages) {
+  TWPRichText editor;
+  MakePages(editor.Core(), 4);
+  TWPPreview preview;
+  preview.resize(300, 400);
+  preview.show();
+  preview.SetWPRichText(&editor);
+  preview.SetLayoutMode(wplayLayout);
+  preview.SetSinglePageMode(true);
+  ProcessEventsFor(50);
+  ASSERT_TRUE(preview.ScrollsByPages());
+  QScrollBar* bar = preview.verticalScrollBar();
+  EXPECT_EQ(bar->maximum(), 3);
+  bar->setValue(2);
+  EXPECT_EQ(preview.PageNumber(), 2);
+  ASSERT_EQ(preview.Core().Arrangement().Pages().size(), 1u);
+  EXPECT_EQ(preview.Core().Arrangement().Pages().front().PageIndex, 3);
+  preview.SetPageNumber(99);
+  EXPECT_EQ(preview.PageNumber(), 3) << "clamped to the last page";
+}
+
+TEST(EditorScroll, InfiniteTextAreaRepeatsThePages) {
+  TWPRichText editor;
+  editor.resize(800, 600);
+  editor.show();
+  MakePages(editor.Core(), 2);
+  editor.SetViewOptions(editor.ViewOptions() | ViewBit(TWPViewOption::wpInfiniteTextArea));
+  ProcessEventsFor(50);
+  const int height = editor.Core().DesktopHeight();
+  EXPECT_TRUE(editor.Core().SetScrollY(height * 3));
+  EXPECT_EQ(editor.Core().ScrollY(), height * 3) << "not limited by the desktop";
+  const QImage repeated = editor.viewport()->grab().toImage();
+  editor.Core().SetScrollY((height * 3) % (height + 2));
+  const QImage original = editor.viewport()->grab().toImage();
+  EXPECT_EQ(repeated, original) << "past the end the first pages show again";
 }
 
 }  // namespace
