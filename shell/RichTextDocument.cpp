@@ -11,7 +11,6 @@
 #include "ParagraphWalker.h"
 #include "WPAttrInterfaces.h"
 #include "WPDocument.h"
-#include "WPEditRecorder.h"
 #include "WPLayoutTypes.h"
 #include "WPPreview.h"
 #include "WPRichText.h"
@@ -119,9 +118,6 @@ bool TRichTextDocument::LoadFromFile(const QString& path, QString& error) {
   if (!error.isEmpty()) return false;
   bool loaded = false;
   try {
-    // A whole-document load clears the undo history anyway; recording every loaded paragraph costs time that
-    // grows with the square of the document's length.
-    TWPUndoSuspender noUndo(&m_editor->Core().Document());
     loaded = m_editor->LoadFromFile(path, true);
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
