@@ -582,6 +582,12 @@ TEST_F(MainWindow, ReadOnlyDocumentIsNotChangedOrAutosaved) {
   window.Editor().SetModified(true);
   window.tUkladaniTimer();
   EXPECT_EQ(ReadFile(path), before);
+  // A new document can be written in again.
+  m_answers = {mbNo};
+  Trigger(window, "mNovy");
+  EXPECT_FALSE(window.Editor().Readonly());
+  window.Editor().InsertText(QStringLiteral("nový"));
+  EXPECT_TRUE(window.Editor().Modified());
 }
 
 // The editor's own dialogs and messages go through the shell's services and the program's message box.
