@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QWidgetAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -400,6 +401,10 @@ TEST_F(MainWindow, HintGoesToTheLastPanel) {
   QStatusTipEvent plain(QStringLiteral("Uložit"));
   QCoreApplication::sendEvent(&window, &plain);
   EXPECT_EQ(window.PanelText(4), QStringLiteral("Uložit"));
+  // Moving the mouse over the status bar empties the hint.
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.statusBar(), &move);
+  EXPECT_TRUE(window.PanelText(4).isEmpty());
 }
 
 // The command table: names, captions and shortcuts as the window shows them, no ambiguous shortcut, and
