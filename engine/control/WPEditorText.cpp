@@ -176,6 +176,31 @@ TWPTextObj* TWPEditorCore::InsertTextObject(TWPTextObjType kind) {
   return placed;
 }
 
+bool TWPEditorCore::BreakParagraph() {
+  if (!EditingAllowed()) return false;
+  TWPRTFDataCursor& cursor = Cursor();
+  TParagraph* before = cursor.ActiveParagraph();
+  const bool local = before != nullptr && before->ParentPar() == nullptr && !before->IsTable() &&
+                     before->Block() == m_document.Body() && !ReformatPending() && !cursor.SelectionExists();
+  if (!local) return cursor.Enter();
+  bool done = false;
+  WithoutNotifications([&] { done = cursor.Enter(); });
+  TParagraph* after = cursor.ActiveParagraph();
+  if (!done || after == nullptr) {
+    MarkAllForLayout();
+    return done;
+  }
+  if (after != before && after->ParentPar() == nullptr) {
+    EditDone(before);
+    EditDone(after);
+  } else {
+    MarkAllForLayout();
+    SetModified(true);
+  }
+  m_updates.Request(wpurCursor);
+  return true;
+}
+
 void TWPEditorCore::EditDone(TParagraph* changed) {
   SetModified(true);
   if (OnChange) OnChange();

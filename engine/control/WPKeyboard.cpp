@@ -111,7 +111,7 @@ bool TWPKeyboard::Run(const TWPKeyRow& row) {
     case TWPKeyOperation::Move:
       return Move(row.Movement, row.Extend);
     case TWPKeyOperation::Enter:
-      changed = cursor.Enter();
+      changed = m_core.BreakParagraph();
       break;
     case TWPKeyOperation::SoftBreak:
       changed = cursor.TypeText(u"\n");
