@@ -267,6 +267,8 @@ class TWPEditorCore : public IWPDocumentListener {
     operation();
   }
   bool UndoStep(bool redo);
+  // The body's top-level units an undo step put back, when only a few changed in the edited body.
+  bool RestoredBodyUnits(std::vector<TParagraph*>& units);
   void AfterScroll();
   void InvalidateFromEdit();
   // Everything is laid out again for a view change (the document is not modified by it).

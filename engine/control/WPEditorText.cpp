@@ -119,12 +119,37 @@ bool TWPEditorCore::SelectLine() { return Cursor().SelectLine(); }
 bool TWPEditorCore::UndoStep(bool redo) {
   if (!EditingAllowed() || !(redo ? CanRedo() : CanUndo())) return false;
   // The stack's own result tells whether more steps remain; a step was taken when one was there.
-  redo ? m_undoLink->Redo() : m_undoLink->Undo();
-  m_mustReformat = true;
-  m_document.Notify(wpnReformat);
+  std::vector<TParagraph*> restored;
+  WithoutNotifications([&] { redo ? m_undoLink->Redo() : m_undoLink->Undo(); });
+  if (!RestoredBodyUnits(restored)) {
+    MarkAllForLayout();
+  } else {
+    for (TParagraph* p : restored) EditDone(p);
+  }
+  m_updates.Request(wpurSelection);
+  m_updates.Request(wpurCursor);
   SetModified(true);
   m_updates.Request(wpurUndoStates);
   return true;
+}
+
+bool TWPEditorCore::RestoredBodyUnits(std::vector<TParagraph*>& units) {
+  constexpr size_t kMostUnitsLaidOutAlone = 32;
+  TWPRTFDataBlock* body = m_document.Body();
+  if (body == nullptr || !m_document.HasActiveText() || m_document.ActiveText() != body || ReformatPending()) {
+    return false;
+  }
+  // The undo marked what it put back; those top-level units are laid out again, unless there are many.
+  for (TParagraph* top = body->FirstPar(); top != nullptr; top = top->NextPar()) {
+    bool marked = top->Has(psMustReformat);
+    for (TParagraph* p = top->ChildPar(); p != nullptr && !marked && top->IsDescendant(p); p = p->NextInDocument()) {
+      marked = p->Has(psMustReformat);
+    }
+    if (!marked) continue;
+    units.push_back(top);
+    if (units.size() > kMostUnitsLaidOutAlone) return false;
+  }
+  return !units.empty();
 }
 
 bool TWPEditorCore::Undo() { return UndoStep(false); }

@@ -222,9 +222,23 @@ TEST(DelayedUpdates, EnterLaysOutOnlyTheSplitParagraph) {
   q.Core.ReformatAll();
   q.Drain();
   EXPECT_EQ(PageDump(q.Core), incremental) << "the same pages as a full layout";
+  const auto split = PageDump(q.Core);
+  q.Core.Cursor().GotoPosition(q.Core.Document().Body()->FirstPar(), 0);
+  q.Core.InsertText(u"x");  // a step of its own, undone first
+  q.Drain();
+  EXPECT_TRUE(q.Core.Undo());
+  EXPECT_EQ(q.Queued(wpurReformat), 0) << "undo lays out what it put back";
+  q.Drain();
+  EXPECT_EQ(PageDump(q.Core), split);
   EXPECT_TRUE(q.Core.Undo());
   q.Drain();
-  EXPECT_EQ(p->Text(), std::u16string_view(u"paragraph number q"));
+  TParagraph* restored = q.Core.Document().Body()->FirstPar();
+  for (int i = 0; i < 120; ++i) restored = restored->NextPar();
+  EXPECT_EQ(restored->Text(), std::u16string_view(u"paragraph number q"));
+  const auto undone = PageDump(q.Core);
+  q.Core.ReformatAll();
+  q.Drain();
+  EXPECT_EQ(PageDump(q.Core), undone) << "the same pages as a full layout after undo";
 }
 
 }  // namespace
