@@ -183,6 +183,9 @@ class TWPEditorCore : public IWPDocumentListener {
   // Enter: breaks the paragraph at the cursor; a paragraph of the body's top level is laid out with its new
   // neighbour only, instead of the whole document.
   bool BreakParagraph();
+  // Runs a cursor edit of one top-level paragraph of the body (typing keys, Enter, Backspace, Delete) so
+  // that only that paragraph and its neighbours are laid out again; other edits run as they are.
+  bool LocalParagraphEdit(const std::function<bool()>& edit);
   // Marks the document changed by an edit of the core's own: modified, OnChange, layout and repaint.
   void EditDone(TParagraph* changed = nullptr);
 

@@ -2,6 +2,8 @@
 // and text objects.
 #include "WPEditorCore.h"
 
+#include <functional>
+
 namespace zant {
 
 namespace {
@@ -201,29 +203,34 @@ TWPTextObj* TWPEditorCore::InsertTextObject(TWPTextObjType kind) {
   return placed;
 }
 
-bool TWPEditorCore::BreakParagraph() {
+bool TWPEditorCore::LocalParagraphEdit(const std::function<bool()>& edit) {
   if (!EditingAllowed()) return false;
   TWPRTFDataCursor& cursor = Cursor();
-  TParagraph* before = cursor.ActiveParagraph();
-  const bool local = before != nullptr && before->ParentPar() == nullptr && !before->IsTable() &&
-                     before->Block() == m_document.Body() && !ReformatPending() && !cursor.SelectionExists();
-  if (!local) return cursor.Enter();
+  TParagraph* at = cursor.ActiveParagraph();
+  const auto topLevelText = [&](const TParagraph* p) {
+    return p == nullptr || (p->ParentPar() == nullptr && !p->IsTable() && !p->HasChildren());
+  };
+  const bool local = at != nullptr && at->Block() == m_document.Body() && topLevelText(at) &&
+                     topLevelText(at->PrevPar()) && topLevelText(at->NextPar()) && !ReformatPending() &&
+                     !cursor.SelectionExists();
+  if (!local) return edit();
   bool done = false;
-  WithoutNotifications([&] { done = cursor.Enter(); });
-  TParagraph* after = cursor.ActiveParagraph();
-  if (!done || after == nullptr) {
-    MarkAllForLayout();
-    return done;
-  }
-  if (after != before && after->ParentPar() == nullptr) {
-    EditDone(before);
-    EditDone(after);
-  } else {
+  WithoutNotifications([&] { done = edit(); });
+  TParagraph* now = cursor.ActiveParagraph();
+  if (!done) return false;
+  if (now == nullptr || now->ParentPar() != nullptr) {
     MarkAllForLayout();
     SetModified(true);
+  } else {
+    // The engine lays out the changed unit with its neighbours and moves what follows.
+    EditDone(now);
   }
   m_updates.Request(wpurCursor);
   return true;
+}
+
+bool TWPEditorCore::BreakParagraph() {
+  return LocalParagraphEdit([this] { return Cursor().Enter(); });
 }
 
 void TWPEditorCore::EditDone(TParagraph* changed) {

@@ -223,6 +223,18 @@ TEST(DelayedUpdates, EnterLaysOutOnlyTheSplitParagraph) {
   q.Drain();
   EXPECT_EQ(PageDump(q.Core), incremental) << "the same pages as a full layout";
   const auto split = PageDump(q.Core);
+  // Joining again with Backspace and splitting with Enter: only the paragraphs there are laid out.
+  ASSERT_TRUE(q.Core.LocalParagraphEdit([&] { return q.Core.Cursor().Backspace(); }));
+  EXPECT_EQ(q.Queued(wpurReformat), 0);
+  q.Drain();
+  EXPECT_EQ(q.Core.Cursor().ActiveParagraph()->Text(), std::u16string_view(u"paragraph number q"));
+  const auto joined = PageDump(q.Core);
+  q.Core.ReformatAll();
+  q.Drain();
+  EXPECT_EQ(PageDump(q.Core), joined);
+  ASSERT_TRUE(q.Core.BreakParagraph());
+  q.Drain();
+  EXPECT_EQ(PageDump(q.Core), split);
   q.Core.Cursor().GotoPosition(q.Core.Document().Body()->FirstPar(), 0);
   q.Core.InsertText(u"x");  // a step of its own, undone first
   q.Drain();
