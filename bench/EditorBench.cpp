@@ -156,6 +156,32 @@ void BM_TypeOnPageOne(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Enter on page 1: the paragraph is split and only the two halves are laid out again.
+void BM_EnterOnPageOne(benchmark::State& state) {
+  TLoaded* loaded = Shared();
+  if (loaded == nullptr) {
+    state.SkipWithError("cannot generate big.rtf");
+    return;
+  }
+  TWPRichText& editor = *loaded->Editor;
+  editor.SetPageNumber(0);
+  TParagraph* first = editor.Document().Body()->FirstPar();
+  while (first != nullptr && (first->IsTable() || first->CharCount() < 10)) first = first->NextPar();
+  if (first == nullptr) {
+    state.SkipWithError("no paragraph to type into");
+    return;
+  }
+  editor.Cursor().GotoPosition(first, 5);
+  const int layouts = editor.Core().LayoutCount();
+  for (auto _ : state) {
+    editor.Core().BreakParagraph();
+    editor.ReformatNow();
+    PaintView(editor, loaded->Target);
+  }
+  state.counters["layouts"] = editor.Core().LayoutCount() - layouts;
+}
+BENCHMARK(BM_EnterOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace
 
 BENCHMARK_MAIN();

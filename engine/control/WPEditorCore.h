@@ -180,6 +180,12 @@ class TWPEditorCore : public IWPDocumentListener {
   TWPRTFDataBlock* FindOrAddBlock(TWPPagePropertyKind kind, TWPPagePropertyRange range, const std::string& name = {});
   TWPTextObj* InsertField(int index);
   TWPTextObj* InsertTextObject(TWPTextObjType kind);
+  // Enter: breaks the paragraph at the cursor; a paragraph of the body's top level is laid out with its new
+  // neighbour only, instead of the whole document.
+  bool BreakParagraph();
+  // Runs a cursor edit of one top-level paragraph of the body (typing keys, Enter, Backspace, Delete) so
+  // that only that paragraph and its neighbours are laid out again; other edits run as they are.
+  bool LocalParagraphEdit(const std::function<bool()>& edit);
   // Marks the document changed by an edit of the core's own: modified, OnChange, layout and repaint.
   void EditDone(TParagraph* changed = nullptr);
 
@@ -247,7 +253,25 @@ class TWPEditorCore : public IWPDocumentListener {
 
  private:
   void Relayout(bool repaintAll = true);
+  // Runs an operation with the layout engine (and the editor too, unless editorHears) off the document's
+  // listeners; both are put back in their order (the engine marks its work before the editor runs it).
+  template <class TOperation>
+  void WithoutNotifications(TOperation operation, bool editorHears = false) {
+    struct TRestore {
+      TWPEditorCore& Core;
+      ~TRestore() {
+        Core.m_document.RemoveListener(&Core);
+        Core.m_document.AddListener(Core.m_engine.get());
+        Core.m_document.AddListener(&Core);
+      }
+    } restore{*this};
+    m_document.RemoveListener(&*m_engine);
+    if (!editorHears) m_document.RemoveListener(this);
+    operation();
+  }
   bool UndoStep(bool redo);
+  // The body's top-level units an undo step put back, when only a few changed in the edited body.
+  bool RestoredBodyUnits(std::vector<TParagraph*>& units);
   void AfterScroll();
   void InvalidateFromEdit();
   // Everything is laid out again for a view change (the document is not modified by it).

@@ -111,7 +111,7 @@ bool TWPKeyboard::Run(const TWPKeyRow& row) {
     case TWPKeyOperation::Move:
       return Move(row.Movement, row.Extend);
     case TWPKeyOperation::Enter:
-      changed = cursor.Enter();
+      changed = m_core.BreakParagraph();
       break;
     case TWPKeyOperation::SoftBreak:
       changed = cursor.TypeText(u"\n");
@@ -120,10 +120,12 @@ bool TWPKeyboard::Run(const TWPKeyRow& row) {
       changed = cursor.PageBreak();
       break;
     case TWPKeyOperation::Backspace:
-      changed = cursor.SelectionExists(true) ? cursor.DeleteSelection() : cursor.Backspace();
+      changed = cursor.SelectionExists(true) ? cursor.DeleteSelection()
+                                             : m_core.LocalParagraphEdit([&] { return cursor.Backspace(); });
       break;
     case TWPKeyOperation::Delete:
-      changed = cursor.SelectionExists(true) ? cursor.DeleteSelection() : cursor.DeleteKey();
+      changed = cursor.SelectionExists(true) ? cursor.DeleteSelection()
+                                             : m_core.LocalParagraphEdit([&] { return cursor.DeleteKey(); });
       break;
     case TWPKeyOperation::Tab:
       changed = cursor.TypeText(u"\t");
