@@ -16,7 +16,9 @@ using namespace zant::test;
 
 namespace {
 
-const QString kTyped = QStringLiteral(" Příliš žluťoučký kůň úpěl ďábelské ódy");
+// Czech letters that the Czech layout has on keys of their own (no dead keys, which xdotool can only type by
+// remapping a key for a moment).
+const QString kTyped = QStringLiteral(" Příliš žluté koně úpěly čárky");
 const char* const kCorpusDocument = "corpus/lo-rtf/fdo46662.rtf";
 
 class EndToEnd : public ::testing::Test {
