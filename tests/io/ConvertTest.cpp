@@ -295,7 +295,7 @@ TEST_F(ConvertTest, RejectsBadPageAndResolutionArguments) {
 
 // Every underline mode, border type and tab leader with cell shading and a header and footer, on one page.
 TEST_F(ConvertTest, RendersTheShowcaseOfUnderlinesBordersAndLeaders) {
-  const fs::path rtf = fs::path(__FILE__).parent_path().parent_path() / "data" / "rtf" / "paint-showcase.rtf";
+  const fs::path rtf = fs::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "rtf" / "paint-showcase.rtf";
   int width = 0;
   int height = 0;
   ASSERT_TRUE(PaperPixels(rtf, 96, width, height));
