@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -175,6 +176,29 @@ void BM_EnterOnPageOne(benchmark::State& state) {
   state.counters["layouts"] = editor.Core().LayoutCount() - layouts;
 }
 BENCHMARK(BM_EnterOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Typing one character on page 1 and undoing it: the undo lays out only what it put back.
+void BM_TypeAndUndoOnPageOne(benchmark::State& state) {
+  TLoaded* loaded = SharedOrSkip(state);
+  if (loaded == nullptr) return;
+  TWPRichText& editor = *loaded->Editor;
+  if (!PlaceCursorOnPageOne(editor)) {
+    state.SkipWithError("no paragraph to type into");
+    return;
+  }
+  const int layouts = editor.Core().LayoutCount();
+  for (auto _ : state) {
+    editor.Core().UndoBreak();
+    editor.InsertText("x");
+    editor.ReformatNow();
+    editor.Undo();
+    editor.ReformatNow();
+    PaintView(editor, loaded->Target);
+  }
+  state.counters["layouts per step"] =
+      static_cast<double>(editor.Core().LayoutCount() - layouts) / std::max<int64_t>(state.iterations(), 1);
+}
+BENCHMARK(BM_TypeAndUndoOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
