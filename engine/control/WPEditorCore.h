@@ -173,8 +173,12 @@ class TWPEditorCore : public IWPDocumentListener {
   void SelectFromAnchor(const TWPPosition& anchor);
   bool Undo();
   bool Redo();
-  bool CanUndo() const { return m_undoLink != nullptr && m_undoLink->CanUndo(); }
-  bool CanRedo() const { return m_undoLink != nullptr && m_undoLink->CanRedo(); }
+  bool CanUndo() const {
+    return HasEditOption(TWPEditOption::wpActivateUndo) && m_undoLink != nullptr && m_undoLink->CanUndo();
+  }
+  bool CanRedo() const {
+    return HasEditOption(TWPEditOption::wpActivateRedo) && m_undoLink != nullptr && m_undoLink->CanRedo();
+  }
   int PushCursor();
   void PopCursor(int index);
   TWPRTFDataBlock* FindOrAddBlock(TWPPagePropertyKind kind, TWPPagePropertyRange range, const std::string& name = {});
@@ -216,6 +220,10 @@ class TWPEditorCore : public IWPDocumentListener {
   TWPScrollBars ScrollBars = TWPScrollBars::Both;
   bool NoVertScrolling = false;
   bool NoHorzScrolling = false;
+  // Edit options (TWPEditOption members); setting them also sets the scrolling limits and object deletion.
+  uint32_t EditOptions() const { return m_editOptions; }
+  void SetEditOptions(uint32_t options);
+  bool HasEditOption(int member) const { return (m_editOptions >> member) & 1u; }
 
   // The visible area in desktop pixels.
   void SetViewportSize(int width, int height);
@@ -314,6 +322,9 @@ class TWPEditorCore : public IWPDocumentListener {
 
   uint32_t m_viewOptions = 0;
   uint32_t m_editBoxModes = 0;
+  uint32_t m_editOptions = (1u << TWPEditOption::wpObjectDeletion) | (1u << TWPEditOption::wpActivateUndo) |
+                           (1u << TWPEditOption::wpActivateUndoHotkey) | (1u << TWPEditOption::wpActivateRedo) |
+                           (1u << TWPEditOption::wpActivateRedoHotkey) | (1u << TWPEditOption::wpMoveCPOnPageUpDown);
   int m_viewWidth = 800;
   int m_viewHeight = 600;
   int m_scrollX = 0;

@@ -94,6 +94,15 @@ void TWPEditorCore::SetWordWrap(bool on) {
   if (OnChangeViewMode) OnChangeViewMode();
 }
 
+void TWPEditorCore::SetEditOptions(uint32_t options) {
+  m_editOptions = options;
+  NoVertScrolling = HasEditOption(TWPEditOption::wpNoVertScrolling);
+  NoHorzScrolling = HasEditOption(TWPEditOption::wpNoHorzScrolling);
+  Cursor().Options().ObjectDeletion = HasEditOption(TWPEditOption::wpObjectDeletion);
+  ClampScroll();
+  m_updates.Request(wpurUndoStates);
+}
+
 void TWPEditorCore::SetResizing(int percent) {
   m_engine->SetFontScalePercent(percent <= 0 ? 100 : percent);
   MarkAllForLayout();

@@ -134,9 +134,9 @@ bool TWPKeyboard::Run(const TWPKeyRow& row) {
       m_core.SelectAll();
       return true;
     case TWPKeyOperation::Undo:
-      return m_core.Undo();
+      return m_core.HasEditOption(TWPEditOption::wpActivateUndoHotkey) && m_core.Undo();
     case TWPKeyOperation::Redo:
-      return m_core.Redo();
+      return m_core.HasEditOption(TWPEditOption::wpActivateRedoHotkey) && m_core.Redo();
     case TWPKeyOperation::Command:
       m_core.Dispatcher().Execute(row.Group, row.Number);
       return true;
@@ -191,7 +191,7 @@ bool TWPKeyboard::MoveCursor(TWPMovement movement) {
       const int delta = movement == TWPMovement::PageDown ? height : -height;
       const int before = m_core.ScrollY();
       m_core.SetScrollY(before + delta);
-      if (!hasCaret) return false;
+      if (!hasCaret || !m_core.HasEditOption(TWPEditOption::wpMoveCPOnPageUpDown)) return false;
       const int moved = m_core.ScrollY() - before;
       const int y = caret.Top + (moved != 0 ? moved : delta) + (caret.Bottom - caret.Top) / 2;
       TWPPointPosition hit;

@@ -231,6 +231,7 @@ TWPRichText::TWPRichText(QWidget* parent) : TWPCustomRichText(parent) {
   link.SetUseHotTextColor(true);
   document.HiddenTextAttr().SetHidden(true);
   document.SetWriteObjectMode(wobRTF);
+  m_core->SetEditOptions(kConfiguredEditOptions);
   Cursor().ProtectProps() = ProtectBit(ppParProtected) | ProtectBit(ppProtected);
   m_core->SetModified(false);
 }

@@ -149,10 +149,11 @@ void TWPCustomRtfEdit::PaintRepeatingRegion(QPainter& qp, const QRect& desktopRe
 
 void TWPCustomRtfEdit::paintEvent(QPaintEvent* event) {
   ++m_paintCount;
-  if (m_core->ReformatPending() && !m_core->Updates().Locked()) {
-    // Nothing is painted from stale lines.
-    m_core->ReformatNow();
-  }
+  // Nothing is painted from stale lines: the layout runs first, and inside an update bracket the window keeps
+  // what it showed (its pixels stay, the paint is opaque) until the bracket ends.
+  TWPEditorCore* source = m_core->PageSource() != nullptr ? m_core->PageSource() : m_core.get();
+  if (source->ReformatPending() && (source->Updates().Locked() || m_core->Updates().Locked())) return;
+  if (m_core->ReformatPending()) m_core->ReformatNow();
   QPainter qp(viewport());
   const QRect dirty = event->rect();
   qp.setClipRect(dirty);

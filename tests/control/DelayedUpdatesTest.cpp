@@ -255,3 +255,26 @@ TEST(DelayedUpdates, EnterLaysOutOnlyTheSplitParagraph) {
 
 }  // namespace
 }  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+TEST(DelayedUpdates, PaintInsideABracketLaysNothingOut) {
+  TWPRichText editor;
+  editor.resize(600, 400);
+  editor.show();
+  ProcessEventsFor(50);
+  const int layouts = editor.Core().LayoutCount();
+  editor.BeginUpdate();
+  editor.InsertText("inside the bracket");
+  editor.viewport()->repaint();
+  ProcessEventsFor(50);
+  EXPECT_EQ(editor.Core().LayoutCount(), layouts);
+  editor.EndUpdate();
+  EXPECT_EQ(editor.Core().LayoutCount(), layouts + 1);
+  ProcessEventsFor(50);
+  EXPECT_EQ(editor.Core().LayoutCount(), layouts + 1);
+}
+
+}  // namespace
+}  // namespace zant::test
