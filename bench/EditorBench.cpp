@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -54,6 +55,23 @@ TLoaded* Shared() {
   return loaded.get();
 }
 
+// The shared editor, or a skipped benchmark.
+TLoaded* SharedOrSkip(benchmark::State& state) {
+  TLoaded* loaded = Shared();
+  if (loaded == nullptr) state.SkipWithError("cannot generate big.rtf (python3 and the shared tools are needed)");
+  return loaded;
+}
+
+// The cursor in the first text paragraph of page 1, after its fifth character; false when there is none.
+bool PlaceCursorOnPageOne(TWPRichText& editor) {
+  editor.SetPageNumber(0);
+  TParagraph* first = editor.Document().Body()->FirstPar();
+  while (first != nullptr && (first->IsTable() || first->CharCount() < 10)) first = first->NextPar();
+  if (first == nullptr) return false;
+  editor.Cursor().GotoPosition(first, 5);
+  return true;
+}
+
 void BM_LoadToFirstPagePainted(benchmark::State& state) {
   App();
   const std::string file = BigRtfFile();
@@ -77,11 +95,8 @@ void BM_LoadToFirstPagePainted(benchmark::State& state) {
 BENCHMARK(BM_LoadToFirstPagePainted)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_RepaintVisiblePage(benchmark::State& state) {
-  TLoaded* loaded = Shared();
-  if (loaded == nullptr) {
-    state.SkipWithError("cannot generate big.rtf");
-    return;
-  }
+  TLoaded* loaded = SharedOrSkip(state);
+  if (loaded == nullptr) return;
   TWPRichText& editor = *loaded->Editor;
   editor.SetZooming(static_cast<int>(state.range(0)));
   editor.ReformatNow();
@@ -95,11 +110,8 @@ void BM_RepaintVisiblePage(benchmark::State& state) {
 BENCHMARK(BM_RepaintVisiblePage)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollOnePageDown(benchmark::State& state) {
-  TLoaded* loaded = Shared();
-  if (loaded == nullptr) {
-    state.SkipWithError("cannot generate big.rtf");
-    return;
-  }
+  TLoaded* loaded = SharedOrSkip(state);
+  if (loaded == nullptr) return;
   TWPRichText& editor = *loaded->Editor;
   int page = 0;
   for (auto _ : state) {
@@ -110,11 +122,8 @@ void BM_ScrollOnePageDown(benchmark::State& state) {
 BENCHMARK(BM_ScrollOnePageDown)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_ZoomStep(benchmark::State& state) {
-  TLoaded* loaded = Shared();
-  if (loaded == nullptr) {
-    state.SkipWithError("cannot generate big.rtf");
-    return;
-  }
+  TLoaded* loaded = SharedOrSkip(state);
+  if (loaded == nullptr) return;
   TWPRichText& editor = *loaded->Editor;
   const int layouts = editor.Core().LayoutCount();
   bool in = true;
@@ -130,21 +139,14 @@ void BM_ZoomStep(benchmark::State& state) {
 BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
 
 void BM_TypeOnPageOne(benchmark::State& state) {
-  TLoaded* loaded = Shared();
-  if (loaded == nullptr) {
-    state.SkipWithError("cannot generate big.rtf");
-    return;
-  }
+  TLoaded* loaded = SharedOrSkip(state);
+  if (loaded == nullptr) return;
   TWPRichText& editor = *loaded->Editor;
-  editor.SetPageNumber(0);
   TWPRTFDataCursor& cursor = editor.Cursor();
-  TParagraph* first = editor.Document().Body()->FirstPar();
-  while (first != nullptr && (first->IsTable() || first->CharCount() < 10)) first = first->NextPar();
-  if (first == nullptr) {
+  if (!PlaceCursorOnPageOne(editor)) {
     state.SkipWithError("no paragraph to type into");
     return;
   }
-  cursor.GotoPosition(first, 5);
   for (auto _ : state) {
     editor.InsertText("x");
     editor.ReformatNow();
@@ -155,6 +157,48 @@ void BM_TypeOnPageOne(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TypeOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Enter on page 1: the paragraph is split and only the two halves are laid out again.
+void BM_EnterOnPageOne(benchmark::State& state) {
+  TLoaded* loaded = SharedOrSkip(state);
+  if (loaded == nullptr) return;
+  TWPRichText& editor = *loaded->Editor;
+  if (!PlaceCursorOnPageOne(editor)) {
+    state.SkipWithError("no paragraph to type into");
+    return;
+  }
+  const int layouts = editor.Core().LayoutCount();
+  for (auto _ : state) {
+    editor.Core().BreakParagraph();
+    editor.ReformatNow();
+    PaintView(editor, loaded->Target);
+  }
+  state.counters["layouts"] = editor.Core().LayoutCount() - layouts;
+}
+BENCHMARK(BM_EnterOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Typing one character on page 1 and undoing it: the undo lays out only what it put back.
+void BM_TypeAndUndoOnPageOne(benchmark::State& state) {
+  TLoaded* loaded = SharedOrSkip(state);
+  if (loaded == nullptr) return;
+  TWPRichText& editor = *loaded->Editor;
+  if (!PlaceCursorOnPageOne(editor)) {
+    state.SkipWithError("no paragraph to type into");
+    return;
+  }
+  const int layouts = editor.Core().LayoutCount();
+  for (auto _ : state) {
+    editor.Core().UndoBreak();
+    editor.InsertText("x");
+    editor.ReformatNow();
+    editor.Undo();
+    editor.ReformatNow();
+    PaintView(editor, loaded->Target);
+  }
+  state.counters["layouts per step"] =
+      static_cast<double>(editor.Core().LayoutCount() - layouts) / std::max<int64_t>(state.iterations(), 1);
+}
+BENCHMARK(BM_TypeAndUndoOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

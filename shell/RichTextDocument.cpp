@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "EditorDialogs.h"
 #include "ParagraphWalker.h"
 #include "WPAttrInterfaces.h"
 #include "WPDocument.h"
-#include "WPEditRecorder.h"
 #include "WPLayoutTypes.h"
 #include "WPPreview.h"
 #include "WPRichText.h"
@@ -66,6 +66,8 @@ QString UnreadableReason(const QString& path) {
 TRichTextDocument::TRichTextDocument(QObject* parent)
     : IEditorDocument(parent), m_editor(new TWPRichText()), m_preview(new TWPPreview()) {
   m_editor->setObjectName(QStringLiteral("richedit1"));
+  m_dialogs = std::make_unique<TShellEditorDialogs>(*m_editor);
+  m_editor->SetDialogs(m_dialogs.get());
   m_preview->setObjectName(QStringLiteral("WPPreview1"));
   m_preview->SetWPRichText(m_editor);
   TWPEditorCore& preview = m_preview->Core();
@@ -92,6 +94,9 @@ TRichTextDocument::TRichTextDocument(QObject* parent)
 }
 
 TRichTextDocument::~TRichTextDocument() {
+  // The widgets may outlive this object inside their window: nothing of theirs may call back into it.
+  m_editor->SetDialogs(nullptr);
+  m_editor->Core().OnLayoutDone = nullptr;
   // Widgets not taken into a window are ours to free; the preview first, it refers to the editor.
   if (m_preview->parent() == nullptr) delete m_preview;
   if (m_editor->parent() == nullptr) delete m_editor;
@@ -113,9 +118,6 @@ bool TRichTextDocument::LoadFromFile(const QString& path, QString& error) {
   if (!error.isEmpty()) return false;
   bool loaded = false;
   try {
-    // A whole-document load clears the undo history anyway; recording every loaded paragraph costs time that
-    // grows with the square of the document's length.
-    TWPUndoSuspender noUndo(&m_editor->Core().Document());
     loaded = m_editor->LoadFromFile(path, true);
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());

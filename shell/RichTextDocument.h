@@ -6,6 +6,7 @@
 
 namespace zant {
 
+class IWPEditorDialogs;
 class TWPPreview;
 class TWPRichText;
 
@@ -41,6 +42,7 @@ class TRichTextDocument : public IEditorDocument {
 
   TWPRichText* m_editor;
   TWPPreview* m_preview;
+  std::unique_ptr<IWPEditorDialogs> m_dialogs;
 };
 
 // Why a file cannot be opened before anything is cleared: empty when it is a readable regular file.

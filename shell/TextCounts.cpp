@@ -12,6 +12,9 @@ constexpr qint64 kSliceMilliseconds = 8;
 // The clock is read once per this many paragraphs.
 constexpr int kParagraphsPerClockCheck = 64;
 
+// Placeholders of objects (fields, bookmarks, pictures) in paragraph text: the text export leaves them out.
+bool IsObjectPlaceholder(char16_t c) { return c >= 1 && c <= 3; }
+
 bool IsWordChar(char16_t c) {
   if (c == u'-' || c == u'_') return true;
   if (QChar::isSurrogate(c)) return true;  // letters outside the basic plane
@@ -23,10 +26,11 @@ bool IsWordChar(char16_t c) {
 void TTextCounts::AddParagraph(std::u16string_view text, int lines) {
   if (Paragraphs > 0) Characters += 2;  // CR LF before every paragraph but the first
   ++Paragraphs;
-  Characters += static_cast<int64_t>(text.size());
   Lines += lines;
   bool inWord = false;
   for (const char16_t c : text) {
+    if (IsObjectPlaceholder(c)) continue;
+    ++Characters;
     if (c == u' ' || c == u'\t') ++Blanks;
     const bool word = IsWordChar(c);
     if (word && !inWord) ++Words;

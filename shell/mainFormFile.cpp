@@ -69,8 +69,11 @@ void TForm1::ReportOpenFailure(const QString& path, const QString& error) {
              TMsgDlgType::mtError, mbOK, this);
 }
 
+// A document that replaces the current one is editable: reading only is a state of the document opened with
+// "Jen pro čtení", and the command that would end it otherwise is not there yet.
 bool TForm1::OpenFile(const QString& path, QString& error) {
   if (!m_editor->LoadFromFile(path, error)) return false;
+  m_editor->SetReadonly(false);
   m_readOnlySuffix.clear();
   m_editor->SetModified(false);
   return true;
@@ -95,6 +98,7 @@ bool TForm1::SaveWithDialog() {
 
 void TForm1::mNovyClick() {
   if (AskToSave(kSavePrompt + m_editor->LastFileName(), false) == TSaveAnswer::Stop) return;
+  m_editor->SetReadonly(false);
   m_editor->Clear();
   SetCaption(kTitle);
   m_documentPath.clear();

@@ -336,11 +336,15 @@ void TWPEditorCore::ReformatNow() {
   if (ReformatPending()) Relayout();
 }
 
-void TWPEditorCore::ReformatAll() {
+void TWPEditorCore::MarkAllForLayout() {
   m_mustReformat = true;
   ++m_quiet;
   m_document.Notify(wpnReformat);
   --m_quiet;
+}
+
+void TWPEditorCore::ReformatAll() {
+  MarkAllForLayout();
   m_updates.Request(wpurRepaint);
 }
 

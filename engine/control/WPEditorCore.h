@@ -183,13 +183,23 @@ class TWPEditorCore : public IWPDocumentListener {
   void SelectFromAnchor(const TWPPosition& anchor);
   bool Undo();
   bool Redo();
-  bool CanUndo() const { return m_undoLink != nullptr && m_undoLink->CanUndo(); }
-  bool CanRedo() const { return m_undoLink != nullptr && m_undoLink->CanRedo(); }
+  bool CanUndo() const {
+    return HasEditOption(TWPEditOption::wpActivateUndo) && m_undoLink != nullptr && m_undoLink->CanUndo();
+  }
+  bool CanRedo() const {
+    return HasEditOption(TWPEditOption::wpActivateRedo) && m_undoLink != nullptr && m_undoLink->CanRedo();
+  }
   int PushCursor();
   void PopCursor(int index);
   TWPRTFDataBlock* FindOrAddBlock(TWPPagePropertyKind kind, TWPPagePropertyRange range, const std::string& name = {});
   TWPTextObj* InsertField(int index);
   TWPTextObj* InsertTextObject(TWPTextObjType kind);
+  // Enter: breaks the paragraph at the cursor; a paragraph of the body's top level is laid out with its new
+  // neighbour only, instead of the whole document.
+  bool BreakParagraph();
+  // Runs a cursor edit of one top-level paragraph of the body (typing keys, Enter, Backspace, Delete) so
+  // that only that paragraph and its neighbours are laid out again; other edits run as they are.
+  bool LocalParagraphEdit(const std::function<bool()>& edit);
   // Marks the document changed by an edit of the core's own: modified, OnChange, layout and repaint.
   void EditDone(TParagraph* changed = nullptr);
 
@@ -214,9 +224,16 @@ class TWPEditorCore : public IWPDocumentListener {
   void SetEditBoxModes(uint32_t modes);
   bool WordWrap() const { return (m_editBoxModes & (1u << TWPEditBoxMode::wpemLimitTextWidth)) != 0; }
   void SetWordWrap(bool on);
+  // Font scaling in percent of the document's sizes (0 counts as 100); everything is laid out again.
+  int Resizing() const { return m_engine->FontScalePercent(); }
+  void SetResizing(int percent);
   TWPScrollBars ScrollBars = TWPScrollBars::Both;
   bool NoVertScrolling = false;
   bool NoHorzScrolling = false;
+  // Edit options (TWPEditOption members); setting them also sets the scrolling limits and object deletion.
+  uint32_t EditOptions() const { return m_editOptions; }
+  void SetEditOptions(uint32_t options);
+  bool HasEditOption(int member) const { return (m_editOptions >> member) & 1u; }
 
   // The visible area in desktop pixels.
   void SetViewportSize(int width, int height);
@@ -254,9 +271,29 @@ class TWPEditorCore : public IWPDocumentListener {
 
  private:
   void Relayout(bool repaintAll = true);
+  // Runs an operation with the layout engine (and the editor too, unless editorHears) off the document's
+  // listeners; both are put back in their order (the engine marks its work before the editor runs it).
+  template <class TOperation>
+  void WithoutNotifications(TOperation operation, bool editorHears = false) {
+    struct TRestore {
+      TWPEditorCore& Core;
+      ~TRestore() {
+        Core.m_document.RemoveListener(&Core);
+        Core.m_document.AddListener(Core.m_engine.get());
+        Core.m_document.AddListener(&Core);
+      }
+    } restore{*this};
+    m_document.RemoveListener(&*m_engine);
+    if (!editorHears) m_document.RemoveListener(this);
+    operation();
+  }
   bool UndoStep(bool redo);
+  // The body's top-level units an undo step put back, when only a few changed in the edited body.
+  bool RestoredBodyUnits(std::vector<TParagraph*>& units);
   void AfterScroll();
   void InvalidateFromEdit();
+  // Everything is laid out again for a view change (the document is not modified by it).
+  void MarkAllForLayout();
   void UpdateStates(uint8_t changes = 0xFF);
   void EnsureCursor();
   void AfterTransfer();
@@ -298,6 +335,9 @@ class TWPEditorCore : public IWPDocumentListener {
 
   uint32_t m_viewOptions = 0;
   uint32_t m_editBoxModes = 0;
+  uint32_t m_editOptions = (1u << TWPEditOption::wpObjectDeletion) | (1u << TWPEditOption::wpActivateUndo) |
+                           (1u << TWPEditOption::wpActivateUndoHotkey) | (1u << TWPEditOption::wpActivateRedo) |
+                           (1u << TWPEditOption::wpActivateRedoHotkey) | (1u << TWPEditOption::wpMoveCPOnPageUpDown);
   int m_viewWidth = 800;
   int m_viewHeight = 600;
   int m_scrollX = 0;

@@ -2,6 +2,8 @@
 // and text objects.
 #include "WPEditorCore.h"
 
+#include <functional>
+
 namespace zant {
 
 namespace {
@@ -119,12 +121,37 @@ bool TWPEditorCore::SelectLine() { return Cursor().SelectLine(); }
 bool TWPEditorCore::UndoStep(bool redo) {
   if (!EditingAllowed() || !(redo ? CanRedo() : CanUndo())) return false;
   // The stack's own result tells whether more steps remain; a step was taken when one was there.
-  redo ? m_undoLink->Redo() : m_undoLink->Undo();
-  m_mustReformat = true;
-  m_document.Notify(wpnReformat);
+  std::vector<TParagraph*> restored;
+  WithoutNotifications([&] { redo ? m_undoLink->Redo() : m_undoLink->Undo(); });
+  if (!RestoredBodyUnits(restored)) {
+    MarkAllForLayout();
+  } else {
+    for (TParagraph* p : restored) EditDone(p);
+  }
+  m_updates.Request(wpurSelection);
+  m_updates.Request(wpurCursor);
   SetModified(true);
   m_updates.Request(wpurUndoStates);
   return true;
+}
+
+bool TWPEditorCore::RestoredBodyUnits(std::vector<TParagraph*>& units) {
+  constexpr size_t kMostUnitsLaidOutAlone = 32;
+  TWPRTFDataBlock* body = m_document.Body();
+  if (body == nullptr || !m_document.HasActiveText() || m_document.ActiveText() != body || ReformatPending()) {
+    return false;
+  }
+  // The undo marked what it put back; those top-level units are laid out again, unless there are many.
+  for (TParagraph* top = body->FirstPar(); top != nullptr; top = top->NextPar()) {
+    bool marked = top->Has(psMustReformat);
+    for (TParagraph* p = top->ChildPar(); p != nullptr && !marked && top->IsDescendant(p); p = p->NextInDocument()) {
+      marked = p->Has(psMustReformat);
+    }
+    if (!marked) continue;
+    units.push_back(top);
+    if (units.size() > kMostUnitsLaidOutAlone) return false;
+  }
+  return !units.empty();
 }
 
 bool TWPEditorCore::Undo() { return UndoStep(false); }
@@ -174,6 +201,36 @@ TWPTextObj* TWPEditorCore::InsertTextObject(TWPTextObjType kind) {
   Cursor().GotoPosition(paragraph, index + 1, false, false);
   EditDone(paragraph);
   return placed;
+}
+
+bool TWPEditorCore::LocalParagraphEdit(const std::function<bool()>& edit) {
+  if (!EditingAllowed()) return false;
+  TWPRTFDataCursor& cursor = Cursor();
+  TParagraph* at = cursor.ActiveParagraph();
+  const auto topLevelText = [&](const TParagraph* p) {
+    return p == nullptr || (p->ParentPar() == nullptr && !p->IsTable() && !p->HasChildren());
+  };
+  const bool local = at != nullptr && at->Block() == m_document.Body() && topLevelText(at) &&
+                     topLevelText(at->PrevPar()) && topLevelText(at->NextPar()) && !ReformatPending() &&
+                     !cursor.SelectionExists();
+  if (!local) return edit();
+  bool done = false;
+  WithoutNotifications([&] { done = edit(); });
+  TParagraph* now = cursor.ActiveParagraph();
+  if (!done) return false;
+  if (now == nullptr || now->ParentPar() != nullptr) {
+    MarkAllForLayout();
+    SetModified(true);
+  } else {
+    // The engine lays out the changed unit with its neighbours and moves what follows.
+    EditDone(now);
+  }
+  m_updates.Request(wpurCursor);
+  return true;
+}
+
+bool TWPEditorCore::BreakParagraph() {
+  return LocalParagraphEdit([this] { return Cursor().Enter(); });
 }
 
 void TWPEditorCore::EditDone(TParagraph* changed) {

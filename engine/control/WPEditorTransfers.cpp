@@ -63,23 +63,6 @@ struct TQuiet {
   ~TQuiet() { --Counter; }
 };
 
-// Takes the layout engine off the document's listeners for a scope and puts it back before the editor, in
-// the order they were added (the engine marks its work before the editor runs it).
-struct TListenersAside {
-  TWPRTFDataCollection& Document;
-  IWPDocumentListener& Engine;
-  IWPDocumentListener& Editor;
-  TListenersAside(TWPRTFDataCollection& document, IWPDocumentListener& engine, IWPDocumentListener& editor)
-      : Document(document), Engine(engine), Editor(editor) {
-    Document.RemoveListener(&Engine);
-  }
-  ~TListenersAside() {
-    Document.RemoveListener(&Editor);
-    Document.AddListener(&Engine);
-    Document.AddListener(&Editor);
-  }
-};
-
 }  // namespace
 
 std::string TWPEditorCore::SaveFormatFor(const std::string& fileName, const std::string& format) {
@@ -141,11 +124,8 @@ bool TWPEditorCore::LoadStream(TWPStream& stream, const std::string& fileName, b
     const bool wholeDocument = replace || clearFirst;
     std::unique_ptr<TWPUndoSuspender> suspend;
     if (wholeDocument) suspend = std::make_unique<TWPUndoSuspender>(&m_document);
-    {
-      // The reader's notifications per paragraph are not laid out one by one: the whole text is, afterwards.
-      TListenersAside aside(m_document, *m_engine, *this);
-      loaded = LoadFromStream(m_document, stream, params);
-    }
+    // The reader's notifications per paragraph are not laid out one by one: the whole text is, afterwards.
+    WithoutNotifications([&] { loaded = LoadFromStream(m_document, stream, params); }, true);
     if (wholeDocument) m_undoLink->ClearUndo();
     m_document.CheckHasBody();
     if (replace || clearFirst) {

@@ -45,10 +45,7 @@ void TWPEditorCore::SetZooming(int percent) {
   m_arrangement.Zooming = percent;
   if (WordWrap()) {
     // The line width depends on the zoom.
-    m_mustReformat = true;
-    ++m_quiet;
-    m_document.Notify(wpnReformat);
-    --m_quiet;
+    MarkAllForLayout();
   } else {
     m_updates.Request(wpurArrange);
   }
@@ -87,10 +84,7 @@ void TWPEditorCore::SetColors(uint32_t paper, uint32_t desktop) {
 void TWPEditorCore::SetEditBoxModes(uint32_t modes) {
   m_editBoxModes = modes;
   if (!WordWrap()) m_engine->ClearColumnWidth();
-  m_mustReformat = true;
-  ++m_quiet;
-  m_document.Notify(wpnReformat);
-  --m_quiet;
+  MarkAllForLayout();
 }
 
 void TWPEditorCore::SetWordWrap(bool on) {
@@ -98,6 +92,20 @@ void TWPEditorCore::SetWordWrap(bool on) {
   if (on && m_arrangement.LayoutMode > wplayExtendedPageGap) m_arrangement.LayoutMode = wplayNormal;
   SetEditBoxModes(on ? (m_editBoxModes | kWordWrapBit) : (m_editBoxModes & ~kWordWrapBit));
   if (OnChangeViewMode) OnChangeViewMode();
+}
+
+void TWPEditorCore::SetEditOptions(uint32_t options) {
+  m_editOptions = options;
+  NoVertScrolling = HasEditOption(TWPEditOption::wpNoVertScrolling);
+  NoHorzScrolling = HasEditOption(TWPEditOption::wpNoHorzScrolling);
+  Cursor().Options().ObjectDeletion = HasEditOption(TWPEditOption::wpObjectDeletion);
+  ClampScroll();
+  m_updates.Request(wpurUndoStates);
+}
+
+void TWPEditorCore::SetResizing(int percent) {
+  m_engine->SetFontScalePercent(percent <= 0 ? 100 : percent);
+  MarkAllForLayout();
 }
 
 void TWPEditorCore::ApplyWordWrapWidth() {
@@ -122,10 +130,7 @@ void TWPEditorCore::SetViewportSize(int width, int height) {
   m_arrangement.WindowWidth = width;
   m_arrangement.WindowHeight = height;
   if (WordWrap() && widthChanged) {
-    m_mustReformat = true;
-    ++m_quiet;
-    m_document.Notify(wpnReformat);
-    --m_quiet;
+    MarkAllForLayout();
   }
   m_updates.Request(wpurArrange);
 }

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "WPDispatcher.h"
 #include "WPEditorCore.h"
 #include "WPQtPlatform.h"
 
@@ -63,6 +64,20 @@ TWPKeyboard::TWPKeyboard(TWPEditorCore& core) : m_core(core) {
   m_rows.push_back(OperationRow(Qt::Key_Z, kCtrl, TWPKeyOperation::Undo, wpkcEditing));
   m_rows.push_back(OperationRow(Qt::Key_Y, kCtrl, TWPKeyOperation::Redo, wpkcEditing));
   m_rows.push_back(OperationRow(Qt::Key_Z, kCtrl | kShift, TWPKeyOperation::Redo, wpkcEditing));
+  // Clipboard keys run the edit commands of the dispatcher.
+  struct TCommandKey {
+    int Key;
+    uint32_t Modifiers;
+    int Number;
+  };
+  const TCommandKey commands[] = {{Qt::Key_C, kCtrl, 1},          {Qt::Key_Insert, kCtrl, 1}, {Qt::Key_X, kCtrl, 2},
+                                  {Qt::Key_Delete, kShift, 2},    {Qt::Key_V, kCtrl, 3},      {Qt::Key_Insert, kShift, 3}};
+  for (const TCommandKey& command : commands) {
+    TWPKeyRow row = OperationRow(command.Key, command.Modifiers, TWPKeyOperation::Command, wpkcAlways);
+    row.Group = wpcgEdit;
+    row.Number = command.Number;
+    m_rows.push_back(row);
+  }
 }
 
 bool TWPKeyboard::KeyPress(const QKeyEvent& event) {
@@ -100,7 +115,7 @@ bool TWPKeyboard::Run(const TWPKeyRow& row) {
     case TWPKeyOperation::Move:
       return Move(row.Movement, row.Extend);
     case TWPKeyOperation::Enter:
-      changed = cursor.Enter();
+      changed = m_core.BreakParagraph();
       break;
     case TWPKeyOperation::SoftBreak:
       changed = cursor.TypeText(u"\n");
@@ -109,10 +124,12 @@ bool TWPKeyboard::Run(const TWPKeyRow& row) {
       changed = cursor.PageBreak();
       break;
     case TWPKeyOperation::Backspace:
-      changed = cursor.SelectionExists(true) ? cursor.DeleteSelection() : cursor.Backspace();
+      changed = cursor.SelectionExists(true) ? cursor.DeleteSelection()
+                                             : m_core.LocalParagraphEdit([&] { return cursor.Backspace(); });
       break;
     case TWPKeyOperation::Delete:
-      changed = cursor.SelectionExists(true) ? cursor.DeleteSelection() : cursor.DeleteKey();
+      changed = cursor.SelectionExists(true) ? cursor.DeleteSelection()
+                                             : m_core.LocalParagraphEdit([&] { return cursor.DeleteKey(); });
       break;
     case TWPKeyOperation::Tab:
       changed = cursor.TypeText(u"\t");
@@ -121,9 +138,12 @@ bool TWPKeyboard::Run(const TWPKeyRow& row) {
       m_core.SelectAll();
       return true;
     case TWPKeyOperation::Undo:
-      return m_core.Undo();
+      return m_core.HasEditOption(TWPEditOption::wpActivateUndoHotkey) && m_core.Undo();
     case TWPKeyOperation::Redo:
-      return m_core.Redo();
+      return m_core.HasEditOption(TWPEditOption::wpActivateRedoHotkey) && m_core.Redo();
+    case TWPKeyOperation::Command:
+      m_core.Dispatcher().Execute(row.Group, row.Number);
+      return true;
   }
   // A deletion at the caret checks its paragraph again at once.
   if (changed && (row.Operation == TWPKeyOperation::Backspace || row.Operation == TWPKeyOperation::Delete) &&
@@ -179,7 +199,7 @@ bool TWPKeyboard::MoveCursor(TWPMovement movement) {
       const int delta = movement == TWPMovement::PageDown ? height : -height;
       const int before = m_core.ScrollY();
       m_core.SetScrollY(before + delta);
-      if (!hasCaret) return false;
+      if (!hasCaret || !m_core.HasEditOption(TWPEditOption::wpMoveCPOnPageUpDown)) return false;
       const int moved = m_core.ScrollY() - before;
       const int y = caret.Top + (moved != 0 ? moved : delta) + (caret.Bottom - caret.Top) / 2;
       TWPPointPosition hit;

@@ -20,7 +20,7 @@ enum class TWPMovement : uint8_t {
 };
 
 enum class TWPKeyOperation : uint8_t {
-  Move, Enter, SoftBreak, PageBreak, Backspace, Delete, SelectAll, Undo, Redo, Tab,
+  Move, Enter, SoftBreak, PageBreak, Backspace, Delete, SelectAll, Undo, Redo, Tab, Command,
 };
 
 enum TWPKeyCondition : uint8_t { wpkcAlways = 0, wpkcEditing = 1 };
@@ -32,6 +32,8 @@ struct TWPKeyRow {
   TWPKeyOperation Operation = TWPKeyOperation::Move;
   TWPMovement Movement = TWPMovement::Left;
   bool Extend = false;
+  int Group = 0;  // a dispatcher command (Operation Command)
+  int Number = 0;
 };
 
 class TWPKeyboard {

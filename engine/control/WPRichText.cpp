@@ -220,6 +220,19 @@ TWPRichText::TWPRichText(QWidget* parent) : TWPCustomRichText(parent) {
   header.SetRightMargin(1425);
   document.InsertPointAttr().SetTextColor(0x0000FF);
   document.InsertPointAttr().SetUseTextColor(true);
+  TCharacterAttr& link = document.HyperlinkTextAttr();
+  link.SetUnderline(tsTRUE);
+  link.SetUnderlineColor(0xFF0000);
+  link.SetUseUnderlineColor(true);
+  link.SetHotUnderline(tsTRUE);
+  link.SetHotUnderlineColor(0x0000FF);
+  link.SetUseHotUnderlineColor(true);
+  link.SetHotTextColor(0x0000FF);
+  link.SetUseHotTextColor(true);
+  document.HiddenTextAttr().SetHidden(true);
+  document.SetWriteObjectMode(wobRTF);
+  m_core->SetEditOptions(kConfiguredEditOptions);
+  Cursor().ProtectProps() = ProtectBit(ppParProtected) | ProtectBit(ppProtected);
   m_core->SetModified(false);
 }
 

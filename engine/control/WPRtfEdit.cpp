@@ -47,6 +47,12 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent)
   m_core->Updates().SetPoster([this](int number, int argument) {
     QCoreApplication::postEvent(this, new TWPDelayedUpdateEvent(number, argument));
   });
+  // Paper in the system's window colour on the button-shadow desktop.
+  const auto bgr = [](const QColor& c) {
+    return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
+           (static_cast<uint32_t>(c.blue()) << 16);
+  };
+  m_core->SetColors(bgr(palette().color(QPalette::Base)), bgr(palette().color(QPalette::Dark)));
   m_keyboard = std::make_unique<TWPKeyboard>(*m_core);
   m_mouse = std::make_unique<TWPMouse>(*m_core);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -143,10 +149,11 @@ void TWPCustomRtfEdit::PaintRepeatingRegion(QPainter& qp, const QRect& desktopRe
 
 void TWPCustomRtfEdit::paintEvent(QPaintEvent* event) {
   ++m_paintCount;
-  if (m_core->ReformatPending() && !m_core->Updates().Locked()) {
-    // Nothing is painted from stale lines.
-    m_core->ReformatNow();
-  }
+  // Nothing is painted from stale lines: the layout runs first, and inside an update bracket the window keeps
+  // what it showed (its pixels stay, the paint is opaque) until the bracket ends.
+  TWPEditorCore* source = m_core->PageSource() != nullptr ? m_core->PageSource() : m_core.get();
+  if (source->ReformatPending() && (source->Updates().Locked() || m_core->Updates().Locked())) return;
+  if (m_core->ReformatPending()) m_core->ReformatNow();
   QPainter qp(viewport());
   const QRect dirty = event->rect();
   qp.setClipRect(dirty);

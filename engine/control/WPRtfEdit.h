@@ -106,6 +106,8 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  // Tab types a tab instead of moving the focus.
+  bool focusNextPrevChild(bool) override { return false; }
   // A bound preview wants its own timer; the editor has none.
   virtual void StopDelayedRepaint() {}
   // The scroll bars from the view's position, and the position from the bars (a preview may scroll by pages).

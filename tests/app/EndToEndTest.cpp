@@ -16,7 +16,11 @@ using namespace zant::test;
 
 namespace {
 
-const QString kTyped = QStringLiteral(" Příliš žluťoučký kůň úpěl ďábelské ódy");
+// Czech letters of the Czech layout's own keys. Where the display's key map lacks a letter, xdotool binds a
+// spare key to it for the time of one key stroke; the generous delay between strokes gives the program time to
+// read each stroke before that binding goes away.
+const QString kTyped = QStringLiteral(" Příliš žluté koně úpěly čárky");
+const QString kTypeDelayMs = QStringLiteral("150");
 const char* const kCorpusDocument = "corpus/lo-rtf/fdo46662.rtf";
 
 class EndToEnd : public ::testing::Test {
@@ -94,7 +98,7 @@ TEST_F(EndToEnd, TypeCzechTextSaveAndClose) {
   ASSERT_FALSE(before.isEmpty());
   StartEditor();
   Keys(QStringLiteral("ctrl+End"));
-  Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), kTyped});
+  Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), kTypeDelayMs, kTyped});
   QThread::msleep(800);
   EXPECT_TRUE(X().Screenshot(QDir(TestArtefactsFolder()).filePath(QStringLiteral("main-window-typed.png"))));
   Keys(QStringLiteral("ctrl+s"));
@@ -112,7 +116,7 @@ TEST_F(EndToEnd, TypeCzechTextSaveAndClose) {
 TEST_F(EndToEnd, ClosePromptAnsweredByKeys) {
   StartEditor();
   Keys(QStringLiteral("ctrl+End"));
-  Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral(" konec")});
+  Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), kTypeDelayMs, QStringLiteral(" konec")});
   QThread::msleep(300);
   Keys(QStringLiteral("alt+F4"));
   ASSERT_EQ(X().Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),

@@ -224,3 +224,31 @@ TEST(PaperDefinitions, BuiltInSizesAndLookup) {
 
 }  // namespace
 }  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+TEST(EditorCommands, EditOptionsSwitchUndoAndScrollingOff) {
+  TCore t;
+  t.Core.InsertText(u"text\fmore");
+  t.Core.SetViewportSize(600, 300);
+  t.Core.ReformatNow();
+  t.Core.ArrangeNow();
+  ASSERT_TRUE(t.Core.CanUndo());
+  t.Core.SetEditOptions(kConfiguredEditOptions & ~(1u << TWPEditOption::wpActivateUndo));
+  t.D().UpdateStates();
+  EXPECT_FALSE(t.Core.CanUndo());
+  EXPECT_TRUE(t.D().Disabled(wpcgEdit, 9));
+  EXPECT_FALSE(t.Core.Undo());
+  t.Core.SetEditOptions(kConfiguredEditOptions | (1u << TWPEditOption::wpNoVertScrolling));
+  bool clamped = false;
+  EXPECT_FALSE(t.Core.SetScrollY(200, &clamped));
+  EXPECT_TRUE(clamped);
+  EXPECT_EQ(t.Core.ScrollY(), 0);
+  t.Core.SetEditOptions(kConfiguredEditOptions);
+  EXPECT_TRUE(t.Core.SetScrollY(200));
+  EXPECT_TRUE(t.Core.CanUndo());
+}
+
+}  // namespace
+}  // namespace zant::test

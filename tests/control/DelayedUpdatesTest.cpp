@@ -185,3 +185,96 @@ TEST(DelayedUpdates, WindowlessCoreWithoutPosterIsSynchronous) {
 
 }  // namespace
 }  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+// Per page: its first paragraph's text and its number of lines.
+std::vector<std::pair<std::u16string, size_t>> PageDump(TWPEditorCore& core) {
+  std::vector<std::pair<std::u16string, size_t>> dump;
+  TWPVirtPageList& pages = core.Paginator().Pages(*core.Document().Body());
+  for (int i = 0; i < pages.Count(); ++i) {
+    const TWPVirtPage& page = pages.Page(i);
+    dump.emplace_back(page.FirstParagraph != nullptr ? std::u16string(page.FirstParagraph->Text()) : u"",
+                      page.Lines.size());
+  }
+  return dump;
+}
+
+TEST(DelayedUpdates, EnterLaysOutOnlyTheSplitParagraph) {
+  TQueuedCore q;
+  {
+    TWPCoreUpdateGuard guard(q.Core);
+    std::u16string text;
+    for (int i = 0; i < 300; ++i) text += u"paragraph number " + std::u16string(1, u'a' + i % 26) + u"\r";
+    q.Core.Cursor().TypeText(text);
+  }
+  q.Drain();
+  TParagraph* p = q.Core.Document().Body()->FirstPar();
+  for (int i = 0; i < 120; ++i) p = p->NextPar();
+  q.Core.Cursor().GotoPosition(p, 9);
+  q.Drain();
+  ASSERT_TRUE(q.Core.BreakParagraph());
+  EXPECT_EQ(q.Queued(wpurReformat), 0) << "no full layout for a paragraph break";
+  q.Drain();
+  EXPECT_EQ(q.Core.Cursor().ActiveParagraph()->Text(), std::u16string_view(u" number q"));
+  const auto incremental = PageDump(q.Core);
+  q.Core.ReformatAll();
+  q.Drain();
+  EXPECT_EQ(PageDump(q.Core), incremental) << "the same pages as a full layout";
+  const auto split = PageDump(q.Core);
+  // Joining again with Backspace and splitting with Enter: only the paragraphs there are laid out.
+  ASSERT_TRUE(q.Core.LocalParagraphEdit([&] { return q.Core.Cursor().Backspace(); }));
+  EXPECT_EQ(q.Queued(wpurReformat), 0);
+  q.Drain();
+  EXPECT_EQ(q.Core.Cursor().ActiveParagraph()->Text(), std::u16string_view(u"paragraph number q"));
+  const auto joined = PageDump(q.Core);
+  q.Core.ReformatAll();
+  q.Drain();
+  EXPECT_EQ(PageDump(q.Core), joined);
+  ASSERT_TRUE(q.Core.BreakParagraph());
+  q.Drain();
+  EXPECT_EQ(PageDump(q.Core), split);
+  q.Core.Cursor().GotoPosition(q.Core.Document().Body()->FirstPar(), 0);
+  q.Core.InsertText(u"x");  // a step of its own, undone first
+  q.Drain();
+  EXPECT_TRUE(q.Core.Undo());
+  EXPECT_EQ(q.Queued(wpurReformat), 0) << "undo lays out what it put back";
+  q.Drain();
+  EXPECT_EQ(PageDump(q.Core), split);
+  EXPECT_TRUE(q.Core.Undo());
+  q.Drain();
+  TParagraph* restored = q.Core.Document().Body()->FirstPar();
+  for (int i = 0; i < 120; ++i) restored = restored->NextPar();
+  EXPECT_EQ(restored->Text(), std::u16string_view(u"paragraph number q"));
+  const auto undone = PageDump(q.Core);
+  q.Core.ReformatAll();
+  q.Drain();
+  EXPECT_EQ(PageDump(q.Core), undone) << "the same pages as a full layout after undo";
+}
+
+}  // namespace
+}  // namespace zant::test
+
+namespace zant::test {
+namespace {
+
+TEST(DelayedUpdates, PaintInsideABracketLaysNothingOut) {
+  TWPRichText editor;
+  editor.resize(600, 400);
+  editor.show();
+  ProcessEventsFor(50);
+  const int layouts = editor.Core().LayoutCount();
+  editor.BeginUpdate();
+  editor.InsertText("inside the bracket");
+  editor.viewport()->repaint();
+  ProcessEventsFor(50);
+  EXPECT_EQ(editor.Core().LayoutCount(), layouts);
+  editor.EndUpdate();
+  EXPECT_EQ(editor.Core().LayoutCount(), layouts + 1);
+  ProcessEventsFor(50);
+  EXPECT_EQ(editor.Core().LayoutCount(), layouts + 1);
+}
+
+}  // namespace
+}  // namespace zant::test

@@ -173,7 +173,7 @@ TEST_F(EditorInput, ClipboardCommandsKeepTextAndFormatting) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("žlutý kůň"));
   editor.Core().SetSelectionStart(1000);
   editor.InsertText(" ");
-  ASSERT_TRUE(editor.Command(wpcgEdit, 3));
+  Key(Qt::Key_V, Qt::ControlModifier);
   Settle();
   EXPECT_EQ(Text(), QString::fromUtf8("žlutý kůň žlutý kůň"));
   TParagraph* p = editor.Document().Body()->FirstPar();

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QWidgetAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -400,6 +401,10 @@ TEST_F(MainWindow, HintGoesToTheLastPanel) {
   QStatusTipEvent plain(QStringLiteral("Uložit"));
   QCoreApplication::sendEvent(&window, &plain);
   EXPECT_EQ(window.PanelText(4), QStringLiteral("Uložit"));
+  // Moving the mouse over the status bar empties the hint.
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.statusBar(), &move);
+  EXPECT_TRUE(window.PanelText(4).isEmpty());
 }
 
 // The command table: names, captions and shortcuts as the window shows them, no ambiguous shortcut, and
@@ -518,7 +523,9 @@ TEST_F(MainWindow, AutosaveIntervalFromTheSettings) {
     }
     TForm1 window;
     EXPECT_EQ(window.AutosaveTimer().isActive(), c.interval > 0);
-    if (c.interval > 0) EXPECT_EQ(window.AutosaveTimer().interval(), c.interval);
+    if (c.interval > 0) {
+      EXPECT_EQ(window.AutosaveTimer().interval(), c.interval);
+    }
   }
   QFile::remove(settings);
 }
@@ -580,4 +587,44 @@ TEST_F(MainWindow, ReadOnlyDocumentIsNotChangedOrAutosaved) {
   window.Editor().SetModified(true);
   window.tUkladaniTimer();
   EXPECT_EQ(ReadFile(path), before);
+  // A new document can be written in again.
+  m_answers = {mbNo};
+  Trigger(window, "mNovy");
+  EXPECT_FALSE(window.Editor().Readonly());
+  window.Editor().InsertText(QStringLiteral("nový"));
+  EXPECT_TRUE(window.Editor().Modified());
+}
+
+// The editor's own dialogs and messages go through the shell's services and the program's message box.
+TEST_F(MainWindow, EditorDialogsGoThroughTheShell) {
+  const QString path = WriteFile(QStringLiteral("editor.rtf"), kLetter);
+  TForm1 window;
+  auto& editor = static_cast<TRichTextDocument&>(window.Editor()).RichText();
+  ASSERT_NE(editor.Dialogs(), nullptr);
+  m_services.Answers = {path};
+  EXPECT_TRUE(editor.LoadWithDialog());
+  ASSERT_FALSE(m_services.Asked.empty());
+  EXPECT_EQ(m_services.Asked.back().Name, QStringLiteral("LoadWithDialog"));
+  EXPECT_EQ(editor.LastFileName(), path);
+  editor.Dialogs()->ShowMessage(u"", u"Text not found");
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].Type, TMsgDlgType::mtInformation);
+  EXPECT_EQ(m_boxes[0].Buttons, unsigned(mbOK));
+}
+
+// The character count is the length of the document's Unicode text export, for every corpus document.
+TEST_F(MainWindow, CharacterCountIsTheLengthOfTheUnicodeExport) {
+  const QDir corpus(QDir(QStringLiteral(ZANT_SHARED_DIR)).filePath(QStringLiteral("corpus/lo-rtf")));
+  const QStringList files = corpus.entryList({QStringLiteral("*.rtf")}, QDir::Files);
+  if (files.isEmpty()) GTEST_SKIP() << "no corpus beside the repository";
+  TForm1 window;
+  auto& editor = static_cast<TRichTextDocument&>(window.Editor()).RichText();
+  for (const QString& name : files) {
+    SCOPED_TRACE(name.toStdString());
+    m_services.Answers = {corpus.filePath(name)};
+    Trigger(window, "mOtevrit");
+    Settle(window);
+    const std::string unicode = editor.SaveToString("UNICODE");
+    EXPECT_EQ(window.Counts().Characters, static_cast<int64_t>(unicode.size() / 2));
+  }
 }

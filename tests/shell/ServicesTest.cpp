@@ -1,4 +1,5 @@
 // The message box, the settings files and the file dialog filters.
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -120,4 +121,29 @@ TEST(FileFormats, SaveFormatFromExtension) {
   EXPECT_EQ(SaveFormatForPath(QStringLiteral("/a/b.ini")), "ANSI");
   EXPECT_EQ(SaveFormatForPath(QStringLiteral("/a/b.Rtf")), "RTF");
   EXPECT_EQ(SaveFormatForPath(QStringLiteral("/a.d/b")), "");
+}
+
+// The desktop's own save dialog: the filter rows in Qt's form, and a name typed without an extension gets the
+// extension of the selected row.
+TEST(FileDialogs, RealSaveDialogAppendsTheExtensionOfTheSelectedFilter) {
+  App();
+  SetServices(nullptr);
+  QTemporaryDir folder;
+  QStringList offered;
+  QString objectName;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    objectName = dialog->objectName();
+    offered = dialog->nameFilters();
+    dialog->selectNameFilter(offered.value(1));
+    dialog->selectFile(folder.filePath(QStringLiteral("dopis")));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const TFileDialogRequest request{QStringLiteral("sdUlozit"), QString::fromUtf8(kFilterSave), QStringLiteral("1"),
+                                   QString()};
+  const QString chosen = Services().SaveFileName(nullptr, request);
+  EXPECT_EQ(objectName, QStringLiteral("sdUlozit"));
+  EXPECT_EQ(offered, QtFilters(QString::fromUtf8(kFilterSave)));
+  EXPECT_EQ(chosen, folder.filePath(QStringLiteral("dopis.rtf")));
 }

@@ -42,6 +42,7 @@ TEST(TextCounts, CharactersBlanksWordsAndLines) {
       {"Czech letters are letters", {u"Příliš žluťoučký kůň"}, {20, 1, 2, 3, 1}},
       {"paragraph ends separate words and count CR LF", {u"ab", u"cd"}, {6, 2, 0, 2, 2}},
       {"punctuation is no word", {u"... , ;"}, {7, 1, 2, 0, 1}},
+      {"object placeholders are no text", {u"ab\x01" u"cd \x03"}, {5, 1, 1, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
