@@ -2311,7 +2311,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       return;
     case raCharSpacing:
       if (param == 0) ch.Set(WPAT_CharSpacing, -1);
-      else SetCharValue(ch, WPAT_CharSpacing, std::clamp(param, -32768, 32767));
+      // Condensing is kept as 32768 plus the amount.
+      else SetCharValue(ch, WPAT_CharSpacing, param > 0 ? std::min(param, 32767) : 32768 + std::min(-param, 32767));
       return;
     case raCharScaleX:
       if (param == 100 || param <= 0) ch.Set(WPAT_CharWidth, -1);

@@ -123,7 +123,7 @@ struct TWPPagePainter::TAppearance {
   uint32_t UnderlineColor = 0;
   int Strike = 0;     // 0 none, 1 single, 2 double
   int Raise = 0;      // 1 raised, -1 lowered
-  int Case = 0;       // 1 upper (also small capitals), 2 lower
+  int Case = 0;       // 1 upper, 2 lower, 3 small capitals
   uint32_t StrikeColor = 0;
   TWPTextEffect Effect = wpeffNone;  // of hot text
   uint32_t EffectColor = 0;
@@ -174,7 +174,8 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
   // Raised wins when both are set.
   if (bit(afsSuper)) a.Raise = 1;
   else if (bit(afsSub)) a.Raise = -1;
-  if (bit(afsUppercaseStyle) || bit(afsSmallCaps)) a.Case = 1;
+  if (bit(afsSmallCaps)) a.Case = 3;
+  else if (bit(afsUppercaseStyle)) a.Case = 1;
   else if (bit(afsLowercaseStyle)) a.Case = 2;
   a.StrikeColor = a.Color;
   return a;
@@ -634,11 +635,15 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
     const int runX = x + layout.Chars[static_cast<size_t>(i)].Lead;
     int cx = runX;
     int j = i;
+    // Small capitals: the small letters of a run are drawn as capitals of the smaller font.
+    auto smallLetter = [&](int k) { return look.Case == 3 && ToUpperDisplay(p.CharItem(k)) != p.CharItem(k); };
+    const bool smallRun = smallLetter(i);
     for (; j < end && static_cast<int>(text.size()) < kMaxRun; ++j) {
       const TWPCharMetric& m = layout.Chars[static_cast<size_t>(j)];
       const char16_t c = p.CharItem(j);
       if (j > i) {
         if (c < 32 || p.HasObjectAt(j) || p.HasObjectAt(j - 1) || p.CharItem(j - 1) < 32) break;
+        if (smallLetter(j) != smallRun) break;
         if (slotsAt(j) != slotsAt(i)) break;
         if (p.CharAttr(j) != attr && !AppearanceOf(p, p.CharAttr(j), slotsAt(j)).SameLook(look)) break;
         advances.back() += m.Lead;
@@ -646,7 +651,7 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       }
       char16_t shown = Cp1252Display(c);
       if (look.MapSymbols) shown = SymbolToUnicode(look.Font->Request().Name, c);
-      if (look.Case == 1) shown = ToUpperDisplay(shown);
+      if (look.Case == 1 || look.Case == 3) shown = ToUpperDisplay(shown);
       else if (look.Case == 2) shown = ToLowerDisplay(shown);
       text.push_back(shown);
       advances.push_back(m.Width);
@@ -676,6 +681,7 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
         m_images.Paint(canvas, *object, TWPRect{runX, base - height, runX + (width > 0 ? width : runEnd - runX), base});
       }
     } else {
+      if (smallRun) look.Font = m_engine.SmallCapsFont(*look.Font);
       const TWPFontMetrics metrics = look.Font->Metrics();
       if (look.Background != kNoColor) canvas.FillRect(TWPRect{runX, top, runEnd, bottom}, look.Background);
       int y = base;

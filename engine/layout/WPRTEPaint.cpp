@@ -287,9 +287,33 @@ TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& pa
   result.SizeHundredths = scaledSize;
   result.Hidden = slotHidden || ((bits & StyleBit(afsHidden)) != 0 && m_document.HiddenTextAttr().Hidden() &&
                                   !HasOption(wpShowInvisibleText));
+  if ((bits & StyleBit(afsSmallCaps)) != 0) result.Case = 3;
+  else if ((bits & StyleBit(afsUppercaseStyle)) != 0) result.Case = 1;
+  else if ((bits & StyleBit(afsLowercaseStyle)) != 0) result.Case = 2;
   int spacing = 0;
   if (value(WPAT_CharSpacing, spacing) && spacing != 0) result.Spacing = spacing >= 32768 ? -(spacing - 32768) : spacing;
   return result;
+}
+
+void TWPRTFEngineBasis::MeasureCased(const TCharFont& font, const char16_t* text, int count, TWPCharMetric* out) {
+  std::u16string shown(text, static_cast<size_t>(count));
+  for (char16_t& c : shown) c = font.Case == 2 ? ToLowerDisplay(c) : ToUpperDisplay(c);
+  MeasureRun(*font.Entry, shown.data(), count, out);
+  if (font.Case != 3) return;
+  TWPFontRequest request = font.Entry->Font->Request();
+  request.SizeHundredths = MulDivRound(request.SizeHundredths, kSmallCapsPercent, 100);
+  request.PixelHeight = std::max(1, MulDivRound(request.SizeHundredths, m_resY, 7200));
+  TFontEntry* small = FontEntry(request, font.Entry->MapSymbols);
+  for (int k = 0; k < count; ++k) {
+    if (shown[static_cast<size_t>(k)] != text[k]) MeasureRun(*small, &shown[static_cast<size_t>(k)], 1, out + k);
+  }
+}
+
+std::shared_ptr<IWPFont> TWPRTFEngineBasis::SmallCapsFont(const IWPFont& font) {
+  TWPFontRequest request = font.Request();
+  request.SizeHundredths = MulDivRound(request.SizeHundredths, kSmallCapsPercent, 100);
+  request.PixelHeight = std::max(1, MulDivRound(request.SizeHundredths, m_resY, 7200));
+  return FontEntry(request, false)->Font;
 }
 
 void TWPRTFEngineBasis::FillWidths(TFontEntry& entry) {
@@ -440,7 +464,11 @@ void TWPRTFEngineBasis::MeasureParagraph(TParagraph& paragraph, int from, int to
       font = FontForAttr(paragraph, attr);
     }
     TWPCharMetric* out = layout.Chars.data() + i;
-    MeasureRun(*font.Entry, text + i, end - i, out);
+    if (font.Case != 0) {
+      MeasureCased(font, text + i, end - i, out);
+    } else {
+      MeasureRun(*font.Entry, text + i, end - i, out);
+    }
     superSub = superSub || font.SuperSub;
     for (int k = i; k < end; ++k) {
       TWPCharMetric& metric = layout.Chars[static_cast<size_t>(k)];

@@ -154,6 +154,8 @@ class TWPRTFEngineBasis {
   std::shared_ptr<IWPFont> PaintFont(const TParagraph& paragraph, uint32_t attrIndex, bool& hidden,
                                      bool& mapSymbols);
   bool CharAttrValue(const TParagraph& paragraph, uint32_t attrIndex, int code, int& value) const;
+  // The font small letters are shown with as small capitals.
+  std::shared_ptr<IWPFont> SmallCapsFont(const IWPFont& font);
   // Effective width in twips of border side 0 left, 1 top, 2 right, 3 bottom (0 for no border).
   int BorderSideWidth(const TParagraph& paragraph, int side) const;
 
@@ -191,7 +193,10 @@ class TWPRTFEngineBasis {
     bool SuperSub = false;
     int Spacing = 0;  // letter spacing in twips, signed
     int SizeHundredths = 1100;
+    uint8_t Case = 0;  // 1 capitals, 2 lower case, 3 small capitals
   };
+  // Measures a run again as capitals, lower case or small capitals show it.
+  void MeasureCased(const TCharFont& font, const char16_t* text, int count, TWPCharMetric* out);
 
   TCharFont FontForAttr(const TParagraph& paragraph, uint32_t attrIndex, uint16_t slots = 0);
   TFontEntry* FontEntry(const TWPFontRequest& request, bool mapSymbols);
@@ -265,6 +270,12 @@ class TWPRTFEnginePaint : public TWPRTFEngineBasis, public IWPDocumentListener, 
 
   void PaginateAfter(const std::vector<TParagraph*>& targets);
 };
+
+// Capital and small letters as capitals, small capitals and lower case text show them.
+char16_t ToUpperDisplay(char16_t ch);
+char16_t ToLowerDisplay(char16_t ch);
+// Small capitals are capitals of this percentage of the font size.
+constexpr int kSmallCapsPercent = 80;
 
 // Unicode character shown for a code of a symbol font that is not installed (the code itself when unknown).
 char16_t SymbolToUnicode(const std::string& fontName, char16_t code);

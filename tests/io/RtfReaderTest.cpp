@@ -184,7 +184,7 @@ TEST(RtfReader, CharacterFormatting) {
       {"plain resets", "{\\rtf1 \\b\\i\\fs40\\plain x}", WPAT_CharStyleON, -1},
       {"up", "{\\rtf1 \\up6 x}", WPAT_CharLevel, 6},
       {"dn sets bit 15", "{\\rtf1 \\dn4 x}", WPAT_CharLevel, 0x8004},
-      {"character spacing", "{\\rtf1 \\expndtw-20 x}", WPAT_CharSpacing, 0xFFEC},
+      {"character spacing", "{\\rtf1 \\expndtw-20 x}", WPAT_CharSpacing, 32768 + 20},
       {"shadow effect", "{\\rtf1 \\shad x}", WPAT_CharEffect, 64},
       {"scale", "{\\rtf1 \\charscalex80 x}", WPAT_CharWidth, 80},
       {"language", "{\\rtf1 \\lang1029 x}", WPAT_TextLanguage, 1029},

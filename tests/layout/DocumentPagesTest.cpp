@@ -309,5 +309,30 @@ TEST(DocumentPages, CentredAndRightAlignedPicturesAreAlignedWithTheirWidth) {
   }
 }
 
+TEST(DocumentPages, CapitalsSmallCapitalsAndLetterSpacingTakeTheirRoom) {
+  TDocumentPages laid("character-spacing.rtf");
+  const std::vector<std::string> calls = laid.Paint(0);
+  // The fake font gives every character of 11 pt 100 twips.
+  struct TCase {
+    const char* Text;
+    const char* Advances;
+  };
+  const TCase cases[] = {
+      {"'CAPS'", "adv 100 100 100 100"},
+      {"'S'", "adv 100"},
+      {"'MALL'", "adv 80 80 80 80"},          // small capitals at 80 %
+      // Condensed by 20 twips a letter, then expanded by 40.
+      {"' tight wide'", "adv 100 80 80 80 80 80 100 140 140 140 140"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const auto found = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+      return call.rfind("text ", 0) == 0 && call.find(c.Text) != std::string::npos;
+    });
+    ASSERT_NE(found, calls.end()) << ::testing::PrintToString(calls);
+    EXPECT_NE(found->find(c.Advances), std::string::npos) << *found;
+  }
+}
+
 }  // namespace
 }  // namespace zant
