@@ -95,7 +95,7 @@ const TWPRTFTagParams kKeywords[] = {
   Pd("ulthldash", raUnderlineMode, 14), Pd("ululdbwave", raUnderlineMode, 15), Pd("ulw", raUnderlineMode, 16),
   Pd("ulwave", raUnderlineMode, 17), Pd("ulcurly", raUnderlineMode, 18), Pr("wpulmode", raUnderlineMode, 1),
   Pr("ulc", raUnderlineColor), Pr("f", raFont), Pr("fcharset", raFontCharset), Pr("fs", raFontSize, 100),
-  Pr("cf", raTextColor), Pr("cb", raBackColor), Pr("highlight", raBackColor), 
+  Pr("cf", raTextColor), Pr("cb", raBackColor), Pr("highlight", raBackColor), Pr("chcbpat", raBackColor), 
   Sb("wpprot", 13), Sb("v", 6), Pr("nosupersub", raNoSuperSub, 1),
   Sb("super", 4), Sb("sub", 5), Pr("up", raUp, 6), Pr("dn", raDown, 6),
   Sb("strike", 3), Sb("striked", 11),

@@ -14,6 +14,12 @@ namespace zant {
 
 namespace {
 
+// Shadowed text: the shadow's offset (twips) and colour.
+constexpr int kShadowOffset = 15;
+constexpr uint32_t kShadowColor = 0x808080;
+// Bit of CharEffect for shadowed text.
+constexpr int kCharEffectShadow = 1 << 6;
+
 // Length of the line that separates footnotes from the body text (twips).
 constexpr int kFootnoteSeparatorWidth = 2880;
 
@@ -127,12 +133,15 @@ struct TWPPagePainter::TAppearance {
   uint32_t StrikeColor = 0;
   TWPTextEffect Effect = wpeffNone;  // of hot text
   uint32_t EffectColor = 0;
+  int Shift = 0;        // raised (positive) or lowered by this many twips
+  bool Shadow = false;
 
   bool SameLook(const TAppearance& o) const {
     return Font == o.Font && Hidden == o.Hidden && MapSymbols == o.MapSymbols && Color == o.Color &&
            Background == o.Background && Underline == o.Underline && WordsOnly == o.WordsOnly &&
            UnderlineColor == o.UnderlineColor && Strike == o.Strike && Raise == o.Raise && Case == o.Case &&
-           StrikeColor == o.StrikeColor && Effect == o.Effect && EffectColor == o.EffectColor;
+           StrikeColor == o.StrikeColor && Effect == o.Effect && EffectColor == o.EffectColor && Shift == o.Shift &&
+           Shadow == o.Shadow;
   }
 };
 
@@ -174,6 +183,13 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
   // Raised wins when both are set.
   if (bit(afsSuper)) a.Raise = 1;
   else if (bit(afsSub)) a.Raise = -1;
+  // Raised or lowered text: half points, the top bit lowering.
+  value = 0;
+  if (m_engine.CharAttrValue(paragraph, attr, WPAT_CharLevel, value) && (value & 0x7FFF) != 0) {
+    a.Shift = (value & 0x7FFF) * 10 * ((value & 0x8000) != 0 ? -1 : 1);
+  }
+  value = 0;
+  a.Shadow = m_engine.CharAttrValue(paragraph, attr, WPAT_CharEffect, value) && (value & kCharEffectShadow) != 0;
   if (bit(afsSmallCaps)) a.Case = 3;
   else if (bit(afsUppercaseStyle)) a.Case = 1;
   else if (bit(afsLowercaseStyle)) a.Case = 2;
@@ -687,6 +703,13 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       int y = base;
       if (look.Raise > 0) y -= look.Font->Request().PixelHeight / 2;
       if (look.Raise < 0) y += look.Font->Request().PixelHeight / 3;
+      y -= m_engine.TwipsToY(look.Shift);
+      if (first >= 32 && look.Shadow) {
+        // A shadow a little below and to the right, in grey.
+        const int d = std::max(Unit(), m_engine.TwipsToY(kShadowOffset));
+        canvas.DrawTextRun(*look.Font, runX + d, y + d, text.data(), static_cast<int>(text.size()), advances.data(),
+                           kShadowColor);
+      }
       if (first >= 32) {
         if (look.Effect == wpeffPopup) {
           // Hot text pops up: its shadow lies a pixel below and to the right in the effect colour.

@@ -334,5 +334,22 @@ TEST(DocumentPages, CapitalsSmallCapitalsAndLetterSpacingTakeTheirRoom) {
   }
 }
 
+TEST(DocumentPages, RaisedLoweredShadowedAndShadedTextIsPainted) {
+  TDocumentPages laid("character-effects.rtf");
+  const std::vector<std::string> calls = laid.Paint(0);
+  auto yOf = [&](const std::string& text) {
+    const std::vector<int> ys = TextYs(calls, text);
+    return ys.empty() ? -1 : ys.back();
+  };
+  const int base = yOf("base ");
+  ASSERT_GT(base, 0) << ::testing::PrintToString(calls);
+  EXPECT_EQ(base - 60, yOf("raised"));  // 3 points up
+  EXPECT_EQ(base + 60, yOf("lowered"));
+  EXPECT_EQ(2u, TextYs(calls, "shadow").size());  // the shadow and the text
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+    return c.rfind("fill ", 0) == 0 && c.find("color " + std::to_string(0x00FFFF)) != std::string::npos;
+  })) << "the yellow character shading";
+}
+
 }  // namespace
 }  // namespace zant
