@@ -1,6 +1,7 @@
 // Number and bullet labels of numbered paragraphs: counted in document order, formed from the numbering
 // style, measured with the style's font and placed in front of the paragraph's first line.
 #include <algorithm>
+#include <unordered_map>
 
 #include "WPNumberStyles.h"
 #include "WPRTEPaint.h"
@@ -22,12 +23,30 @@ bool IsSymbolFontName(const std::string& name) {
 
 }  // namespace
 
-void TWPRTFEngineBasis::CountNumbers(TWPRTFDataBlock& block) {
-  TWPNumberCounter counter(m_document.Props()->NumberStyles());
-  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) {
+TWPNumberPass::TWPNumberPass(TWPRTFDataCollection& document)
+    : m_props(*document.Props()), m_counter(m_props.NumberStyles()) {}
+
+bool TWPNumberPass::MayBeNumbered(const TParagraph& p) {
+  if (p.HasAttr(WPAT_NumberStyle)) return true;
+  if (p.StyleID() == 0) return false;
+  auto found = m_styleNumbers.find(p.StyleID());
+  if (found == m_styleNumbers.end()) {
+    int id = 0;
+    const TWPTextStyle* style = m_props.ParStyles().StyleById(p.StyleID());
+    found = m_styleNumbers.emplace(p.StyleID(), style != nullptr && style->GetAttrFromStyleChain(WPAT_NumberStyle, id)).first;
+  }
+  return found->second;
+}
+
+void TWPNumberPass::CountUnit(TParagraph& unit) {
+  const TParagraph* end = unit.NextPar();
+  for (TParagraph* p = &unit; p != nullptr && p != end; p = p->NextInDocument()) {
     const int before = p->NumberValue();
-    if (counter.Count(*p) == before) continue;
-    // A number of another width moves the text of the first line.
+    // A paragraph without numbering counts as 0 and leaves the counters as they are.
+    if (before == 0 && !MayBeNumbered(*p)) continue;
+    Numbered = true;
+    if (m_counter.Count(*p) == before) continue;
+    // The first line shows another number: laid out again.
     if (TWPParLayout* layout = ParLayout(*p)) layout->FrameWidthFormatted = -1;
   }
 }
@@ -50,7 +69,7 @@ bool TWPRTFEngineBasis::NumberLabel(TParagraph& paragraph, TWPNumberLabel& label
   bool mapSymbols = false;
   const std::string fontName = style->Font();
   if (!fontName.empty()) {
-    if (IsSymbolFontName(fontName) && !m_platform.FontExists(fontName)) {
+    if (IsSymbolFontName(fontName) && !FontInstalled(fontName)) {
       mapSymbols = true;
     } else {
       request.Name = fontName;
@@ -83,6 +102,12 @@ bool TWPRTFEngineBasis::NumberLabel(TParagraph& paragraph, TWPNumberLabel& label
   int color = 0;
   label.ColorIndex = style->TextStyle().HasAttr(WPAT_CharColor, color) ? color : -1;
   return true;
+}
+
+bool TWPRTFEngineBasis::FontInstalled(const std::string& name) {
+  auto found = m_fontInstalled.find(name);
+  if (found == m_fontInstalled.end()) found = m_fontInstalled.emplace(name, m_platform.FontExists(name)).first;
+  return found->second;
 }
 
 int TWPRTFEngineBasis::NumberedTextStart(const TWPParFrame& frame, int labelX, int labelWidth) const {

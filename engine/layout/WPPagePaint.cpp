@@ -772,8 +772,8 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
 // The number or bullet of a numbered paragraph, in front of its first line (boxLeft is the text box's left).
 void TWPPagePainter::PaintNumberLabel(IWPCanvas& canvas, const TParagraph& paragraph, const TWPParLayout& layout,
                                       int boxLeft, int base) {
-  const TWPNumberLabel& label = layout.Number;
-  if (label.Text.empty() || !label.Font) return;
+  if (!layout.Number || layout.Number->Text.empty() || !layout.Number->Font) return;
+  const TWPNumberLabel& label = *layout.Number;
   uint32_t color = AppearanceOf(paragraph, paragraph.CharCount() > 0 ? paragraph.CharAttr(0) : 0).Color;
   if (label.ColorIndex > 0) color = ColorValue(label.ColorIndex, color);
   canvas.DrawTextRun(*label.Font, boxLeft + label.X, base, label.Text.data(), static_cast<int>(label.Text.size()),

@@ -874,7 +874,15 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
   while (!layout.Tabs.empty() && layout.Tabs.back().CharIndex >= firstChar) layout.Tabs.pop_back();
   layout.LineHyphenated = false;
   for (const TWPLine& line : layout.Lines) layout.LineHyphenated |= (line.Flags & wplHyphenated) != 0;
-  if (kept == 0 && (!frame.Numbered || !NumberLabel(paragraph, layout.Number))) layout.Number = TWPNumberLabel{};
+  if (frame.Numbered || paragraph.NumberValue() != 0) m_numberingTouched = true;
+  if (kept == 0) {
+    TWPNumberLabel label;
+    if (frame.Numbered && NumberLabel(paragraph, label)) {
+      layout.Number = std::make_unique<TWPNumberLabel>(std::move(label));
+    } else {
+      layout.Number.reset();
+    }
+  }
 
   const char16_t* text = paragraph.CharItems();
   const uint32_t* attrs = paragraph.CharAttrs();
@@ -923,9 +931,9 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
     line.First = start;
     line.X = frame.IndentLeft + (firstLine ? frame.IndentFirst : 0);
     if (line.X < 0 && frame.InCell) line.X = 0;
-    if (firstLine && kept == 0 && !layout.Number.Text.empty()) {
-      layout.Number.X = line.X;
-      line.X = NumberedTextStart(frame, line.X, layout.Number.Width);
+    if (firstLine && kept == 0 && layout.Number) {
+      layout.Number->X = line.X;
+      line.X = NumberedTextStart(frame, line.X, layout.Number->Width);
     }
     int lineRight = textRight;
     TWPLineRoomUse roomUse;
@@ -1261,14 +1269,29 @@ void TWPRTFEngineBasis::ReformatBlock(TWPRTFDataBlock& block, int firstPage, int
   (void)lastPage;
   m_formattedCount = 0;
   m_key = ComputeMeasureKey();
-  CountNumbers(block);
-  int y = 0;
-  bool changed = false;
-  // Top-level units of the body take the column width of the section they stand in.
-  int width = ColumnWidth();
-  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar()) {
-    if (block.Kind() == wpIsBody && (p == block.FirstPar() || p->Has(psNewSection))) width = SectionColumnWidth(*p);
-    LayoutUnit(*p, 0, width, y, changed);
+  // Numbers are counted unit by unit just before each is laid out. A block counted before is counted again
+  // (in a second pass) only when this pass laid out a paragraph that is or was numbered, or units were
+  // added or removed in a block with numbers.
+  auto known = m_blockNumbers.find(&block);
+  for (int pass = 0; pass < 2; ++pass) {
+    m_numberingTouched = false;
+    const bool counting = known == m_blockNumbers.end() || pass > 0;
+    TWPNumberPass numbers(m_document);
+    int units = 0;
+    int y = 0;
+    bool changed = false;
+    // Top-level units of the body take the column width of the section they stand in.
+    int width = ColumnWidth();
+    for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar(), ++units) {
+      if (block.Kind() == wpIsBody && (p == block.FirstPar() || p->Has(psNewSection))) width = SectionColumnWidth(*p);
+      if (counting) numbers.CountUnit(*p);
+      LayoutUnit(*p, 0, width, y, changed);
+    }
+    if (counting) {
+      known = m_blockNumbers.insert_or_assign(&block, TBlockNumbers{numbers.Numbered, units}).first;
+      break;
+    }
+    if (!m_numberingTouched && !(known->second.Numbered && known->second.Units != units)) break;
   }
   block.SetMustReformat(false);
 }

@@ -15,11 +15,27 @@
 #include "Platform.h"
 #include "WPDocument.h"
 #include "WPLayoutTypes.h"
+#include "WPNumberStyles.h"
 #include "WPTextStyle.h"
 
 namespace zant {
 
 class TWPPaginator;
+
+// Counts numbered paragraphs in document order, one top-level unit at a time, as layout reaches it; a
+// paragraph whose number changed is marked to be laid out again.
+class TWPNumberPass {
+ public:
+  explicit TWPNumberPass(TWPRTFDataCollection& document);
+  void CountUnit(TParagraph& unit);
+  bool Numbered = false;  // a numbered paragraph was met
+
+ private:
+  bool MayBeNumbered(const TParagraph& p);
+  TWPRTFProps& m_props;
+  TWPNumberCounter m_counter;
+  std::unordered_map<int, bool> m_styleNumbers;  // paragraph style id: names a numbering style
+};
 
 // What a text object shows, as the object display hook reports it (layout units).
 struct TWPObjectMetrics {
@@ -110,8 +126,6 @@ class TWPRTFEngineBasis {
   void FormatParagraph(TParagraph& paragraph, const TWPParFrame& frame);
   bool FindNextTab(const TParagraph& paragraph, int positionTwips, int limitTwips, int stepTwips,
                    TWPTabStop& stop) const;
-  // Counts the numbered paragraphs of a block in document order and stores each one's number.
-  void CountNumbers(TWPRTFDataBlock& block);
   // The number or bullet a paragraph shows with its font and width (X left 0); false when it shows none.
   bool NumberLabel(TParagraph& paragraph, TWPNumberLabel& label);
   // Where the first line's text starts after a label at labelX that is labelWidth wide.
@@ -240,6 +254,14 @@ class TWPRTFEngineBasis {
   std::unordered_map<uint32_t, TCharFont> m_attrFonts;  // for paragraphs without character slots of their own
   uint64_t m_attrFontsKey = 0;
   int m_formattedCount = 0;
+  bool m_numberingTouched = false;  // the pass laid out a paragraph that is or was numbered
+  struct TBlockNumbers {
+    bool Numbered = false;  // the last count met a numbered paragraph
+    int Units = 0;          // top-level units the block had then
+  };
+  std::unordered_map<const TWPRTFDataBlock*, TBlockNumbers> m_blockNumbers;
+  std::map<std::string, bool> m_fontInstalled;  // the platform's answers, asked once per name
+  bool FontInstalled(const std::string& name);  // the pass laid out a paragraph that is or was numbered
   uint64_t m_key = 0;
   std::vector<int> m_scratch;
 };
