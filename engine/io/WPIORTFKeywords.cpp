@@ -94,7 +94,7 @@ const TWPRTFTagParams kKeywords[] = {
   Pd("ulthdash", raUnderlineMode, 11), Pd("ulthdashd", raUnderlineMode, 12), Pd("ulthdashdd", raUnderlineMode, 13),
   Pd("ulthldash", raUnderlineMode, 14), Pd("ululdbwave", raUnderlineMode, 15), Pd("ulw", raUnderlineMode, 16),
   Pd("ulwave", raUnderlineMode, 17), Pd("ulcurly", raUnderlineMode, 18), Pr("wpulmode", raUnderlineMode, 1),
-  Pr("ulc", raUnderlineColor), Pr("f", raFont), Pr("fcharset", raFontCharset), Pr("fs", raFontSize, 100),
+  Pr("ulc", raUnderlineColor), Pr("f", raFont), Pr("fcharset", raFontCharset), Pr("fs", raFontSize, 24),
   Pr("cf", raTextColor), Pr("cb", raBackColor), Pr("highlight", raBackColor), Pr("chcbpat", raBackColor), 
   Sb("wpprot", 13), Sb("v", 6), Pr("nosupersub", raNoSuperSub, 1),
   Sb("super", 4), Sb("sub", 5), Pr("up", raUp, 6), Pr("dn", raDown, 6),

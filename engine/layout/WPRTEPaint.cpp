@@ -1262,6 +1262,8 @@ void TWPRTFEngineBasis::ReformatParagraph(TParagraph& changed) {
 void TWPRTFEngineBasis::InvalidateBlock(TWPRTFDataBlock& block) {
   for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) p->Include(psMustReformat);
   block.SetMustReformat(true);
+  // Everything is laid out again: the numbers are counted on the way.
+  m_blockNumbers.erase(&block);
 }
 
 void TWPRTFEngineBasis::ReformatBlock(TWPRTFDataBlock& block, int firstPage, int lastPage) {

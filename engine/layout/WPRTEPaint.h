@@ -261,7 +261,14 @@ class TWPRTFEngineBasis {
   };
   std::unordered_map<const TWPRTFDataBlock*, TBlockNumbers> m_blockNumbers;
   std::map<std::string, bool> m_fontInstalled;  // the platform's answers, asked once per name
-  bool FontInstalled(const std::string& name);  // the pass laid out a paragraph that is or was numbered
+  bool FontInstalled(const std::string& name);
+  // Number labels: their font (and whether symbol codes are mapped) by numbering style and start attribute.
+  std::unordered_map<uint64_t, std::pair<TFontEntry*, bool>> m_labelFonts;
+  uint64_t m_labelFontsKey = 0;
+  std::pair<TFontEntry*, bool> NumberLabelFont(const TParagraph& paragraph, uint32_t attr,
+                                               const TWPRTFNumberingStyle& style);
+  void FillNumberLabel(TWPNumberLabel& label, const std::u16string& text, TFontEntry& font, bool mapSymbols,
+                       const std::string& fontName);  // the pass laid out a paragraph that is or was numbered
   uint64_t m_key = 0;
   std::vector<int> m_scratch;
 };

@@ -178,7 +178,7 @@ TEST(RtfReader, CharacterFormatting) {
       {"nosupersub", "{\\rtf1 \\super\\nosupersub x}", WPAT_CharStyleON, 0},
       {"hidden, caps, protected", "{\\rtf1 \\v\\caps\\wpprot x}", WPAT_CharStyleON,
        StyleBit(afsHidden) | StyleBit(afsUppercaseStyle) | StyleBit(afsProtected)},
-      {"fs without number is 50 pt", "{\\rtf1 \\fs x}", WPAT_CharFontSize, 5000},
+      {"fs without number is 12 pt, as in the RTF specification", "{\\rtf1 \\fs x}", WPAT_CharFontSize, 1200},
       {"fs in half points", "{\\rtf1 \\fs23 x}", WPAT_CharFontSize, 1150},
       {"fs from 2000 is ignored", "{\\rtf1 \\fs24\\fs2000 x}", WPAT_CharFontSize, 1200},
       {"plain resets", "{\\rtf1 \\b\\i\\fs40\\plain x}", WPAT_CharStyleON, -1},
