@@ -3475,6 +3475,7 @@ void TWPRTFReader::TImpl::EndOfInput() {
       header.SetMarginHeader(page.HeaderY);
       header.SetMarginFooter(page.FooterY);
       header.SetMarginMirror(page.MarginMirror);
+      header.SetTitlePage(page.TitlePage ? TTextHeader::wptpOn : TTextHeader::wptpOff);
       if (!m_opt.LoadBit(0)) header.SetDefTabstop(page.DefaultTab);
       ApplySectionPages();
     }

@@ -878,6 +878,9 @@ bool TWPRTFWriter::WriteHeader() {
     ok = Raw("\\endnhere\\sectdefaultcl") && ok;
     m_blank = true;
     if (special || facing) ok = Keyword("wpspecialhf") && ok;
+    // A title page the document states wins over the headers it has.
+    const TTextHeader::TTitlePage titlePage = Document().Header().TitlePage();
+    if (titlePage != TTextHeader::wptpUnknown) title = titlePage == TTextHeader::wptpOn;
     if (title) ok = Keyword("titlepg") && ok;
     if (facing) ok = Keyword("facingp") && ok;
   }

@@ -351,5 +351,32 @@ TEST(DocumentPages, RaisedLoweredShadowedAndShadedTextIsPainted) {
   })) << "the yellow character shading";
 }
 
+// The text of a header block's first paragraph, or "" for none.
+std::u16string HeaderText(const TWPVirtPage& page) {
+  if (page.HeaderBlock == nullptr || page.HeaderBlock->FirstPar() == nullptr) return u"";
+  const TParagraph& p = *page.HeaderBlock->FirstPar();
+  return std::u16string(p.CharItems(), static_cast<size_t>(p.CharCount()));
+}
+
+TEST(DocumentPages, FirstPageHeadersShowOnlyOnATitlePage) {
+  struct TCase {
+    const char* Fixture;
+    std::u16string First;
+    std::u16string Second;
+  };
+  const TCase cases[] = {
+      {"title-page.rtf", u"Running header", u"Running header"},          // no title page: the first-page header is not used
+      {"title-page-on.rtf", u"First page header", u"Running header"},
+      {"title-page-empty.rtf", u"", u"Running header"},                  // a title page without a header of its own
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fixture);
+    TDocumentPages laid(c.Fixture);
+    ASSERT_EQ(2, laid.Pages().Count());
+    EXPECT_EQ(c.First, HeaderText(laid.Pages().Page(0)));
+    EXPECT_EQ(c.Second, HeaderText(laid.Pages().Page(1)));
+  }
+}
+
 }  // namespace
 }  // namespace zant
