@@ -771,6 +771,14 @@ int TWPRTFEngineBasis::TabGap(TParagraph& paragraph, TWPParLayout& layout, const
 
   bool found = false;
   int measured = SegmentWidth(paragraph, layout, index + 1, stop.Kind == tkDecimal ? DecimalChar() : 0, false, found);
+  if (stop.Kind == tkDecimal && !found) {
+    // A number written with the other decimal separator (a point where the system uses a comma, or the
+    // other way round) is aligned at that one.
+    const char16_t other = DecimalChar() == u',' ? u'.' : u',';
+    bool foundOther = false;
+    const int atOther = SegmentWidth(paragraph, layout, index + 1, other, false, foundOther);
+    if (foundOther) measured = atOther;
+  }
   if (stop.Kind == tkCenter) measured /= 2;
   int gap = stopX - x - measured;
   if (gap < 0) {

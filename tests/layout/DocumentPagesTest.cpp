@@ -378,5 +378,19 @@ TEST(DocumentPages, FirstPageHeadersShowOnlyOnATitlePage) {
   }
 }
 
+TEST(DocumentPages, DecimalTabsAlignTheDecimalPoint) {
+  TDocumentPages laid("decimal-tabs.rtf");
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  ASSERT_EQ(3u, page.Lines.size());
+  // The fake font is 100 twips a character: the decimal point (or the end of a whole number) stands at 3000.
+  const int expected[] = {3000 - 200, 3000 - 400, 3000 - 100};  // where the number starts
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TWPParLayout& layout = *ParLayout(*page.Lines[i].Paragraph);
+    const int start = layout.Lines[0].X + layout.Chars[0].Width + layout.Chars[1].Lead + layout.Chars[2].Lead;
+    EXPECT_EQ(expected[i], start);
+  }
+}
+
 }  // namespace
 }  // namespace zant
