@@ -46,7 +46,8 @@ constexpr int kAttrNoWrap = 125, kAttrParID = 126, kAttrParFlags = 127;
 constexpr int kAttrParFormat = 152, kAttrParIsOutline = 160, kAttrMaxPar = 162;
 constexpr int kAttrCellSpaceL = 170, kAttrCellSpaceR = 171, kAttrCellSpaceT = 172, kAttrCellSpaceB = 173;
 constexpr int kAttrCellFlags = 174;
-constexpr int kMaxSectionColumns = 20;  // as many as pagination lays out
+constexpr int kMaxSectionColumns = 20;
+constexpr int kRtfDefaultFontSize = 1200;  // 1/100 point  // as many as pagination lays out
 
 // Destination codes: what the text of a group is collected as.
 enum TDest : uint8_t {
@@ -3497,7 +3498,8 @@ void TWPRTFReader::TImpl::ReconcileParagraphs() {
         if (def.Info.Default) break;
       }
     }
-    if (defaultSize > 0) m_doc.DefaultFont().SetSize(defaultSize);
+    // Without a size of its own an RTF file's text is 12 points, the format's default.
+    m_doc.DefaultFont().SetSize(defaultSize > 0 ? defaultSize : kRtfDefaultFontSize);
   }
   TWPRTFStyleCollection& sheet = m_props.ParStyles();
   std::unordered_map<uint64_t, uint32_t> memo;  // style and attribute index to the reconciled index

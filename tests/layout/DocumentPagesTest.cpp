@@ -201,7 +201,7 @@ TEST(DocumentPages, SectionsStartPagesWithTheirOwnMarginsAndAPageBreakFirstLeave
     size_t Lines;
   };
   // The section break ends a paragraph of its own on page 2, as it does in the program that wrote the file.
-  const TCase cases[] = {{0, 1000, 1}, {1, 1000, 2}, {2, 3000, 1}};
+  const TCase cases[] = {{0, 1000, 1}, {1, 1000, 2}, {2, 3000, 2}};  // the narrower section wraps its line
   for (const TCase& c : cases) {
     SCOPED_TRACE("page " + std::to_string(c.Page + 1));
     const TWPVirtPage& page = laid.Pages().Page(c.Page);
@@ -390,6 +390,15 @@ TEST(DocumentPages, DecimalTabsAlignTheDecimalPoint) {
     const int start = layout.Lines[0].X + layout.Chars[0].Width + layout.Chars[1].Lead + layout.Chars[2].Lead;
     EXPECT_EQ(expected[i], start);
   }
+}
+
+TEST(DocumentPages, TextWithoutAnySizeIsTwelvePointAsRtfDefinesIt) {
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(testing_io::Load(document, "{\\rtf1{\\stylesheet{\\s13 Heading 2;}}\\pard\\s13\\plain hello\\par}", "RTF"));
+  EXPECT_EQ(1200, document.DefaultFont().Size());
+  TWPRTFDataCollection sized;
+  ASSERT_TRUE(testing_io::Load(sized, "{\\rtf1{\\stylesheet{\\s0\\fs20 Normal;}}\\pard\\plain hello\\par}", "RTF"));
+  EXPECT_EQ(1000, sized.DefaultFont().Size());
 }
 
 }  // namespace
