@@ -64,9 +64,11 @@ bool TWPRTFEngineBasis::NumberLabel(TParagraph& paragraph, TWPNumberLabel& label
   // The paragraph's font at its start, with the style's font and size where the style names them; the
   // font found is kept for the next paragraph of the same style and start.
   const uint32_t attr = paragraph.CharCount() > 0 ? paragraph.CharAttr(0) & kCharAttrIndexMask : 0;
-  const uint64_t key = (uint64_t{static_cast<uint32_t>(style->ID())} << 32) | attr;
+  const uint64_t key = (uint64_t{static_cast<uint16_t>(paragraph.StyleID())} << 48) |
+                       (uint64_t{static_cast<uint16_t>(style->ID())} << 32) | attr;
   const bool ownAttrs = paragraph.HasAttr(WPAT_CharFont) || paragraph.HasAttr(WPAT_CharFontSize) ||
-                        paragraph.StyleID() != 0 || paragraph.DisplayAttrSlots() != 0;
+                        paragraph.StyleID() < 0 || paragraph.StyleID() > 0xFFFF || style->ID() < 0 ||
+                        style->ID() > 0xFFFF;
   auto cached = ownAttrs ? m_labelFonts.end() : m_labelFonts.find(key);
   if (cached != m_labelFonts.end() && m_labelFontsKey == MeasureKey()) {
     FillNumberLabel(label, text, *cached->second.first, cached->second.second, style->Font());
