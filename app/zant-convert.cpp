@@ -323,6 +323,13 @@ int WritePagePng(TWPPagePainter& painter, const TWPVirtPage& page, int dpi, cons
   });
 }
 
+// The engine as the program's editor sets it up: pages laid out at the layout resolution, tables kept
+// from breaking across pages.
+void SetUpEngine(TWPRTFEngineBasis& engine) {
+  engine.SetResolution(kLayoutResolution, kLayoutResolution);
+  engine.SetOption(wpfDontBreakTables, true);
+}
+
 // Rendering needs no screen: without a display the offscreen platform plugin is used.
 void UseOffscreenWithoutDisplay() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -349,7 +356,7 @@ int PrintPageCount(int argc, char** argv, TWPRTFDataCollection& document, bool s
   QGuiApplication application(argc, argv);
   TWPQtPlatform platform;
   TWPRTFEngineBasis engine(document, platform);
-  engine.SetResolution(kLayoutResolution, kLayoutResolution);
+  SetUpEngine(engine);
   TWPPaginator paginator(engine);
   TWPFieldResults fields(engine, &paginator);
   TWPRTFDataBlock* body = document.CheckHasBody();
@@ -378,7 +385,7 @@ int RenderPng(int argc, char** argv, TWPRTFDataCollection& document, const TArgu
   QGuiApplication application(argc, argv);
   TWPQtPlatform platform;
   TWPRTFEngineBasis engine(document, platform);
-  engine.SetResolution(kLayoutResolution, kLayoutResolution);
+  SetUpEngine(engine);
   TWPPaginator paginator(engine);
   TWPFieldResults fields(engine, &paginator);
   TWPRTFDataBlock* body = document.CheckHasBody();

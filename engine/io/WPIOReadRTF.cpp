@@ -49,6 +49,7 @@ constexpr int kAttrCellFlags = 174;
 constexpr int kMaxSectionColumns = 20;  // as many as pagination lays out
 constexpr size_t kMaxObjectsPerParagraph = 65535;
 constexpr size_t kMaxStyles = 100000;
+constexpr int kRtfDefaultFontSize = 1200;  // 1/100 point
 
 // Destination codes: what the text of a group is collected as.
 enum TDest : uint8_t {
@@ -2413,7 +2414,8 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
       return;
     case raCharSpacing:
       if (param == 0) ch.Set(WPAT_CharSpacing, -1);
-      else SetCharValue(ch, WPAT_CharSpacing, std::clamp(param, -32768, 32767));
+      // Condensing is kept as 32768 plus the amount.
+      else SetCharValue(ch, WPAT_CharSpacing, param > 0 ? std::min(param, 32767) : 32768 + std::min(-param, 32767));
       return;
     case raCharScaleX:
       if (param == 100 || param <= 0) ch.Set(WPAT_CharWidth, -1);
@@ -3639,6 +3641,7 @@ void TWPRTFReader::TImpl::EndOfInput() {
       header.SetMarginHeader(page.HeaderY);
       header.SetMarginFooter(page.FooterY);
       header.SetMarginMirror(page.MarginMirror);
+      header.SetTitlePage(page.TitlePage ? TTextHeader::wptpOn : TTextHeader::wptpOff);
       if (!m_opt.LoadBit(0)) header.SetDefTabstop(page.DefaultTab);
       ApplySectionPages();
     }
@@ -3660,7 +3663,8 @@ void TWPRTFReader::TImpl::ReconcileParagraphs() {
         if (def.Info.Default) break;
       }
     }
-    if (defaultSize > 0) m_doc.DefaultFont().SetSize(defaultSize);
+    // Without a size of its own an RTF file's text is 12 points, the format's default.
+    m_doc.DefaultFont().SetSize(defaultSize > 0 ? defaultSize : kRtfDefaultFontSize);
   }
   TWPRTFStyleCollection& sheet = m_props.ParStyles();
   std::unordered_map<uint64_t, uint32_t> memo;  // style and attribute index to the reconciled index

@@ -893,6 +893,9 @@ bool TWPRTFWriter::WriteHeader() {
     ok = Raw("\\endnhere\\sectdefaultcl") && ok;
     m_blank = true;
     if (special || facing) ok = Keyword("wpspecialhf") && ok;
+    // A title page the document states wins over the headers it has.
+    const TTextHeader::TTitlePage titlePage = Document().Header().TitlePage();
+    if (titlePage != TTextHeader::wptpUnknown) title = titlePage == TTextHeader::wptpOn;
     if (title) ok = Keyword("titlepg") && ok;
     if (facing) ok = Keyword("facingp") && ok;
   }
@@ -995,7 +998,8 @@ bool TWPRTFWriter::WriteCharAttrs(const CharAttrRecord& record) {
     ok = ((level & 0x8000) != 0 ? Keyword("dn", level & 0x7FFF) : Keyword("up", level)) && ok;
   }
   if (record.Has(WPAT_CharSpacing)) {
-    ok = Keyword("expndtw", static_cast<int16_t>(record.Value(WPAT_CharSpacing))) && ok;
+    const int spacing = record.Value(WPAT_CharSpacing);
+    ok = Keyword("expndtw", spacing >= 32768 ? -(spacing - 32768) : spacing) && ok;
   }
   if (record.Has(WPAT_CharEffect)) {
     const int effect = record.Value(WPAT_CharEffect);

@@ -154,7 +154,7 @@ class TWPParLayout : public TWPParagraphLayoutData {
   bool Measured = false;
   uint64_t MeasureKey = 0;  // resolution and options the measurement was made with
   TWPParFrame Frame;
-  TWPNumberLabel Number;  // empty Text: no label
+  std::unique_ptr<TWPNumberLabel> Number;  // null: no label
   int FrameWidthFormatted = -1;  // frame width the lines were made for
   int ColumnLeft = 0;            // tables: left edge of the column or cell they stand in
   int Top = 0;     // top of the paragraph in block coordinates

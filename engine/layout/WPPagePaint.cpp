@@ -15,6 +15,12 @@ namespace zant {
 
 namespace {
 
+// Shadowed text: the shadow's offset (twips) and colour.
+constexpr int kShadowOffset = 15;
+constexpr uint32_t kShadowColor = 0x808080;
+// Bit of CharEffect for shadowed text.
+constexpr int kCharEffectShadow = 1 << 6;
+
 // Length of the line that separates footnotes from the body text (twips).
 constexpr int kFootnoteSeparatorWidth = 2880;
 
@@ -124,16 +130,19 @@ struct TWPPagePainter::TAppearance {
   uint32_t UnderlineColor = 0;
   int Strike = 0;     // 0 none, 1 single, 2 double
   int Raise = 0;      // 1 raised, -1 lowered
-  int Case = 0;       // 1 upper (also small capitals), 2 lower
+  int Case = 0;       // 1 upper, 2 lower, 3 small capitals
   uint32_t StrikeColor = 0;
   TWPTextEffect Effect = wpeffNone;  // of hot text
   uint32_t EffectColor = 0;
+  int Shift = 0;        // raised (positive) or lowered by this many twips
+  bool Shadow = false;
 
   bool SameLook(const TAppearance& o) const {
     return Font == o.Font && Hidden == o.Hidden && MapSymbols == o.MapSymbols && Color == o.Color &&
            Background == o.Background && Underline == o.Underline && WordsOnly == o.WordsOnly &&
            UnderlineColor == o.UnderlineColor && Strike == o.Strike && Raise == o.Raise && Case == o.Case &&
-           StrikeColor == o.StrikeColor && Effect == o.Effect && EffectColor == o.EffectColor;
+           StrikeColor == o.StrikeColor && Effect == o.Effect && EffectColor == o.EffectColor && Shift == o.Shift &&
+           Shadow == o.Shadow;
   }
 };
 
@@ -175,7 +184,15 @@ TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& parag
   // Raised wins when both are set.
   if (bit(afsSuper)) a.Raise = 1;
   else if (bit(afsSub)) a.Raise = -1;
-  if (bit(afsUppercaseStyle) || bit(afsSmallCaps)) a.Case = 1;
+  // Raised or lowered text: half points, the top bit lowering.
+  value = 0;
+  if (m_engine.CharAttrValue(paragraph, attr, WPAT_CharLevel, value) && (value & 0x7FFF) != 0) {
+    a.Shift = (value & 0x7FFF) * 10 * ((value & 0x8000) != 0 ? -1 : 1);
+  }
+  value = 0;
+  a.Shadow = m_engine.CharAttrValue(paragraph, attr, WPAT_CharEffect, value) && (value & kCharEffectShadow) != 0;
+  if (bit(afsSmallCaps)) a.Case = 3;
+  else if (bit(afsUppercaseStyle)) a.Case = 1;
   else if (bit(afsLowercaseStyle)) a.Case = 2;
   a.StrikeColor = a.Color;
   return a;
@@ -638,11 +655,15 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
     const int runX = x + layout.Chars[static_cast<size_t>(i)].Lead;
     int cx = runX;
     int j = i;
+    // Small capitals: the small letters of a run are drawn as capitals of the smaller font.
+    auto smallLetter = [&](int k) { return look.Case == 3 && ToUpperDisplay(p.CharItem(k)) != p.CharItem(k); };
+    const bool smallRun = smallLetter(i);
     for (; j < end && static_cast<int>(text.size()) < kMaxRun; ++j) {
       const TWPCharMetric& m = layout.Chars[static_cast<size_t>(j)];
       const char16_t c = p.CharItem(j);
       if (j > i) {
         if (c < 32 || p.HasObjectAt(j) || p.HasObjectAt(j - 1) || p.CharItem(j - 1) < 32) break;
+        if (smallLetter(j) != smallRun) break;
         if (slotsAt(j) != slotsAt(i)) break;
         if (p.CharAttr(j) != attr && !AppearanceOf(p, p.CharAttr(j), slotsAt(j)).SameLook(look)) break;
         advances.back() += m.Lead;
@@ -650,7 +671,7 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
       }
       char16_t shown = Cp1252Display(c);
       if (look.MapSymbols) shown = SymbolToUnicode(look.Font->Request().Name, c);
-      if (look.Case == 1) shown = ToUpperDisplay(shown);
+      if (look.Case == 1 || look.Case == 3) shown = ToUpperDisplay(shown);
       else if (look.Case == 2) shown = ToLowerDisplay(shown);
       text.push_back(shown);
       advances.push_back(m.Width);
@@ -680,11 +701,19 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
         m_images.Paint(canvas, *object, TWPRect{runX, base - height, runX + (width > 0 ? width : runEnd - runX), base});
       }
     } else {
+      if (smallRun) look.Font = m_engine.SmallCapsFont(*look.Font);
       const TWPFontMetrics metrics = look.Font->Metrics();
       if (look.Background != kNoColor) canvas.FillRect(TWPRect{runX, top, runEnd, bottom}, look.Background);
       int y = base;
       if (look.Raise > 0) y -= look.Font->Request().PixelHeight / 2;
       if (look.Raise < 0) y += look.Font->Request().PixelHeight / 3;
+      y -= m_engine.TwipsToY(look.Shift);
+      if (first >= 32 && look.Shadow) {
+        // A shadow a little below and to the right, in grey.
+        const int d = std::max(Unit(), m_engine.TwipsToY(kShadowOffset));
+        canvas.DrawTextRun(*look.Font, runX + d, y + d, text.data(), static_cast<int>(text.size()), advances.data(),
+                           kShadowColor);
+      }
       if (first >= 32) {
         if (look.Effect == wpeffPopup) {
           // Hot text pops up: its shadow lies a pixel below and to the right in the effect colour.
@@ -748,8 +777,8 @@ void TWPPagePainter::PaintLine(IWPCanvas& canvas, const TWPVirtLine& record, int
 // The number or bullet of a numbered paragraph, in front of its first line (boxLeft is the text box's left).
 void TWPPagePainter::PaintNumberLabel(IWPCanvas& canvas, const TParagraph& paragraph, const TWPParLayout& layout,
                                       int boxLeft, int base) {
-  const TWPNumberLabel& label = layout.Number;
-  if (label.Text.empty() || !label.Font) return;
+  if (!layout.Number || layout.Number->Text.empty() || !layout.Number->Font) return;
+  const TWPNumberLabel& label = *layout.Number;
   uint32_t color = AppearanceOf(paragraph, paragraph.CharCount() > 0 ? paragraph.CharAttr(0) : 0).Color;
   if (label.ColorIndex > 0) color = ColorValue(label.ColorIndex, color);
   canvas.DrawTextRun(*label.Font, boxLeft + label.X, base, label.Text.data(), static_cast<int>(label.Text.size()),

@@ -139,7 +139,5 @@ class TWPPagePainter {
 };
 
 // The character shown for a code in upper or lower case (0 keeps it): Latin, Greek and Cyrillic letters.
-char16_t ToUpperDisplay(char16_t ch);
-char16_t ToLowerDisplay(char16_t ch);
 
 }  // namespace zant

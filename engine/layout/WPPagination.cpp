@@ -229,12 +229,14 @@ TWPRTFDataBlock* TWPPaginator::FindHeaderFooter(TWPPagePropertyKind kind, int se
     }
     return nullptr;
   };
+  // A title page shows only first-page headers and footers on its first page; without one they are not used.
+  const TTextHeader::TTitlePage titlePage = m_document.Header().TitlePage();
   auto accepts = [&](TWPPagePropertyRange range) {
     switch (range) {
       case wpraOnAllPages: return true;
       case wpraOnOddPages: return p % 2 == 0;
       case wpraOnEvenPages: return p % 2 == 1;
-      case wpraOnFirstPage: return p == 0;
+      case wpraOnFirstPage: return p == 0 && titlePage != TTextHeader::wptpOff;
       case wpraNotOnLastPage: return !isLastPage;
       case wpraNotOnFirstPage: return p > 0;
       default: return false;
@@ -244,6 +246,10 @@ TWPRTFDataBlock* TWPPaginator::FindHeaderFooter(TWPPagePropertyKind kind, int se
     TWPRTFDataBlock* found = nullptr;
     if (p > 0) {
       found = find(isLastPage ? wpraOnLastPage : wpraNotOnFirstAndLastPages, sid);
+    } else if (titlePage == TTextHeader::wptpOn) {
+      return find(wpraOnFirstPage, sid);
+    } else if (titlePage == TTextHeader::wptpOff) {
+      found = find(isLastPage ? wpraOnLastPage : wpraOnOddPages, sid);
     } else {
       found = find(wpraOnFirstPage, sid);
       if (found == nullptr) found = find(isLastPage ? wpraOnLastPage : wpraOnOddPages, sid);

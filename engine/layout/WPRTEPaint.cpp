@@ -288,9 +288,33 @@ TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& pa
   result.SizeHundredths = scaledSize;
   result.Hidden = slotHidden || ((bits & StyleBit(afsHidden)) != 0 && m_document.HiddenTextAttr().Hidden() &&
                                   !HasOption(wpShowInvisibleText));
+  if ((bits & StyleBit(afsSmallCaps)) != 0) result.Case = 3;
+  else if ((bits & StyleBit(afsUppercaseStyle)) != 0) result.Case = 1;
+  else if ((bits & StyleBit(afsLowercaseStyle)) != 0) result.Case = 2;
   int spacing = 0;
   if (value(WPAT_CharSpacing, spacing) && spacing != 0) result.Spacing = spacing >= 32768 ? -(spacing - 32768) : spacing;
   return result;
+}
+
+void TWPRTFEngineBasis::MeasureCased(const TCharFont& font, const char16_t* text, int count, TWPCharMetric* out) {
+  std::u16string shown(text, static_cast<size_t>(count));
+  for (char16_t& c : shown) c = font.Case == 2 ? ToLowerDisplay(c) : ToUpperDisplay(c);
+  MeasureRun(*font.Entry, shown.data(), count, out);
+  if (font.Case != 3) return;
+  TWPFontRequest request = font.Entry->Font->Request();
+  request.SizeHundredths = MulDivRound(request.SizeHundredths, kSmallCapsPercent, 100);
+  request.PixelHeight = std::max(1, MulDivRound(request.SizeHundredths, m_resY, 7200));
+  TFontEntry* small = FontEntry(request, font.Entry->MapSymbols);
+  for (int k = 0; k < count; ++k) {
+    if (shown[static_cast<size_t>(k)] != text[k]) MeasureRun(*small, &shown[static_cast<size_t>(k)], 1, out + k);
+  }
+}
+
+std::shared_ptr<IWPFont> TWPRTFEngineBasis::SmallCapsFont(const IWPFont& font) {
+  TWPFontRequest request = font.Request();
+  request.SizeHundredths = MulDivRound(request.SizeHundredths, kSmallCapsPercent, 100);
+  request.PixelHeight = std::max(1, MulDivRound(request.SizeHundredths, m_resY, 7200));
+  return FontEntry(request, false)->Font;
 }
 
 void TWPRTFEngineBasis::FillWidths(TFontEntry& entry) {
@@ -441,7 +465,11 @@ void TWPRTFEngineBasis::MeasureParagraph(TParagraph& paragraph, int from, int to
       font = FontForAttr(paragraph, attr);
     }
     TWPCharMetric* out = layout.Chars.data() + i;
-    MeasureRun(*font.Entry, text + i, end - i, out);
+    if (font.Case != 0) {
+      MeasureCased(font, text + i, end - i, out);
+    } else {
+      MeasureRun(*font.Entry, text + i, end - i, out);
+    }
     superSub = superSub || font.SuperSub;
     for (int k = i; k < end; ++k) {
       TWPCharMetric& metric = layout.Chars[static_cast<size_t>(k)];
@@ -744,6 +772,14 @@ int TWPRTFEngineBasis::TabGap(TParagraph& paragraph, TWPParLayout& layout, const
 
   bool found = false;
   int measured = SegmentWidth(paragraph, layout, index + 1, stop.Kind == tkDecimal ? DecimalChar() : 0, false, found);
+  if (stop.Kind == tkDecimal && !found) {
+    // A number written with the other decimal separator (a point where the system uses a comma, or the
+    // other way round) is aligned at that one.
+    const char16_t other = DecimalChar() == u',' ? u'.' : u',';
+    bool foundOther = false;
+    const int atOther = SegmentWidth(paragraph, layout, index + 1, other, false, foundOther);
+    if (foundOther) measured = atOther;
+  }
   if (stop.Kind == tkCenter) measured /= 2;
   int gap = stopX - x - measured;
   if (gap < 0) {
@@ -847,7 +883,15 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
   while (!layout.Tabs.empty() && layout.Tabs.back().CharIndex >= firstChar) layout.Tabs.pop_back();
   layout.LineHyphenated = false;
   for (const TWPLine& line : layout.Lines) layout.LineHyphenated |= (line.Flags & wplHyphenated) != 0;
-  if (kept == 0 && (!frame.Numbered || !NumberLabel(paragraph, layout.Number))) layout.Number = TWPNumberLabel{};
+  if (frame.Numbered || paragraph.NumberValue() != 0) m_numberingTouched = true;
+  if (kept == 0) {
+    TWPNumberLabel label;
+    if (frame.Numbered && NumberLabel(paragraph, label)) {
+      layout.Number = std::make_unique<TWPNumberLabel>(std::move(label));
+    } else {
+      layout.Number.reset();
+    }
+  }
 
   const char16_t* text = paragraph.CharItems();
   const uint32_t* attrs = paragraph.CharAttrs();
@@ -896,9 +940,9 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
     line.First = start;
     line.X = frame.IndentLeft + (firstLine ? frame.IndentFirst : 0);
     if (line.X < 0 && frame.InCell) line.X = 0;
-    if (firstLine && kept == 0 && !layout.Number.Text.empty()) {
-      layout.Number.X = line.X;
-      line.X = NumberedTextStart(frame, line.X, layout.Number.Width);
+    if (firstLine && kept == 0 && layout.Number) {
+      layout.Number->X = line.X;
+      line.X = NumberedTextStart(frame, line.X, layout.Number->Width);
     }
     int lineRight = textRight;
     TWPLineRoomUse roomUse;
@@ -1231,6 +1275,8 @@ void TWPRTFEngineBasis::ReformatParagraph(TParagraph& changed) {
 void TWPRTFEngineBasis::InvalidateBlock(TWPRTFDataBlock& block) {
   for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) p->Include(psMustReformat);
   block.SetMustReformat(true);
+  // Everything is laid out again: the numbers are counted on the way.
+  m_blockNumbers.erase(&block);
 }
 
 void TWPRTFEngineBasis::ReformatBlock(TWPRTFDataBlock& block, int firstPage, int lastPage) {
@@ -1238,14 +1284,29 @@ void TWPRTFEngineBasis::ReformatBlock(TWPRTFDataBlock& block, int firstPage, int
   (void)lastPage;
   m_formattedCount = 0;
   m_key = ComputeMeasureKey();
-  CountNumbers(block);
-  int y = 0;
-  bool changed = false;
-  // Top-level units of the body take the column width of the section they stand in.
-  int width = ColumnWidth();
-  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar()) {
-    if (block.Kind() == wpIsBody && (p == block.FirstPar() || p->Has(psNewSection))) width = SectionColumnWidth(*p);
-    LayoutUnit(*p, 0, width, y, changed);
+  // Numbers are counted unit by unit just before each is laid out. A block counted before is counted again
+  // (in a second pass) only when this pass laid out a paragraph that is or was numbered, or units were
+  // added or removed in a block with numbers.
+  auto known = m_blockNumbers.find(&block);
+  for (int pass = 0; pass < 2; ++pass) {
+    m_numberingTouched = false;
+    const bool counting = known == m_blockNumbers.end() || pass > 0;
+    TWPNumberPass numbers(m_document);
+    int units = 0;
+    int y = 0;
+    bool changed = false;
+    // Top-level units of the body take the column width of the section they stand in.
+    int width = ColumnWidth();
+    for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar(), ++units) {
+      if (block.Kind() == wpIsBody && (p == block.FirstPar() || p->Has(psNewSection))) width = SectionColumnWidth(*p);
+      if (counting) numbers.CountUnit(*p);
+      LayoutUnit(*p, 0, width, y, changed);
+    }
+    if (counting) {
+      known = m_blockNumbers.insert_or_assign(&block, TBlockNumbers{numbers.Numbered, units}).first;
+      break;
+    }
+    if (!m_numberingTouched && !(known->second.Numbered && known->second.Units != units)) break;
   }
   block.SetMustReformat(false);
 }

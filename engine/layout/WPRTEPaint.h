@@ -15,11 +15,27 @@
 #include "Platform.h"
 #include "WPDocument.h"
 #include "WPLayoutTypes.h"
+#include "WPNumberStyles.h"
 #include "WPTextStyle.h"
 
 namespace zant {
 
 class TWPPaginator;
+
+// Counts numbered paragraphs in document order, one top-level unit at a time, as layout reaches it; a
+// paragraph whose number changed is marked to be laid out again.
+class TWPNumberPass {
+ public:
+  explicit TWPNumberPass(TWPRTFDataCollection& document);
+  void CountUnit(TParagraph& unit);
+  bool Numbered = false;  // a numbered paragraph was met
+
+ private:
+  bool MayBeNumbered(const TParagraph& p);
+  TWPRTFProps& m_props;
+  TWPNumberCounter m_counter;
+  std::unordered_map<int, bool> m_styleNumbers;  // paragraph style id: names a numbering style
+};
 
 // What a text object shows, as the object display hook reports it (layout units).
 struct TWPObjectMetrics {
@@ -115,8 +131,6 @@ class TWPRTFEngineBasis {
   void FormatParagraph(TParagraph& paragraph, const TWPParFrame& frame);
   bool FindNextTab(const TParagraph& paragraph, int positionTwips, int limitTwips, int stepTwips,
                    TWPTabStop& stop) const;
-  // Counts the numbered paragraphs of a block in document order and stores each one's number.
-  void CountNumbers(TWPRTFDataBlock& block);
   // The number or bullet a paragraph shows with its font and width (X left 0); false when it shows none.
   bool NumberLabel(TParagraph& paragraph, TWPNumberLabel& label);
   // Where the first line's text starts after a label at labelX that is labelWidth wide.
@@ -159,6 +173,8 @@ class TWPRTFEngineBasis {
   std::shared_ptr<IWPFont> PaintFont(const TParagraph& paragraph, uint32_t attrIndex, bool& hidden,
                                      bool& mapSymbols);
   bool CharAttrValue(const TParagraph& paragraph, uint32_t attrIndex, int code, int& value) const;
+  // The font small letters are shown with as small capitals.
+  std::shared_ptr<IWPFont> SmallCapsFont(const IWPFont& font);
   // Effective width in twips of border side 0 left, 1 top, 2 right, 3 bottom (0 for no border).
   int BorderSideWidth(const TParagraph& paragraph, int side) const;
 
@@ -196,7 +212,10 @@ class TWPRTFEngineBasis {
     bool SuperSub = false;
     int Spacing = 0;  // letter spacing in twips, signed
     int SizeHundredths = 1100;
+    uint8_t Case = 0;  // 1 capitals, 2 lower case, 3 small capitals
   };
+  // Measures a run again as capitals, lower case or small capitals show it.
+  void MeasureCased(const TCharFont& font, const char16_t* text, int count, TWPCharMetric* out);
 
   TCharFont FontForAttr(const TParagraph& paragraph, uint32_t attrIndex, uint16_t slots = 0);
   TFontEntry* FontEntry(const TWPFontRequest& request, bool mapSymbols);
@@ -241,6 +260,21 @@ class TWPRTFEngineBasis {
   std::unordered_map<uint32_t, TCharFont> m_attrFonts;  // for paragraphs without character slots of their own
   uint64_t m_attrFontsKey = 0;
   int m_formattedCount = 0;
+  bool m_numberingTouched = false;  // the pass laid out a paragraph that is or was numbered
+  struct TBlockNumbers {
+    bool Numbered = false;  // the last count met a numbered paragraph
+    int Units = 0;          // top-level units the block had then
+  };
+  std::unordered_map<const TWPRTFDataBlock*, TBlockNumbers> m_blockNumbers;
+  std::map<std::string, bool> m_fontInstalled;  // the platform's answers, asked once per name
+  bool FontInstalled(const std::string& name);
+  // Number labels: their font (and whether symbol codes are mapped) by numbering style and start attribute.
+  std::unordered_map<uint64_t, std::pair<TFontEntry*, bool>> m_labelFonts;
+  uint64_t m_labelFontsKey = 0;
+  std::pair<TFontEntry*, bool> NumberLabelFont(const TParagraph& paragraph, uint32_t attr,
+                                               const TWPRTFNumberingStyle& style);
+  void FillNumberLabel(TWPNumberLabel& label, const std::u16string& text, TFontEntry& font, bool mapSymbols,
+                       const std::string& fontName);  // the pass laid out a paragraph that is or was numbered
   uint64_t m_key = 0;
   std::vector<int> m_scratch;
 };
@@ -271,6 +305,12 @@ class TWPRTFEnginePaint : public TWPRTFEngineBasis, public IWPDocumentListener, 
 
   void PaginateAfter(const std::vector<TParagraph*>& targets);
 };
+
+// Capital and small letters as capitals, small capitals and lower case text show them.
+char16_t ToUpperDisplay(char16_t ch);
+char16_t ToLowerDisplay(char16_t ch);
+// Small capitals are capitals of this percentage of the font size.
+constexpr int kSmallCapsPercent = 80;
 
 // Unicode character shown for a code of a symbol font that is not installed (the code itself when unknown).
 char16_t SymbolToUnicode(const std::string& fontName, char16_t code);

@@ -303,6 +303,7 @@ void TTextHeader::SetDefaultPageSize(TWPPageSettings paper) {
 }
 
 void TTextHeader::ResetToDefaults(bool notify) {
+  m_titlePage = wptpUnknown;
   m_d.dim1 = std::max(m_d.dim1, m_d.left + m_d.right + 100);
   m_d.dim2 = std::max(m_d.dim2, m_d.top + m_d.bottom + 100);
   const bool mirror = m_v.mirror;

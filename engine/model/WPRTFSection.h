@@ -184,6 +184,11 @@ class TTextHeader : public TWPRTFSectionProps {
   char16_t DecimalTabChar() const { return m_decimalTabChar; }  // 0 = none
   void SetDecimalTabChar(char16_t c) { m_decimalTabChar = c; }
   bool PrintHeaderFooterInPageMargins() const { return m_printHeaderFooterInMargins; }
+  // Whether the first page of a section shows first-page headers and footers (a "title page"), as a file
+  // said; documents that never said use them whenever they have some.
+  enum TTitlePage : uint8_t { wptpUnknown = 0, wptpOff = 1, wptpOn = 2 };
+  TTitlePage TitlePage() const { return m_titlePage; }
+  void SetTitlePage(TTitlePage mode) { m_titlePage = mode; }
   void SetPrintHeaderFooterInPageMargins(bool on) { m_printHeaderFooterInMargins = on; }
 
   int DefaultTabstop() const { return m_d.tabstop; }
@@ -219,6 +224,7 @@ class TTextHeader : public TWPRTFSectionProps {
   TWPUnit m_usedUnit = UnitCm;
   char16_t m_decimalTabChar = 0;
   bool m_printHeaderFooterInMargins = true;
+  TTitlePage m_titlePage = wptpUnknown;
   TValues m_d;
   TWPPageSettings m_defaultPageSize = wp_Custom;
 };

@@ -463,7 +463,7 @@ TEST_F(ConvertTest, RendersTheSamePagesAtEveryResolution) {
   ASSERT_EQ(count.ExitCode, 0) << count.Err;
   const int pages = std::stoi(count.Out);
   EXPECT_GT(pages, 3);
-  for (int dpi : {30, 60, 96, 150}) {
+  for (int dpi : {30, 60, 96, 150, 300}) {
     SCOPED_TRACE("dpi " + std::to_string(dpi));
     const fs::path folder = Path("dpi" + std::to_string(dpi));
     fs::create_directory(folder);

@@ -201,7 +201,7 @@ TEST(DocumentPages, SectionsStartPagesWithTheirOwnMarginsAndAPageBreakFirstLeave
     size_t Lines;
   };
   // The section break ends a paragraph of its own on page 2, as it does in the program that wrote the file.
-  const TCase cases[] = {{0, 1000, 1}, {1, 1000, 2}, {2, 3000, 1}};
+  const TCase cases[] = {{0, 1000, 1}, {1, 1000, 2}, {2, 3000, 2}};  // the narrower section wraps its line
   for (const TCase& c : cases) {
     SCOPED_TRACE("page " + std::to_string(c.Page + 1));
     const TWPVirtPage& page = laid.Pages().Page(c.Page);
@@ -307,6 +307,98 @@ TEST(DocumentPages, CentredAndRightAlignedPicturesAreAlignedWithTheirWidth) {
     const int start = record.X + layout.Chars[0].Lead;
     EXPECT_NEAR(c.ExpectedStart, start, 2);
   }
+}
+
+TEST(DocumentPages, CapitalsSmallCapitalsAndLetterSpacingTakeTheirRoom) {
+  TDocumentPages laid("character-spacing.rtf");
+  const std::vector<std::string> calls = laid.Paint(0);
+  // The fake font gives every character of 11 pt 100 twips.
+  struct TCase {
+    const char* Text;
+    const char* Advances;
+  };
+  const TCase cases[] = {
+      {"'CAPS'", "adv 100 100 100 100"},
+      {"'S'", "adv 100"},
+      {"'MALL'", "adv 80 80 80 80"},          // small capitals at 80 %
+      // Condensed by 20 twips a letter, then expanded by 40.
+      {"' tight wide'", "adv 100 80 80 80 80 80 100 140 140 140 140"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const auto found = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+      return call.rfind("text ", 0) == 0 && call.find(c.Text) != std::string::npos;
+    });
+    ASSERT_NE(found, calls.end()) << ::testing::PrintToString(calls);
+    EXPECT_NE(found->find(c.Advances), std::string::npos) << *found;
+  }
+}
+
+TEST(DocumentPages, RaisedLoweredShadowedAndShadedTextIsPainted) {
+  TDocumentPages laid("character-effects.rtf");
+  const std::vector<std::string> calls = laid.Paint(0);
+  auto yOf = [&](const std::string& text) {
+    const std::vector<int> ys = TextYs(calls, text);
+    return ys.empty() ? -1 : ys.back();
+  };
+  const int base = yOf("base ");
+  ASSERT_GT(base, 0) << ::testing::PrintToString(calls);
+  EXPECT_EQ(base - 60, yOf("raised"));  // 3 points up
+  EXPECT_EQ(base + 60, yOf("lowered"));
+  EXPECT_EQ(2u, TextYs(calls, "shadow").size());  // the shadow and the text
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+    return c.rfind("fill ", 0) == 0 && c.find("color " + std::to_string(0x00FFFF)) != std::string::npos;
+  })) << "the yellow character shading";
+}
+
+// The text of a header block's first paragraph, or "" for none.
+std::u16string HeaderText(const TWPVirtPage& page) {
+  if (page.HeaderBlock == nullptr || page.HeaderBlock->FirstPar() == nullptr) return u"";
+  const TParagraph& p = *page.HeaderBlock->FirstPar();
+  return std::u16string(p.CharItems(), static_cast<size_t>(p.CharCount()));
+}
+
+TEST(DocumentPages, FirstPageHeadersShowOnlyOnATitlePage) {
+  struct TCase {
+    const char* Fixture;
+    std::u16string First;
+    std::u16string Second;
+  };
+  const TCase cases[] = {
+      {"title-page.rtf", u"Running header", u"Running header"},          // no title page: the first-page header is not used
+      {"title-page-on.rtf", u"First page header", u"Running header"},
+      {"title-page-empty.rtf", u"", u"Running header"},                  // a title page without a header of its own
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Fixture);
+    TDocumentPages laid(c.Fixture);
+    ASSERT_EQ(2, laid.Pages().Count());
+    EXPECT_EQ(c.First, HeaderText(laid.Pages().Page(0)));
+    EXPECT_EQ(c.Second, HeaderText(laid.Pages().Page(1)));
+  }
+}
+
+TEST(DocumentPages, DecimalTabsAlignTheDecimalPoint) {
+  TDocumentPages laid("decimal-tabs.rtf");
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  ASSERT_EQ(3u, page.Lines.size());
+  // The fake font is 100 twips a character: the decimal point (or the end of a whole number) stands at 3000.
+  const int expected[] = {3000 - 200, 3000 - 400, 3000 - 100};  // where the number starts
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TWPParLayout& layout = *ParLayout(*page.Lines[i].Paragraph);
+    const int start = layout.Lines[0].X + layout.Chars[0].Width + layout.Chars[1].Lead + layout.Chars[2].Lead;
+    EXPECT_EQ(expected[i], start);
+  }
+}
+
+TEST(DocumentPages, TextWithoutAnySizeIsTwelvePointAsRtfDefinesIt) {
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(testing_io::Load(document, "{\\rtf1{\\stylesheet{\\s13 Heading 2;}}\\pard\\s13\\plain hello\\par}", "RTF"));
+  EXPECT_EQ(1200, document.DefaultFont().Size());
+  TWPRTFDataCollection sized;
+  ASSERT_TRUE(testing_io::Load(sized, "{\\rtf1{\\stylesheet{\\s0\\fs20 Normal;}}\\pard\\plain hello\\par}", "RTF"));
+  EXPECT_EQ(1000, sized.DefaultFont().Size());
 }
 
 }  // namespace
