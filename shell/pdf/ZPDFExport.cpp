@@ -22,7 +22,7 @@ const char* const kZPDFProducer = "ZANT Editor PDF (Qt PDF writer and PoDoFo)";
 
 namespace {
 
-constexpr int kMaxOutlineLevel = 10;
+constexpr int kMaxPdfOutlineLevel = 10;
 constexpr size_t kMaxOutlineText = 255;
 constexpr int kThumbnailWidth = 106;
 constexpr int kPdfLayerError = 1;  // the number OnError reports for failures of the PDF layer
@@ -240,7 +240,7 @@ void TZPDFExport::AddOutlines(const TWPVirtPage& page) {
     }
     std::u16string text = PlainText(*line.Paragraph, kMaxOutlineText);
     if (OnPrintOutline) OnPrintOutline(*this, *line.Paragraph, text, level);
-    level = std::clamp(level, 1, kMaxOutlineLevel);
+    level = std::clamp(level, 1, kMaxPdfOutlineLevel);
     const double y = ToPoints(line.Y, engine.ResolutionY());
     if (level > m_outlineLevel) {
       int parent = m_outlineHandles[static_cast<size_t>(m_outlineLevel)];
