@@ -718,4 +718,16 @@ void TParagraph::FreeObjects() {
   if (m_objectRefs) std::memset(m_objectRefs.get(), 0, sizeof(uint16_t) * static_cast<size_t>(m_capacity));
 }
 
+TParagraph* NextText(const TParagraph* p) {
+  TParagraph* q = p->NextInDocument();
+  while (q != nullptr && !IsTextPar(q)) q = q->NextInDocument();
+  return q;
+}
+
+TParagraph* PrevText(const TParagraph* p) {
+  TParagraph* q = p->PrevInDocument();
+  while (q != nullptr && !IsTextPar(q)) q = q->PrevInDocument();
+  return q;
+}
+
 }  // namespace zant

@@ -256,6 +256,12 @@ class TParagraph : public TWPTextStyle {
   std::unique_ptr<uint16_t[]> m_objectRefs;  // m_capacity entries when present
 };
 
+// Whether a paragraph holds text of its own (tables and rows hold only rows and cells).
+inline bool IsTextPar(const TParagraph* p) { return p != nullptr && !p->IsTable() && !p->IsRow(); }
+// The text paragraph after or before p in document order; null past the end.
+TParagraph* NextText(const TParagraph* p);
+TParagraph* PrevText(const TParagraph* p);
+
 // Temporary builder of one table row: holds the row and, as a text style, the attributes its cells receive.
 class TWPTableRowStyle : public TWPTextStyle {
  public:
