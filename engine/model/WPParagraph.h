@@ -246,7 +246,9 @@ class TParagraph : public TWPTextStyle {
   };
   // Attribute values and characters share one allocation (attributes first), which halves the allocations
   // a paragraph needs.
-  std::unique_ptr<std::byte[]> m_charStore;
+  std::unique_ptr<std::byte[]> m_charStore;  // null while the one position of an empty paragraph is inline
+  uint32_t m_inlineAttr = 0;
+  char16_t m_inlineItem = 0;
   TStorageView<char16_t> m_charItems;
   TStorageView<uint32_t> m_charAttrs;
   int m_charCount = 0;
