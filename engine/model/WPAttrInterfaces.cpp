@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "WPAttrCodes.h"
 #include "WPEditRecorder.h"
 #include "WPNumberStyles.h"
 #include "WPStyleSheet.h"
@@ -14,10 +15,6 @@ namespace zant {
 
 namespace {
 
-constexpr int kIndentLeft = 17;
-constexpr int kIndentRight = 18;
-constexpr int kIndentFirst = 19;
-constexpr int kColWidth = 176;
 constexpr int kMinTextRoom = 360;
 constexpr int kFallbackStep = 360;
 // Internal operation: remove one style bit from CharStyleMask and CharStyleON.
@@ -25,16 +22,9 @@ constexpr int kOpResetStyleBit = 100;
 
 int Get(const CharAttrRecord& r, int k) { return r.Has(k) ? r.Value(k) : 0; }
 
-bool IsTextPar(const TParagraph* p) { return p != nullptr && !p->IsTable() && !p->IsRow(); }
-
 const TWPRTFStyleElement* StyleOf(const TParagraph& p) {
   if (p.StyleID() <= 0 || p.Props() == nullptr) return nullptr;
   return p.Props()->ParStyles().StyleElementById(p.StyleID());
-}
-
-TParagraph* NextText(TParagraph* p) {
-  for (p = p->NextInDocument(); p != nullptr && !IsTextPar(p);) p = p->NextInDocument();
-  return p;
 }
 
 int IndentStep(const TWPAttrCommand& command, const TWPRTFDataCursor* cursor) {
@@ -51,13 +41,13 @@ int NumberLevelIndent(const TParagraph& p, int step) {
   TWPRTFNumberingStyle* style = p.Props()->NumberStyles().ParagraphNumberStyle(p, level, hidden);
   if (style == nullptr) return 0;
   int left = 0;
-  return style->TextStyle().HasAttr(kIndentLeft, left) ? left : step;
+  return style->TextStyle().HasAttr(WPAT_IndentLeft, left) ? left : step;
 }
 
 void Indent(TParagraph& p, const TWPAttrCommand& command, const TWPRTFDataCursor* cursor) {
   const int step = IndentStep(command, cursor);
-  int left = p.GetAttr(kIndentLeft, 0);
-  int first = p.GetAttr(kIndentFirst, 0);
+  int left = p.GetAttr(WPAT_IndentLeft, 0);
+  int first = p.GetAttr(WPAT_IndentFirst, 0);
   if (command.Op == 22) {
     const int previous = PrevIndentStop(p, left, step);
     if (previous > 0) {
@@ -73,8 +63,8 @@ void Indent(TParagraph& p, const TWPAttrCommand& command, const TWPRTFDataCursor
     int next = NextIndentStop(p, left, step);
     if (next - left > 3 * step) next = left + step;
     int width = cursor != nullptr ? cursor->TextWidth() : 0;
-    if (TParagraph* cell = p.Cell()) width = cell->GetAttr(kColWidth, width);
-    width -= p.GetAttr(kIndentRight, 0);
+    if (TParagraph* cell = p.Cell()) width = cell->GetAttr(WPAT_COLWIDTH, width);
+    width -= p.GetAttr(WPAT_IndentRight, 0);
     if (width - next >= kMinTextRoom) left = next;
   } else {
     int previous = PrevIndentStop(p, left, step);
@@ -91,14 +81,14 @@ void Indent(TParagraph& p, const TWPAttrCommand& command, const TWPRTFDataCursor
   if (left < 0) left = 0;
   if (first < -left) first = -left;
   if (left < 1) {
-    p.DeleteAttr(kIndentLeft);
+    p.DeleteAttr(WPAT_IndentLeft);
   } else {
-    p.SetAttr(kIndentLeft, left);
+    p.SetAttr(WPAT_IndentLeft, left);
   }
   if (first == 0) {
-    p.DeleteAttr(kIndentFirst);
+    p.DeleteAttr(WPAT_IndentFirst);
   } else {
-    p.SetAttr(kIndentFirst, first);
+    p.SetAttr(WPAT_IndentFirst, first);
   }
 }
 

@@ -14,8 +14,6 @@ namespace {
 constexpr int kSavedGrowStep = 10;
 constexpr int kCursorMovedAlternate = 1025;
 
-bool IsTextPar(const TParagraph* p) { return p != nullptr && !p->IsTable() && !p->IsRow(); }
-
 bool IsBand(const TParagraph* p) {
   return p != nullptr && p->ParagraphType() >= wpPtGroup && p->ParagraphType() <= wpPtFooter;
 }

@@ -2,6 +2,7 @@
 // selection, applying formatting commands, and the protection test they all consult.
 #include <algorithm>
 
+#include "WPAttrCodes.h"
 #include "WPAttrInterfaces.h"
 #include "WPCursor.h"
 #include "WPEditRecorder.h"
@@ -13,26 +14,7 @@ namespace zant {
 
 namespace {
 
-constexpr int kNumberStyle = 31;
-constexpr int kNumberLevel = 32;
-constexpr int kIndentLeft = 17;
-constexpr int kIndentFirst = 19;
-constexpr int kParProtected = 92;
 constexpr uint64_t kWorkingBit3 = uint64_t{1} << 3;
-
-bool IsTextPar(const TParagraph* p) { return p != nullptr && !p->IsTable() && !p->IsRow(); }
-
-TParagraph* NextText(const TParagraph* p) {
-  TParagraph* q = p->NextInDocument();
-  while (q != nullptr && !IsTextPar(q)) q = q->NextInDocument();
-  return q;
-}
-
-TParagraph* PrevText(const TParagraph* p) {
-  TParagraph* q = p->PrevInDocument();
-  while (q != nullptr && !IsTextPar(q)) q = q->PrevInDocument();
-  return q;
-}
 
 TParagraph* AfterSubtree(TParagraph* p) { return p->LastDescendant()->NextInDocument(); }
 
@@ -262,10 +244,10 @@ int TWPRTFDataCursor::ProtectionAt(TParagraph* paragraph, int index, bool forDel
   if (HasProtect(ppParProtected)) {
     for (TParagraph* p = paragraph; p != nullptr; p = p->ParentPar()) {
       int value = 0;
-      bool has = p->HasAttr(kParProtected, value);
+      bool has = p->HasAttr(WPAT_ParProtected, value);
       if (!has && p->StyleID() > 0 && p->Props() != nullptr) {
         if (TWPRTFStyleElement* style = p->Props()->ParStyles().StyleElementById(p->StyleID())) {
-          has = style->TextStyle().HasAttr(kParProtected, value);
+          has = style->TextStyle().HasAttr(WPAT_ParProtected, value);
         }
       }
       if (has) {
@@ -908,19 +890,19 @@ bool TWPRTFDataCursor::EnterOrPageBreak(bool pageBreak) {
   TParagraph* p = m_paragraph;
   if (p == nullptr) return false;
   bool changed = false;
-  if (p->CharCount() == 0 && p->HasAttr(kNumberStyle)) {
+  if (p->CharCount() == 0 && p->HasAttr(WPAT_NumberStyle)) {
     RecordUndoFor(p, wpuParAttrs);
-    p->DeleteAttr(kNumberStyle);
-    p->DeleteAttr(kNumberLevel);
+    p->DeleteAttr(WPAT_NumberStyle);
+    p->DeleteAttr(WPAT_NumberLevel);
     int left = 0;
-    if (p->HasAttr(kIndentLeft, left)) {
-      const int first = p->GetAttr(kIndentFirst, 0);
+    if (p->HasAttr(WPAT_IndentLeft, left)) {
+      const int first = p->GetAttr(WPAT_IndentFirst, 0);
       if (first == left) {
-        p->DeleteAttr(kIndentLeft);
-        p->DeleteAttr(kIndentFirst);
+        p->DeleteAttr(WPAT_IndentLeft);
+        p->DeleteAttr(WPAT_IndentFirst);
       } else {
-        p->SetAttr(kIndentLeft, left + first);
-        p->DeleteAttr(kIndentFirst);
+        p->SetAttr(WPAT_IndentLeft, left + first);
+        p->DeleteAttr(WPAT_IndentFirst);
       }
     }
     changed = true;

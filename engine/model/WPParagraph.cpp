@@ -497,14 +497,20 @@ TParagraph* TWPTableRowStyle::AddCell() {
 
 void TParagraph::Reallocate(int capacity) {
   // One block: `capacity` attribute values, then `capacity` characters.
+  // A paragraph of one position (an empty one) keeps it inside itself, without an allocation.
   const size_t slots = static_cast<size_t>(capacity);
-  std::unique_ptr<std::byte[]> store(new std::byte[slots * (sizeof(uint32_t) + sizeof(char16_t))]);
-  uint32_t* attrs = reinterpret_cast<uint32_t*>(store.get());
-  char16_t* items = reinterpret_cast<char16_t*>(store.get() + slots * sizeof(uint32_t));
+  std::unique_ptr<std::byte[]> store;
+  uint32_t* attrs = &m_inlineAttr;
+  char16_t* items = &m_inlineItem;
+  if (capacity > 1) {
+    store.reset(new std::byte[slots * (sizeof(uint32_t) + sizeof(char16_t))]);
+    attrs = reinterpret_cast<uint32_t*>(store.get());
+    items = reinterpret_cast<char16_t*>(store.get() + slots * sizeof(uint32_t));
+  }
   const int keep = std::clamp(m_charCount, 0, capacity);
   if (keep > 0) {
-    std::memcpy(items, m_charItems.get(), sizeof(char16_t) * static_cast<size_t>(keep));
-    std::memcpy(attrs, m_charAttrs.get(), sizeof(uint32_t) * static_cast<size_t>(keep));
+    std::memmove(items, m_charItems.get(), sizeof(char16_t) * static_cast<size_t>(keep));
+    std::memmove(attrs, m_charAttrs.get(), sizeof(uint32_t) * static_cast<size_t>(keep));
   }
   // Positions past the text start out zero, as callers may read them before writing.
   const size_t rest = static_cast<size_t>(capacity - keep);
@@ -720,6 +726,18 @@ void TParagraph::FreeObjects() {
     object.reset();
   }
   if (m_objectRefs) std::memset(m_objectRefs.get(), 0, sizeof(uint16_t) * static_cast<size_t>(m_capacity));
+}
+
+TParagraph* NextText(const TParagraph* p) {
+  TParagraph* q = p->NextInDocument();
+  while (q != nullptr && !IsTextPar(q)) q = q->NextInDocument();
+  return q;
+}
+
+TParagraph* PrevText(const TParagraph* p) {
+  TParagraph* q = p->PrevInDocument();
+  while (q != nullptr && !IsTextPar(q)) q = q->PrevInDocument();
+  return q;
 }
 
 }  // namespace zant

@@ -248,7 +248,9 @@ class TParagraph : public TWPTextStyle {
   };
   // Attribute values and characters share one allocation (attributes first), which halves the allocations
   // a paragraph needs.
-  std::unique_ptr<std::byte[]> m_charStore;
+  std::unique_ptr<std::byte[]> m_charStore;  // null while the one position of an empty paragraph is inline
+  uint32_t m_inlineAttr = 0;
+  char16_t m_inlineItem = 0;
   TStorageView<char16_t> m_charItems;
   TStorageView<uint32_t> m_charAttrs;
   int m_charCount = 0;
@@ -257,6 +259,12 @@ class TParagraph : public TWPTextStyle {
   std::vector<std::unique_ptr<TWPTextObj>> m_objectList;
   std::unique_ptr<uint16_t[]> m_objectRefs;  // m_capacity entries when present
 };
+
+// Whether a paragraph holds text of its own (tables and rows hold only rows and cells).
+inline bool IsTextPar(const TParagraph* p) { return p != nullptr && !p->IsTable() && !p->IsRow(); }
+// The text paragraph after or before p in document order; null past the end.
+TParagraph* NextText(const TParagraph* p);
+TParagraph* PrevText(const TParagraph* p);
 
 // Temporary builder of one table row: holds the row and, as a text style, the attributes its cells receive.
 class TWPTableRowStyle : public TWPTextStyle {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "WPAttrCodes.h"
 #include "WPEditRecorder.h"
 #include "WPParagraph.h"
 #include "WPRTFProps.h"
@@ -13,14 +14,6 @@ namespace zant {
 namespace {
 
 constexpr int kSpareChars = 6;
-constexpr int kBorderFlags = 90;
-constexpr int kParProtected = 92;
-constexpr int kParKeep = 93;
-constexpr int kParKeepN = 94;
-constexpr int kParID = 126;
-constexpr int kParFlags = 127;
-constexpr int kUserPropA = 168;
-constexpr int kUserPropB = 169;
 constexpr int kLastBorderAttr = 94;
 constexpr int kLastParagraphAttr = 59;
 
@@ -175,13 +168,13 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
       lastCode = WPAT_LastCharAttr;
     } else {
       int flags = 0;
-      const bool hasFlags = HasAttr(kBorderFlags, flags);
+      const bool hasFlags = HasAttr(WPAT_BorderFlags, flags);
       int nextFlags = 0;
-      const bool nextHas = m_next != nullptr && m_next->HasAttr(kBorderFlags, nextFlags);
+      const bool nextHas = m_next != nullptr && m_next->HasAttr(WPAT_BorderFlags, nextFlags);
       if (insideText || (m_next != nullptr && hasFlags == nextHas && flags == nextFlags)) lastCode = kLastBorderAttr;
     }
     created->AssignAttrRange(*this, 1, lastCode);
-    for (int code : {kUserPropA, kUserPropB, kParID, kParFlags}) {
+    for (int code : {WPAT_USERPROPA, WPAT_USERPROPB, WPAT_ParID, WPAT_ParFlags}) {
       int value = 0;
       if (HasAttr(code, value)) created->SetAttr(code, value);
     }
@@ -191,9 +184,9 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
     created->m_type = m_type;
     created->m_sectionId = 0;
     if (index == 0) {
-      DeleteAttr(kParProtected);
-      DeleteAttr(kParKeep);
-      DeleteAttr(kParKeepN);
+      DeleteAttr(WPAT_ParProtected);
+      DeleteAttr(WPAT_ParKeep);
+      DeleteAttr(WPAT_ParKeepN);
     }
     InsertAfter(created);
   }

@@ -12,18 +12,6 @@ namespace zant {
 
 namespace {
 
-bool IsTextPar(const TParagraph* p) { return p != nullptr && !p->IsTable() && !p->IsRow(); }
-
-TParagraph* NextText(TParagraph* p) {
-  for (p = p->NextInDocument(); p != nullptr && !IsTextPar(p);) p = p->NextInDocument();
-  return p;
-}
-
-TParagraph* PrevText(TParagraph* p) {
-  for (p = p->PrevInDocument(); p != nullptr && !IsTextPar(p);) p = p->PrevInDocument();
-  return p;
-}
-
 TParagraph* FirstText(TWPRTFDataBlock* block) {
   TParagraph* p = block ? block->FirstPar() : nullptr;
   while (p != nullptr && !IsTextPar(p)) p = p->NextInDocument();

@@ -44,6 +44,15 @@ def write(name, data):
         out.write(data)
 
 
+def pen(index, style, width=1, color=0):
+    return rec(38, struct.pack('<IIiiI', index, style, width, 0, color))
+
+
+def polyline(points):
+    body = struct.pack('<4iI', 0, 0, 0, 0, len(points)) + b''.join(struct.pack('<ii', x, y) for x, y in points)
+    return rec(4, body)
+
+
 # A font of huge height where device and millimetre sizes disagree.
 write('huge-font.emf', emf([font(1, -0x7FFFFFFF), select(1), text(10, 10, 'WWWWWWWW')]))
 write('huge-font-rotated.emf', emf([font(1, 0x40000000, escapement=450), select(1), text(0, 0, 'MMMM')]))
@@ -51,3 +60,7 @@ write('huge-font-small-frame.emf', emf([font(1, -50), select(1), text(0, 0, 'WWW
 write('huge-cell-height.emf', emf([font(1, 3000), select(1), text(0, 0, 'Wg')], millimetres=(100, 100)))
 write('huge-font-big-device.emf', emf([font(1, -200000), select(1), text(5, 5, 'Hg')], device=(100000, 100000),
                                       millimetres=(1, 1)))
+# Dashed and wide pens over lines far longer than the picture.
+write('dashed-far-lines.emf', emf([pen(1, 1), select(1), polyline([(-2000000000, 5), (2000000000, 7), (3, -2000000000), (9, 2000000000)])],
+                                  millimetres=(100, 100)))
+write('wide-pen.emf', emf([pen(1, 0, width=0x7FFFFFFF), select(1), polyline([(0, 0), (100, 100)])], millimetres=(100, 100)))
