@@ -1,0 +1,115 @@
+#include "WPValueEdit.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QWheelEvent>
+
+namespace zant {
+namespace {
+
+bool IsLength(TWPValueUnit unit) {
+  return unit == TWPValueUnit::Cm || unit == TWPValueUnit::Inch || unit == TWPValueUnit::Point ||
+         unit == TWPValueUnit::Twips;
+}
+
+}  // namespace
+
+TWPValueEdit::TWPValueEdit(QWidget* parent, bool allowNegative)
+    : QLineEdit(parent), m_unit(ProgramUnit()), m_allowNegative(allowNegative) {
+  // Digits and a decimal separator; a unit text after the number is tolerated when shown by the field.
+  setValidator(new QRegularExpressionValidator(
+      QRegularExpression(allowNegative ? "-?[0-9]*[,.]?[0-9]*( ?(cm|in|pt|tw|%))?" : "[0-9]*[,.]?[0-9]*( ?(cm|in|pt|tw|%))?"),
+      this));
+  connect(this, &QLineEdit::textEdited, this, [this] { emit ValueEdited(); });
+}
+
+std::optional<int> TWPValueEdit::Value() const {
+  std::optional<int> v = ParseValue(text().toStdString(), m_unit, m_allowNegative);
+  if (v && *v > m_maximum) v = m_maximum;
+  return v;
+}
+
+void TWPValueEdit::SetValue(std::optional<int> twips) {
+  if (twips && *twips > m_maximum) twips = m_maximum;
+  setText(QString::fromStdString(FormatValue(twips, m_unit)));
+}
+
+void TWPValueEdit::SetUnit(TWPValueUnit unit) {
+  const std::optional<int> v = Value();
+  m_unit = unit;
+  SetValue(v);
+}
+
+void TWPValueEdit::Reformat() { SetValue(Value()); }
+
+void TWPValueEdit::Step(int direction) {
+  if (isReadOnly() || !isEnabled()) {
+    QApplication::beep();
+    return;
+  }
+  int v = Value().value_or(0) + direction * UnitStep(m_unit);
+  if (v < 0 && !m_allowNegative) v = 0;
+  SetValue(v);
+  emit ValueEdited();
+}
+
+void TWPValueEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+    Step(event->key() == Qt::Key_Up ? 1 : -1);
+    return;
+  }
+  const QString before = text();
+  QLineEdit::keyPressEvent(event);
+  if (!event->text().isEmpty() && event->text()[0].isPrint() && text() == before) QApplication::beep();
+}
+
+void TWPValueEdit::wheelEvent(QWheelEvent* event) {
+  Step(event->angleDelta().y() > 0 ? 1 : -1);
+  event->accept();
+}
+
+void TWPValueEdit::focusOutEvent(QFocusEvent* event) {
+  if (!text().isEmpty()) Reformat();
+  emit ValueEdited();
+  QLineEdit::focusOutEvent(event);
+}
+
+void TWPValueEdit::contextMenuEvent(QContextMenuEvent* event) {
+  if (!IsLength(m_unit)) return QLineEdit::contextMenuEvent(event);
+  QMenu menu(this);
+  const std::pair<const char*, TWPValueUnit> units[] = {
+      {"Inch", TWPValueUnit::Inch}, {"Cm", TWPValueUnit::Cm}, {"Pt", TWPValueUnit::Point}, {"Twips", TWPValueUnit::Twips}};
+  for (const auto& [caption, unit] : units) {
+    QAction* action = menu.addAction(caption);
+    action->setCheckable(true);
+    action->setChecked(unit == m_unit);
+    connect(action, &QAction::triggered, this, [this, unit = unit] { emit UnitChosen(unit); });
+  }
+  menu.exec(event->globalPos());
+}
+
+void ChangeDialogUnit(QWidget& dialog, TWPValueUnit unit) {
+  for (TWPValueEdit* field : dialog.findChildren<TWPValueEdit*>()) {
+    if (IsLength(field->Unit())) field->SetUnit(unit);
+  }
+  SetProgramUnit(unit);
+}
+
+void ShareDialogUnit(QWidget& dialog) {
+  for (TWPValueEdit* field : dialog.findChildren<TWPValueEdit*>()) {
+    QObject::connect(field, &TWPValueEdit::UnitChosen, &dialog, [&dialog](TWPValueUnit unit) { ChangeDialogUnit(dialog, unit); });
+  }
+}
+
+void SetTabChain(std::initializer_list<QWidget*> widgets) {
+  QWidget* previous = nullptr;
+  for (QWidget* w : widgets) {
+    if (previous != nullptr) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+}  // namespace zant

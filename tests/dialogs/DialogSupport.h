@@ -1,0 +1,59 @@
+// Shared pieces of the dialog tests: an editor core loaded from RTF, paragraph attributes read back, and
+// pictures of the dialogs kept among the test artefacts.
+#pragma once
+
+#include <QDialog>
+#include <QDir>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "QtTestApp.h"
+#include "WPAttrInterfaces.h"
+#include "WPDialogHook.h"
+#include "WPEditorCore.h"
+#include "WPFakePlatform.h"
+#include "WPParagraph.h"
+
+namespace zant::test {
+
+struct TDialogFixture : ::testing::Test {
+  TWPFakePlatform platform;
+  TWPEditorCore core{platform};
+  void SetUp() override {
+    testing::TestApp();
+    core.Updates().SetSynchronous(true);
+  }
+  void TearDown() override { SetDialogHook({}); }
+  void Load(const std::string& rtf) {
+    ASSERT_TRUE(core.LoadFromString(rtf, true, "RTF"));
+    core.Cursor().GotoPosition(core.ActiveText().FirstPar(), 0, false, false);
+    core.SetModified(false);
+  }
+  TParagraph* Par(int index) {
+    TParagraph* p = core.ActiveText().FirstPar();
+    for (int i = 0; i < index && p != nullptr; ++i) p = p->NextPar();
+    return p;
+  }
+  // The paragraph's own attribute, -99999 when not set.
+  int Own(int index, int code) {
+    int value = 0;
+    return Par(index)->HasAttr(code, value) ? value : -99999;
+  }
+  void SelectParagraphs(int first, int last) {
+    TParagraph* a = Par(first);
+    TParagraph* b = Par(last);
+    core.Cursor().SetSelection(a, 0, b->CharCount(), b);
+  }
+};
+
+// Keeps a picture of the dialog at its natural size, to be looked at.
+inline void KeepPicture(QWidget& dialog, const QString& name) {
+  QDir().mkpath(ZANT_ARTEFACT_DIR);
+  dialog.adjustSize();
+  dialog.grab().save(QString(ZANT_ARTEFACT_DIR) + "/" + name + ".png");
+}
+
+}  // namespace zant::test

@@ -1,0 +1,193 @@
+// The paragraph dialog: values loaded from the selected paragraphs (undefined where they differ), the fields
+// filled offscreen in centimetres with a decimal comma, and the exact attributes applied; "Použij", Storno
+// and one undo step.
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include "DialogSupport.h"
+#include "WPAttrCodes.h"
+#include "WPParagraphPropDlg.h"
+#include "WPValueEdit.h"
+
+namespace zant {
+namespace {
+
+using test::TDialogFixture;
+constexpr int kUnset = -99999;
+
+struct ParagraphDialog : TDialogFixture {
+  void TearDown() override {
+    TDialogFixture::TearDown();
+    SetProgramUnit(TWPValueUnit::Cm);
+  }
+  // Opens the dialog through the hook, lets fill() change it and answers with the button pressed.
+  bool Run(const std::function<void(TWPParagraphPropDlg&)>& fill) {
+    SetDialogHook([&](QDialog& dialog) {
+      auto& d = static_cast<TWPParagraphPropDlg&>(dialog);
+      fill(d);
+      return d.result() == QDialog::Accepted;
+    });
+    return ExecuteParagraphDialog(core);
+  }
+};
+
+void Type(TWPValueEdit* field, const QString& text) {
+  field->clear();
+  QTest::keyClicks(field, text);
+}
+
+// Leaving a field (offscreen windows get no real focus changes).
+void Leave(TWPValueEdit* field) {
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(field, &out);
+}
+
+void Choose(QComboBox* list, int index) {
+  list->setCurrentIndex(index);
+  emit list->activated(index);
+}
+
+TEST_F(ParagraphDialog, LoadsTheCommonValues) {
+  struct Case {
+    const char* name;
+    const char* rtf;
+    bool selectBoth;
+    TWPParagraphValues expected;
+  } cases[] = {
+      {"cursor paragraph", "{\\rtf1 \\li567\\ri283\\fi-283\\sb120\\sa240\\qc a\\par b\\par}", false,
+       {-283, 567, 283, 120, 240, wstMultiple, 240, 2, -1}},
+      {"exact line spacing", "{\\rtf1 \\sl-300\\slmult0 a\\par}", false, {0, 0, 0, 0, 0, wstExactly, 300, 1, -1}},
+      {"at least", "{\\rtf1 \\sl280\\slmult0 a\\par}", false, {0, 0, 0, 0, 0, wstAtLeast, 280, 1, -1}},
+      {"differing indents", "{\\rtf1 \\li567 a\\par\\pard\\li1134 b\\par}", true,
+       {0, std::nullopt, 0, 0, 0, wstMultiple, 240, 1, -1}},
+      {"same indents", "{\\rtf1 \\li567 a\\par b\\par}", true, {0, 567, 0, 0, 0, wstMultiple, 240, 1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.rtf);
+    if (c.selectBoth) SelectParagraphs(0, 1);
+    TWPParagraphPropLogic logic;
+    logic.Load(core);
+    EXPECT_EQ(logic.Values.FirstIndent, c.expected.FirstIndent);
+    EXPECT_EQ(logic.Values.LeftIndent, c.expected.LeftIndent);
+    EXPECT_EQ(logic.Values.RightIndent, c.expected.RightIndent);
+    EXPECT_EQ(logic.Values.SpaceBefore, c.expected.SpaceBefore);
+    EXPECT_EQ(logic.Values.SpaceAfter, c.expected.SpaceAfter);
+    EXPECT_EQ(logic.Values.SpacingType, c.expected.SpacingType);
+    EXPECT_EQ(logic.Values.Spacing, c.expected.Spacing);
+    EXPECT_EQ(logic.Values.Alignment, c.expected.Alignment);
+    EXPECT_TRUE(logic.Changes().empty());
+  }
+}
+
+TEST_F(ParagraphDialog, LineSpacingChangesTheTwoAttributes) {
+  struct Case {
+    const char* name;
+    int type;
+    const char* text;
+    TWPValueUnit unit;
+    int spaceBetween, lineHeight;
+  } cases[] = {
+      {"exactly 12 pt", wstExactly, "12", TWPValueUnit::Point, -240, kUnset},
+      {"at least 12 pt", wstAtLeast, "12", TWPValueUnit::Point, 240, kUnset},
+      {"exactly 0,5 cm", wstExactly, "0,5", TWPValueUnit::Cm, -283, kUnset},
+      {"one and a half lines", wstMultiple, "1,5", TWPValueUnit::Cm, kUnset, 150},
+      {"empty type", wstEmpty, "", TWPValueUnit::Cm, kUnset, kUnset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load("{\\rtf1 \\sl-300\\slmult0 a\\par}");
+    EXPECT_TRUE(Run([&](TWPParagraphPropDlg& d) {
+      ChangeDialogUnit(d, c.unit);
+      Choose(d.cbxSpacingType, c.type);
+      if (c.type != wstEmpty) Type(d.SpacingBetween, c.text);
+      d.btnOk->click();
+    }));
+    EXPECT_EQ(Own(0, WPAT_SpaceBetween), c.spaceBetween);
+    EXPECT_EQ(Own(0, WPAT_LineHeight), c.lineHeight);
+  }
+}
+
+TEST_F(ParagraphDialog, FieldsInCentimetresGiveExactTwips) {
+  Load("{\\rtf1 a\\par b\\par c\\par}");
+  SelectParagraphs(0, 1);
+  EXPECT_TRUE(Run([&](TWPParagraphPropDlg& d) {
+    EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Odstavec"));
+    Type(d.LeftIndent, "2,5");
+    Type(d.RightIndent, "1,25");
+    Type(d.FirstIndent, "-0,5");
+    Type(d.SpacingBefore, "0,2");
+    Choose(d.cbxAlignment, 4);
+    Choose(d.cbxOutlineLevel, 3);
+    EXPECT_EQ(d.LeftIndent->text(), "2,5");
+    Leave(d.LeftIndent);
+    EXPECT_EQ(d.LeftIndent->text(), "2,50 cm");  // shown in the field's format on leaving it
+    test::KeepPicture(d, "ParagraphDialog");
+    d.btnOk->click();
+  }));
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Own(i, WPAT_IndentLeft), 1417);
+    EXPECT_EQ(Own(i, WPAT_IndentRight), 709);
+    EXPECT_EQ(Own(i, WPAT_IndentFirst), -283);
+    EXPECT_EQ(Own(i, WPAT_SpaceBefore), 113);
+    EXPECT_EQ(Own(i, WPAT_Alignment), 3);
+    EXPECT_EQ(Own(i, WPAT_NumberLevel), 3);
+    EXPECT_EQ(Own(i, WPAT_SpaceAfter), kUnset);  // untouched fields are not written
+  }
+  EXPECT_EQ(Own(2, WPAT_IndentLeft), kUnset);
+  EXPECT_TRUE(core.Modified());
+  // One undo step takes it all back.
+  ASSERT_TRUE(core.Undo());
+  EXPECT_EQ(Own(0, WPAT_IndentLeft), kUnset);
+  EXPECT_EQ(Own(1, WPAT_Alignment), kUnset);
+}
+
+TEST_F(ParagraphDialog, DifferingValuesStayWhenLeftEmpty) {
+  Load("{\\rtf1 \\li567 a\\par\\pard\\li1134 b\\par}");
+  SelectParagraphs(0, 1);
+  EXPECT_TRUE(Run([&](TWPParagraphPropDlg& d) {
+    EXPECT_TRUE(d.LeftIndent->text().isEmpty());
+    Type(d.SpacingAfter, "1");
+    d.btnOk->click();
+  }));
+  EXPECT_EQ(Own(0, WPAT_IndentLeft), 567);
+  EXPECT_EQ(Own(1, WPAT_IndentLeft), 1134);
+  EXPECT_EQ(Own(1, WPAT_SpaceAfter), 567);
+}
+
+TEST_F(ParagraphDialog, StornoChangesNothingAndApplyStays) {
+  Load("{\\rtf1 a\\par}");
+  EXPECT_FALSE(Run([&](TWPParagraphPropDlg& d) {
+    Type(d.LeftIndent, "3");
+    d.btnCancel->click();
+  }));
+  EXPECT_EQ(Own(0, WPAT_IndentLeft), kUnset);
+  EXPECT_FALSE(core.Modified());
+  // "Použij" applies at once; Storno afterwards keeps it and the modified flag.
+  EXPECT_FALSE(Run([&](TWPParagraphPropDlg& d) {
+    Type(d.LeftIndent, "3");
+    d.btnApply->click();
+    EXPECT_EQ(Own(0, WPAT_IndentLeft), 1701);
+    Type(d.RightIndent, "1");
+    d.btnCancel->click();
+  }));
+  EXPECT_EQ(Own(0, WPAT_IndentLeft), 1701);
+  EXPECT_EQ(Own(0, WPAT_IndentRight), kUnset);
+  EXPECT_TRUE(core.Modified());
+}
+
+TEST_F(ParagraphDialog, ReadOnlyDocumentDoesNotOpen) {
+  Load("{\\rtf1 a\\par}");
+  core.SetReadonly(true);
+  bool opened = false;
+  SetDialogHook([&](QDialog&) { return opened = true; });
+  EXPECT_FALSE(ExecuteParagraphDialog(core));
+  EXPECT_FALSE(opened);
+}
+
+}  // namespace
+}  // namespace zant
