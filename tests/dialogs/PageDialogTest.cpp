@@ -133,3 +133,35 @@ TEST_F(PageDialog, HeaderAndFooterFieldsFollowThePrintParameters) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+TEST_F(PageDialog, AppliesToTheCursorsSection) {
+  Load("{\\rtf1\\paperw11906\\paperh16838\\margl1417 a\\par b\\par}");
+  // The second paragraph starts a section of its own with a left margin of 2000 twips.
+  TWPRTFSectionProps* own = core.Document().NewSection();
+  own->InitFromPageSetup();
+  own->SetSelect(wpsoMargins);
+  own->SetLeftMargin(2000);
+  Par(1)->Include(psNewSection);
+  Par(1)->SetSectionID(own->SectionID());
+  core.Cursor().GotoPosition(Par(1), 0, false, false);
+  TWPRTFSectionProps* section = core.Document().ParagraphSection(Par(1));
+  ASSERT_NE(section, nullptr);
+  ASSERT_FALSE(section->IsPageSetup());
+  EXPECT_TRUE(Run([&](TWPPagePropDlg& d) {
+    EXPECT_FALSE(d.ApplyTo->isHidden());
+    EXPECT_EQ(d.MarginLeft->text(), "2,50 cm");
+    d.ApplyTo->setCurrentIndex(1);
+    emit d.ApplyTo->activated(1);
+    EXPECT_EQ(d.MarginLeft->text(), "3,53 cm");
+    Type(d.MarginLeft, "4");
+    d.btnOk->click();
+  }));
+  EXPECT_EQ(section->LeftMargin(), 2268);
+  EXPECT_EQ(core.Document().Header().LeftMargin(), 1417);
+}
+
+}  // namespace
+}  // namespace zant
