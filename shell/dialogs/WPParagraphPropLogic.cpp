@@ -63,7 +63,11 @@ bool ApplyParChanges(TWPEditorCore& core, const TWPParChanges& changes) {
     TWPSelectedTextAttrInterface attributes(core.Cursor());
     attributes.BeginUpdate();
     for (const TWPParChange& change : changes) {
-      if (change.Value)
+      if (change.Bits != 0 && change.Value)
+        attributes.SetParBits(change.Code, change.Bits);
+      else if (change.Bits != 0)
+        attributes.ClearParBits(change.Code, change.Bits);
+      else if (change.Value)
         attributes.SetParValue(change.Code, *change.Value);
       else
         attributes.DeleteParValue(change.Code);

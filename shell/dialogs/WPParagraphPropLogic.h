@@ -21,10 +21,12 @@ struct TWPParagraphValues {
   bool operator==(const TWPParagraphValues&) const = default;
 };
 
-// One attribute change: a value to set, or none to remove the attribute.
+// One attribute change: a value to set, or none to remove the attribute; with bits, the bits to add to a
+// flag attribute (a value) or to clear from it (none).
 struct TWPParChange {
   int Code = 0;
   std::optional<int> Value;
+  int Bits = 0;
   bool operator==(const TWPParChange&) const = default;
 };
 using TWPParChanges = std::vector<TWPParChange>;
