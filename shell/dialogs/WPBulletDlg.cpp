@@ -16,6 +16,7 @@
 
 #include "ToolHeading.h"
 #include "WPDialogHook.h"
+#include "WPDialogParts.h"
 #include "WPEditorCore.h"
 #include "WPNumberStyles.h"
 #include "WPSymbolDlg.h"
@@ -89,8 +90,7 @@ TWPBulletDlg::TWPBulletDlg(TWPBulletLogic& logic, TWPEditorCore& core, QWidget* 
   row->addLayout(main->takeAt(main->count() - 1)->layout());
   btnOk = buttons[0];
   btnCancel = buttons[1];
-  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ConnectOkCancel(*this, btnOk, btnCancel, {});
   Rebuild();
 }
 
@@ -181,12 +181,11 @@ TWPNumberStyleDlg::TWPNumberStyleDlg(QWidget* parent) : QDialog(parent) {
   TypeList->setCurrentIndex(3);
   TextBefore = new QLineEdit(this);
   TextAfter = new QLineEdit(".)", this);
-  form->addRow("&Type", TypeList);
-  form->addRow("Text &Before", TextBefore);
-  form->addRow("Text &After", TextAfter);
+  AddLabeledRow(form, "&Type", TypeList);
+  AddLabeledRow(form, "Text &Before", TextBefore);
+  AddLabeledRow(form, "Text &After", TextAfter);
   const auto buttons = AddButtonRow(main, this, {"&Ok", "Storno"});
-  connect(buttons[0], &QPushButton::clicked, this, &QDialog::accept);
-  connect(buttons[1], &QPushButton::clicked, this, &QDialog::reject);
+  ConnectOkCancel(*this, buttons[0], buttons[1], {});
 }
 
 int TWPNumberStyleDlg::Mode() const {

@@ -12,6 +12,7 @@
 
 #include "ToolHeading.h"
 #include "WPDialogHook.h"
+#include "WPDialogParts.h"
 #include "WPEditorCore.h"
 #include "WPValueEdit.h"
 
@@ -54,19 +55,6 @@ class TWPPagePreview : public QWidget {
   TWPPageValues m_values;
 };
 
-namespace {
-
-TWPValueEdit* AddField(QFormLayout* form, const QString& caption, const char* name) {
-  auto* field = new TWPValueEdit(form->parentWidget());
-  field->setObjectName(name);
-  auto* label = new QLabel(caption, form->parentWidget());
-  label->setBuddy(field);
-  form->addRow(label, field);
-  return field;
-}
-
-}  // namespace
-
 TWPPagePropDlg::TWPPagePropDlg(TWPPagePropLogic& logic, bool headerFooterMargins, QWidget* parent)
     : QDialog(parent), m_logic(logic) {
   setObjectName("tisk");
@@ -83,8 +71,8 @@ TWPPagePropDlg::TWPPagePropDlg(TWPPagePropLogic& logic, bool headerFooterMargins
   PaperList->setObjectName("PaperList");
   for (const std::string& name : m_logic.PaperNames()) PaperList->addItem(QString::fromStdString(name));
   paperForm->addRow(PaperList);
-  PW = AddField(paperForm, "&Width", "PW");
-  PH = AddField(paperForm, "&Height", "PH");
+  PW = AddValueRow(paperForm, "&Width", "PW");
+  PH = AddValueRow(paperForm, "&Height", "PH");
   left->addWidget(paperBox);
 
   auto* orientationBox = new QGroupBox("Orientation", this);
@@ -97,12 +85,12 @@ TWPPagePropDlg::TWPPagePropDlg(TWPPagePropLogic& logic, bool headerFooterMargins
 
   auto* marginBox = new QGroupBox("Margins", this);
   auto* margins = new QFormLayout(marginBox);
-  MarginTop = AddField(margins, "&Top", "MarginTop");
-  MarginBottom = AddField(margins, "&Bottom", "MarginBottom");
-  MarginLeft = AddField(margins, "&Left", "MarginLeft");
-  MarginRight = AddField(margins, "&Right", "MarginRight");
-  MarginHeader = AddField(margins, "H&eader", "MarginHeader");
-  MarginFooter = AddField(margins, "&Footer", "MarginFooter");
+  MarginTop = AddValueRow(margins, "&Top", "MarginTop");
+  MarginBottom = AddValueRow(margins, "&Bottom", "MarginBottom");
+  MarginLeft = AddValueRow(margins, "&Left", "MarginLeft");
+  MarginRight = AddValueRow(margins, "&Right", "MarginRight");
+  MarginHeader = AddValueRow(margins, "H&eader", "MarginHeader");
+  MarginFooter = AddValueRow(margins, "&Footer", "MarginFooter");
   for (TWPValueEdit* f : {MarginHeader, MarginFooter}) {
     f->setVisible(headerFooterMargins);
     margins->labelForField(f)->setVisible(headerFooterMargins);
@@ -129,11 +117,7 @@ TWPPagePropDlg::TWPPagePropDlg(TWPPagePropLogic& logic, bool headerFooterMargins
   btnCancel = buttons[1];
   btnPrinter = buttons[2];
   btnPrinter->setEnabled(false);  // no printer setup is bound to this dialog
-  connect(btnOk, &QPushButton::clicked, this, [this] {
-    Collect();
-    accept();
-  });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ConnectOkCancel(*this, btnOk, btnCancel, [this] { Collect(); });
   connect(PaperList, qOverload<int>(&QComboBox::currentIndexChanged), this, &TWPPagePropDlg::PaperChosen);
   connect(ApplyTo, qOverload<int>(&QComboBox::activated), this, [this](int row) {
     m_logic.SetToSection(row == 1);

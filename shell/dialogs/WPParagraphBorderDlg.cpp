@@ -14,6 +14,7 @@
 
 #include "ToolHeading.h"
 #include "WPDialogHook.h"
+#include "WPDialogParts.h"
 #include "WPEditorCore.h"
 #include "WPValueEdit.h"
 
@@ -83,9 +84,7 @@ QCheckBox* TriState(const QString& caption, QWidget* parent) {
 }
 
 void ShowColor(QPushButton* button, std::optional<int> index) {
-  QPixmap swatch(16, 12);
-  swatch.fill(index ? QColor(QRgb(PaletteRgb(*index))) : QColor(Qt::transparent));
-  button->setIcon(QIcon(swatch));
+  button->setIcon(index ? ColorSwatch(PaletteRgb(*index)) : QIcon());
 }
 
 }  // namespace
@@ -120,18 +119,8 @@ TWPParagraphBorderDlg::TWPParagraphBorderDlg(TWPParagraphBorderLogic& logic, TAp
   connect(btnAllColors, &QPushButton::clicked, this, [this] { PickColor(btnAllColors, -1); });
   auto* form = new QFormLayout;
   grid->addLayout(form, 5, 0, 1, 2);
-  BorderWidth = new TWPValueEdit(bordersBox);
-  BorderWidth->SetUnit(TWPValueUnit::Point);
-  BorderWidth->setObjectName("BorderWidth");
-  Distance = new TWPValueEdit(bordersBox);
-  Distance->SetUnit(TWPValueUnit::Point);
-  Distance->setObjectName("Distance");
-  auto* widthLabel = new QLabel(QString::fromUtf8("Šíř&ka"), bordersBox);
-  widthLabel->setBuddy(BorderWidth);
-  auto* distanceLabel = new QLabel(QString::fromUtf8("&Mezera"), bordersBox);
-  distanceLabel->setBuddy(Distance);
-  form->addRow(widthLabel, BorderWidth);
-  form->addRow(distanceLabel, Distance);
+  BorderWidth = AddValueRow(form, QString::fromUtf8("Šíř&ka"), "BorderWidth", TWPValueUnit::Point);
+  Distance = AddValueRow(form, QString::fromUtf8("&Mezera"), "Distance", TWPValueUnit::Point);
   DoubleStyle = TriState(QString::fromUtf8("&Dvojtý styl"), bordersBox);
   DottedStyle = TriState(QString::fromUtf8("&Tečkovaný styl"), bordersBox);
   Around = TriState(QString::fromUtf8("&Ohraničit"), bordersBox);
@@ -147,20 +136,11 @@ TWPParagraphBorderDlg::TWPParagraphBorderDlg(TWPParagraphBorderLogic& logic, TAp
   auto* shadingForm = new QFormLayout(shadingBox);
   Shading = new QComboBox(shadingBox);
   Shading->setObjectName("Shading");
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    QPixmap swatch(16, 12);
-    swatch.fill(QColor(QRgb(PaletteRgb(i))));
-    Shading->addItem(i == 0 ? QIcon() : QIcon(swatch), QString::number(i));
-  }
-  ShadingPercent = new TWPValueEdit(shadingBox);
-  ShadingPercent->SetUnit(TWPValueUnit::Percent);
+  for (int i = 0; i < kPaletteEntries; ++i)
+    Shading->addItem(i == 0 ? QIcon() : ColorSwatch(PaletteRgb(i)), QString::number(i));
+  AddLabeledRow(shadingForm, QString::fromUtf8("&Barva"), Shading);
+  ShadingPercent = AddValueRow(shadingForm, QString::fromUtf8("&Výraznost"), "ShadingPercent", TWPValueUnit::Percent);
   ShadingPercent->SetMaximum(100);
-  auto* shadingLabel = new QLabel(QString::fromUtf8("&Barva"), shadingBox);
-  shadingLabel->setBuddy(Shading);
-  auto* percentLabel = new QLabel(QString::fromUtf8("&Výraznost"), shadingBox);
-  percentLabel->setBuddy(ShadingPercent);
-  shadingForm->addRow(shadingLabel, Shading);
-  shadingForm->addRow(percentLabel, ShadingPercent);
   right->addWidget(shadingBox);
   m_sample = new TWPBorderSample(this);
   right->addWidget(m_sample, 1);
@@ -169,11 +149,7 @@ TWPParagraphBorderDlg::TWPParagraphBorderDlg(TWPParagraphBorderLogic& logic, TAp
   btnOk = buttons[0];
   btnCancel = buttons[1];
   btnUpdate = buttons[2];
-  connect(btnOk, &QPushButton::clicked, this, [this] {
-    ApplyNow();
-    accept();
-  });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ConnectOkCancel(*this, btnOk, btnCancel, [this] { ApplyNow(); });
   connect(btnUpdate, &QPushButton::clicked, this, &TWPParagraphBorderDlg::ApplyNow);
   connect(btnAllSides, &QPushButton::clicked, this, [this] {
     Collect();
@@ -246,32 +222,22 @@ void TWPParagraphBorderDlg::ChooseColor(int side, int index) {
 
 void TWPParagraphBorderDlg::PickColor(QPushButton* button, int side) {
   QMenu menu(this);
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    QPixmap swatch(16, 12);
-    swatch.fill(QColor(QRgb(PaletteRgb(i))));
-    menu.addAction(QIcon(swatch), QString::number(i), this, [this, side, i] { ChooseColor(side, i); });
-  }
+  for (int i = 0; i < kPaletteEntries; ++i)
+    menu.addAction(ColorSwatch(PaletteRgb(i)), QString::number(i), this, [this, side, i] { ChooseColor(side, i); });
   menu.exec(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 void TWPParagraphBorderDlg::ApplyNow() {
   Collect();
-  const TWPParChanges changes = m_logic.Changes();
-  if (changes.empty()) return;
-  m_apply(changes);
-  m_logic.Applied();
-  m_applied = true;
+  m_applied |= ApplyLogicChanges(m_logic, m_apply);
 }
 
 bool ExecuteBorderDialog(TWPEditorCore& core, QWidget* parent) {
   if (!core.EditingAllowed()) return false;
-  const bool wasModified = core.Modified();
   TWPParagraphBorderLogic logic;
   logic.Load(core);
   TWPParagraphBorderDlg dialog(logic, [&core](const TWPParChanges& changes) { ApplyParChanges(core, changes); }, parent);
-  const bool confirmed = RunDialog(dialog);
-  if (!confirmed && !dialog.AppliedSomething()) core.SetModified(wasModified);
-  return confirmed;
+  return RunApplyingDialog(core, dialog, [&] { return dialog.AppliedSomething(); });
 }
 
 }  // namespace zant

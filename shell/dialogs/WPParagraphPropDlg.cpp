@@ -10,6 +10,7 @@
 
 #include "ToolHeading.h"
 #include "WPDialogHook.h"
+#include "WPDialogParts.h"
 #include "WPEditorCore.h"
 #include "WPParagraphSample.h"
 #include "WPValueEdit.h"
@@ -17,22 +18,11 @@
 namespace zant {
 namespace {
 
-TWPValueEdit* AddField(QFormLayout* form, const QString& caption, const char* name, bool negative = false) {
-  auto* field = new TWPValueEdit(form->parentWidget(), negative);
-  field->setObjectName(name);
-  auto* label = new QLabel(caption, form->parentWidget());
-  label->setBuddy(field);
-  form->addRow(label, field);
-  return field;
-}
-
 QComboBox* AddList(QFormLayout* form, const QString& caption, const char* name, const QStringList& entries) {
   auto* list = new QComboBox(form->parentWidget());
   list->setObjectName(name);
   list->addItems(entries);
-  auto* label = new QLabel(caption, form->parentWidget());
-  label->setBuddy(list);
-  form->addRow(label, list);
+  AddLabeledRow(form, caption, list);
   return list;
 }
 
@@ -54,12 +44,12 @@ TWPParagraphPropDlg::TWPParagraphPropDlg(TWPParagraphPropLogic& logic, TApply ap
   auto* left = new QVBoxLayout;
   columns->addLayout(left);
   QFormLayout* indents = Group(left, QString::fromUtf8("Odsazení"));
-  LeftIndent = AddField(indents, QString::fromUtf8("Z&leva"), "LeftIndent");
-  RightIndent = AddField(indents, QString::fromUtf8("Zp&rava"), "RightIndent");
-  FirstIndent = AddField(indents, QString::fromUtf8("&První řádek"), "FirstIndent", true);
+  LeftIndent = AddValueRow(indents, QString::fromUtf8("Z&leva"), "LeftIndent");
+  RightIndent = AddValueRow(indents, QString::fromUtf8("Zp&rava"), "RightIndent");
+  FirstIndent = AddValueRow(indents, QString::fromUtf8("&První řádek"), "FirstIndent", true);
   QFormLayout* spacing = Group(left, QString::fromUtf8("Mezery"));
-  SpacingBefore = AddField(spacing, QString::fromUtf8("P&řed"), "SpacingBefore");
-  SpacingAfter = AddField(spacing, QString::fromUtf8("&Za"), "SpacingAfter");
+  SpacingBefore = AddValueRow(spacing, QString::fromUtf8("P&řed"), "SpacingBefore");
+  SpacingAfter = AddValueRow(spacing, QString::fromUtf8("&Za"), "SpacingAfter");
   cbxSpacingType = AddList(spacing, QString::fromUtf8("Řá&dkování"), "cbxSpacingType",
                            {QString(), "multiple", "at least", "exactly"});
   SpacingBetween = new TWPValueEdit(this);
@@ -81,11 +71,7 @@ TWPParagraphPropDlg::TWPParagraphPropDlg(TWPParagraphPropLogic& logic, TApply ap
   btnCancel = buttons[1];
   btnApply = buttons[2];
   btnApply->setText(QString::fromUtf8("Použij"));
-  connect(btnOk, &QPushButton::clicked, this, [this] {
-    ApplyNow();
-    accept();
-  });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ConnectOkCancel(*this, btnOk, btnCancel, [this] { ApplyNow(); });
   connect(btnApply, &QPushButton::clicked, this, &TWPParagraphPropDlg::ApplyNow);
   connect(cbxSpacingType, qOverload<int>(&QComboBox::activated), this, &TWPParagraphPropDlg::SpacingTypeChosen);
   for (TWPValueEdit* field : findChildren<TWPValueEdit*>())
@@ -142,22 +128,15 @@ void TWPParagraphPropDlg::Collect() {
 
 void TWPParagraphPropDlg::ApplyNow() {
   Collect();
-  const TWPParChanges changes = m_logic.Changes();
-  if (changes.empty()) return;
-  m_apply(changes);
-  m_logic.Applied();
-  m_applied = true;
+  m_applied |= ApplyLogicChanges(m_logic, m_apply);
 }
 
 bool ExecuteParagraphDialog(TWPEditorCore& core, QWidget* parent) {
   if (!core.EditingAllowed()) return false;
-  const bool wasModified = core.Modified();
   TWPParagraphPropLogic logic;
   logic.Load(core);
   TWPParagraphPropDlg dialog(logic, [&core](const TWPParChanges& changes) { ApplyParChanges(core, changes); }, parent);
-  const bool confirmed = RunDialog(dialog);
-  if (!confirmed && !dialog.AppliedSomething()) core.SetModified(wasModified);
-  return confirmed;
+  return RunApplyingDialog(core, dialog, [&] { return dialog.AppliedSomething(); });
 }
 
 }  // namespace zant

@@ -35,6 +35,17 @@ using TWPParChanges = std::vector<TWPParChange>;
 // undo step, then re-lays out. False when nothing was to change or editing is not allowed.
 bool ApplyParChanges(TWPEditorCore& core, const TWPParChanges& changes);
 
+// Hands a dialog logic's changes to the apply function and makes them the new starting point; false when
+// nothing had changed.
+template <class TLogic, class TApply>
+bool ApplyLogicChanges(TLogic& logic, const TApply& apply) {
+  const TWPParChanges changes = logic.Changes();
+  if (changes.empty()) return false;
+  apply(changes);
+  logic.Applied();
+  return true;
+}
+
 class TWPParagraphPropLogic {
  public:
   void Load(TWPEditorCore& core);

@@ -12,6 +12,7 @@
 
 #include "ToolHeading.h"
 #include "WPDialogHook.h"
+#include "WPDialogParts.h"
 #include "WPEditorCore.h"
 
 namespace zant {
@@ -55,14 +56,10 @@ TWPSymbolDlg::TWPSymbolDlg(TWPSymbolLogic& logic, TInsert insert, QWidget* paren
   if (!families.contains(QString::fromStdString(m_logic.Font))) families.prepend(QString::fromStdString(m_logic.Font));
   FontList->addItems(families);
   FontList->setCurrentText(QString::fromStdString(m_logic.Font));
-  auto* fontLabel = new QLabel("&Font", this);
-  fontLabel->setBuddy(FontList);
-  top->addRow(fontLabel, FontList);
+  AddLabeledRow(top, "&Font", FontList);
   BlockList = new QComboBox(this);
   for (const TWPUnicodeBlock& block : SymbolBlocks()) BlockList->addItem(block.Name);
-  auto* blockLabel = new QLabel("&Subset", this);
-  blockLabel->setBuddy(BlockList);
-  top->addRow(blockLabel, BlockList);
+  AddLabeledRow(top, "&Subset", BlockList);
 
   auto* middle = new QHBoxLayout;
   main->addLayout(middle, 1);
@@ -92,11 +89,7 @@ TWPSymbolDlg::TWPSymbolDlg(TWPSymbolLogic& logic, TInsert insert, QWidget* paren
   const auto buttons = AddButtonRow(main, this, {"OK", "Cancel"});
   btnOk = buttons[0];
   btnCancel = buttons[1];
-  connect(btnOk, &QPushButton::clicked, this, [this] {
-    InsertCurrent();
-    accept();
-  });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ConnectOkCancel(*this, btnOk, btnCancel, [this] { InsertCurrent(); });
   connect(FontList, &QComboBox::currentTextChanged, this, [this](const QString& font) {
     m_logic.Font = font.toStdString();
     FillGrid();

@@ -12,6 +12,7 @@
 
 #include "ToolHeading.h"
 #include "WPDialogHook.h"
+#include "WPDialogParts.h"
 #include "WPEditorCore.h"
 #include "WPValueEdit.h"
 
@@ -45,11 +46,7 @@ TWPTabDlg::TWPTabDlg(TWPTabLogic& logic, QWidget* parent) : QDialog(parent), m_l
   columns->addLayout(left);
   auto* form = new QFormLayout;
   left->addLayout(form);
-  DefaultTab = new TWPValueEdit(this);
-  DefaultTab->setObjectName("DefaultTab");
-  auto* defaultLabel = new QLabel(QString::fromUtf8("Výc&hozí hodnota"), this);
-  defaultLabel->setBuddy(DefaultTab);
-  form->addRow(defaultLabel, DefaultTab);
+  DefaultTab = AddValueRow(form, QString::fromUtf8("Výc&hozí hodnota"), "DefaultTab");
   auto* listLabel = new QLabel(QString::fromUtf8("&Umístění zařážek"), this);
   left->addWidget(listLabel);
   Position = new TWPValueEdit(this);
@@ -81,11 +78,7 @@ TWPTabDlg::TWPTabDlg(TWPTabLogic& logic, QWidget* parent) : QDialog(parent), m_l
   const auto buttons = AddButtonRow(main, this, {"&Ok", "Storno"});
   btnOk = buttons[0];
   btnCancel = buttons[1];
-  connect(btnOk, &QPushButton::clicked, this, [this] {
-    m_logic.DefaultTab = DefaultTab->Value();
-    accept();
-  });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ConnectOkCancel(*this, btnOk, btnCancel, [this] { m_logic.DefaultTab = DefaultTab->Value(); });
   connect(btnInsert, &QPushButton::clicked, this, [this] {
     const std::optional<int> position = Position->Value();
     if (!position) return;

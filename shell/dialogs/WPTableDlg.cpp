@@ -18,6 +18,7 @@
 
 #include "ToolHeading.h"
 #include "WPDialogHook.h"
+#include "WPDialogParts.h"
 #include "WPEditorCore.h"
 #include "WPParagraph.h"
 
@@ -29,9 +30,7 @@ constexpr int kMaxTableRows = 99999;
 
 template <class T>
 T* Row(QFormLayout* form, const QString& caption, T* field) {
-  auto* label = new QLabel(caption, form->parentWidget());
-  label->setBuddy(field);
-  form->addRow(label, field);
+  AddLabeledRow(form, caption, field);
   return field;
 }
 
@@ -64,8 +63,7 @@ TWPTableDlg::TWPTableDlg(bool inTable, QWidget* parent) : QDialog(parent) {
   const auto buttons = AddButtonRow(main, this, {QString::fromUtf8("&Vložit"), QString::fromUtf8("Zavřít")});
   btnInsert = buttons[0];
   btnClose = buttons[1];
-  connect(btnInsert, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+  ConnectOkCancel(*this, btnInsert, btnClose, {});
   Reset();
 }
 

@@ -14,21 +14,13 @@ namespace zant {
 namespace {
 
 constexpr int kUnset = -99999;
+using test::Type;
 
 struct BorderDialog : test::TDialogFixture {
   bool Run(const std::function<void(TWPParagraphBorderDlg&)>& fill) {
-    SetDialogHook([&](QDialog& dialog) {
-      fill(static_cast<TWPParagraphBorderDlg&>(dialog));
-      return dialog.result() == QDialog::Accepted;
-    });
-    return ExecuteBorderDialog(core);
+    return test::RunAs<TWPParagraphBorderDlg>(fill, [&] { return ExecuteBorderDialog(core); });
   }
 };
-
-void Type(TWPValueEdit* field, const QString& text) {
-  field->clear();
-  QTest::keyClicks(field, text);
-}
 
 TEST_F(BorderDialog, ReadsTheCursorParagraphsBorders) {
   Load("{\\rtf1 a\\par}");

@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QString>
+#include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include "WPEditorCore.h"
 #include "WPFakePlatform.h"
 #include "WPParagraph.h"
+#include "WPValueEdit.h"
 
 namespace zant::test {
 
@@ -48,6 +52,23 @@ struct TDialogFixture : ::testing::Test {
     core.Cursor().SetSelection(a, 0, b->CharCount(), b);
   }
 };
+
+// Opens a dialog through its execute function, the hook filling it as the dialog type; answers whether the
+// dialog was confirmed.
+template <class TDialog, class TExecute>
+bool RunAs(const std::function<void(TDialog&)>& fill, TExecute execute) {
+  SetDialogHook([&](QDialog& dialog) {
+    fill(static_cast<TDialog&>(dialog));
+    return dialog.result() == QDialog::Accepted;
+  });
+  return execute();
+}
+
+// Types the text into an emptied value field.
+inline void Type(TWPValueEdit* field, const QString& text) {
+  field->clear();
+  QTest::keyClicks(field, text);
+}
 
 // Keeps a picture of the dialog at its natural size, to be looked at.
 inline void KeepPicture(QWidget& dialog, const QString& name) {

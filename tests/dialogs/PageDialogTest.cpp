@@ -18,11 +18,7 @@ constexpr const char* kA4 = "{\\rtf1\\paperw11906\\paperh16838\\margl1417\\margr
 
 struct PageDialog : test::TDialogFixture {
   bool Run(const std::function<void(TWPPagePropDlg&)>& fill) {
-    SetDialogHook([&](QDialog& dialog) {
-      fill(static_cast<TWPPagePropDlg&>(dialog));
-      return dialog.result() == QDialog::Accepted;
-    });
-    return ExecutePageDialog(core);
+    return test::RunAs<TWPPagePropDlg>(fill, [&] { return ExecutePageDialog(core); });
   }
   int PaperRow(const std::string& name) {
     TWPPagePropLogic logic;
@@ -34,9 +30,9 @@ struct PageDialog : test::TDialogFixture {
   }
 };
 
+// Types into the field and leaves it.
 void Type(TWPValueEdit* field, const QString& text) {
-  field->clear();
-  QTest::keyClicks(field, text);
+  test::Type(field, text);
   emit field->editingFinished();
 }
 

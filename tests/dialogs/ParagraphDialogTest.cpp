@@ -16,6 +16,7 @@ namespace zant {
 namespace {
 
 using test::TDialogFixture;
+using test::Type;
 constexpr int kUnset = -99999;
 
 struct ParagraphDialog : TDialogFixture {
@@ -25,19 +26,9 @@ struct ParagraphDialog : TDialogFixture {
   }
   // Opens the dialog through the hook, lets fill() change it and answers with the button pressed.
   bool Run(const std::function<void(TWPParagraphPropDlg&)>& fill) {
-    SetDialogHook([&](QDialog& dialog) {
-      auto& d = static_cast<TWPParagraphPropDlg&>(dialog);
-      fill(d);
-      return d.result() == QDialog::Accepted;
-    });
-    return ExecuteParagraphDialog(core);
+    return test::RunAs<TWPParagraphPropDlg>(fill, [&] { return ExecuteParagraphDialog(core); });
   }
 };
-
-void Type(TWPValueEdit* field, const QString& text) {
-  field->clear();
-  QTest::keyClicks(field, text);
-}
 
 // Leaving a field (offscreen windows get no real focus changes).
 void Leave(TWPValueEdit* field) {

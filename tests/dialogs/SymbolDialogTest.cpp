@@ -28,11 +28,7 @@ struct SymbolDialog : test::TDialogFixture {
     return record.Has(WPAT_CharFont) ? props->FontName(record.Value(WPAT_CharFont)) : std::string();
   }
   bool Run(const std::function<void(TWPSymbolDlg&)>& fill) {
-    SetDialogHook([&](QDialog& dialog) {
-      fill(static_cast<TWPSymbolDlg&>(dialog));
-      return dialog.result() == QDialog::Accepted;
-    });
-    return ExecuteSymbolDialog(core);
+    return test::RunAs<TWPSymbolDlg>(fill, [&] { return ExecuteSymbolDialog(core); });
   }
 };
 

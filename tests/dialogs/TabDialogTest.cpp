@@ -21,11 +21,7 @@ struct TabDialog : test::TDialogFixture {
     return result;
   }
   bool Run(const std::function<void(TWPTabDlg&)>& fill) {
-    SetDialogHook([&](QDialog& dialog) {
-      fill(static_cast<TWPTabDlg&>(dialog));
-      return dialog.result() == QDialog::Accepted;
-    });
-    return ExecuteTabDialog(core);
+    return test::RunAs<TWPTabDlg>(fill, [&] { return ExecuteTabDialog(core); });
   }
 };
 

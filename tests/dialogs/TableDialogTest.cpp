@@ -24,11 +24,7 @@ constexpr const char* kPage = "{\\rtf1\\paperw12240\\margl1440\\margr1440 a\\par
 
 struct TableDialog : test::TDialogFixture {
   bool Run(const std::function<void(TWPTableDlg&)>& fill) {
-    SetDialogHook([&](QDialog& dialog) {
-      fill(static_cast<TWPTableDlg&>(dialog));
-      return dialog.result() == QDialog::Accepted;
-    });
-    return ExecuteTableDialog(core);
+    return test::RunAs<TWPTableDlg>(fill, [&] { return ExecuteTableDialog(core); });
   }
   TParagraph* Table() {
     TParagraph* cell = core.Cursor().ActiveParagraph();
