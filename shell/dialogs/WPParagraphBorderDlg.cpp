@@ -123,7 +123,7 @@ TWPParagraphBorderDlg::TWPParagraphBorderDlg(TWPParagraphBorderLogic& logic, TAp
   Distance = AddValueRow(form, QString::fromUtf8("&Mezera"), "Distance", TWPValueUnit::Point);
   DoubleStyle = TriState(QString::fromUtf8("&Dvojtý styl"), bordersBox);
   DottedStyle = TriState(QString::fromUtf8("&Tečkovaný styl"), bordersBox);
-  Around = TriState(QString::fromUtf8("&Ohraničit"), bordersBox);
+  Around = TriState(QString::fromUtf8("O&hraničit"), bordersBox);
   grid->addWidget(DoubleStyle, 6, 0, 1, 2);
   grid->addWidget(DottedStyle, 7, 0, 1, 2);
   grid->addWidget(Around, 8, 0, 1, 2);
@@ -138,7 +138,7 @@ TWPParagraphBorderDlg::TWPParagraphBorderDlg(TWPParagraphBorderLogic& logic, TAp
   Shading->setObjectName("Shading");
   for (int i = 0; i < kPaletteEntries; ++i)
     Shading->addItem(i == 0 ? QIcon() : ColorSwatch(PaletteRgb(i)), QString::number(i));
-  AddLabeledRow(shadingForm, QString::fromUtf8("&Barva"), Shading);
+  AddLabeledRow(shadingForm, QString::fromUtf8("Barv&a"), Shading);
   ShadingPercent = AddValueRow(shadingForm, QString::fromUtf8("&Výraznost"), "ShadingPercent", TWPValueUnit::Percent);
   ShadingPercent->SetMaximum(100);
   right->addWidget(shadingBox);

@@ -70,11 +70,13 @@ inline void Type(TWPValueEdit* field, const QString& text) {
   QTest::keyClicks(field, text);
 }
 
-// Keeps a picture of the dialog at its natural size, to be looked at.
+// Keeps a picture of the dialog at its natural size, to be looked at; a run at another scale factor names
+// its pictures with ZANT_PICTURE_SUFFIX.
 inline void KeepPicture(QWidget& dialog, const QString& name) {
   QDir().mkpath(ZANT_ARTEFACT_DIR);
   dialog.adjustSize();
-  dialog.grab().save(QString(ZANT_ARTEFACT_DIR) + "/" + name + ".png");
+  const QString suffix = qEnvironmentVariable("ZANT_PICTURE_SUFFIX");
+  dialog.grab().save(QString(ZANT_ARTEFACT_DIR) + "/" + name + suffix + ".png");
 }
 
 }  // namespace zant::test
