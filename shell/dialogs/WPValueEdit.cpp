@@ -27,14 +27,17 @@ TWPValueEdit::TWPValueEdit(QWidget* parent, bool allowNegative)
 }
 
 std::optional<int> TWPValueEdit::Value() const {
-  std::optional<int> v = ParseValue(text().toStdString(), m_unit, m_allowNegative);
+  // The exact twips while the text is the one shown for them; typed text is read anew.
+  std::optional<int> v = text() == m_shown ? m_value : ParseValue(text().toStdString(), m_unit, m_allowNegative);
   if (v && *v > m_maximum) v = m_maximum;
   return v;
 }
 
 void TWPValueEdit::SetValue(std::optional<int> twips) {
   if (twips && *twips > m_maximum) twips = m_maximum;
-  setText(QString::fromStdString(FormatValue(twips, m_unit)));
+  m_value = twips;
+  m_shown = QString::fromStdString(FormatValue(twips, m_unit));
+  setText(m_shown);
 }
 
 void TWPValueEdit::SetUnit(TWPValueUnit unit) {

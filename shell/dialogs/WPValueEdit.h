@@ -43,6 +43,8 @@ class TWPValueEdit : public QLineEdit {
   TWPValueUnit m_unit;
   bool m_allowNegative;
   int m_maximum = 1000000;
+  std::optional<int> m_value;  // the twips behind the text shown
+  QString m_shown;
 };
 
 // Changes the unit of every value field below the widget that shows a length, and the program-wide unit.

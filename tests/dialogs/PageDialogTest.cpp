@@ -161,3 +161,25 @@ TEST_F(PageDialog, AppliesToTheCursorsSection) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+TEST_F(PageDialog, UntouchedFieldsKeepTheirExactTwips) {
+  // 1000 twips show as 1,76 cm, which would read back as 998.
+  Load("{\\rtf1\\paperw12240\\paperh15840\\margl1000\\margr1001\\margt999\\margb1003 a\\par}");
+  EXPECT_TRUE(Run([](TWPPagePropDlg& d) {
+    EXPECT_EQ(d.MarginLeft->text(), "1,76 cm");
+    Type(d.MarginTop, "2");
+    d.btnOk->click();
+  }));
+  const TTextHeader& header = core.Document().Header();
+  EXPECT_EQ(header.LeftMargin(), 1000);
+  EXPECT_EQ(header.RightMargin(), 1001);
+  EXPECT_EQ(header.TopMargin(), 1134);
+  EXPECT_EQ(header.BottomMargin(), 1003);
+  EXPECT_EQ(header.FirstDimension(), 12240);
+}
+
+}  // namespace
+}  // namespace zant

@@ -182,3 +182,37 @@ TEST_F(ParagraphDialog, ReadOnlyDocumentDoesNotOpen) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+TEST_F(ParagraphDialog, KeysStepAndTheUnitCarriesToLaterDialogs) {
+  Load("{\\rtf1 \\li567 a\\par}");
+  EXPECT_FALSE(Run([&](TWPParagraphPropDlg& d) {
+    // Up steps by 56 twips in centimetres, Down below zero stops at 0; letters are refused.
+    QTest::keyClick(d.LeftIndent, Qt::Key_Up);
+    EXPECT_EQ(d.LeftIndent->Value(), 623);
+    d.RightIndent->SetValue(20);
+    QTest::keyClick(d.RightIndent, Qt::Key_Down);
+    EXPECT_EQ(d.RightIndent->Value(), 0);
+    d.SpacingAfter->clear();
+    QTest::keyClicks(d.SpacingAfter, "1x2");
+    EXPECT_EQ(d.SpacingAfter->text(), "12");
+    // The first line may be negative and steps below zero.
+    d.FirstIndent->SetValue(0);
+    QTest::keyClick(d.FirstIndent, Qt::Key_Down);
+    EXPECT_EQ(d.FirstIndent->Value(), -56);
+    ChangeDialogUnit(d, TWPValueUnit::Inch);
+    EXPECT_EQ(d.SpacingBefore->text(), "0,00 in");
+    d.btnCancel->click();
+  }));
+  EXPECT_EQ(ProgramUnit(), TWPValueUnit::Inch);
+  // A later dialog starts in inches.
+  EXPECT_FALSE(Run([&](TWPParagraphPropDlg& d) {
+    EXPECT_EQ(d.LeftIndent->text(), "0,39 in");
+    d.btnCancel->click();
+  }));
+}
+
+}  // namespace
+}  // namespace zant
