@@ -84,6 +84,7 @@ TWPParagraphPropDlg::TWPParagraphPropDlg(TWPParagraphPropLogic& logic, TApply ap
       Collect();
       m_sample->SetValues(m_logic.Values);
     });
+  for (TWPValueEdit* field : findChildren<TWPValueEdit*>()) field->SetMayBeEmpty(true);
   ShareDialogUnit(*this);
   SetTabChain({LeftIndent, RightIndent, FirstIndent, SpacingBefore, SpacingAfter, cbxSpacingType, SpacingBetween,
                cbxAlignment, cbxOutlineLevel, btnOk, btnCancel, btnApply});

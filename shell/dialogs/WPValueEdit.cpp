@@ -46,6 +46,12 @@ void TWPValueEdit::SetUnit(TWPValueUnit unit) {
   SetValue(v);
 }
 
+void TWPValueEdit::MarkEmpty(bool on) {
+  m_emptied = on;
+  if (on) SetValue(std::nullopt);
+  emit ValueEdited();
+}
+
 void TWPValueEdit::Reformat() { SetValue(Value()); }
 
 void TWPValueEdit::Step(int direction) {
@@ -90,6 +96,13 @@ void TWPValueEdit::contextMenuEvent(QContextMenuEvent* event) {
     action->setCheckable(true);
     action->setChecked(unit == m_unit);
     connect(action, &QAction::triggered, this, [this, unit = unit] { emit UnitChosen(unit); });
+  }
+  if (m_mayBeEmpty) {
+    menu.addSeparator();
+    QAction* empty = menu.addAction("<empty>");
+    empty->setCheckable(true);
+    empty->setChecked(m_emptied);
+    connect(empty, &QAction::triggered, this, [this] { MarkEmpty(!m_emptied); });
   }
   menu.exec(event->globalPos());
 }

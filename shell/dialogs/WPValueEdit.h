@@ -23,6 +23,11 @@ class TWPValueEdit : public QLineEdit {
   // The largest value; a larger entry is corrected when the field is left.
   void SetMaximum(int maximum) { m_maximum = maximum; }
   bool AllowsNegative() const { return m_allowNegative; }
+  // A field that may be undefined offers "<empty>" in its unit menu: marked, it is emptied (and the
+  // attribute it shows is removed on applying); chosen again, the mark goes.
+  void SetMayBeEmpty(bool on) { m_mayBeEmpty = on; }
+  void MarkEmpty(bool on);
+  bool MarkedEmpty() const { return m_emptied; }
 
  signals:
   // The user chose another length unit from the field's menu.
@@ -43,6 +48,8 @@ class TWPValueEdit : public QLineEdit {
   TWPValueUnit m_unit;
   bool m_allowNegative;
   int m_maximum = 1000000;
+  bool m_mayBeEmpty = false;
+  bool m_emptied = false;
   std::optional<int> m_value;  // the twips behind the text shown
   QString m_shown;
 };

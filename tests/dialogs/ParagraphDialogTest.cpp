@@ -171,6 +171,18 @@ TEST_F(ParagraphDialog, StornoChangesNothingAndApplyStays) {
   EXPECT_TRUE(core.Modified());
 }
 
+TEST_F(ParagraphDialog, EmptiedFieldRemovesTheAttribute) {
+  Load("{\\rtf1 \\li567\\ri283 a\\par}");
+  EXPECT_TRUE(Run([&](TWPParagraphPropDlg& d) {
+    d.LeftIndent->MarkEmpty(true);  // "<empty>" of the unit menu
+    EXPECT_TRUE(d.LeftIndent->text().isEmpty());
+    d.RightIndent->clear();
+    d.btnOk->click();
+  }));
+  EXPECT_EQ(Own(0, WPAT_IndentLeft), kUnset);
+  EXPECT_EQ(Own(0, WPAT_IndentRight), kUnset);
+}
+
 TEST_F(ParagraphDialog, ReadOnlyDocumentDoesNotOpen) {
   Load("{\\rtf1 a\\par}");
   core.SetReadonly(true);
