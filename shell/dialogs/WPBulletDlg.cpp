@@ -1,6 +1,10 @@
 #include "WPBulletDlg.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -98,7 +102,7 @@ void TWPBulletDlg::Rebuild() {
   while (Pages->count() > 0) {
     QWidget* page = Pages->widget(0);
     Pages->removeTab(0);
-    delete page;
+    page->deleteLater();  // a tile's menu may still be running
   }
   m_groups.clear();
   const QString titles[] = {QString::fromUtf8("Odrážky"), QString::fromUtf8("Číslené"), "Outline"};
@@ -120,6 +124,14 @@ void TWPBulletDlg::Rebuild() {
       group->addButton(tile);
       const int id = tiles[i].StyleId;
       connect(tile, &QToolButton::toggled, this, [this, page, id](bool on) { Toggled(page, id, on); });
+      if (id != 0) {
+        tile->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(tile, &QWidget::customContextMenuRequested, this, [this, tile, id](const QPoint& at) {
+          QMenu menu(tile);
+          menu.addAction("Editovat", this, [this, id] { EditStyle(id); });
+          menu.exec(tile->mapToGlobal(at));
+        });
+      }
     }
     grid->setRowStretch(grid->rowCount(), 1);
     grid->setColumnStretch(kTileColumns, 1);
@@ -165,36 +177,95 @@ void TWPBulletDlg::AddBullet() {
 }
 
 void TWPBulletDlg::AddNumbering() {
-  TWPNumberStyleDlg editor(this);
+  TWPNumberStyleDlg editor(TWPNumberStyleValues{}, this);
   if (!RunDialog(editor)) return;
-  m_logic.AddNumbering(m_core, editor.Mode(), editor.Before(), editor.After());
+  const TWPNumberStyleValues v = editor.Values();
+  const int id = m_logic.AddNumbering(m_core, v.Mode, v.Before, v.After);
+  m_logic.EditStyle(m_core, id, v);
   Rebuild();
 }
 
-TWPNumberStyleDlg::TWPNumberStyleDlg(QWidget* parent) : QDialog(parent) {
+void TWPBulletDlg::EditStyle(int styleId) {
+  TWPNumberStyleDlg editor(TWPBulletLogic::StyleValues(m_core, styleId), this);
+  if (!RunDialog(editor)) return;
+  m_logic.EditStyle(m_core, styleId, editor.Values());
+  Rebuild();
+}
+
+namespace {
+
+// The editor's type list in the order of the modes none to a.
+constexpr int kEditorModes[] = {wp_none, wp_bullet, wp_circle, wp_1, wp_lg_i, wp_i, wp_lg_a, wp_a};
+constexpr int kEditorSizes[] = {6, 7, 8, 9, 10, 11, 12, 15, 18, 22, 28, 36, 48, 56, 72};
+
+}  // namespace
+
+TWPNumberStyleDlg::TWPNumberStyleDlg(const TWPNumberStyleValues& v, QWidget* parent)
+    : QDialog(parent), m_grouped(v.Grouped) {
   setWindowTitle("Edit NumberStyle");
   auto* main = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   main->addLayout(form);
   TypeList = new QComboBox(this);
   TypeList->addItems({" ", "*", "+", "1 2 3", "I II III IV", "i ii iii iv", "A B C", "a b c"});
-  TypeList->setCurrentIndex(3);
-  TextBefore = new QLineEdit(this);
-  TextAfter = new QLineEdit(".)", this);
+  const auto mode = std::find(std::begin(kEditorModes), std::end(kEditorModes), v.Mode);
+  TypeList->setCurrentIndex(mode != std::end(kEditorModes) ? int(mode - std::begin(kEditorModes)) : 3);
+  TextBefore = new QLineEdit(QString::fromStdString(v.Before), this);
+  TextAfter = new QLineEdit(QString::fromStdString(v.After), this);
+  FontList = new QComboBox(this);
+  FontList->setEditable(true);
+  FontList->addItem(QString());
+  FontList->addItems(QFontDatabase::families());
+  FontList->setCurrentText(QString::fromStdString(v.Font));
+  btnSymbol = new QPushButton("...", this);
+  btnSymbol->setAutoDefault(false);
+  btnSymbol->setToolTip("Symbol");
+  auto* fontRow = new QHBoxLayout;
+  fontRow->addWidget(FontList, 1);
+  fontRow->addWidget(btnSymbol);
+  SizeList = new QComboBox(this);
+  SizeList->addItem(QString());
+  for (int size : kEditorSizes) SizeList->addItem(QString::number(size));
+  SizeList->setCurrentText(v.Size > 0 ? QString::number(v.Size) : QString());
+  Indent = new QSpinBox(this);
+  Indent->setRange(0, 14400);
+  Indent->setSuffix(" tw");
+  Indent->setValue(v.Indent);
+  Legal = new QCheckBox("Legal mode: 1)   1.1)    1.1.1)", this);
+  Legal->setChecked(v.Legal);
+  Legal->setEnabled(v.Grouped);
   AddLabeledRow(form, "&Type", TypeList);
   AddLabeledRow(form, "Text &Before", TextBefore);
   AddLabeledRow(form, "Text &After", TextAfter);
+  auto* fontLabel = new QLabel("&Font", this);
+  fontLabel->setBuddy(FontList);
+  form->addRow(fontLabel, fontRow);
+  AddLabeledRow(form, "&Size", SizeList);
+  AddLabeledRow(form, "&Indent", Indent);
+  form->addRow(Legal);
+  connect(btnSymbol, &QPushButton::clicked, this, [this] {
+    std::string font = FontList->currentText().toStdString();
+    char32_t character = U'1';
+    if (!ChooseSymbol(font, character, this)) return;
+    FontList->setCurrentText(QString::fromStdString(font));
+    TextBefore->setText(QString::fromUcs4(&character, 1));
+  });
   const auto buttons = AddButtonRow(main, this, {"&Ok", "Storno"});
   ConnectOkCancel(*this, buttons[0], buttons[1], {});
 }
 
-int TWPNumberStyleDlg::Mode() const {
-  // " ", "*" and "+" are the modes none, bullet and circle; then 1, I, i, A, a.
-  static const int kModes[] = {wp_none, wp_bullet, wp_circle, wp_1, wp_lg_i, wp_i, wp_lg_a, wp_a};
-  return kModes[std::clamp(TypeList->currentIndex(), 0, 7)];
+TWPNumberStyleValues TWPNumberStyleDlg::Values() const {
+  TWPNumberStyleValues v;
+  v.Mode = kEditorModes[std::clamp(TypeList->currentIndex(), 0, 7)];
+  v.Before = TextBefore->text().toStdString();
+  v.After = TextAfter->text().toStdString();
+  v.Font = FontList->currentText().toStdString();
+  v.Size = SizeList->currentText().toInt();
+  v.Indent = Indent->value();
+  v.Legal = Legal->isChecked();
+  v.Grouped = m_grouped;
+  return v;
 }
-std::string TWPNumberStyleDlg::Before() const { return TextBefore->text().toStdString(); }
-std::string TWPNumberStyleDlg::After() const { return TextAfter->text().toStdString(); }
 
 bool ExecuteBulletDialog(TWPEditorCore& core, QWidget* parent) {
   if (!core.EditingAllowed()) return false;

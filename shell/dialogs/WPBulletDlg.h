@@ -10,6 +10,8 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QCheckBox;
+class QSpinBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +27,8 @@ class TWPBulletDlg : public QDialog {
   QAbstractButton* Tile(int page, int styleId) const;
   void AddBullet();
   void AddNumbering();
+  // "Editovat" of a tile's menu: the style editor on the style.
+  void EditStyle(int styleId);
 
   QTabWidget* Pages;
   QPushButton* btnAdd;
@@ -40,18 +44,25 @@ class TWPBulletDlg : public QDialog {
   std::vector<QButtonGroup*> m_groups;
 };
 
-// The numbering style editor ("Edit NumberStyle") for a new numbering: type, text before and after.
+// The numbering style editor ("Edit NumberStyle"): type, texts before and after, font, size, indent and
+// the legal mode of grouped styles.
 class TWPNumberStyleDlg : public QDialog {
   Q_OBJECT
  public:
-  explicit TWPNumberStyleDlg(QWidget* parent = nullptr);
-  int Mode() const;
-  std::string Before() const;
-  std::string After() const;
+  explicit TWPNumberStyleDlg(const TWPNumberStyleValues& values, QWidget* parent = nullptr);
+  TWPNumberStyleValues Values() const;
 
   QComboBox* TypeList;
   QLineEdit* TextBefore;
   QLineEdit* TextAfter;
+  QComboBox* FontList;
+  QPushButton* btnSymbol;
+  QComboBox* SizeList;
+  QSpinBox* Indent;
+  QCheckBox* Legal;
+
+ private:
+  bool m_grouped;
 };
 
 bool ExecuteBulletDialog(TWPEditorCore& core, QWidget* parent = nullptr);

@@ -84,6 +84,32 @@ int TWPBulletLogic::AddNumbering(TWPEditorCore& core, int mode, const std::strin
   return id;
 }
 
+TWPNumberStyleValues TWPBulletLogic::StyleValues(TWPEditorCore& core, int styleId) {
+  TWPNumberStyleValues v;
+  if (const TWPRTFNumberingStyle* s = core.Document().Props()->NumberStyles().NumberStyleById(styleId)) {
+    v = {s->TextStyle().GetAttr(WPAT_NumberMode, 0), s->TextB(), s->TextA(), s->Font(), s->Size(), s->Indent(),
+         s->UsePrev(), s->Group() != 0};
+  }
+  return v;
+}
+
+void TWPBulletLogic::EditStyle(TWPEditorCore& core, int styleId, const TWPNumberStyleValues& v) {
+  TWPRTFNumberingStyle* s = core.Document().Props()->NumberStyles().NumberStyleById(styleId);
+  if (s == nullptr) return;
+  s->SetStyle(NumberStyleOfMode(v.Mode));
+  s->SetTextB(v.Before);
+  s->SetTextA(v.After);
+  if (!v.Font.empty()) s->SetFont(v.Font);
+  s->SetSize(v.Size);
+  if (v.Indent > 0) s->SetIndent(v.Indent); else s->TextStyle().DeleteAttr(WPAT_NumberINDENT);
+  if (s->Group() != 0) s->SetUsePrev(v.Legal);
+  const int selected = Selected, page = Page;
+  Load(core);
+  Selected = selected;
+  Page = page;
+  core.ReformatAll();
+}
+
 TWPParChanges TWPBulletLogic::Changes() const {
   const TWPBulletTile* tile = Find(Selected);
   if (Selected == 0 || tile == nullptr) return {{WPAT_NumberStyle, 0}, {WPAT_NumberLevel, 0}};

@@ -21,6 +21,17 @@ struct TWPBulletTile {
   std::string Sample(int number) const;
 };
 
+// The numbering style editor's values.
+struct TWPNumberStyleValues {
+  int Mode = 1;  // wp_1
+  std::string Before, After = ".)", Font;
+  int Size = 0;  // points, 0 none
+  int Indent = 0;
+  bool Legal = false;  // prepend the numbers of the enclosing levels
+  bool Grouped = false;
+  bool operator==(const TWPNumberStyleValues&) const = default;
+};
+
 class TWPBulletLogic {
  public:
   void Load(TWPEditorCore& core);
@@ -34,6 +45,9 @@ class TWPBulletLogic {
   // with the texts before and after. The tiles are rebuilt; the new style is selected.
   int AddBullet(TWPEditorCore& core, const std::string& font, char32_t character);
   int AddNumbering(TWPEditorCore& core, int mode, const std::string& before, const std::string& after);
+  // The editor's values of a style, and the style changed to them.
+  static TWPNumberStyleValues StyleValues(TWPEditorCore& core, int styleId);
+  void EditStyle(TWPEditorCore& core, int styleId, const TWPNumberStyleValues& values);
   // The attribute changes of the selected tile.
   TWPParChanges Changes() const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,6 +124,26 @@ TEST_F(BulletDialog, NewBulletAndNumberingAndStorno) {
   EXPECT_EQ(numbering->TextA(), ".)");
   const int bullet = Styles().FindOrAddNumberStyle(wp_bullet, "v", 0, 0, false, 0, 360, "Wingdings", "");
   EXPECT_EQ(Styles().NumberStyleById(bullet)->Font(), "Wingdings");
+  // "Editovat" changes the style through the editor.
+  EXPECT_TRUE(Run([&](QDialog& dialog) {
+    if (auto* editor = dynamic_cast<TWPNumberStyleDlg*>(&dialog)) {
+      EXPECT_EQ(editor->TypeList->currentIndex(), 6);
+      EXPECT_FALSE(editor->Legal->isEnabled());  // ungrouped
+      editor->SizeList->setCurrentText("15");
+      editor->TextBefore->setText("(");
+      editor->TextAfter->setText(")");
+      test::KeepPicture(*editor, "NumberStyleEditor");
+      return true;
+    }
+    auto& d = static_cast<TWPBulletDlg&>(dialog);
+    d.EditStyle(id);
+    d.btnOk->click();
+    return true;
+  }));
+  EXPECT_EQ(numbering->Size(), 15);
+  EXPECT_EQ(numbering->TextStyle().GetAttr(WPAT_CharFontSize, 0), 1500);
+  EXPECT_EQ(numbering->TextB(), "(");
+  EXPECT_EQ(numbering->TextA(), ")");
   // Storno leaves the paragraph alone.
   EXPECT_FALSE(Run([&](QDialog& dialog) {
     auto& d = static_cast<TWPBulletDlg&>(dialog);
