@@ -28,6 +28,7 @@ QButtonGroup* RadioGroup(QWidget* owner, QBoxLayout* into, const QString& title,
     layout->addWidget(radio);
     group->addButton(radio, i);
   }
+  layout->addStretch();
   group->button(0)->setChecked(true);
   into->addWidget(box);
   return group;

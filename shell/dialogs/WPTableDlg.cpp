@@ -114,7 +114,7 @@ class TWPTableGrid : public QWidget {
     QPainter painter(this);
     const TWPTableSelectLogic& l = m_owner.Logic();
     const int c = l.CellSide();
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(QRect(1, 1, l.GridColumns() * c, l.GridRows() * c), Qt::white);
     painter.fillRect(QRect(1, 1, l.MarkedColumns() * c, l.MarkedRows() * c), palette().color(QPalette::Highlight));
     painter.setPen(palette().color(QPalette::Mid));
     for (int i = 0; i <= l.GridColumns(); ++i) painter.drawLine(1 + i * c, 1, 1 + i * c, 1 + l.GridRows() * c);
