@@ -23,7 +23,9 @@ QLabel* AddLabeledRow(QFormLayout* form, const QString& caption, QWidget* field)
 TWPValueEdit* AddValueRow(QFormLayout* form, const QString& caption, const char* name, bool allowNegative) {
   auto* field = new TWPValueEdit(form->parentWidget(), allowNegative);
   field->setObjectName(name);
-  AddLabeledRow(form, caption, field);
+  auto* label = new QLabel(caption, form->parentWidget());
+  label->setBuddy(field);
+  form->addRow(label, WithSpinButton(field));
   return field;
 }
 

@@ -92,8 +92,10 @@ TWPPagePropDlg::TWPPagePropDlg(TWPPagePropLogic& logic, bool headerFooterMargins
   MarginHeader = AddValueRow(margins, "H&eader", "MarginHeader");
   MarginFooter = AddValueRow(margins, "&Footer", "MarginFooter");
   for (TWPValueEdit* f : {MarginHeader, MarginFooter}) {
+    QWidget* row = f->parentWidget();  // the field with its spin button
     f->setVisible(headerFooterMargins);
-    margins->labelForField(f)->setVisible(headerFooterMargins);
+    row->setVisible(headerFooterMargins);
+    if (QWidget* label = margins->labelForField(row)) label->setVisible(headerFooterMargins);
   }
   left->addWidget(marginBox);
 

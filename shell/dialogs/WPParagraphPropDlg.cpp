@@ -54,7 +54,7 @@ TWPParagraphPropDlg::TWPParagraphPropDlg(TWPParagraphPropLogic& logic, TApply ap
                            {QString(), "multiple", "at least", "exactly"});
   SpacingBetween = new TWPValueEdit(this);
   SpacingBetween->setObjectName("SpacingBetween");
-  spacing->addRow(QString(), SpacingBetween);
+  spacing->addRow(QString(), WithSpinButton(SpacingBetween));
 
   auto* right = new QVBoxLayout;
   columns->addLayout(right);

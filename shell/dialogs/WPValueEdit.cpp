@@ -6,6 +6,13 @@
 #include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QWheelEvent>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace zant {
 namespace {
@@ -105,6 +112,63 @@ void TWPValueEdit::contextMenuEvent(QContextMenuEvent* event) {
     connect(empty, &QAction::triggered, this, [this] { MarkEmpty(!m_emptied); });
   }
   menu.exec(event->globalPos());
+}
+
+TWPSpinButton::TWPSpinButton(TWPValueEdit& field, QWidget* parent)
+    : QWidget(parent), m_field(field), m_timer(new QTimer(this)) {
+  setObjectName(field.objectName() + "Spin");
+  setFocusPolicy(Qt::NoFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  connect(m_timer, &QTimer::timeout, this, [this] {
+    m_field.Step(m_direction);
+    m_timer->setInterval(RepeatInterval(static_cast<int>(m_held.elapsed())));
+  });
+}
+
+int TWPSpinButton::RepeatInterval(int held) {
+  if (held < 1000) return 300;
+  if (held < 2000) return 200;
+  if (held < 3000) return 100;
+  if (held < 4000) return 66;
+  return 50;
+}
+
+QSize TWPSpinButton::sizeHint() const { return {fontMetrics().height(), m_field.sizeHint().height()}; }
+
+void TWPSpinButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor face = m_field.isEnabled() && !m_field.isReadOnly() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Mid);
+  painter.fillRect(rect(), palette().color(QPalette::Button));
+  painter.setPen(palette().color(QPalette::Mid));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  painter.drawLine(0, height() / 2, width(), height() / 2);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(face);
+  const double w = width(), h = height() / 2.0, a = std::min(w, h) / 4;
+  painter.drawPolygon(QPolygonF({QPointF(w / 2 - a, h / 2 + a / 2), QPointF(w / 2 + a, h / 2 + a / 2), QPointF(w / 2, h / 2 - a / 2)}));
+  painter.drawPolygon(QPolygonF({QPointF(w / 2 - a, h + h / 2 - a / 2), QPointF(w / 2 + a, h + h / 2 - a / 2),
+                                 QPointF(w / 2, h + h / 2 + a / 2)}));
+}
+
+void TWPSpinButton::mousePressEvent(QMouseEvent* event) {
+  m_direction = event->position().y() < height() / 2.0 ? 1 : -1;
+  m_field.Step(m_direction);
+  m_held.start();
+  m_timer->start(RepeatInterval(0));
+}
+
+void TWPSpinButton::mouseReleaseEvent(QMouseEvent*) { m_timer->stop(); }
+
+QWidget* WithSpinButton(TWPValueEdit* field) {
+  auto* box = new QWidget(field->parentWidget());
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  field->setParent(box);
+  row->addWidget(field, 1);
+  row->addWidget(new TWPSpinButton(*field, box));
+  return box;
 }
 
 void ChangeDialogUnit(QWidget& dialog, TWPValueUnit unit) {

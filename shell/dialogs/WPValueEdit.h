@@ -2,12 +2,15 @@
 // separator only, Up and Down (and the wheel) step by the unit, a right click offers the length units.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <initializer_list>
 #include <optional>
 
 #include "WPDialogUnits.h"
+
+class QTimer;
 
 namespace zant {
 
@@ -29,6 +32,9 @@ class TWPValueEdit : public QLineEdit {
   void MarkEmpty(bool on);
   bool MarkedEmpty() const { return m_emptied; }
 
+  // One step of the unit up (1) or down (-1); a read-only field only beeps.
+  void Step(int direction);
+
  signals:
   // The user chose another length unit from the field's menu.
   void UnitChosen(TWPValueUnit unit);
@@ -42,7 +48,6 @@ class TWPValueEdit : public QLineEdit {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void Step(int direction);
   void Reformat();
 
   TWPValueUnit m_unit;
@@ -53,6 +58,31 @@ class TWPValueEdit : public QLineEdit {
   std::optional<int> m_value;  // the twips behind the text shown
   QString m_shown;
 };
+
+// The spin button beside a value field: the upper half steps up, the lower down; held, it repeats faster
+// and faster (300 ms in the first second, then 200, 100, 66 and 50 ms).
+class TWPSpinButton : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TWPSpinButton(TWPValueEdit& field, QWidget* parent = nullptr);
+  // The repeat interval after the button has been held for the time.
+  static int RepeatInterval(int heldMilliseconds);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  TWPValueEdit& m_field;
+  QTimer* m_timer;
+  QElapsedTimer m_held;
+  int m_direction = 0;
+};
+
+// The field with its spin button, for a form row.
+QWidget* WithSpinButton(TWPValueEdit* field);
 
 // Changes the unit of every value field below the widget that shows a length, and the program-wide unit.
 void ChangeDialogUnit(QWidget& dialog, TWPValueUnit unit);

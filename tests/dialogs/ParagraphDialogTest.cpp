@@ -228,3 +228,41 @@ TEST_F(ParagraphDialog, KeysStepAndTheUnitCarriesToLaterDialogs) {
 
 }  // namespace
 }  // namespace zant
+
+namespace zant {
+namespace {
+
+TEST(SpinButton, StepsByHalvesAndRepeatsFaster) {
+  testing::TestApp();
+  SetProgramUnit(TWPValueUnit::Cm);
+  QWidget form;
+  auto* field = new TWPValueEdit(&form);
+  field->SetValue(567);
+  QWidget* row = WithSpinButton(field);
+  row->resize(120, 24);
+  auto* spin = row->findChild<TWPSpinButton*>();
+  ASSERT_NE(spin, nullptr);
+  spin->resize(12, 24);
+  form.show();
+  const auto click = [&](int y) {
+    const QPoint at(spin->width() / 2, y);
+    QMouseEvent press(QEvent::MouseButtonPress, at, spin->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, spin->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(spin, &press);
+    QApplication::sendEvent(spin, &release);
+  };
+  click(2);
+  EXPECT_EQ(field->Value(), 623);
+  click(spin->height() - 2);
+  EXPECT_EQ(field->Value(), 567);
+  struct Case {
+    int held, interval;
+  } cases[] = {{0, 300}, {999, 300}, {1000, 200}, {2500, 100}, {3999, 66}, {4000, 50}, {60000, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    EXPECT_EQ(TWPSpinButton::RepeatInterval(c.held), c.interval);
+  }
+}
+
+}  // namespace
+}  // namespace zant
