@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDialog>
-
 #include <vector>
 
 #include "WPBulletLogic.h"

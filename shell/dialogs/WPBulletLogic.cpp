@@ -35,8 +35,8 @@ void TWPBulletLogic::Load(TWPEditorCore& core) {
   TWPRTFNumberStyleCollection& styles = core.Document().Props()->NumberStyles();
   for (int i = 0; i < styles.Count(); ++i) {
     const TWPRTFNumberingStyle* s = styles.NumberStyleAt(i);
-    TWPBulletTile tile{s->ID(), s->Group(), s->Level(), s->TextStyle().GetAttr(WPAT_NumberMode, 0), s->TextB(), s->TextA(),
-                       s->Font()};
+    TWPBulletTile tile{s->ID(),    s->Group(), s->Level(), s->TextStyle().GetAttr(WPAT_NumberMode, 0),
+                       s->TextB(), s->TextA(), s->Font()};
     int v = 0;
     if (s->TextStyle().HasAttr(WPAT_IndentLeft, v) || s->TextStyle().HasAttr(WPAT_IndentFirst, v))
       m_indentStyles.push_back(s->ID());
@@ -67,8 +67,8 @@ const TWPBulletTile* TWPBulletLogic::Find(int styleId) const {
 }
 
 int TWPBulletLogic::AddBullet(TWPEditorCore& core, const std::string& font, char32_t character) {
-  const int id = core.Document().Props()->NumberStyles().FindOrAddNumberStyle(
-      wp_bullet, Utf8(character), 0, 0, false, 0, kDefaultNumberIndent, font, "");
+  const int id = core.Document().Props()->NumberStyles().FindOrAddNumberStyle(wp_bullet, Utf8(character), 0, 0, false,
+                                                                              0, kDefaultNumberIndent, font, "");
   Load(core);
   Selected = id;
   Page = wbpBullets;
@@ -87,8 +87,14 @@ int TWPBulletLogic::AddNumbering(TWPEditorCore& core, int mode, const std::strin
 TWPNumberStyleValues TWPBulletLogic::StyleValues(TWPEditorCore& core, int styleId) {
   TWPNumberStyleValues v;
   if (const TWPRTFNumberingStyle* s = core.Document().Props()->NumberStyles().NumberStyleById(styleId)) {
-    v = {s->TextStyle().GetAttr(WPAT_NumberMode, 0), s->TextB(), s->TextA(), s->Font(), s->Size(), s->Indent(),
-         s->UsePrev(), s->Group() != 0};
+    v = {s->TextStyle().GetAttr(WPAT_NumberMode, 0),
+         s->TextB(),
+         s->TextA(),
+         s->Font(),
+         s->Size(),
+         s->Indent(),
+         s->UsePrev(),
+         s->Group() != 0};
   }
   return v;
 }
@@ -101,7 +107,10 @@ void TWPBulletLogic::EditStyle(TWPEditorCore& core, int styleId, const TWPNumber
   s->SetTextA(v.After);
   if (!v.Font.empty()) s->SetFont(v.Font);
   s->SetSize(v.Size);
-  if (v.Indent > 0) s->SetIndent(v.Indent); else s->TextStyle().DeleteAttr(WPAT_NumberINDENT);
+  if (v.Indent > 0)
+    s->SetIndent(v.Indent);
+  else
+    s->TextStyle().DeleteAttr(WPAT_NumberINDENT);
   if (s->Group() != 0) s->SetUsePrev(v.Legal);
   const int selected = Selected, page = Page;
   Load(core);

@@ -13,7 +13,10 @@ bool RunDialog(QDialog& dialog) {
   if (g_hook) {
     dialog.show();
     const bool confirmed = g_hook(dialog);
-    if (confirmed) dialog.accept(); else dialog.reject();
+    if (confirmed)
+      dialog.accept();
+    else
+      dialog.reject();
     return confirmed;
   }
   return dialog.exec() == QDialog::Accepted;

@@ -43,8 +43,8 @@ class TWPPagePreview : public QWidget {
     painter.fillRect(page, Qt::white);
     painter.setPen(Qt::black);
     painter.drawRect(page);
-    const QRectF text = page.adjusted(m_values.Left * scale, m_values.Top * scale, -m_values.Right * scale,
-                                      -m_values.Bottom * scale);
+    const QRectF text =
+        page.adjusted(m_values.Left * scale, m_values.Top * scale, -m_values.Right * scale, -m_values.Bottom * scale);
     painter.setPen(QPen(Qt::gray, 0, Qt::DotLine));
     painter.drawRect(text);
     for (double y = text.top() + 3; y < text.bottom() - 2; y += 4)

@@ -48,9 +48,12 @@ class TWPBorderSample : public QWidget {
       c.setAlphaF(m_v.ShadingPercent.value_or(100) / 100.0);
       painter.fillRect(box, c);
     }
-    for (int y = text.top() + 2; y < text.bottom(); y += 7) painter.fillRect(QRect(text.left(), y, text.width(), 3), Qt::gray);
-    const QLine lines[kBorderSides] = {{box.topLeft(), box.bottomLeft()}, {box.topLeft(), box.topRight()},
-                                       {box.topRight(), box.bottomRight()}, {box.bottomLeft(), box.bottomRight()}};
+    for (int y = text.top() + 2; y < text.bottom(); y += 7)
+      painter.fillRect(QRect(text.left(), y, text.width(), 3), Qt::gray);
+    const QLine lines[kBorderSides] = {{box.topLeft(), box.bottomLeft()},
+                                       {box.topLeft(), box.topRight()},
+                                       {box.topRight(), box.bottomRight()},
+                                       {box.bottomLeft(), box.bottomRight()}};
     for (int side = 0; side < kBorderSides; ++side) {
       if (m_v.Sides[side] != wcsOn) continue;
       QPen pen(QColor(QRgb(PaletteRgb(m_v.Colors[side].value_or(0)))), std::max(1, m_v.Width.value_or(20) / 20));
@@ -175,9 +178,16 @@ TWPParagraphBorderDlg::TWPParagraphBorderDlg(TWPParagraphBorderLogic& logic, TAp
       if (!m_filling) Collect();
     });
   connect(Shading, qOverload<int>(&QComboBox::activated), this, [this] { Collect(); });
-  SetTabChain({Sides[wbsTop], SideColors[wbsTop], Sides[wbsLeft], SideColors[wbsLeft], Sides[wbsRight],
-               SideColors[wbsRight], Sides[wbsBottom], SideColors[wbsBottom], btnAllSides, btnAllColors, BorderWidth,
-               Distance, DoubleStyle, DottedStyle, Around, Shading, ShadingPercent, btnOk, btnCancel, btnUpdate});
+  SetTabChain({Sides[wbsTop],    SideColors[wbsTop],
+               Sides[wbsLeft],   SideColors[wbsLeft],
+               Sides[wbsRight],  SideColors[wbsRight],
+               Sides[wbsBottom], SideColors[wbsBottom],
+               btnAllSides,      btnAllColors,
+               BorderWidth,      Distance,
+               DoubleStyle,      DottedStyle,
+               Around,           Shading,
+               ShadingPercent,   btnOk,
+               btnCancel,        btnUpdate});
   Fill();
 }
 
@@ -216,7 +226,10 @@ void TWPParagraphBorderDlg::Collect() {
 
 void TWPParagraphBorderDlg::ChooseColor(int side, int index) {
   Collect();
-  if (side < 0) m_logic.SetAllColors(index); else m_logic.Values.Colors[side] = index;
+  if (side < 0)
+    m_logic.SetAllColors(index);
+  else
+    m_logic.Values.Colors[side] = index;
   Fill();
 }
 
@@ -236,7 +249,8 @@ bool ExecuteBorderDialog(TWPEditorCore& core, QWidget* parent) {
   if (!core.EditingAllowed()) return false;
   TWPParagraphBorderLogic logic;
   logic.Load(core);
-  TWPParagraphBorderDlg dialog(logic, [&core](const TWPParChanges& changes) { ApplyParChanges(core, changes); }, parent);
+  TWPParagraphBorderDlg dialog(
+      logic, [&core](const TWPParChanges& changes) { ApplyParChanges(core, changes); }, parent);
   return RunApplyingDialog(core, dialog, [&] { return dialog.AppliedSomething(); });
 }
 

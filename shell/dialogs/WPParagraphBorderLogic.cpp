@@ -45,7 +45,10 @@ void TWPParagraphBorderLogic::Load(TWPEditorCore& core) {
     }
     const int fg = Attr(*p, WPAT_FGColor).value_or(0);
     const std::optional<int> bg = Attr(*p, WPAT_BGColor);
-    if (fg != 0) v.Shading = fg; else if (bg) v.Shading = *bg;
+    if (fg != 0)
+      v.Shading = fg;
+    else if (bg)
+      v.Shading = *bg;
     v.ShadingPercent = Attr(*p, WPAT_ShadingValue);
   }
   m_loaded = Values = v;
@@ -84,7 +87,8 @@ TWPParChanges TWPParagraphBorderLogic::Changes() const {
       c.push_back({WPAT_ShadingValue, std::nullopt});
     }
   }
-  if (v.ShadingPercent && v.ShadingPercent != m_loaded.ShadingPercent) c.push_back({WPAT_ShadingValue, *v.ShadingPercent});
+  if (v.ShadingPercent && v.ShadingPercent != m_loaded.ShadingPercent)
+    c.push_back({WPAT_ShadingValue, *v.ShadingPercent});
   if (v.Distance && v.Distance != m_loaded.Distance) {
     c.push_back({WPAT_PaddingAll, std::nullopt});
     for (int code : kPadding) c.push_back({code, *v.Distance});
@@ -108,7 +112,8 @@ TWPParChanges TWPParagraphBorderLogic::Changes() const {
     c.push_back({WPAT_BorderWidth, *v.Width});
   }
   if (v.Colors != m_loaded.Colors) {
-    const bool allSame = v.Colors[0] && std::all_of(v.Colors.begin(), v.Colors.end(), [&](auto x) { return x == v.Colors[0]; });
+    const bool allSame =
+        v.Colors[0] && std::all_of(v.Colors.begin(), v.Colors.end(), [&](auto x) { return x == v.Colors[0]; });
     if (allSame) {
       for (int code : kSideColor) c.push_back({code, std::nullopt});
       c.push_back({WPAT_BorderColor, *v.Colors[0]});

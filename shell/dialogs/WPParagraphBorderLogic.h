@@ -27,9 +27,9 @@ struct TWPBorderValues {
   int Double = wcsGrey;
   int Dotted = wcsGrey;
   std::array<std::optional<int>, kBorderSides> Colors;  // palette indexes
-  std::optional<int> Width;     // twips
-  std::optional<int> Distance;  // twips
-  std::optional<int> Shading;   // palette entry, 0 none
+  std::optional<int> Width;                             // twips
+  std::optional<int> Distance;                          // twips
+  std::optional<int> Shading;                           // palette entry, 0 none
   std::optional<int> ShadingPercent;
   bool operator==(const TWPBorderValues&) const = default;
 };

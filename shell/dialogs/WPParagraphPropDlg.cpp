@@ -136,7 +136,8 @@ bool ExecuteParagraphDialog(TWPEditorCore& core, QWidget* parent) {
   if (!core.EditingAllowed()) return false;
   TWPParagraphPropLogic logic;
   logic.Load(core);
-  TWPParagraphPropDlg dialog(logic, [&core](const TWPParChanges& changes) { ApplyParChanges(core, changes); }, parent);
+  TWPParagraphPropDlg dialog(
+      logic, [&core](const TWPParChanges& changes) { ApplyParChanges(core, changes); }, parent);
   return RunApplyingDialog(core, dialog, [&] { return dialog.AppliedSomething(); });
 }
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "WPAttrCodes.h"
-#include "WPDialogUnits.h"
 #include "WPAttrInterfaces.h"
+#include "WPDialogUnits.h"
 #include "WPEditorCore.h"
-#include "WPParagraphCommands.h"
 #include "WPParagraph.h"
+#include "WPParagraphCommands.h"
 #include "WPUndo.h"
 
 namespace zant {
@@ -122,14 +122,15 @@ TWPParChanges TWPParagraphPropLogic::Changes() const {
     changes.push_back({WPAT_SpaceBetween, type == wstAtLeast   ? std::optional<int>(v)
                                           : type == wstExactly ? std::optional<int>(-v)
                                                                : std::nullopt});
-    changes.push_back({WPAT_LineHeight, type == wstMultiple ? std::optional<int>(v * 100 / kTwipsPerLine)
-                                                            : std::nullopt});
+    changes.push_back(
+        {WPAT_LineHeight, type == wstMultiple ? std::optional<int>(v * 100 / kTwipsPerLine) : std::nullopt});
   }
   if (Values.Alignment != m_loaded.Alignment) {
     changes.push_back({WPAT_Alignment, Values.Alignment > 0 ? std::optional<int>(Values.Alignment - 1) : std::nullopt});
   }
   if (Values.OutlineLevel != m_loaded.OutlineLevel && Values.OutlineLevel >= 0) {
-    changes.push_back({WPAT_NumberLevel, Values.OutlineLevel > 0 ? std::optional<int>(Values.OutlineLevel) : std::nullopt});
+    changes.push_back(
+        {WPAT_NumberLevel, Values.OutlineLevel > 0 ? std::optional<int>(Values.OutlineLevel) : std::nullopt});
   }
   return changes;
 }

@@ -1,7 +1,6 @@
 #include "WPParagraphSample.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 namespace zant {
@@ -29,7 +28,9 @@ void TWPParagraphSample::paintEvent(QPaintEvent*) {
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
   const double scale = (width() - 8) / double(kSamplePageTwips);
   const int lineHeight = 5;
-  const int lineGap = m_values.SpacingType == wstMultiple && m_values.Spacing ? lineHeight * (*m_values.Spacing) / 240 - lineHeight + 2 : 2;
+  const int lineGap = m_values.SpacingType == wstMultiple && m_values.Spacing
+                          ? lineHeight * (*m_values.Spacing) / 240 - lineHeight + 2
+                          : 2;
   int y = 4;
   auto drawLines = [&](int lines, bool middle) {
     const int left = 4 + (middle ? int(m_values.LeftIndent.value_or(0) * scale) : 0);

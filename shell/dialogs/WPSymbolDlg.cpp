@@ -194,8 +194,8 @@ bool ExecuteSymbolDialog(TWPEditorCore& core, QWidget* parent) {
   TWPSymbolLogic logic;
   logic.Load(core);
   bool lastInserted = false;
-  TWPSymbolDlg dialog(logic, [&](const std::string& font, char32_t c) { lastInserted = InsertSymbol(core, font, c); },
-                      parent);
+  TWPSymbolDlg dialog(
+      logic, [&](const std::string& font, char32_t c) { lastInserted = InsertSymbol(core, font, c); }, parent);
   if (RunDialog(dialog)) return true;
   // Cancel takes back the last insertion.
   if (lastInserted) core.Undo();

@@ -51,7 +51,8 @@ void TWPSymbolLogic::Load(TWPEditorCore& core) {
   TWPCurrentWritingmodeAttrInterface attributes(core.Cursor());
   int index = 0;
   std::string font;
-  if (attributes.GetValue(WPAT_CharFont, index) && attributes.Props() != nullptr) font = attributes.Props()->FontName(index);
+  if (attributes.GetValue(WPAT_CharFont, index) && attributes.Props() != nullptr)
+    font = attributes.Props()->FontName(index);
   if (font.empty() && core.Document().Props() != nullptr) font = core.Document().Props()->FontName(0);
   Load(font.empty() ? "Wingdings" : font, U'!');
 }

@@ -70,11 +70,13 @@ TWPTabDlg::TWPTabDlg(TWPTabLogic& logic, QWidget* parent) : QDialog(parent), m_l
     editButtons->addWidget(b);
   }
 
-  Kinds = RadioGroup(this, columns, QString::fromUtf8("Zarovnání"),
-                     {"&Vlevo", "&Vpravo", QString::fromUtf8("&Na střed"), QString::fromUtf8("&Desetinný"), "&Sloupec"});
-  Fills = RadioGroup(this, columns, " Fill  ",
-                     {QString::fromUtf8("&1 žádny"), "&2 .....", QString::fromUtf8("&3 ..... (střední)"), "&4 - - - - - ",
-                      "&5 ______", QString::fromUtf8("&6 - - - - (silný)"), "&7 = = = = = = ", "&8 ------->"});
+  Kinds =
+      RadioGroup(this, columns, QString::fromUtf8("Zarovnání"),
+                 {"&Vlevo", "&Vpravo", QString::fromUtf8("&Na střed"), QString::fromUtf8("&Desetinný"), "&Sloupec"});
+  Fills =
+      RadioGroup(this, columns, " Fill  ",
+                 {QString::fromUtf8("&1 žádny"), "&2 .....", QString::fromUtf8("&3 ..... (střední)"), "&4 - - - - - ",
+                  "&5 ______", QString::fromUtf8("&6 - - - - (silný)"), "&7 = = = = = = ", "&8 ------->"});
 
   const auto buttons = AddButtonRow(main, this, {"&Ok", "Storno"});
   btnOk = buttons[0];

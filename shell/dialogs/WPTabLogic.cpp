@@ -64,7 +64,8 @@ bool TWPTabLogic::Apply(TWPEditorCore& core) const {
   {
     TWPCoreUpdateGuard guard(core);
     TWPUndoGroup group(&core.Document());
-    if (DefaultTab && DefaultTab != m_loadedDefault && *DefaultTab > 0) core.Document().Header().SetDefTabstop(*DefaultTab);
+    if (DefaultTab && DefaultTab != m_loadedDefault && *DefaultTab > 0)
+      core.Document().Header().SetDefTabstop(*DefaultTab);
     TWPSelectedTextAttrInterface attributes(core.Cursor());
     attributes.BeginUpdate();
     for (int position : m_removed) attributes.DeleteTab(position);

@@ -3,8 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -178,7 +178,10 @@ void TWPTableSelect::Marked() {
 }
 
 void TWPTableSelect::Confirm() {
-  if (m_logic.CanConfirm()) accept(); else reject();
+  if (m_logic.CanConfirm())
+    accept();
+  else
+    reject();
 }
 
 void TWPTableSelect::keyPressEvent(QKeyEvent* event) {

@@ -2,16 +2,15 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QRegularExpressionValidator>
-#include <QWheelEvent>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpressionValidator>
 #include <QTimer>
-
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace zant {
@@ -27,9 +26,10 @@ bool IsLength(TWPValueUnit unit) {
 TWPValueEdit::TWPValueEdit(QWidget* parent, bool allowNegative)
     : QLineEdit(parent), m_unit(ProgramUnit()), m_allowNegative(allowNegative) {
   // Digits and a decimal separator; a unit text after the number is tolerated when shown by the field.
-  setValidator(new QRegularExpressionValidator(
-      QRegularExpression(allowNegative ? "-?[0-9]*[,.]?[0-9]*( ?(cm|in|pt|tw|%))?" : "[0-9]*[,.]?[0-9]*( ?(cm|in|pt|tw|%))?"),
-      this));
+  setValidator(
+      new QRegularExpressionValidator(QRegularExpression(allowNegative ? "-?[0-9]*[,.]?[0-9]*( ?(cm|in|pt|tw|%))?"
+                                                                       : "[0-9]*[,.]?[0-9]*( ?(cm|in|pt|tw|%))?"),
+                                      this));
   connect(this, &QLineEdit::textEdited, this, [this] { emit ValueEdited(); });
 }
 
@@ -96,8 +96,10 @@ void TWPValueEdit::focusOutEvent(QFocusEvent* event) {
 void TWPValueEdit::contextMenuEvent(QContextMenuEvent* event) {
   if (!IsLength(m_unit)) return QLineEdit::contextMenuEvent(event);
   QMenu menu(this);
-  const std::pair<const char*, TWPValueUnit> units[] = {
-      {"Inch", TWPValueUnit::Inch}, {"Cm", TWPValueUnit::Cm}, {"Pt", TWPValueUnit::Point}, {"Twips", TWPValueUnit::Twips}};
+  const std::pair<const char*, TWPValueUnit> units[] = {{"Inch", TWPValueUnit::Inch},
+                                                        {"Cm", TWPValueUnit::Cm},
+                                                        {"Pt", TWPValueUnit::Point},
+                                                        {"Twips", TWPValueUnit::Twips}};
   for (const auto& [caption, unit] : units) {
     QAction* action = menu.addAction(caption);
     action->setCheckable(true);
@@ -138,7 +140,8 @@ QSize TWPSpinButton::sizeHint() const { return {fontMetrics().height(), m_field.
 void TWPSpinButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QColor face = m_field.isEnabled() && !m_field.isReadOnly() ? palette().color(QPalette::ButtonText) : palette().color(QPalette::Mid);
+  const bool active = m_field.isEnabled() && !m_field.isReadOnly();
+  const QColor face = palette().color(active ? QPalette::ButtonText : QPalette::Mid);
   painter.fillRect(rect(), palette().color(QPalette::Button));
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -146,7 +149,8 @@ void TWPSpinButton::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(face);
   const double w = width(), h = height() / 2.0, a = std::min(w, h) / 4;
-  painter.drawPolygon(QPolygonF({QPointF(w / 2 - a, h / 2 + a / 2), QPointF(w / 2 + a, h / 2 + a / 2), QPointF(w / 2, h / 2 - a / 2)}));
+  painter.drawPolygon(
+      QPolygonF({QPointF(w / 2 - a, h / 2 + a / 2), QPointF(w / 2 + a, h / 2 + a / 2), QPointF(w / 2, h / 2 - a / 2)}));
   painter.drawPolygon(QPolygonF({QPointF(w / 2 - a, h + h / 2 - a / 2), QPointF(w / 2 + a, h + h / 2 - a / 2),
                                  QPointF(w / 2, h + h / 2 + a / 2)}));
 }
@@ -180,7 +184,8 @@ void ChangeDialogUnit(QWidget& dialog, TWPValueUnit unit) {
 
 void ShareDialogUnit(QWidget& dialog) {
   for (TWPValueEdit* field : dialog.findChildren<TWPValueEdit*>()) {
-    QObject::connect(field, &TWPValueEdit::UnitChosen, &dialog, [&dialog](TWPValueUnit unit) { ChangeDialogUnit(dialog, unit); });
+    QObject::connect(field, &TWPValueEdit::UnitChosen, &dialog,
+                     [&dialog](TWPValueUnit unit) { ChangeDialogUnit(dialog, unit); });
   }
 }
 

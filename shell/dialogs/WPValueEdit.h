@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
-
 #include <initializer_list>
 #include <optional>
 

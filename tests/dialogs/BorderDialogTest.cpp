@@ -71,10 +71,18 @@ TEST_F(BorderDialog, AppliesSidesWidthDistanceColoursAndShading) {
   struct Case {
     int code, value;
   } cases[] = {
-      {WPAT_BorderFlags, 1 | 2 | 8}, {WPAT_BorderWidth, 30},   {WPAT_BorderType, kBorderTypeDouble},
-      {WPAT_PaddingLeft, 80},        {WPAT_PaddingBottom, 80}, {WPAT_PaddingAll, kUnset},
-      {WPAT_BorderColorL, 2},        {WPAT_BorderColorT, 6},   {WPAT_BorderColor, kUnset},
-      {WPAT_BGColor, 4},             {WPAT_FGColor, 4},        {WPAT_ShadingValue, 30},
+      {WPAT_BorderFlags, 1 | 2 | 8},
+      {WPAT_BorderWidth, 30},
+      {WPAT_BorderType, kBorderTypeDouble},
+      {WPAT_PaddingLeft, 80},
+      {WPAT_PaddingBottom, 80},
+      {WPAT_PaddingAll, kUnset},
+      {WPAT_BorderColorL, 2},
+      {WPAT_BorderColorT, 6},
+      {WPAT_BorderColor, kUnset},
+      {WPAT_BGColor, 4},
+      {WPAT_FGColor, 4},
+      {WPAT_ShadingValue, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -1,13 +1,12 @@
 // The bullets and numbering dialog: tiles per page, the cursor paragraph's tile, the attributes each kind of
 // tile sets, a new bullet through the symbol dialog and a new numbering through the style editor.
-#include <algorithm>
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "DialogSupport.h"
 #include "WPAttrCodes.h"
@@ -44,7 +43,8 @@ TEST_F(BulletDialog, TilesAndTheAttributesTheySet) {
   EXPECT_EQ(logic.Tiles(wbpBullets).front().StyleId, 0);  // "none" first
   EXPECT_TRUE(logic.HasOutline());
   const auto& levels = logic.Tiles(wbpOutline);
-  EXPECT_TRUE(std::any_of(levels.begin(), levels.end(), [&](const TWPBulletTile& t) { return t.StyleId == outline[1] && t.Level == 2; }));
+  EXPECT_TRUE(std::any_of(levels.begin(), levels.end(),
+                          [&](const TWPBulletTile& t) { return t.StyleId == outline[1] && t.Level == 2; }));
   EXPECT_TRUE(std::is_sorted(levels.begin() + 1, levels.end(), [](auto& a, auto& b) { return a.Level < b.Level; }));
   struct Case {
     const char* name;
@@ -52,11 +52,20 @@ TEST_F(BulletDialog, TilesAndTheAttributesTheySet) {
     TWPParChanges expected;
   } cases[] = {
       {"none", 0, {{WPAT_NumberStyle, 0}, {WPAT_NumberLevel, 0}}},
-      {"bullet", bullet,
-       {{WPAT_NumberStyle, bullet}, {WPAT_NumberLevel, std::nullopt}, {WPAT_IndentLeft, 360}, {WPAT_IndentFirst, -360}}},
-      {"numbers", numbers,
-       {{WPAT_NumberStyle, numbers}, {WPAT_NumberLevel, std::nullopt}, {WPAT_IndentLeft, 360}, {WPAT_IndentFirst, -360}}},
-      {"outline level 2", outline[1],
+      {"bullet",
+       bullet,
+       {{WPAT_NumberStyle, bullet},
+        {WPAT_NumberLevel, std::nullopt},
+        {WPAT_IndentLeft, 360},
+        {WPAT_IndentFirst, -360}}},
+      {"numbers",
+       numbers,
+       {{WPAT_NumberStyle, numbers},
+        {WPAT_NumberLevel, std::nullopt},
+        {WPAT_IndentLeft, 360},
+        {WPAT_IndentFirst, -360}}},
+      {"outline level 2",
+       outline[1],
        {{WPAT_NumberStyle, outline[1]}, {WPAT_NumberLevel, 2}, {WPAT_IndentLeft, 720}, {WPAT_IndentFirst, -360}}},
   };
   for (const Case& c : cases) {

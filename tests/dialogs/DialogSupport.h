@@ -2,15 +2,13 @@
 // pictures of the dialogs kept among the test artefacts.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QDialog>
 #include <QDir>
 #include <QString>
 #include <QTest>
-
 #include <functional>
-
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "QtTestApp.h"

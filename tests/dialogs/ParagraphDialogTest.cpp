@@ -48,11 +48,15 @@ TEST_F(ParagraphDialog, LoadsTheCommonValues) {
     bool selectBoth;
     TWPParagraphValues expected;
   } cases[] = {
-      {"cursor paragraph", "{\\rtf1 \\li567\\ri283\\fi-283\\sb120\\sa240\\qc a\\par b\\par}", false,
+      {"cursor paragraph",
+       "{\\rtf1 \\li567\\ri283\\fi-283\\sb120\\sa240\\qc a\\par b\\par}",
+       false,
        {-283, 567, 283, 120, 240, wstMultiple, 240, 2, -1}},
       {"exact line spacing", "{\\rtf1 \\sl-300\\slmult0 a\\par}", false, {0, 0, 0, 0, 0, wstExactly, 300, 1, -1}},
       {"at least", "{\\rtf1 \\sl280\\slmult0 a\\par}", false, {0, 0, 0, 0, 0, wstAtLeast, 280, 1, -1}},
-      {"differing indents", "{\\rtf1 \\li567 a\\par\\pard\\li1134 b\\par}", true,
+      {"differing indents",
+       "{\\rtf1 \\li567 a\\par\\pard\\li1134 b\\par}",
+       true,
        {0, std::nullopt, 0, 0, 0, wstMultiple, 240, 1, -1}},
       {"same indents", "{\\rtf1 \\li567 a\\par b\\par}", true, {0, 567, 0, 0, 0, wstMultiple, 240, 1, -1}},
   };

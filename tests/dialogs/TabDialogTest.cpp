@@ -45,8 +45,8 @@ TEST_F(TabDialog, InsertNeedsFourTwipsFromEveryStop) {
     std::optional<int> position;
     bool allowed;
   } cases[] = {
-      {"empty", std::nullopt, false}, {"zero", 0, false},       {"3 twips after", 1704, false},
-      {"3 before", 1698, false},      {"4 after", 1705, true},   {"4 before", 1697, true},
+      {"empty", std::nullopt, false}, {"zero", 0, false},      {"3 twips after", 1704, false},
+      {"3 before", 1698, false},      {"4 after", 1705, true}, {"4 before", 1697, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 // The insert-table dialog and the table size picker: sizes corrected, width and alignment of the new table,
 // nesting, one undo step, and the picker's marked size and status text.
 #include <QApplication>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -129,7 +129,8 @@ TEST_F(TableDialog, PickerMarksToTheNearestBoundary) {
   struct Case {
     int x, y;
     std::string status;
-  } cases[] = {{0, 0, "0 X0"}, {26, 14, "3 X1"}, {24, 16, "2 X2"}, {49, 39, "5 X4"}, {200, 200, "5 X4"}, {-5, 20, "0 X0"}};
+  } cases[] = {{0, 0, "0 X0"},   {26, 14, "3 X1"},   {24, 16, "2 X2"},
+               {49, 39, "5 X4"}, {200, 200, "5 X4"}, {-5, 20, "0 X0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     logic.MouseAt(c.x, c.y);
