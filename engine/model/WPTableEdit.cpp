@@ -19,8 +19,6 @@ constexpr int kTableBorderWidth = 10;
 constexpr int kFullRowPercent = 10000;
 constexpr int kCellIndentLimit = 360;
 
-bool IsTextPar(const TParagraph* p) { return p != nullptr && !p->IsTable() && !p->IsRow(); }
-
 // The nearest text paragraph before p in document order that lies outside p.
 TParagraph* TextBefore(TParagraph* p) {
   TParagraph* q = p->PrevInDocument();
