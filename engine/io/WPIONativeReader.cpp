@@ -632,9 +632,22 @@ void TWPTReader::TImpl::StartElement(TWPCustomHTMLTag& tag) {
     m_block = m_body;
     return;
   }
-  // Footnote blocks may share name and range; each element is a block of its own.
-  m_block = kind == wpIsFootnote ? m_document.AddBlock(kind, range, Text(tag, "name"))
-                                 : m_reader.SelectBlock(kind, range, Text(tag, "name"));
+  // Footnote blocks may share name and range; each element is a block of its own. Headers and footers of
+  // a section of their own are blocks beside the document's ones of the same kind and range.
+  const int section = tag.HasAttribute("section") ? MapSection(tag.GetAttributeInt("section", 0)) : 0;
+  if (kind == wpIsFootnote) {
+    m_block = m_document.AddBlock(kind, range, Text(tag, "name"));
+  } else if (section != 0) {
+    m_block = nullptr;
+    for (int n = 0; n < m_document.BlockCount() && m_block == nullptr; ++n) {
+      TWPRTFDataBlock* b = m_document.BlockAt(n);
+      if (b->Kind() == kind && b->Range() == range && b->Name() == Text(tag, "name") && b->UsedForSectionID() == section)
+        m_block = b;
+    }
+    if (m_block == nullptr) m_block = m_document.AddBlock(kind, range, Text(tag, "name"));
+  } else {
+    m_block = m_reader.SelectBlock(kind, range, Text(tag, "name"));
+  }
   if (m_block == nullptr) {
     m_skipUntil = "element";
     return;
