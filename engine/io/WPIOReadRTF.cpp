@@ -48,6 +48,19 @@ constexpr int kAttrCellSpaceL = 170, kAttrCellSpaceR = 171, kAttrCellSpaceT = 17
 constexpr int kAttrCellFlags = 174;
 constexpr int kMaxSectionColumns = 20;  // as many as pagination lays out
 constexpr size_t kMaxObjectsPerParagraph = 65535;
+constexpr size_t kMaxDocVars = 100000;
+constexpr char kDocVarPartMark = '\x01';  // between the parts of a document variable in the text buffer
+
+// The decimal separator of a language number: a point for English, the East Asian languages, Thai, Hebrew
+// and Arabic, a comma for the others.
+char16_t DecimalSeparatorOf(int language) {
+  switch (language & 0x3FF) {
+    case 0x01: case 0x04: case 0x09: case 0x0D: case 0x11: case 0x12: case 0x1E: case 0x20: case 0x21: case 0x39:
+      return u'.';
+    default:
+      return u',';
+  }
+}
 constexpr size_t kMaxStyles = 100000;
 
 // Destination codes: what the text of a group is collected as.
@@ -100,6 +113,7 @@ enum TDest : uint8_t {
   dFormFieldName = 63,
   dFormFieldDefault = 64,
   dFormFieldFormat = 65,
+  dDocVar = 66,
 };
 
 // Whether text of the destination goes into paragraphs.
@@ -111,6 +125,7 @@ bool IsBufferDest(uint8_t dest) {
     case dCellCommand: case dListName: case dLevelText: case dLevelNumbers: case dPnTextAfter: case dPnTextBefore: case dInfo:
     case dPropName: case dPropValue: case dBookmark: case dMergePar: case dElementName: case dFormFieldName:
     case dFormFieldDefault: case dFormFieldFormat: case dStyleSheet: case dShapeName: case dShapeValue:
+    case dDocVar:
       return true;
     default:
       return false;
@@ -586,6 +601,11 @@ class TWPRTFReader::TImpl {
 
   // Tab stop being defined.
   int m_tabKind = 0, m_tabLeader = 0, m_tabColor = 0;
+  // User property types, document variables and the document's language.
+  int m_propType = 0;
+  std::map<std::string, int> m_propTypes;
+  std::vector<std::pair<std::string, std::string>> m_docVars;
+  int m_defaultLanguage = 0;
 };
 
 // ---------------------------------------------------------------- tokenizer
@@ -881,6 +901,7 @@ void TWPRTFReader::TImpl::PushGroup() {
   child.RightToLeft = parent.RightToLeft;
   child.ParHidden = parent.ParHidden;
   child.StyleDefinition = parent.Dest == dStyleSheet;
+  if (parent.Dest == dDocVar) m_buffer += kDocVarPartMark;
   child.SavesBlock = false;
   ++m_depth;
   if (child.StyleDefinition) {
@@ -1327,7 +1348,13 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       }
       state.Dest = dPropValue;
       return;
-    case raPropName: return buffer(dPropName);
+    case raPropName:
+      m_propType = 0;
+      return buffer(dPropName);
+    case raDocVar:
+      // "{\*\docvar {name}{value}}": the two parts are told apart by the groups they stand in.
+      if (!IsTextDest(current)) return skip();
+      return buffer(dDocVar);
     case raGenerator:
       buffer(dPropValue);
       m_propName = "Generator";
@@ -1588,8 +1615,24 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
     case dShapeInst:
       if (m_shape.Active && m_depth < m_shape.Depth) FinishShape();
       return;
+    case dDocVar: {
+      std::vector<std::string> parts;
+      size_t start = 0;
+      for (size_t at = m_buffer.find(kDocVarPartMark); ; at = m_buffer.find(kDocVarPartMark, start)) {
+        const std::string part(TrimView(std::string_view(m_buffer).substr(start, at == std::string::npos ? std::string::npos : at - start)));
+        if (!part.empty() || !parts.empty()) parts.push_back(part);
+        if (at == std::string::npos) break;
+        start = at + 1;
+      }
+      if (!parts.empty() && !parts[0].empty() && m_docVars.size() < kMaxDocVars) {
+        m_docVars.emplace_back(parts[0], parts.size() > 1 ? parts[1] : std::string());
+      }
+      m_buffer.clear();
+      return;
+    }
     case dPropValue:
       if (!m_propName.empty()) m_owner.m_variables[m_propName] = std::string(TrimView(m_buffer));
+      if (!m_propName.empty() && m_propType != 0 && m_propTypes.size() < kMaxDocVars) m_propTypes[m_propName] = m_propType;
       if (m_propName == "Generator") {
         const size_t at = m_buffer.find("WPT_");
         if (at != std::string::npos) {
@@ -2323,6 +2366,12 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raUnicodeSkip:
       state.UnicodeSkip = std::clamp(param, 0, 10);
       return;
+    case raPropType:
+      m_propType = param;
+      return;
+    case raDefaultLanguage:
+      m_defaultLanguage = param;
+      return;
     default:
       break;
   }
@@ -2572,7 +2621,15 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raBorderColor:
       if (param >= 0 && param < static_cast<int>(m_colors.size())) SetBorderValue(2, m_colors[param]);
       return;
-    case raBorderSpace: return;
+    case raBorderSpace: {
+      // The space between a paragraph's border and its text is the paragraph's padding on that side.
+      static constexpr int kSidePadding[4] = {kAttrPaddingLeft, kAttrPaddingTop, kAttrPaddingRight, kAttrPaddingBottom};
+      const int side = state.BorderSide;
+      const int value = std::clamp(param, 0, 31680);
+      if (side >= 0 && side <= 3) SetParAttr(kSidePadding[side], value);
+      else if (side == 50) for (int code : kSidePadding) SetParAttr(code, value);
+      return;
+    }
     case raCellFormat: SetParAttr(kAttrParFormat, param); return;
     case raMaxPar: SetParAttr(kAttrMaxPar, param); return;
     case raNoWrap: SetParAttr(kAttrNoWrap, 1); return;
@@ -3580,7 +3637,27 @@ void TWPRTFReader::TImpl::EndOfInput() {
   }
   // Information values become document variables; page data from the file become the page setup.
   if (!m_owner.LoadingForInsert() && !m_opt.Clipboard) {
-    for (const auto& [name, value] : m_owner.m_variables) m_doc.RTFVariables().SetVariable(name, value);
+    TWPRTFExtraDataCollection& variables = m_doc.RTFVariables();
+    for (const auto& [name, value] : m_owner.m_variables) variables.SetVariable(name, value);
+    // User properties keep their type; document variables are marked as such.
+    for (const auto& [name, type] : m_propTypes) {
+      TWPRTFExtraDataItem* item = variables.FindVariable(name, wpxTextVariable);
+      if (item == nullptr) continue;
+      switch (type) {
+        case 3: case 5: item->SetSubType(wpxNumber); break;
+        case 11: item->SetSubType(wpxBoolean); break;
+        case 64: item->SetSubType(wpxDate); break;
+        default: item->SetSubType(wpxString); break;
+      }
+    }
+    for (const auto& [name, value] : m_docVars) {
+      variables.SetVariable(name, value);
+      if (TWPRTFExtraDataItem* item = variables.FindVariable(name, wpxTextVariable)) {
+        item->SetOptions(item->Options() | wpxDocVariable);
+      }
+    }
+    // The document's language gives the character decimal tabs align on.
+    if (m_defaultLanguage > 0) m_doc.Header().SetDecimalTabChar(DecimalSeparatorOf(m_defaultLanguage));
     if (!m_opt.NoPageInfo && !m_opt.LoadBit(1)) {
       const TWPRTFPageData& page = m_owner.m_page;
       TTextHeader& header = m_doc.Header();

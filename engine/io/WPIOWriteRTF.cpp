@@ -777,7 +777,7 @@ bool TWPRTFWriter::WriteVariables() {
   TWPRTFExtraDataCollection& variables = Document().RTFVariables();
   bool ok = true;
   std::string info, userProps, binary;
-  bool anyInfo = false, anyProps = false, anyBinary = false;
+  bool anyInfo = false, anyProps = false, anyBinary = false, anyDocVars = false;
   // Collected first so that each group is written once, in the order of the collection.
   for (int i = 0; i < variables.Count(); ++i) {
     TWPRTFExtraDataItem* item = variables.Items(i);
@@ -786,6 +786,7 @@ bool TWPRTFWriter::WriteVariables() {
     std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
     if (name == "generator") continue;
     if (item->Mode() == wpxBinaryVariable) anyBinary = true;
+    else if (item->HasOption(wpxDocVariable)) anyDocVars = true;
     else if (item->IsInfoName()) anyInfo = true;
     else anyProps = true;
   }
@@ -803,7 +804,7 @@ bool TWPRTFWriter::WriteVariables() {
   if (anyInfo) {
     ok = Raw("{\\info") && ok;
     each([&](TWPRTFExtraDataItem& item, const std::string& name) {
-      if (item.Mode() == wpxBinaryVariable || !item.IsInfoName()) return;
+      if (item.Mode() == wpxBinaryVariable || !item.IsInfoName() || item.HasOption(wpxDocVariable)) return;
       const bool plain = name == "manager" || name == "company" || name == "category" || name == "hlinkbase";
       ok = Raw(plain ? "{\\" : "{\\*\\") && Raw(name) && Raw(" ") && EscapedText(item.Text()) && Raw("}\r\n") && ok;
     });
@@ -811,12 +812,26 @@ bool TWPRTFWriter::WriteVariables() {
   }
   if (anyProps) {
     ok = Raw("{\\*\\userprops ") && ok;
-    each([&](TWPRTFExtraDataItem& item, const std::string& name) {
-      if (item.Mode() == wpxBinaryVariable || item.IsInfoName()) return;
-      ok = Raw("{\\propname ") && EscapedText(name) && Raw("}\\proptype30{\\staticval ") && EscapedText(item.Text()) &&
-           Raw("}") && ok;
+    each([&](TWPRTFExtraDataItem& item, const std::string&) {
+      if (item.Mode() == wpxBinaryVariable || item.IsInfoName() || item.HasOption(wpxDocVariable)) return;
+      // The name as it was given, and the type of the value.
+      int type = 30;
+      switch (item.SubType()) {
+        case wpxNumber: type = 3; break;
+        case wpxBoolean: type = 11; break;
+        case wpxDate: type = 64; break;
+        default: break;
+      }
+      ok = Raw("{\\propname ") && EscapedText(item.Name()) && Raw("}") && Keyword("proptype", type) &&
+           Raw("{\\staticval ") && EscapedText(item.Text()) && Raw("}") && ok;
     });
     ok = Raw("}") && ok;
+  }
+  if (anyDocVars) {
+    each([&](TWPRTFExtraDataItem& item, const std::string&) {
+      if (item.Mode() == wpxBinaryVariable || !item.HasOption(wpxDocVariable)) return;
+      ok = Raw("{\\*\\docvar {") && EscapedText(item.Name()) && Raw("}{") && EscapedText(item.Text()) && Raw("}}\r\n") && ok;
+    });
   }
   if (anyBinary) {
     ok = Raw("{\\*\\wpbininfo") && ok;
@@ -987,7 +1002,8 @@ bool TWPRTFWriter::WriteCharAttrs(const CharAttrRecord& record) {
   if (record.Has(WPAT_CharFontSize)) ok = Keyword("fs", record.Value(WPAT_CharFontSize) / 50) && ok;
   if (record.Has(WPAT_CharColor)) ok = Keyword("cf", ColorNumber(record.Value(WPAT_CharColor))) && ok;
   if (record.Has(WPAT_CharBGColor) && ColorNumber(record.Value(WPAT_CharBGColor)) > 0) {
-    ok = Keyword("cb", ColorNumber(record.Value(WPAT_CharBGColor))) && ok;
+    // Other programs show a text background as highlight; "cb" alone they drop.
+    ok = Keyword("highlight", ColorNumber(record.Value(WPAT_CharBGColor))) && ok;
   }
   if (record.Has(WPAT_CharWidth)) ok = Keyword("charscalex", record.Value(WPAT_CharWidth)) && ok;
   if (record.Has(WPAT_CharLevel)) {
@@ -1272,10 +1288,21 @@ bool TWPRTFWriter::WriteParAttrs(const TWPTextStyle& par, bool inCell) {
   }
   // Borders and shading of paragraphs outside the cell definition.
   if (!inCell) {
-    ok = WriteBorderSide("brdrl", par, WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL, false) && ok;
-    ok = WriteBorderSide("brdrt", par, WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT, false) && ok;
-    ok = WriteBorderSide("brdrr", par, WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR, false) && ok;
-    ok = WriteBorderSide("brdrb", par, WPAT_BorderTypeB, WPAT_BorderWidthB, WPAT_BorderColorB, false) && ok;
+    // Each side's border, and the space between it and the text.
+    struct TSide {
+      const char* Word;
+      int Type, Width, Color, Padding;
+    };
+    static constexpr TSide kSides[] = {
+        {"brdrl", WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL, WPAT_PaddingLeft},
+        {"brdrt", WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT, WPAT_PaddingTop},
+        {"brdrr", WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR, WPAT_PaddingRight},
+        {"brdrb", WPAT_BorderTypeB, WPAT_BorderWidthB, WPAT_BorderColorB, WPAT_PaddingBottom}};
+    for (const TSide& side : kSides) {
+      int type = 0, space = 0;
+      ok = WriteBorderSide(side.Word, par, side.Type, side.Width, side.Color, false) && ok;
+      if (SlotValue(par, side.Type, type) && SlotValue(par, side.Padding, space)) ok = Keyword("brsp", space) && ok;
+    }
     ok = WriteBorderSide("brdrbar", par, WPAT_BorderTypeBar, WPAT_BorderWidthBar, WPAT_BorderColorBar, false) && ok;
     if (par.HasAttr(WPAT_ShadingValue, value)) ok = Keyword("shading", value * 100) && ok;
     if (par.HasAttr(WPAT_ShadingType, value) && value >= 0 && value < 15 && !kShadingWords[value].empty()) {
@@ -1769,13 +1796,17 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
   const int height = object.Height() > 0 ? object.Height() : image.HeightTW();
   if (!source.empty() && !SaveBit(6)) {
     // The path is escaped so that braces, quotes and non-ASCII letters cannot break the field.
+    // Letters beyond ASCII go out in the document's code page, or as unicode escapes where it has none.
     std::string path;
-    for (unsigned char c : source) {
+    for (char16_t c : DecodeText(kCodePageUTF8, source)) {
+      std::string byte;
       if (c == '\\') path += "\\\\\\\\";
       else if (c == '"') path += "\\'22";
       else if (c == '{' || c == '}') path += std::string("\\") + static_cast<char>(c);
-      else if (c < 32 || c >= 128) path += "\\'" + Hex2(c);
-      else path += static_cast<char>(c);
+      else if (c < 32) path += "\\'" + Hex2(c);
+      else if (c < 128) path += static_cast<char>(c);
+      else if (TWPTextEncoder::EncodeOne(CodePage(), c, byte) && byte.size() == 1) path += "\\'" + Hex2(static_cast<uint8_t>(byte[0]));
+      else path += "\\u" + std::to_string(c > 32767 ? static_cast<int>(c) - 65536 : static_cast<int>(c)) + "?";
     }
     m_blank = false;
     bool ok = Raw("\r\n{\\field{\\*\\fldinst{INCLUDEPICTURE \"") && Raw(path) && Raw("\" MERGEFORMAT \\\\d \\\\w") &&

@@ -356,3 +356,27 @@ TEST(RtfInterchange, PercentWidthsRowWidthsAndNestedTablesAreWrittenAsRead) {
   EXPECT_NE(saved.find("\\trowd\\trleft4428\\cellx6000\\cellx8000\\nestrow"), std::string::npos) << saved;
   EXPECT_EQ(SaveRtf(*ReadRtf(saved).Document), saved);
 }
+
+TEST(RtfInterchange, HighlightBorderSpaceUserPropertiesAndDocumentVariablesSurvive) {
+  const TReadDocument read = ReadRtf(ReadFixture("small-losses.rtf"));
+  const TParagraph* first = read.Body().FirstPar();
+  EXPECT_EQ(first->GetAttr(WPAT_PaddingTop, 0), 80);
+  EXPECT_EQ(first->GetAttr(WPAT_PaddingBottom, 0), 40);
+  // The document's language gives the decimal tab character.
+  EXPECT_EQ(read.Document->Header().DecimalTabChar(), u'.');
+  const TWPRTFExtraDataItem* code = read.Document->RTFVariables().FindVariable("ProjectCode", wpxTextVariable);
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->SubType(), wpxNumber);
+  const TWPRTFExtraDataItem* customer = read.Document->RTFVariables().FindVariable("CustomerName", wpxTextVariable);
+  ASSERT_NE(customer, nullptr);
+  EXPECT_EQ(customer->Text(), "ACME s.r.o.");
+  const std::string saved = SaveRtf(*read.Document);
+  for (const char* part : {"\\highlight1 marked", "\\brdrt\\brdrs\\brdrw10\\brsp80", "\\brdrb\\brdrs\\brdrw10\\brsp40",
+                           "{\\propname ProjectCode}\\proptype3{\\staticval 42}",
+                           "{\\propname Reviewer}\\proptype30{\\staticval Jana}",
+                           "{\\*\\docvar {CustomerName}{ACME s.r.o.}}"}) {
+    EXPECT_NE(saved.find(part), std::string::npos) << part << "\n" << saved;
+  }
+  EXPECT_EQ(saved.find("\\cb1"), std::string::npos) << saved;
+  EXPECT_EQ(SaveRtf(*ReadRtf(saved).Document), saved);
+}

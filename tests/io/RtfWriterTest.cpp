@@ -209,7 +209,7 @@ TEST(RtfWriter, ObjectsAsFieldsBookmarksAndPictures) {
   EXPECT_NE(rtf.find("{\\*\\bkmksingle here}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\*\\fldinst{MERGEFIELD \"first name\"}}"), std::string::npos) << rtf;
   // The linked picture's path cannot break the field: backslashes, braces, quotes and non-ASCII are escaped.
-  EXPECT_NE(rtf.find("INCLUDEPICTURE \"C:\\\\\\\\pics\\\\\\\\\\{a\\}\\'22b\\'C3\\'A9.png\" MERGEFORMAT \\\\d \\\\w1440 "
+  EXPECT_NE(rtf.find("INCLUDEPICTURE \"C:\\\\\\\\pics\\\\\\\\\\{a\\}\\'22b\\'E9.png\" MERGEFORMAT \\\\d \\\\w1440 "
                      "\\\\h720}}}"),
             std::string::npos)
       << rtf;
@@ -462,15 +462,15 @@ TEST(RtfWriter, VariablesAreWrittenAsInfoUserAndBinaryProperties) {
   binary->Data().Write("\x01\xFF", 2);
   const std::string rtf = SaveRtf(document);
   EXPECT_NE(rtf.find("{\\info{\\*\\title A \\{braced\\} title}\r\n{\\company Firma}\r\n}"), std::string::npos) << rtf;
-  EXPECT_NE(rtf.find("{\\*\\userprops {\\propname reviewer}\\proptype30{\\staticval Jana \\u268 ?ern\\u225 ?}}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\userprops {\\propname Reviewer}\\proptype30{\\staticval Jana \\u268 ?ern\\u225 ?}}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\*\\wpbininfo{\\wpbinname blob}\\proptype30{\\wpbindata 01ff}}"), std::string::npos) << rtf;
   EXPECT_EQ(SaveRtf(document, 1u << 21).find("\\info"), std::string::npos);
   TWPRTFReader reader(&document);
   reader.ParseBuffer(rtf, nullptr);
   ASSERT_TRUE(reader.Variables().count("Title"));
   EXPECT_EQ(reader.Variables().at("Title"), "A {braced} title");
-  ASSERT_TRUE(reader.Variables().count("reviewer"));
-  EXPECT_EQ(reader.Variables().at("reviewer"), "Jana \xC4\x8C" "ern\xC3\xA1");
+  ASSERT_TRUE(reader.Variables().count("Reviewer"));
+  EXPECT_EQ(reader.Variables().at("Reviewer"), "Jana \xC4\x8C" "ern\xC3\xA1");
 }
 
 // Every corpus file: read, write, read again gives the same model, and writing that gives the same bytes.
