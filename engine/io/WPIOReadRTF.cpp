@@ -345,6 +345,7 @@ class TWPRTFReader::TImpl {
   void AppendByte(uint8_t byte, bool escaped);
   void AppendUnicode(char16_t ch);
   void AppendTextChar(char16_t ch);
+  void AppendStoredResult(TFieldState& field, char16_t ch);
   void AppendAsciiRun();
   void BufferChars(TParagraph* par, const char16_t* chars, int count, uint32_t attr);
   void FlushText();
@@ -1095,7 +1096,7 @@ void TWPRTFReader::TImpl::AppendAsciiRun() {
   if (par == nullptr) return;
   if (!m_fields.empty() && m_fields.back().HideResult) {
     TFieldState& field = m_fields.back();
-    for (int i = 0; i < count && field.Result.size() < kMaxStoredResult; ++i) field.Result += static_cast<char>(run[i]);
+    for (int i = 0; i < count && field.Result.size() < kMaxStoredResult; ++i) AppendStoredResult(field, run[i]);
     return;
   }
   BufferChars(par, run, count, CurrentAttr());
@@ -1125,6 +1126,13 @@ void TWPRTFReader::TImpl::FlushText() {
   m_runPar = nullptr;
 }
 
+// A computed field's stored result is kept without its formatting: a symbol font's character keeps its font
+// in the private-use form other programs give it.
+void TWPRTFReader::TImpl::AppendStoredResult(TFieldState& field, char16_t ch) {
+  if (State().SymbolFont && ch >= 32 && ch < 256) ch = static_cast<char16_t>(0xF000 + ch);
+  AppendUtf8(field.Result, ch);
+}
+
 void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
@@ -1132,7 +1140,7 @@ void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
   if (!m_fields.empty()) {
     TFieldState& field = m_fields.back();
     if (field.HideResult) {
-      if (field.Result.size() < kMaxStoredResult) AppendUtf8(field.Result, ch);
+      if (field.Result.size() < kMaxStoredResult) AppendStoredResult(field, ch);
       return;
     }
   }
@@ -3075,6 +3083,8 @@ int TWPRTFReader::TImpl::NumberStyleFor(int overrideNumber, int level) {
       sheet.FindOrAddNumberStyle(style, before, group != 0 ? level + 1 : 0, group, usePrev && group != 0, 0, indent, "", after);
   if (TWPRTFNumberingStyle* made = sheet.NumberStyleById(id)) {
     if (group != 0 && !templ.empty()) made->TextStyle().SetStringAttr(WPAT_NumberTEXT, templ);
+    // A number format this system does not show (Chinese counting, zodiac, ...) is kept for saving.
+    if (style == wp_none && read.Nfc > 0 && read.Nfc < 255) made->TextStyle().SetAttr(WPAT_NumberMode, read.Nfc + 1);
     for (uint32_t slot : read.Slots) {
       if (AttrSlotCode(slot) != WPAT_NumberMode) made->TextStyle().SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
     }

@@ -441,15 +441,10 @@ bool TWPRTFWriter::WriteListLevel(const TWPRTFNumberingStyle& style, int level) 
   ok = Keyword("levelstartat", start > 0 ? start : 1) && ok;
   ok = Keyword("levelspace", text.GetAttr(39, 0)) && ok;
   ok = Keyword("levelindent", style.Indent()) && ok;
+  // The level's number format is its mode less one; bullets, characters and levels without a mode are bullets.
   int nfc = 23;
-  switch (style.Style()) {
-    case wp_1: nfc = 0; break;
-    case wp_lg_i: nfc = 1; break;
-    case wp_i: nfc = 2; break;
-    case wp_lg_a: nfc = 3; break;
-    case wp_a: nfc = 4; break;
-    default: break;
-  }
+  const int mode = text.GetAttr(WPAT_NumberMode, 0);
+  if (mode >= 1 && mode <= 255 && mode != wp_unicode && mode != wp_char) nfc = mode - 1;
   ok = Keyword("levelnfc", nfc) && ok;
   int value = 0;
   if (text.HasAttr(WPAT_IndentFirst, value)) ok = Keyword("fi", value) && ok;
