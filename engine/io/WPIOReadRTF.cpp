@@ -3667,7 +3667,10 @@ void TWPRTFReader::TImpl::EndOfInput() {
       }
     }
     // The document's language gives the character decimal tabs align on.
-    if (m_defaultLanguage > 0) m_doc.Header().SetDecimalTabChar(DecimalSeparatorOf(m_defaultLanguage));
+    if (m_defaultLanguage > 0 && m_defaultLanguage < 0x10000) {
+      m_doc.Header().SetDefaultLanguage(m_defaultLanguage);
+      m_doc.Header().SetDecimalTabChar(DecimalSeparatorOf(m_defaultLanguage));
+    }
     if (!m_opt.NoPageInfo && !m_opt.LoadBit(1)) {
       const TWPRTFPageData& page = m_owner.m_page;
       TTextHeader& header = m_doc.Header();

@@ -848,6 +848,7 @@ bool TWPRTFWriter::WriteHeader() {
     ok = Raw("{\\rtf1\\ansi\\deff0") && ok;
     if (!SaveBit(15)) ok = Keyword("uc1") && Keyword("ansicpg", CodePage()) && ok;
     ok = Keyword("deftab", std::max(Document().Header().DefaultTabstop(), 1)) && ok;
+    if (Document().Header().DefaultLanguage() > 0) ok = Keyword("deflang", Document().Header().DefaultLanguage()) && ok;
   }
   if (!SaveBit(16) && !m_fonts.empty()) {
     ok = Raw("{\\fonttbl") && ok;

@@ -374,7 +374,7 @@ TEST(RtfInterchange, HighlightBorderSpaceUserPropertiesAndDocumentVariablesSurvi
   ASSERT_NE(customer, nullptr);
   EXPECT_EQ(customer->Text(), "ACME s.r.o.");
   const std::string saved = SaveRtf(*read.Document);
-  for (const char* part : {"\\highlight1 marked", "\\brdrt\\brdrs\\brdrw10\\brsp80", "\\brdrb\\brdrs\\brdrw10\\brsp40",
+  for (const char* part : {"\\deflang1033", "\\highlight1 marked", "\\brdrt\\brdrs\\brdrw10\\brsp80", "\\brdrb\\brdrs\\brdrw10\\brsp40",
                            "{\\propname ProjectCode}\\proptype3{\\staticval 42}",
                            "{\\propname Reviewer}\\proptype30{\\staticval Jana}",
                            "{\\*\\docvar {CustomerName}{ACME s.r.o.}}"}) {
