@@ -1951,11 +1951,15 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
       if (Options().NoImages && object.Name() == "INCLUDEPICTURE") return ok;
       // A field around its result text closes after it; a single field object holds its current result.
       if (object.IsClosing()) return Raw("}}}") && ok;
-      ok = Raw("{\\field{\\*\\fldinst{") && WriteFieldInstruction(object) && Raw("}}{\\fldrslt{") && ok;
-      if (!object.IsOpening()) {
-        // The whole instruction is the source of a field read from a file; the result is kept apart.
-        if (!object.Source().empty()) ok = EscapedText(object.Params()) && ok;
-        ok = Raw("}}}") && ok;
+      ok = Raw("{\\field{\\*\\fldinst{") && WriteFieldInstruction(object) && Raw("}}") && ok;
+      if (object.IsOpening()) {
+        ok = Raw("{\\fldrslt{") && ok;
+      } else {
+        // The whole instruction is the source of a field read from a file; the result is kept apart. A field
+        // without a result has no result group, so that it reads back as the one object it is.
+        const bool result = !object.Source().empty() && !object.Params().empty();
+        if (result) ok = Raw("{\\fldrslt{") && EscapedText(object.Params()) && Raw("}}") && ok;
+        ok = Raw("}") && ok;
       }
       m_blank = false;
       return ok;
