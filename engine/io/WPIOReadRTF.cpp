@@ -3617,6 +3617,11 @@ void TWPRTFReader::TImpl::EndOfInput() {
   // Close any header or footnote left open by missing braces.
   m_overflowDests.clear();
   while (m_depth > 0) PopGroup();
+  // A field opened outside every group (after a stray closing brace) ends with the input.
+  while (!m_fields.empty()) {
+    FinishField(m_fields.back());
+    m_fields.pop_back();
+  }
   if (m_stack[0].SavesBlock) {
     TGroupState outer = m_stack[0];
     m_stack[0].SavesBlock = false;
