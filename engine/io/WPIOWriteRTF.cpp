@@ -1552,8 +1552,10 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
   ok = WriteBorderSide("trbrdrh", row, WPAT_BorderTypeH, WPAT_BorderWidthH, WPAT_BorderColorH, false) && ok;
   TParagraph* table = row.ParentPar();
   // A row of its own width says so; else the table's width holds for every row.
+  int rowPercent = 10000;
   if (row.HasAttr(WPAT_BoxWidth_PC, value) || (table != nullptr && table->HasAttr(WPAT_BoxWidth_PC, value))) {
     ok = Keyword("trftsWidth", 2) && Keyword("trwWidth", value / 2) && ok;
+    rowPercent = std::clamp(value, 1, 10000);
   }
   // Cell edges are measured from the page margin, for nested tables too: from the enclosing cell's edge on.
   int left = 0;
@@ -1582,7 +1584,11 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
     int percent = 0;
     const bool hasPercent = cell->HasAttr(WPAT_COLWIDTH_PC, percent);
     const int width = CellWidth(*cell, rowWidth);
-    if (hasPercent) ok = Keyword("clftsWidth", 2) && Keyword("clwWidth", percent / 2) && ok;
+    // The store keeps a cell's share of its row; the file, its share of the space the table is in.
+    if (hasPercent) {
+      ok = Keyword("clftsWidth", 2) &&
+           Keyword("clwWidth", static_cast<int>(static_cast<int64_t>(percent) * rowPercent / 10000 / 2)) && ok;
+    }
     int flags = 0;
     const bool hasFlags = cell->HasAttr(WPAT_CELLFlags, flags);
     if (!hasFlags) {

@@ -343,9 +343,10 @@ TEST(RtfInterchange, PercentWidthsRowWidthsAndNestedTablesAreWrittenAsRead) {
                        "\\clwWidth2500\\cellx8640"),
             std::string::npos)
       << saved;
-  // The second row keeps its own width; the table keeps the first row's.
-  EXPECT_NE(saved.find("\\trowd\\trftsWidth2\\trwWidth2500\\clftsWidth2\\clwWidth2500\\cellx2160\\clftsWidth2"
-                       "\\clwWidth2500\\cellx4320"),
+  // The second row keeps its own width, the table keeps the first row's, and the cells' percentages stay shares
+  // of the text width, not doubled into shares of their row.
+  EXPECT_NE(saved.find("\\trowd\\trftsWidth2\\trwWidth2500\\clftsWidth2\\clwWidth1250\\cellx2160\\clftsWidth2"
+                       "\\clwWidth1250\\cellx4320"),
             std::string::npos)
       << saved;
   // The nested table is placed in its cell: indented from the cell's edge in the model, measured from the
