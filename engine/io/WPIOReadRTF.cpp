@@ -290,6 +290,7 @@ struct TFieldState {
   std::string Name;
   bool HideResult = false;  // computed when shown: the stored result goes into the field object
   bool PictureResult = false;  // an INCLUDEPICTURE whose file was loaded stands for the result
+  bool InstructionRead = false;
   std::string Result;  // the stored result of a computed field (UTF-8)
   TWPTextObjType PairKind = wpobjTextObject;  // kind of the pair around the result, when PairId is set
   bool ResultStarted = false;
@@ -1572,8 +1573,10 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       m_pnLevelSet[static_cast<size_t>(m_pnSecLevel - 1)] = true;
       return;
     case dFieldInst:
-      if (!m_fields.empty()) {
+      // Only a field's first instruction counts: what its name makes of the field is settled then.
+      if (!m_fields.empty() && !m_fields.back().InstructionRead) {
         TFieldState& field = m_fields.back();
+        field.InstructionRead = true;
         field.Instruction += m_buffer;
         std::string_view rest = field.Instruction;
         field.Name = UpperAscii(NextWord(rest));
