@@ -1907,7 +1907,7 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
   bool ok = single ? OpenCharGroup() : CloseCharGroup();
   switch (object.ObjType()) {
     case wpobjMergeField: {
-      if (object.IsClosing()) return Raw("}}}") && ok;
+      if (object.IsClosing()) return CloseField() && ok;
       if (!object.IsOpening() && object.IsPaired()) return ok;
       const std::string& name = object.Name();
       ok = Raw(object.HasFlag(wpobjfEditField) ? "{\\formfield" : "{\\field") && ok;
@@ -1926,7 +1926,7 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
       return ok;
     }
     case wpobjHyperlink: {
-      if (object.IsClosing()) return Raw("}}}") && ok;
+      if (object.IsClosing()) return CloseField() && ok;
       std::string target = object.Source().empty() ? object.Name() : object.Source();
       ok = Raw("{\\field{\\*\\fldinst{HYPERLINK ") && ok;
       if (!target.empty() && target[0] == '#') {
@@ -1956,7 +1956,7 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
       // A picture link kept as a field is a picture too.
       if (Options().NoImages && object.Name() == "INCLUDEPICTURE") return ok;
       // A field around its result text closes after it; a single field object holds its current result.
-      if (object.IsClosing()) return Raw("}}}") && ok;
+      if (object.IsClosing()) return CloseField() && ok;
       ok = Raw("{\\field{\\*\\fldinst{") && WriteFieldInstruction(object) && Raw("}}") && ok;
       if (object.IsOpening()) {
         ok = Raw("{\\fldrslt{") && ok;
@@ -2007,6 +2007,12 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
     default:
       return WriteObjectField(object) && ok;
   }
+}
+
+// The end of a field around text; a word before it needs no blank after it.
+bool TWPRTFWriter::CloseField() {
+  m_blank = false;
+  return Raw("}}}");
 }
 
 // The instruction of a field object: its source when it has one, else its name and command.
