@@ -171,9 +171,11 @@ int CharsetCodePage(int charset) {
     case 79: return 949;
     case 80: return 936;
     case 81: return 950;
+    case 83: return 1255;  // Macintosh Hebrew and Thai place their letters as the Windows pages do
     case 84: return 10004;
     case 85: return 10006;
     case 86: return 10081;
+    case 87: return 874;
     case 88: return 10029;
     case 89: return 10007;
     case 128: return 932;

@@ -101,7 +101,7 @@ const TWPRTFTagParams kKeywords[] = {
   Sb("strike", 3), Sb("striked", 11),
   Sb("caps", 7), Sb("lower", 9), Sb("scaps", 8),
   Pr("wpbut", raButton, 1), Pr("wpuser", raUserStyle, 1), Pr("wphigh", raHighlightPriority),
-  Pr("lang", raLanguage), Pr("charscalex", raCharScaleX, 100),
+  Pr("lang", raLanguage), Pr("deflang", raDefaultLanguage), Ds("docvar", raDocVar), Pr("charscalex", raCharScaleX, 100),
   Ef("shad", 6), Ef("embo", 7), Ef("impr", 8), Ef("outl", 9), Pr("wpcustcs", raCustomEffect),
   Pr("animtext", raAnimText), Pr("expnd", raIgnore),
   // Paragraphs.

@@ -78,6 +78,7 @@ enum TWPRTFAction : uint16_t {
   raPicSource,
   raPnSecLvl,
   raFldTitle,
+  raDocVar,
   // Properties.
   raIgnore = 100,
   raBin,
@@ -268,6 +269,7 @@ enum TWPRTFAction : uint16_t {
   raHzLineTwips,
   raDefaultStyle,
   raLanguage,
+  raDefaultLanguage,
   raCharScaleX,
   raCharEffect,  // effect bit in the high half of the action
   raCustomEffect,

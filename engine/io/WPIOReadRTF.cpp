@@ -48,6 +48,19 @@ constexpr int kAttrCellSpaceL = 170, kAttrCellSpaceR = 171, kAttrCellSpaceT = 17
 constexpr int kAttrCellFlags = 174;
 constexpr int kMaxSectionColumns = 20;  // as many as pagination lays out
 constexpr size_t kMaxObjectsPerParagraph = 65535;
+constexpr size_t kMaxDocVars = 100000;
+constexpr char kDocVarPartMark = '\x01';  // between the parts of a document variable in the text buffer
+
+// The decimal separator of a language number: a point for English, the East Asian languages, Thai, Hebrew
+// and Arabic, a comma for the others.
+char16_t DecimalSeparatorOf(int language) {
+  switch (language & 0x3FF) {
+    case 0x01: case 0x04: case 0x09: case 0x0D: case 0x11: case 0x12: case 0x1E: case 0x20: case 0x21: case 0x39:
+      return u'.';
+    default:
+      return u',';
+  }
+}
 constexpr size_t kMaxStyles = 100000;
 constexpr int kRtfDefaultFontSize = 1200;  // 1/100 point
 
@@ -101,6 +114,7 @@ enum TDest : uint8_t {
   dFormFieldName = 63,
   dFormFieldDefault = 64,
   dFormFieldFormat = 65,
+  dDocVar = 66,
 };
 
 // Whether text of the destination goes into paragraphs.
@@ -112,6 +126,7 @@ bool IsBufferDest(uint8_t dest) {
     case dCellCommand: case dListName: case dLevelText: case dLevelNumbers: case dPnTextAfter: case dPnTextBefore: case dInfo:
     case dPropName: case dPropValue: case dBookmark: case dMergePar: case dElementName: case dFormFieldName:
     case dFormFieldDefault: case dFormFieldFormat: case dStyleSheet: case dShapeName: case dShapeValue:
+    case dDocVar:
       return true;
     default:
       return false;
@@ -276,6 +291,7 @@ struct TFieldState {
   std::string Name;
   bool HideResult = false;  // computed when shown: the stored result goes into the field object
   bool PictureResult = false;  // an INCLUDEPICTURE whose file was loaded stands for the result
+  bool InstructionRead = false;
   std::string Result;  // the stored result of a computed field (UTF-8)
   TWPTextObjType PairKind = wpobjTextObject;  // kind of the pair around the result, when PairId is set
   bool ResultStarted = false;
@@ -331,6 +347,7 @@ class TWPRTFReader::TImpl {
   void AppendByte(uint8_t byte, bool escaped);
   void AppendUnicode(char16_t ch);
   void AppendTextChar(char16_t ch);
+  void AppendStoredResult(TFieldState& field, char16_t ch);
   void AppendAsciiRun();
   void BufferChars(TParagraph* par, const char16_t* chars, int count, uint32_t attr);
   void FlushText();
@@ -591,6 +608,11 @@ class TWPRTFReader::TImpl {
 
   // Tab stop being defined.
   int m_tabKind = 0, m_tabLeader = 0, m_tabColor = 0;
+  // User property types, document variables and the document's language.
+  int m_propType = 0;
+  std::map<std::string, int> m_propTypes;
+  std::vector<std::pair<std::string, std::string>> m_docVars;
+  int m_defaultLanguage = 0;
 };
 
 // ---------------------------------------------------------------- tokenizer
@@ -886,6 +908,7 @@ void TWPRTFReader::TImpl::PushGroup() {
   child.RightToLeft = parent.RightToLeft;
   child.ParHidden = parent.ParHidden;
   child.StyleDefinition = parent.Dest == dStyleSheet;
+  if (parent.Dest == dDocVar) m_buffer += kDocVarPartMark;
   child.SavesBlock = false;
   ++m_depth;
   if (child.StyleDefinition) {
@@ -1079,7 +1102,7 @@ void TWPRTFReader::TImpl::AppendAsciiRun() {
   if (par == nullptr) return;
   if (!m_fields.empty() && m_fields.back().HideResult) {
     TFieldState& field = m_fields.back();
-    for (int i = 0; i < count && field.Result.size() < kMaxStoredResult; ++i) field.Result += static_cast<char>(run[i]);
+    for (int i = 0; i < count && field.Result.size() < kMaxStoredResult; ++i) AppendStoredResult(field, run[i]);
     return;
   }
   BufferChars(par, run, count, CurrentAttr());
@@ -1109,6 +1132,13 @@ void TWPRTFReader::TImpl::FlushText() {
   m_runPar = nullptr;
 }
 
+// A computed field's stored result is kept without its formatting: a symbol font's character keeps its font
+// in the private-use form other programs give it.
+void TWPRTFReader::TImpl::AppendStoredResult(TFieldState& field, char16_t ch) {
+  if (State().SymbolFont && ch >= 32 && ch < 256) ch = static_cast<char16_t>(0xF000 + ch);
+  AppendUtf8(field.Result, ch);
+}
+
 void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
   TParagraph* par = PrepareParagraph();
   if (par == nullptr) return;
@@ -1116,7 +1146,7 @@ void TWPRTFReader::TImpl::AppendTextChar(char16_t ch) {
   if (!m_fields.empty()) {
     TFieldState& field = m_fields.back();
     if (field.HideResult) {
-      if (field.Result.size() < kMaxStoredResult) AppendUtf8(field.Result, ch);
+      if (field.Result.size() < kMaxStoredResult) AppendStoredResult(field, ch);
       return;
     }
   }
@@ -1332,7 +1362,13 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
       }
       state.Dest = dPropValue;
       return;
-    case raPropName: return buffer(dPropName);
+    case raPropName:
+      m_propType = 0;
+      return buffer(dPropName);
+    case raDocVar:
+      // "{\*\docvar {name}{value}}": the two parts are told apart by the groups they stand in.
+      if (!IsTextDest(current)) return skip();
+      return buffer(dDocVar);
     case raGenerator:
       buffer(dPropValue);
       m_propName = "Generator";
@@ -1542,8 +1578,10 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
       m_pnLevelSet[static_cast<size_t>(m_pnSecLevel - 1)] = true;
       return;
     case dFieldInst:
-      if (!m_fields.empty()) {
+      // Only a field's first instruction counts: what its name makes of the field is settled then.
+      if (!m_fields.empty() && !m_fields.back().InstructionRead) {
         TFieldState& field = m_fields.back();
+        field.InstructionRead = true;
         field.Instruction += m_buffer;
         std::string_view rest = field.Instruction;
         field.Name = UpperAscii(NextWord(rest));
@@ -1593,8 +1631,24 @@ void TWPRTFReader::TImpl::FinishGroup(uint8_t oldDest, uint8_t newDest, const TG
     case dShapeInst:
       if (m_shape.Active && m_depth < m_shape.Depth) FinishShape();
       return;
+    case dDocVar: {
+      std::vector<std::string> parts;
+      size_t start = 0;
+      for (size_t at = m_buffer.find(kDocVarPartMark); ; at = m_buffer.find(kDocVarPartMark, start)) {
+        const std::string part(TrimView(std::string_view(m_buffer).substr(start, at == std::string::npos ? std::string::npos : at - start)));
+        if (!part.empty() || !parts.empty()) parts.push_back(part);
+        if (at == std::string::npos) break;
+        start = at + 1;
+      }
+      if (!parts.empty() && !parts[0].empty() && m_docVars.size() < kMaxDocVars) {
+        m_docVars.emplace_back(parts[0], parts.size() > 1 ? parts[1] : std::string());
+      }
+      m_buffer.clear();
+      return;
+    }
     case dPropValue:
       if (!m_propName.empty()) m_owner.m_variables[m_propName] = std::string(TrimView(m_buffer));
+      if (!m_propName.empty() && m_propType != 0 && m_propTypes.size() < kMaxDocVars) m_propTypes[m_propName] = m_propType;
       if (m_propName == "Generator") {
         const size_t at = m_buffer.find("WPT_");
         if (at != std::string::npos) {
@@ -2328,6 +2382,12 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raUnicodeSkip:
       state.UnicodeSkip = std::clamp(param, 0, 10);
       return;
+    case raPropType:
+      m_propType = param;
+      return;
+    case raDefaultLanguage:
+      m_defaultLanguage = param;
+      return;
     default:
       break;
   }
@@ -2578,7 +2638,15 @@ void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t pa
     case raBorderColor:
       if (param >= 0 && param < static_cast<int>(m_colors.size())) SetBorderValue(2, m_colors[param]);
       return;
-    case raBorderSpace: return;
+    case raBorderSpace: {
+      // The space between a paragraph's border and its text is the paragraph's padding on that side.
+      static constexpr int kSidePadding[4] = {kAttrPaddingLeft, kAttrPaddingTop, kAttrPaddingRight, kAttrPaddingBottom};
+      const int side = state.BorderSide;
+      const int value = std::clamp(param, 0, 31680);
+      if (side >= 0 && side <= 3) SetParAttr(kSidePadding[side], value);
+      else if (side == 50) for (int code : kSidePadding) SetParAttr(code, value);
+      return;
+    }
     case raCellFormat: SetParAttr(kAttrParFormat, param); return;
     case raMaxPar: SetParAttr(kAttrMaxPar, param); return;
     case raNoWrap: SetParAttr(kAttrNoWrap, 1); return;
@@ -3047,6 +3115,8 @@ int TWPRTFReader::TImpl::NumberStyleFor(int overrideNumber, int level) {
       sheet.FindOrAddNumberStyle(style, before, group != 0 ? level + 1 : 0, group, usePrev && group != 0, 0, indent, "", after);
   if (TWPRTFNumberingStyle* made = sheet.NumberStyleById(id)) {
     if (group != 0 && !templ.empty()) made->TextStyle().SetStringAttr(WPAT_NumberTEXT, templ);
+    // A number format this system does not show (Chinese counting, zodiac, ...) is kept for saving.
+    if (style == wp_none && read.Nfc > 0 && read.Nfc < 255) made->TextStyle().SetAttr(WPAT_NumberMode, read.Nfc + 1);
     for (uint32_t slot : read.Slots) {
       if (AttrSlotCode(slot) != WPAT_NumberMode) made->TextStyle().SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));
     }
@@ -3594,6 +3664,11 @@ void TWPRTFReader::TImpl::EndOfInput() {
   // Close any header or footnote left open by missing braces.
   m_overflowDests.clear();
   while (m_depth > 0) PopGroup();
+  // A field opened outside every group (after a stray closing brace) ends with the input.
+  while (!m_fields.empty()) {
+    FinishField(m_fields.back());
+    m_fields.pop_back();
+  }
   if (m_stack[0].SavesBlock) {
     TGroupState outer = m_stack[0];
     m_stack[0].SavesBlock = false;
@@ -3624,7 +3699,30 @@ void TWPRTFReader::TImpl::EndOfInput() {
   }
   // Information values become document variables; page data from the file become the page setup.
   if (!m_owner.LoadingForInsert() && !m_opt.Clipboard) {
-    for (const auto& [name, value] : m_owner.m_variables) m_doc.RTFVariables().SetVariable(name, value);
+    TWPRTFExtraDataCollection& variables = m_doc.RTFVariables();
+    for (const auto& [name, value] : m_owner.m_variables) variables.SetVariable(name, value);
+    // User properties keep their type; document variables are marked as such.
+    for (const auto& [name, type] : m_propTypes) {
+      TWPRTFExtraDataItem* item = variables.FindVariable(name, wpxTextVariable);
+      if (item == nullptr) continue;
+      switch (type) {
+        case 3: case 5: item->SetSubType(wpxNumber); break;
+        case 11: item->SetSubType(wpxBoolean); break;
+        case 64: item->SetSubType(wpxDate); break;
+        default: item->SetSubType(wpxString); break;
+      }
+    }
+    for (const auto& [name, value] : m_docVars) {
+      variables.SetVariable(name, value);
+      if (TWPRTFExtraDataItem* item = variables.FindVariable(name, wpxTextVariable)) {
+        item->SetOptions(item->Options() | wpxDocVariable);
+      }
+    }
+    // The document's language gives the character decimal tabs align on.
+    if (m_defaultLanguage > 0 && m_defaultLanguage < 0x10000) {
+      m_doc.Header().SetDefaultLanguage(m_defaultLanguage);
+      m_doc.Header().SetDecimalTabChar(DecimalSeparatorOf(m_defaultLanguage));
+    }
     if (!m_opt.NoPageInfo && !m_opt.LoadBit(1)) {
       const TWPRTFPageData& page = m_owner.m_page;
       TTextHeader& header = m_doc.Header();

@@ -441,15 +441,10 @@ bool TWPRTFWriter::WriteListLevel(const TWPRTFNumberingStyle& style, int level) 
   ok = Keyword("levelstartat", start > 0 ? start : 1) && ok;
   ok = Keyword("levelspace", text.GetAttr(39, 0)) && ok;
   ok = Keyword("levelindent", style.Indent()) && ok;
+  // The level's number format is its mode less one; bullets, characters and levels without a mode are bullets.
   int nfc = 23;
-  switch (style.Style()) {
-    case wp_1: nfc = 0; break;
-    case wp_lg_i: nfc = 1; break;
-    case wp_i: nfc = 2; break;
-    case wp_lg_a: nfc = 3; break;
-    case wp_a: nfc = 4; break;
-    default: break;
-  }
+  const int mode = text.GetAttr(WPAT_NumberMode, 0);
+  if (mode >= 1 && mode <= 255 && mode != wp_unicode && mode != wp_char) nfc = mode - 1;
   ok = Keyword("levelnfc", nfc) && ok;
   int value = 0;
   if (text.HasAttr(WPAT_IndentFirst, value)) ok = Keyword("fi", value) && ok;
@@ -777,7 +772,7 @@ bool TWPRTFWriter::WriteVariables() {
   TWPRTFExtraDataCollection& variables = Document().RTFVariables();
   bool ok = true;
   std::string info, userProps, binary;
-  bool anyInfo = false, anyProps = false, anyBinary = false;
+  bool anyInfo = false, anyProps = false, anyBinary = false, anyDocVars = false;
   // Collected first so that each group is written once, in the order of the collection.
   for (int i = 0; i < variables.Count(); ++i) {
     TWPRTFExtraDataItem* item = variables.Items(i);
@@ -786,6 +781,7 @@ bool TWPRTFWriter::WriteVariables() {
     std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
     if (name == "generator") continue;
     if (item->Mode() == wpxBinaryVariable) anyBinary = true;
+    else if (item->HasOption(wpxDocVariable)) anyDocVars = true;
     else if (item->IsInfoName()) anyInfo = true;
     else anyProps = true;
   }
@@ -803,7 +799,7 @@ bool TWPRTFWriter::WriteVariables() {
   if (anyInfo) {
     ok = Raw("{\\info") && ok;
     each([&](TWPRTFExtraDataItem& item, const std::string& name) {
-      if (item.Mode() == wpxBinaryVariable || !item.IsInfoName()) return;
+      if (item.Mode() == wpxBinaryVariable || !item.IsInfoName() || item.HasOption(wpxDocVariable)) return;
       const bool plain = name == "manager" || name == "company" || name == "category" || name == "hlinkbase";
       ok = Raw(plain ? "{\\" : "{\\*\\") && Raw(name) && Raw(" ") && EscapedText(item.Text()) && Raw("}\r\n") && ok;
     });
@@ -811,12 +807,26 @@ bool TWPRTFWriter::WriteVariables() {
   }
   if (anyProps) {
     ok = Raw("{\\*\\userprops ") && ok;
-    each([&](TWPRTFExtraDataItem& item, const std::string& name) {
-      if (item.Mode() == wpxBinaryVariable || item.IsInfoName()) return;
-      ok = Raw("{\\propname ") && EscapedText(name) && Raw("}\\proptype30{\\staticval ") && EscapedText(item.Text()) &&
-           Raw("}") && ok;
+    each([&](TWPRTFExtraDataItem& item, const std::string&) {
+      if (item.Mode() == wpxBinaryVariable || item.IsInfoName() || item.HasOption(wpxDocVariable)) return;
+      // The name as it was given, and the type of the value.
+      int type = 30;
+      switch (item.SubType()) {
+        case wpxNumber: type = 3; break;
+        case wpxBoolean: type = 11; break;
+        case wpxDate: type = 64; break;
+        default: break;
+      }
+      ok = Raw("{\\propname ") && EscapedText(item.Name()) && Raw("}") && Keyword("proptype", type) &&
+           Raw("{\\staticval ") && EscapedText(item.Text()) && Raw("}") && ok;
     });
     ok = Raw("}") && ok;
+  }
+  if (anyDocVars) {
+    each([&](TWPRTFExtraDataItem& item, const std::string&) {
+      if (item.Mode() == wpxBinaryVariable || !item.HasOption(wpxDocVariable)) return;
+      ok = Raw("{\\*\\docvar {") && EscapedText(item.Name()) && Raw("}{") && EscapedText(item.Text()) && Raw("}}\r\n") && ok;
+    });
   }
   if (anyBinary) {
     ok = Raw("{\\*\\wpbininfo") && ok;
@@ -838,6 +848,7 @@ bool TWPRTFWriter::WriteHeader() {
     ok = Raw("{\\rtf1\\ansi\\deff0") && ok;
     if (!SaveBit(15)) ok = Keyword("uc1") && Keyword("ansicpg", CodePage()) && ok;
     ok = Keyword("deftab", std::max(Document().Header().DefaultTabstop(), 1)) && ok;
+    if (Document().Header().DefaultLanguage() > 0) ok = Keyword("deflang", Document().Header().DefaultLanguage()) && ok;
   }
   if (!SaveBit(16) && !m_fonts.empty()) {
     ok = Raw("{\\fonttbl") && ok;
@@ -990,7 +1001,8 @@ bool TWPRTFWriter::WriteCharAttrs(const CharAttrRecord& record) {
   if (record.Has(WPAT_CharFontSize)) ok = Keyword("fs", record.Value(WPAT_CharFontSize) / 50) && ok;
   if (record.Has(WPAT_CharColor)) ok = Keyword("cf", ColorNumber(record.Value(WPAT_CharColor))) && ok;
   if (record.Has(WPAT_CharBGColor) && ColorNumber(record.Value(WPAT_CharBGColor)) > 0) {
-    ok = Keyword("cb", ColorNumber(record.Value(WPAT_CharBGColor))) && ok;
+    // Other programs show a text background as highlight; "cb" alone they drop.
+    ok = Keyword("highlight", ColorNumber(record.Value(WPAT_CharBGColor))) && ok;
   }
   if (record.Has(WPAT_CharWidth)) ok = Keyword("charscalex", record.Value(WPAT_CharWidth)) && ok;
   if (record.Has(WPAT_CharLevel)) {
@@ -1276,10 +1288,21 @@ bool TWPRTFWriter::WriteParAttrs(const TWPTextStyle& par, bool inCell) {
   }
   // Borders and shading of paragraphs outside the cell definition.
   if (!inCell) {
-    ok = WriteBorderSide("brdrl", par, WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL, false) && ok;
-    ok = WriteBorderSide("brdrt", par, WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT, false) && ok;
-    ok = WriteBorderSide("brdrr", par, WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR, false) && ok;
-    ok = WriteBorderSide("brdrb", par, WPAT_BorderTypeB, WPAT_BorderWidthB, WPAT_BorderColorB, false) && ok;
+    // Each side's border, and the space between it and the text.
+    struct TSide {
+      const char* Word;
+      int Type, Width, Color, Padding;
+    };
+    static constexpr TSide kSides[] = {
+        {"brdrl", WPAT_BorderTypeL, WPAT_BorderWidthL, WPAT_BorderColorL, WPAT_PaddingLeft},
+        {"brdrt", WPAT_BorderTypeT, WPAT_BorderWidthT, WPAT_BorderColorT, WPAT_PaddingTop},
+        {"brdrr", WPAT_BorderTypeR, WPAT_BorderWidthR, WPAT_BorderColorR, WPAT_PaddingRight},
+        {"brdrb", WPAT_BorderTypeB, WPAT_BorderWidthB, WPAT_BorderColorB, WPAT_PaddingBottom}};
+    for (const TSide& side : kSides) {
+      int type = 0, space = 0;
+      ok = WriteBorderSide(side.Word, par, side.Type, side.Width, side.Color, false) && ok;
+      if (SlotValue(par, side.Type, type) && SlotValue(par, side.Padding, space)) ok = Keyword("brsp", space) && ok;
+    }
     ok = WriteBorderSide("brdrbar", par, WPAT_BorderTypeBar, WPAT_BorderWidthBar, WPAT_BorderColorBar, false) && ok;
     if (par.HasAttr(WPAT_ShadingValue, value)) ok = Keyword("shading", value * 100) && ok;
     if (par.HasAttr(WPAT_ShadingType, value) && value >= 0 && value < 15 && !kShadingWords[value].empty()) {
@@ -1537,8 +1560,10 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
   ok = WriteBorderSide("trbrdrh", row, WPAT_BorderTypeH, WPAT_BorderWidthH, WPAT_BorderColorH, false) && ok;
   TParagraph* table = row.ParentPar();
   // A row of its own width says so; else the table's width holds for every row.
+  int rowPercent = 10000;
   if (row.HasAttr(WPAT_BoxWidth_PC, value) || (table != nullptr && table->HasAttr(WPAT_BoxWidth_PC, value))) {
     ok = Keyword("trftsWidth", 2) && Keyword("trwWidth", value / 2) && ok;
+    rowPercent = std::clamp(value, 1, 10000);
   }
   // Cell edges are measured from the page margin, for nested tables too: from the enclosing cell's edge on.
   int left = 0;
@@ -1567,7 +1592,11 @@ bool TWPRTFWriter::WriteRowDefinition(TParagraph& row) {
     int percent = 0;
     const bool hasPercent = cell->HasAttr(WPAT_COLWIDTH_PC, percent);
     const int width = CellWidth(*cell, rowWidth);
-    if (hasPercent) ok = Keyword("clftsWidth", 2) && Keyword("clwWidth", percent / 2) && ok;
+    // The store keeps a cell's share of its row; the file, its share of the space the table is in.
+    if (hasPercent) {
+      ok = Keyword("clftsWidth", 2) &&
+           Keyword("clwWidth", static_cast<int>(static_cast<int64_t>(percent) * rowPercent / 10000 / 2)) && ok;
+    }
     int flags = 0;
     const bool hasFlags = cell->HasAttr(WPAT_CELLFlags, flags);
     if (!hasFlags) {
@@ -1777,13 +1806,17 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
   const int height = object.Height() > 0 ? object.Height() : image.HeightTW();
   if (!source.empty() && !SaveBit(6)) {
     // The path is escaped so that braces, quotes and non-ASCII letters cannot break the field.
+    // Letters beyond ASCII go out in the document's code page, or as unicode escapes where it has none.
     std::string path;
-    for (unsigned char c : source) {
+    for (char16_t c : DecodeText(kCodePageUTF8, source)) {
+      std::string byte;
       if (c == '\\') path += "\\\\\\\\";
       else if (c == '"') path += "\\'22";
       else if (c == '{' || c == '}') path += std::string("\\") + static_cast<char>(c);
-      else if (c < 32 || c >= 128) path += "\\'" + Hex2(c);
-      else path += static_cast<char>(c);
+      else if (c < 32) path += "\\'" + Hex2(c);
+      else if (c < 128) path += static_cast<char>(c);
+      else if (TWPTextEncoder::EncodeOne(CodePage(), c, byte) && byte.size() == 1) path += "\\'" + Hex2(static_cast<uint8_t>(byte[0]));
+      else path += "\\u" + std::to_string(c > 32767 ? static_cast<int>(c) - 65536 : static_cast<int>(c)) + "?";
     }
     m_blank = false;
     bool ok = Raw("\r\n{\\field{\\*\\fldinst{INCLUDEPICTURE \"") && Raw(path) && Raw("\" MERGEFORMAT \\\\d \\\\w") &&
@@ -1882,7 +1915,7 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
   bool ok = single ? OpenCharGroup() : CloseCharGroup();
   switch (object.ObjType()) {
     case wpobjMergeField: {
-      if (object.IsClosing()) return Raw("}}}") && ok;
+      if (object.IsClosing()) return CloseField() && ok;
       if (!object.IsOpening() && object.IsPaired()) return ok;
       const std::string& name = object.Name();
       ok = Raw(object.HasFlag(wpobjfEditField) ? "{\\formfield" : "{\\field") && ok;
@@ -1901,7 +1934,7 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
       return ok;
     }
     case wpobjHyperlink: {
-      if (object.IsClosing()) return Raw("}}}") && ok;
+      if (object.IsClosing()) return CloseField() && ok;
       std::string target = object.Source().empty() ? object.Name() : object.Source();
       ok = Raw("{\\field{\\*\\fldinst{HYPERLINK ") && ok;
       if (!target.empty() && target[0] == '#') {
@@ -1931,12 +1964,16 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
       // A picture link kept as a field is a picture too.
       if (Options().NoImages && object.Name() == "INCLUDEPICTURE") return ok;
       // A field around its result text closes after it; a single field object holds its current result.
-      if (object.IsClosing()) return Raw("}}}") && ok;
-      ok = Raw("{\\field{\\*\\fldinst{") && WriteFieldInstruction(object) && Raw("}}{\\fldrslt{") && ok;
-      if (!object.IsOpening()) {
-        // The whole instruction is the source of a field read from a file; the result is kept apart.
-        if (!object.Source().empty()) ok = EscapedText(object.Params()) && ok;
-        ok = Raw("}}}") && ok;
+      if (object.IsClosing()) return CloseField() && ok;
+      ok = Raw("{\\field{\\*\\fldinst{") && WriteFieldInstruction(object) && Raw("}}") && ok;
+      if (object.IsOpening()) {
+        ok = Raw("{\\fldrslt{") && ok;
+      } else {
+        // The whole instruction is the source of a field read from a file; the result is kept apart. A field
+        // without a result has no result group, so that it reads back as the one object it is.
+        const bool result = !object.Source().empty() && !object.Params().empty();
+        if (result) ok = Raw("{\\fldrslt{") && EscapedText(object.Params()) && Raw("}}") && ok;
+        ok = Raw("}") && ok;
       }
       m_blank = false;
       return ok;
@@ -1978,6 +2015,12 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
     default:
       return WriteObjectField(object) && ok;
   }
+}
+
+// The end of a field around text; a word before it needs no blank after it.
+bool TWPRTFWriter::CloseField() {
+  m_blank = false;
+  return Raw("}}}");
 }
 
 // The instruction of a field object: its source when it has one, else its name and command.

@@ -108,6 +108,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   int CellWidth(const TParagraph& cell, int rowWidth) const;
   int TableOrigin(const TParagraph& row) const;
   bool WriteFieldInstruction(const TWPTextObj& object);
+  bool CloseField();
   bool WriteSectionBlocks(int sectionId);
   // "picwgoal"/"pichgoal" with the picture's scale and crop.
   bool WritePictureSize(const TWPOImage& image, int width, int height);

@@ -604,9 +604,16 @@ bool TWPFieldResults::ObjectDisplayText(TParagraph& paragraph, int index, const 
       }
       break;
     }
-    case wpobjMergeField:
-      if (!m_engine.Document().InsertPointAttr().Hidden() && object->Name() != "__TOC__") asMarker(wpdaInsertPoint);
+    case wpobjMergeField: {
+      // A stored result that already shows the field's guillemets ("«Name»") gets no second pair.
+      const std::u16string_view shown = paragraph.Text();
+      const bool quoted = object->IsOpening() ? index + 1 < static_cast<int>(shown.size()) && shown[index + 1] == u'\u00AB'
+                                              : object->IsClosing() && index > 0 && shown[index - 1] == u'\u00BB';
+      if (!m_engine.Document().InsertPointAttr().Hidden() && object->Name() != "__TOC__" && !quoted) {
+        asMarker(wpdaInsertPoint);
+      }
       break;
+    }
     case wpobjHyperlink:
       if (ShowHyperlinkCodes) asMarker(wpdaHyperlink);
       break;

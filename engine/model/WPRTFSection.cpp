@@ -313,6 +313,7 @@ void TTextHeader::ResetToDefaults(bool notify) {
   m_v.numbering = numbering;
   m_v.landscape = m_d.landscape;
   m_pageSize = m_defaultPageSize;
+  m_defaultLanguage = 0;  // the next document says its own
   SetSelect(wpsoPageSize | wpsoMargins | wpsoDefTabstop | wpsoMarginMirror);
   if (notify) {
     Changed();

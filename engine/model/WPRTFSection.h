@@ -183,6 +183,9 @@ class TTextHeader : public TWPRTFSectionProps {
   void SetUsedUnit(TWPUnit unit) { m_usedUnit = unit; }
   char16_t DecimalTabChar() const { return m_decimalTabChar; }  // 0 = none
   void SetDecimalTabChar(char16_t c) { m_decimalTabChar = c; }
+  // The document's language number as a file gave it (0: none given).
+  int DefaultLanguage() const { return m_defaultLanguage; }
+  void SetDefaultLanguage(int language) { m_defaultLanguage = language; }
   bool PrintHeaderFooterInPageMargins() const { return m_printHeaderFooterInMargins; }
   // Whether the first page of a section shows first-page headers and footers (a "title page"), as a file
   // said; documents that never said use them whenever they have some.
@@ -223,6 +226,7 @@ class TTextHeader : public TWPRTFSectionProps {
  private:
   TWPUnit m_usedUnit = UnitCm;
   char16_t m_decimalTabChar = 0;
+  int m_defaultLanguage = 0;
   bool m_printHeaderFooterInMargins = true;
   TTitlePage m_titlePage = wptpUnknown;
   TValues m_d;

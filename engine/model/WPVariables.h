@@ -21,6 +21,7 @@ enum TWPRTFExtraDataOption : uint8_t {
   wpxDoNotClear = 1 << 2,
   wpxDoNotRemoveOnClear = 1 << 3,
   wpxInvisible = 1 << 4,
+  wpxDocVariable = 1 << 5,  // a document variable of the file ("docvar"), written back as one
 };
 constexpr uint8_t kDefaultExtraDataOptions = wpxSaveToRTF | wpxLoadFromRTF;
 

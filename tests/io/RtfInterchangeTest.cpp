@@ -1,9 +1,12 @@
 // RTF of other producers and of our own writer: what real files hold survives reading and saving.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "IoTestSupport.h"
 #include "ModelDump.h"
@@ -285,7 +288,7 @@ TEST(RtfInterchange, FieldsKeepInstructionAndStoredResultApart) {
   for (const char* part : {"\\fldinst{SEQ Figure \\\\* ARABIC}}{\\fldrslt{", "PAGEREF mark1 \\\\h}}{\\fldrslt{",
                            "\\fldinst{PAGE}}{\\fldrslt{7}}}", "\\fldinst{NUMPAGES}}{\\fldrslt{9}}}",
                            "\\fldinst{DATE \\\\@ \"d. MMMM yyyy\"}}{\\fldrslt{1. ledna 2020}}}",
-                           "\\fldinst{SYMBOL 183 \\\\f \"Symbol\" \\\\s 10}}{\\fldrslt{\\u183 ?}"}) {
+                           "\\fldinst{SYMBOL 183 \\\\f \"Symbol\" \\\\s 10}}{\\fldrslt{\\u-3913 ?}"}) {
     EXPECT_NE(saved.find(part), std::string::npos) << part << "\n" << saved;
   }
   const TReadDocument again = ReadRtf(saved);
@@ -340,9 +343,10 @@ TEST(RtfInterchange, PercentWidthsRowWidthsAndNestedTablesAreWrittenAsRead) {
                        "\\clwWidth2500\\cellx8640"),
             std::string::npos)
       << saved;
-  // The second row keeps its own width; the table keeps the first row's.
-  EXPECT_NE(saved.find("\\trowd\\trftsWidth2\\trwWidth2500\\clftsWidth2\\clwWidth2500\\cellx2160\\clftsWidth2"
-                       "\\clwWidth2500\\cellx4320"),
+  // The second row keeps its own width, the table keeps the first row's, and the cells' percentages stay shares
+  // of the text width, not doubled into shares of their row.
+  EXPECT_NE(saved.find("\\trowd\\trftsWidth2\\trwWidth2500\\clftsWidth2\\clwWidth1250\\cellx2160\\clftsWidth2"
+                       "\\clwWidth1250\\cellx4320"),
             std::string::npos)
       << saved;
   // The nested table is placed in its cell: indented from the cell's edge in the model, measured from the
@@ -355,4 +359,69 @@ TEST(RtfInterchange, PercentWidthsRowWidthsAndNestedTablesAreWrittenAsRead) {
   EXPECT_EQ(nested->GetAttr(WPAT_BoxMarginLeft, 0), 108);
   EXPECT_NE(saved.find("\\trowd\\trleft4428\\cellx6000\\cellx8000\\nestrow"), std::string::npos) << saved;
   EXPECT_EQ(SaveRtf(*ReadRtf(saved).Document), saved);
+}
+
+TEST(RtfInterchange, HighlightBorderSpaceUserPropertiesAndDocumentVariablesSurvive) {
+  const TReadDocument read = ReadRtf(ReadFixture("small-losses.rtf"));
+  const TParagraph* first = read.Body().FirstPar();
+  EXPECT_EQ(first->GetAttr(WPAT_PaddingTop, 0), 80);
+  EXPECT_EQ(first->GetAttr(WPAT_PaddingBottom, 0), 40);
+  // The document's language gives the decimal tab character.
+  EXPECT_EQ(read.Document->Header().DecimalTabChar(), u'.');
+  const TWPRTFExtraDataItem* code = read.Document->RTFVariables().FindVariable("ProjectCode", wpxTextVariable);
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->SubType(), wpxNumber);
+  const TWPRTFExtraDataItem* customer = read.Document->RTFVariables().FindVariable("CustomerName", wpxTextVariable);
+  ASSERT_NE(customer, nullptr);
+  EXPECT_EQ(customer->Text(), "ACME s.r.o.");
+  const std::string saved = SaveRtf(*read.Document);
+  for (const char* part : {"\\deflang1033", "\\highlight1 marked", "\\brdrt\\brdrs\\brdrw10\\brsp80", "\\brdrb\\brdrs\\brdrw10\\brsp40",
+                           "{\\propname ProjectCode}\\proptype3{\\staticval 42}",
+                           "{\\propname Reviewer}\\proptype30{\\staticval Jana}",
+                           "{\\*\\docvar {CustomerName}{ACME s.r.o.}}"}) {
+    EXPECT_NE(saved.find(part), std::string::npos) << part << "\n" << saved;
+  }
+  EXPECT_EQ(saved.find("\\cb1"), std::string::npos) << saved;
+  EXPECT_EQ(SaveRtf(*ReadRtf(saved).Document), saved);
+}
+
+// Another program reads our RTF of each feature document as it reads the original: the same text with the same
+// list numbers, the same page orientations, the same footnotes and endnotes.
+TEST(RtfInterchange, OtherProgramReadsFeatureDocumentsAsTheOriginals) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  namespace fs = std::filesystem;
+  const fs::path work = fs::temp_directory_path() / ("zant-features-" + std::to_string(::getpid()));
+  fs::create_directories(work / "rtf");
+  std::vector<fs::path> documents;
+  for (const auto& entry : fs::directory_iterator(Fixture("features"))) documents.push_back(entry.path());
+  for (const char* name : {"footnotes-and-endnotes.rtf", "sections-own-headers.rtf", "list-multilevel.rtf",
+                           "fields-stored-results.rtf", "small-losses.rtf", "tables-percent-nested.rtf"}) {
+    documents.push_back(Fixture(name));
+  }
+  for (const fs::path& path : documents) {
+    const std::string stem = path.stem().string();
+    fs::copy_file(path, work / "rtf" / (stem + ".orig.rtf"), fs::copy_options::overwrite_existing);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const TReadDocument read = ReadRtf(bytes.str());
+    std::ofstream(work / "rtf" / (stem + ".rtf"), std::ios::binary) << SaveRtf(*read.Document);
+  }
+  // One run of the other program per format converts every file.
+  for (const char* format : {"'txt:Text (encoded):UTF8'", "odt"}) {
+    const std::string convert = "cd '" + (work / "rtf").string() + "' && timeout 300 soffice --headless " +
+                                "-env:UserInstallation=file://" + (work / "profile").string() + " --convert-to " +
+                                format + " --outdir '" + (work / "out").string() + "' *.rtf > /dev/null 2>&1";
+    ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
+  }
+  const fs::path compare = fs::path(ZANT_TEST_DATA_DIR).parent_path() / "lo_rtf_compare.py";
+  const std::string command = "python3 '" + compare.string() + "' features '" + (work / "out").string() + "' > '" +
+                              (work / "report.txt").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream reportFile(work / "report.txt");
+  std::stringstream report;
+  report << reportFile.rdbuf();
+  EXPECT_EQ(status, 0) << report.str();
+  fs::remove_all(work);
 }

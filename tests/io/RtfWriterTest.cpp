@@ -209,7 +209,7 @@ TEST(RtfWriter, ObjectsAsFieldsBookmarksAndPictures) {
   EXPECT_NE(rtf.find("{\\*\\bkmksingle here}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\*\\fldinst{MERGEFIELD \"first name\"}}"), std::string::npos) << rtf;
   // The linked picture's path cannot break the field: backslashes, braces, quotes and non-ASCII are escaped.
-  EXPECT_NE(rtf.find("INCLUDEPICTURE \"C:\\\\\\\\pics\\\\\\\\\\{a\\}\\'22b\\'C3\\'A9.png\" MERGEFORMAT \\\\d \\\\w1440 "
+  EXPECT_NE(rtf.find("INCLUDEPICTURE \"C:\\\\\\\\pics\\\\\\\\\\{a\\}\\'22b\\'E9.png\" MERGEFORMAT \\\\d \\\\w1440 "
                      "\\\\h720}}}"),
             std::string::npos)
       << rtf;
@@ -462,15 +462,15 @@ TEST(RtfWriter, VariablesAreWrittenAsInfoUserAndBinaryProperties) {
   binary->Data().Write("\x01\xFF", 2);
   const std::string rtf = SaveRtf(document);
   EXPECT_NE(rtf.find("{\\info{\\*\\title A \\{braced\\} title}\r\n{\\company Firma}\r\n}"), std::string::npos) << rtf;
-  EXPECT_NE(rtf.find("{\\*\\userprops {\\propname reviewer}\\proptype30{\\staticval Jana \\u268 ?ern\\u225 ?}}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\*\\userprops {\\propname Reviewer}\\proptype30{\\staticval Jana \\u268 ?ern\\u225 ?}}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\*\\wpbininfo{\\wpbinname blob}\\proptype30{\\wpbindata 01ff}}"), std::string::npos) << rtf;
   EXPECT_EQ(SaveRtf(document, 1u << 21).find("\\info"), std::string::npos);
   TWPRTFReader reader(&document);
   reader.ParseBuffer(rtf, nullptr);
   ASSERT_TRUE(reader.Variables().count("Title"));
   EXPECT_EQ(reader.Variables().at("Title"), "A {braced} title");
-  ASSERT_TRUE(reader.Variables().count("reviewer"));
-  EXPECT_EQ(reader.Variables().at("reviewer"), "Jana \xC4\x8C" "ern\xC3\xA1");
+  ASSERT_TRUE(reader.Variables().count("Reviewer"));
+  EXPECT_EQ(reader.Variables().at("Reviewer"), "Jana \xC4\x8C" "ern\xC3\xA1");
 }
 
 // Every corpus file: read, write, read again gives the same model, and writing that gives the same bytes.
@@ -480,7 +480,8 @@ TEST(RtfWriter, EveryCorpusFileRoundTrips) {
   EXPECT_GT(testing_io::ForEachRtfDocument(folder, [](TWPRTFDataCollection& original) { ExpectRoundTrip(original); }), 0);
 }
 
-// Another program reads what we write: the text it finds in our RTF of each corpus file matches the reference.
+// Another program reads what we write: the text it finds in our RTF of each corpus file matches the reference,
+// and matches the text it finds in the original.
 TEST(RtfWriter, OtherProgramReadsOurRtf) {
   const std::filesystem::path shared(ZANT_SHARED_DIR);
   const std::filesystem::path folder = shared / "corpus" / "lo-rtf";
@@ -489,72 +490,58 @@ TEST(RtfWriter, OtherProgramReadsOurRtf) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
   const std::filesystem::path work = std::filesystem::temp_directory_path() / ("zant-rtfw-" + std::to_string(::getpid()));
   std::filesystem::create_directories(work / "rtf");
-  std::filesystem::create_directories(work / "original");
+  std::filesystem::create_directories(work / "ours");
+  // Our RTF as NAME.rtf beside the original as NAME.orig.rtf, so that one run converts both.
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".rtf") continue;
-    std::filesystem::copy_file(entry.path(), work / "original" / entry.path().filename(),
+    const std::string stem = entry.path().stem().string();
+    std::filesystem::copy_file(entry.path(), work / "rtf" / (stem + ".orig.rtf"),
                                std::filesystem::copy_options::overwrite_existing);
     TWPRTFDataCollection document;
     Load(document, ReadFile(entry.path()), "RTF");
-    std::ofstream(work / "rtf" / entry.path().filename(), std::ios::binary) << SaveRtf(document);
-    std::filesystem::copy_file(folder / (entry.path().stem().string() + ".ref.txt"),
-                               work / "rtf" / (entry.path().stem().string() + ".ref.txt"),
+    std::ofstream(work / "rtf" / (stem + ".rtf"), std::ios::binary) << SaveRtf(document);
+    std::filesystem::copy_file(folder / (stem + ".ref.txt"), work / "ours" / (stem + ".ref.txt"),
                                std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(folder / (entry.path().stem().string() + ".ref.txt"),
-                               work / "original" / (entry.path().stem().string() + ".ref.txt"),
-                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(work / "ours" / (stem + ".rtf"));  // stands for the document in the check's listing
   }
-  // One run of the other program converts every file (a private profile, a time limit); the check then
-  // takes each converted text in turn.
+  // One run of the other program converts every file (a private profile, a time limit).
   const std::filesystem::path text = work / "text";
   std::filesystem::create_directories(text);
-  std::string convert = "cd '" + (work / "rtf").string() + "' && timeout 600 soffice --headless -env:UserInstallation=file://" +
-                        (work / "profile").string() + " --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
-                        text.string() + "' *.rtf > /dev/null 2>&1";
+  const std::string convert = "cd '" + (work / "rtf").string() + "' && timeout 600 soffice --headless -env:UserInstallation=file://" +
+                              (work / "profile").string() + " --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
+                              text.string() + "' *.rtf > /dev/null 2>&1";
   ASSERT_EQ(std::system(convert.c_str()), 0) << convert;
-  // The originals too: a file the other program itself does not read as its reference text says (a page
-  // number field the reference leaves out, say) cannot tell anything about our output.
-  const std::filesystem::path originalText = work / "original-text";
-  std::filesystem::create_directories(originalText);
-  std::string convertOriginals = convert;
-  convertOriginals.replace(convertOriginals.find(text.string()), text.string().size(), originalText.string());
-  convertOriginals.replace(convertOriginals.find((work / "rtf").string()), (work / "rtf").string().size(),
-                           (work / "original").string());
-  ASSERT_EQ(std::system(convertOriginals.c_str()), 0) << convertOriginals;
-  auto takeScript = [&](const std::string& name, const std::filesystem::path& from) {
-    const std::filesystem::path script = work / name;
-    std::ofstream(script) << "#!/bin/sh\ncp \"" << from.string() << "/$(basename \"$1\" .rtf).txt\" \"$2\"\n";
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    return script;
-  };
-  const std::filesystem::path originalScript = takeScript("take-original.sh", originalText);
-  const std::string originalCommand = "python3 '" + checker.string() + "' --min-mean 0 --min-file 0 --cmd '" +
-                                      originalScript.string() + " {in} {out}' '" + (work / "original").string() +
-                                      "' > '" + (work / "original-report.txt").string() + "' 2>&1";
-  std::system(originalCommand.c_str());
+  // The same text as the original gives, where the other program reads the original as its reference says.
+  const std::filesystem::path compare = std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path() / "lo_rtf_compare.py";
+  const std::string same = "python3 '" + compare.string() + "' corpus '" + text.string() + "' '" + folder.string() +
+                           "' '" + (shared / "tools").string() + "' --min 0.99 > '" + (work / "same.txt").string() +
+                           "' 2>&1";
+  EXPECT_EQ(std::system(same.c_str()), 0) << ReadFile(work / "same.txt");
   std::string excluded;
   {
-    std::istringstream lines(ReadFile(work / "original-report.txt"));
-    std::string line;
-    while (std::getline(lines, line)) {
-      std::istringstream words(line);
-      std::string name, status;
-      double score = 1;
-      if (!(words >> name >> status >> score) || name.size() < 5 || name.substr(name.size() - 4) != ".rtf") continue;
-      if (status != "ok" || score < 0.85) excluded += " '" + name + "'";
+    const std::string report = ReadFile(work / "same.txt");
+    // A document whose original the other program reads otherwise than its reference says cannot tell
+    // anything about our output against that reference.
+    const std::string lead = "the other program's text of the original differs from its reference: ";
+    const size_t at = report.find(lead);
+    if (at != std::string::npos) {
+      std::istringstream names(report.substr(at + lead.size(), report.find('\n', at) - at - lead.size()));
+      for (std::string name; names >> name;) excluded += " '" + name + "'";
     }
   }
-  const std::filesystem::path script = takeScript("take-text.sh", text);
+  // And the reference text itself, closely.
+  const std::filesystem::path script = work / "take-text.sh";
+  std::ofstream(script) << "#!/bin/sh\ncp \"" << text.string() << "/$(basename \"$1\" .rtf).txt\" \"$2\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   const std::string command = "python3 '" + checker.string() + "' --min-mean 0.97 --min-file 0.85 --cmd '" +
-                              script.string() + " {in} {out}' '" + (work / "rtf").string() + "'" +
+                              script.string() + " {in} {out}' '" + (work / "ours").string() + "'" +
                               (excluded.empty() ? "" : " --exclude" + excluded) + " > '" +
                               (work / "report.txt").string() + "' 2>&1";
   const int status = std::system(command.c_str());
   const std::string report = ReadFile(work / "report.txt");
   EXPECT_EQ(status, 0) << report;
-  // The summary line tells how close the other program came.
-  std::cout << report;
-  if (!excluded.empty()) std::cout << "not counted, the other program reads the original otherwise:" << excluded << "\n";
+  // The summary lines tell how close the other program came.
+  std::cout << report << ReadFile(work / "same.txt");
   std::filesystem::remove_all(work);
 }
 

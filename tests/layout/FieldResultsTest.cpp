@@ -309,6 +309,14 @@ TEST_F(FieldResults, MarkersOfRangeObjects) {
   close->SetPairId(pair);
   EXPECT_EQ(u"\u00AB", ShownOn(p, 0, 0));
   EXPECT_EQ(u"\u00BB", ShownOn(p, 3, 0));
+  // A stored result that shows its guillemets itself gets none from the markers.
+  p->InsertTextAt(1, u"\u00AB", 0);
+  p->InsertTextAt(4, u"\u00BB", 0);
+  EXPECT_EQ(u"", ShownOn(p, 0, 0));
+  EXPECT_EQ(u"", ShownOn(p, 5, 0));
+  p->DeleteChars(4, 1);
+  p->DeleteChars(1, 1);
+  EXPECT_EQ(u"\u00AB", ShownOn(p, 0, 0));
   // The markers take room on the line; hiding the slot removes them and their width.
   engine.ReformatBlock(*body);
   EXPECT_EQ(100, ParLayout(*p)->Chars[0].Width);
