@@ -202,6 +202,12 @@ bool TWPHTMLWriter::WritePairedObject(TWPTextObj& object) {
       attr("name", object.Name());
       if (!object.Source().empty()) attr("command", object.Source());
       break;
+    case wpobjTextObject:
+      // A field kept with its result: the instruction as an attribute, the result as the element's text.
+      tag = "<textfield";
+      attr("name", object.Name());
+      if (!object.Source().empty()) attr("source", object.Source());
+      break;
     default:
       return RestoreCharFormatting() && ok;  // other pairs have no HTML form
   }

@@ -303,6 +303,7 @@ void TWPHTMLReader::TImpl::LeaveBlockContent() {
   // Tables, links, fields and blocks never reach from one text block into another.
   CloseLinks(0);
   while (!mergeFields.empty()) HandleEnd("mergefield");
+  while (!textFields.empty()) HandleEnd("textfield");
   while (!tables.empty()) EndTable();
   EndParagraph();
   elements.clear();
@@ -995,6 +996,14 @@ void TWPHTMLReader::TImpl::HandleStart(TWPCustomHTMLTag& tag) {
     StartLink(tag);
     return;
   }
+  if (name == "textfield") {
+    EnsureParagraph();
+    AppendSpaceIfPending();
+    FlushRun();
+    if (TWPTextObj* obj = InsertObject(wpobjTextObject, tag.GetAttributeText("name"), tag.GetAttributeText("source"), true, false))
+      textFields.push_back(obj);
+    return;
+  }
   if (name == "mergefield") {
     EnsureParagraph();
     AppendSpaceIfPending();
@@ -1068,6 +1077,17 @@ void TWPHTMLReader::TImpl::HandleEnd(std::string_view nameView) {
   }
   if (name == "a") {
     EndLink();
+    return;
+  }
+  if (name == "textfield") {
+    if (!textFields.empty()) {
+      TWPTextObj* open = textFields.back();
+      textFields.pop_back();
+      EnsureParagraph();
+      FlushRun();
+      if (TWPTextObj* closing = InsertObject(wpobjTextObject, open->Name(), std::string(), true, true))
+        closing->SetPairId(open->PairId());
+    }
     return;
   }
   if (name == "mergefield") {

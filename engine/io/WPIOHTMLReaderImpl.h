@@ -151,6 +151,7 @@ struct TWPHTMLReader::TImpl {
   std::vector<TList> lists;
   std::vector<TOpenLink> links;
   std::vector<TWPTextObj*> mergeFields;
+  std::vector<TWPTextObj*> textFields;
 
   bool inHead = false;
   int hiddenDepth = 0;

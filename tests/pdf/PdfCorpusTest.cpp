@@ -40,6 +40,10 @@ const std::set<std::string> kPaintedDifferently = {
     "fdo36089",  // an EQ field: the painter shows its code
     "fdo44984",  // a form check box painted as a box glyph
     "fdo66565",  // a table wider than the page: cells beyond the paper's edge are not on the page
+    // Footnote marks and footnote texts at the foot of the page, which the plain-text export leaves out.
+    "copypaste-footnote", "fdo61193", "fdo82076", "fdo82106",
+    "cp950listleveltext2",  // its list labels are Chinese words, which no label pattern tells from text
+    "fdo69384-paste",       // its text is in colour 0 of its table, white: not shown, as LibreOffice shows it
 };
 
 std::vector<fs::path> CorpusFiles() {
