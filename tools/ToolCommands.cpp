@@ -41,6 +41,20 @@
 #include "WPClipboard.h"
 #include "WPRichText.h"
 #include "WPRuler.h"
+#include "WPBulletDlg.h"
+#include "WPPagePropDlg.h"
+#include "WPParagraphBorderDlg.h"
+#include "WPParagraphPropDlg.h"
+#include "WPPreviewDlg.h"
+#include "WPPrintBackend.h"
+#include "WPPrintDialog.h"
+#include "WPPrintJob.h"
+#include "WPPrintSource.h"
+#include "WPSymbolDlg.h"
+#include "WPTabDlg.h"
+#include "WPTableDlg.h"
+#include "WPTableEdit.h"
+#include "ZPDFExport.h"
 #include "WPSpellHunspell.h"
 #include "WPTextCodec.h"
 #include "aktualizace.h"
@@ -236,7 +250,103 @@ class TToolCommands : public QObject {
  public:
   void StartSpellAsYouGo();
   void InstallRulers();
+  void InstallPrinting();
+  void InstallFormatDialogs();
 };
+
+// The document as printing and PDF export see it: the editor's own layout, so pages are as on the screen.
+TWPPrintSource SourceOf(TWPEditorCore& core) {
+  TWPPrintSource source;
+  source.Engine = &core.Engine();
+  source.Paginator = &core.Paginator();
+  source.Fields = &core.Fields();
+  return source;
+}
+
+void TToolCommands::InstallPrinting() {
+  Bind("mTisk", [this] {
+    TWPEditorCore& core = Core();
+    core.ReformatNow();
+    const TWPPrintSource source = SourceOf(core);
+    TWPQtPrinterBackend printer;
+    if (!printer.HasPrinters()) {
+      Warn(QString::fromUtf8("Není nainstalována žádná tiskárna."));
+      return;
+    }
+    TWPPrintJob job(source, printer);
+    try {
+      ExecutePrintDialog(job, printer, QtPrintDialog(printer, &m_window));
+    } catch (const std::exception& e) {
+      Error(QString::fromUtf8(e.what()));
+    }
+  });
+  Bind("Nhledpedtiskem1", [this] {
+    TWPEditorCore& core = Core();
+    core.ReformatNow();
+    const TWPPrintSource source = SourceOf(core);
+    TWPPreviewDlg preview;
+    preview.EditBox = &source;
+    preview.Parent = &m_window;
+    ApplyShellPreviewSettings(preview);
+    preview.Execute();
+  });
+  Bind("mTiskarna", [this] { ExecutePageDialog(Core(), &m_window); });
+  Bind("JakoPDF1", [this] {
+    TFileDialogRequest request;
+    request.Name = QStringLiteral("sdPDF");
+    request.Filter = QStringLiteral("PDF (*.pdf)|*.pdf|");
+    request.DefaultExt = QStringLiteral("pdf");
+    const QString path = Services().SaveFileName(&m_window, request);
+    if (path.isEmpty()) return;
+    TWPEditorCore& core = Core();
+    core.ReformatNow();
+    try {
+      ExportSourceAsPdf(SourceOf(core), path.toStdString(), false);
+    } catch (const std::exception& e) {
+      Error(QString::fromUtf8(e.what()));
+    }
+  });
+}
+
+void TToolCommands::InstallFormatDialogs() {
+  Bind("mOdstavec", [this] { ExecuteParagraphDialog(Core(), &m_window); });
+  Bind("mOdrazky", [this] { ExecuteBulletDialog(Core(), &m_window); });
+  Bind("pmCislovani", [this] { ExecuteBulletDialog(Core(), &m_window); });
+  Bind("mTabulatory", [this] { ExecuteTabDialog(Core(), &m_window); });
+  Bind("mOhraniceni", [this] { ExecuteBorderDialog(Core(), &m_window); });
+  Bind("mStranka", [this] {
+    static std::unique_ptr<Tfstranka> dialog;
+    ShowModal(Dialog(dialog, [this] { return std::make_unique<Tfstranka>(Core()); }));
+  });
+  Bind("mSymboly", [this] { ExecuteSymbolDialog(Core(), &m_window); });
+  Bind("mVlozitTabulku", [this] { ExecuteTableDialog(Core(), &m_window); });
+  Bind("VytvoritTabulku", [this] {
+    QRect anchor(m_window.mapToGlobal(QPoint(m_window.width() / 2, 80)), QSize(1, 1));
+    ExecuteTableSelect(Core(), anchor, &m_window);
+  });
+  // The table commands, one undo step each, on the cursor's table.
+  const std::pair<const char*, int> tableCommands[] = {
+      {"PridatRadek", wptcInsertRow}, {"SmazatRadek", wptcDeleteRow}, {"SmazatSloupec", wptcDeleteColumn},
+      {"PridatCloupec", wptcInsertColumn}, {"RozdelitRadek", wptcSplitCells}, {"SloucitBunky", wptcCombineCells},
+      {"mOznacitSloupec", wptcSelectColumn}};
+  for (auto [name, number] : tableCommands) {
+    Bind(name, [this, number = number] {
+      TWPEditorCore& core = Core();
+      if (!core.EditingAllowed() && number != wptcSelectColumn) return;
+      if (ExecTableCommand(core.Cursor(), number)) {
+        core.ReformatAll();
+        core.EditDone(core.Cursor().ActiveParagraph());
+      }
+    });
+  }
+  Bind("mSmazatTabulku", [this] {
+    TWPEditorCore& core = Core();
+    if (core.EditingAllowed() && DeleteTable(core.Cursor())) {
+      core.ReformatAll();
+      core.EditDone(core.Cursor().ActiveParagraph());
+    }
+  });
+}
 
 // The rulers stand above and left of the editor, in the splitter's place of it; "Pravítko" shows and hides them.
 void TToolCommands::InstallRulers() {
@@ -544,6 +654,8 @@ QObject* InstallToolCommands(TForm1& window) {
   commands->Install();
   commands->StartSpellAsYouGo();
   commands->InstallRulers();
+  commands->InstallPrinting();
+  commands->InstallFormatDialogs();
   return commands;
 }
 

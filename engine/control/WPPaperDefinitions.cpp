@@ -47,12 +47,12 @@ void TWPPaperDefinitionCollection::Rebuild(const std::vector<TWPPrinterPaper>& p
                 m_items.end());
   bool added = false;
   for (const TWPPrinterPaper& paper : printerPapers) {
-    if (paper.WidthTenthMm <= 0 || paper.HeightTenthMm <= 0 || paper.Code == 0) continue;
+    if (paper.WidthTenthMM <= 0 || paper.HeightTenthMM <= 0 || paper.Code == 0) continue;
     TWPPaperDefinition item;
     item.Name = paper.Name.substr(0, kPrinterNameLength);
     item.DisplayName = item.Name;
-    item.Width = CmToTwips(paper.WidthTenthMm / 100.0);
-    item.Height = CmToTwips(paper.HeightTenthMm / 100.0);
+    item.Width = CmToTwips(paper.WidthTenthMM / 100.0);
+    item.Height = CmToTwips(paper.HeightTenthMM / 100.0);
     item.DEFCode = paper.Code;
     m_items.push_back(item);
     added = true;

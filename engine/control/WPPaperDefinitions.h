@@ -2,6 +2,8 @@
 // from the printer or from the built-in list, and looked up by size.
 #pragma once
 
+#include "WPPrintBackend.h"
+
 #include <string>
 #include <vector>
 
@@ -18,13 +20,6 @@ struct TWPPaperDefinition {
   std::string DisplayText() const;
 };
 
-// A paper the printer reports: size in tenths of millimetres.
-struct TWPPrinterPaper {
-  int Code = 0;
-  int WidthTenthMm = 0;
-  int HeightTenthMm = 0;
-  std::string Name;
-};
 
 class TWPPaperDefinitionCollection {
  public:

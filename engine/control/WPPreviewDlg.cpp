@@ -31,7 +31,7 @@ constexpr int kAdjustColumnsZoomLimit = 50;
 
 // ---- the preview control
 
-TWPPreview::TWPPreview(QWidget* parent) : QAbstractScrollArea(parent) {
+TWPPrintPreviewPages::TWPPrintPreviewPages(QWidget* parent) : QAbstractScrollArea(parent) {
   setObjectName("WPPreview");
   m_arrange.XOffset = m_arrange.YOffset = m_arrange.XBetween = m_arrange.YBetween = kPreviewSpacing;
   m_arrange.LayoutMode = wplayFullLayout;
@@ -43,16 +43,16 @@ TWPPreview::TWPPreview(QWidget* parent) : QAbstractScrollArea(parent) {
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { viewport()->update(); });
 }
 
-void TWPPreview::SetSource(const TWPPrintSource* source) {
+void TWPPrintPreviewPages::SetSource(const TWPPrintSource* source) {
   m_source = source;
   if (m_source != nullptr) m_source->EnsureLaidOut();
   m_current = 0;
   Rearrange();
 }
 
-int TWPPreview::PageCount() const { return m_source != nullptr ? m_source->PageCount() : 0; }
+int TWPPrintPreviewPages::PageCount() const { return m_source != nullptr ? m_source->PageCount() : 0; }
 
-void TWPPreview::Rearrange() {
+void TWPPrintPreviewPages::Rearrange() {
   m_arrange.WindowWidth = std::max(viewport()->width(), 1);
   m_arrange.WindowHeight = std::max(viewport()->height(), 1);
   if (m_source != nullptr) m_arrange.BuildDisplayList(*m_source->Paginator, m_source->Body());
@@ -62,14 +62,14 @@ void TWPPreview::Rearrange() {
   viewport()->update();
 }
 
-void TWPPreview::UpdateScrollBars() {
+void TWPPrintPreviewPages::UpdateScrollBars() {
   horizontalScrollBar()->setRange(0, std::max(0, m_arrange.DesktopWidth() - viewport()->width()));
   horizontalScrollBar()->setPageStep(viewport()->width());
   verticalScrollBar()->setRange(0, std::max(0, m_arrange.DesktopHeight() - viewport()->height()));
   verticalScrollBar()->setPageStep(viewport()->height());
 }
 
-void TWPPreview::SetCurrentPage(int index) {
+void TWPPrintPreviewPages::SetCurrentPage(int index) {
   m_current = std::clamp(index, 0, std::max(PageCount() - 1, 0));
   const auto& pages = m_arrange.Pages();
   if (m_current < static_cast<int>(pages.size())) {
@@ -78,7 +78,7 @@ void TWPPreview::SetCurrentPage(int index) {
   viewport()->update();
 }
 
-void TWPPreview::paintEvent(QPaintEvent*) {
+void TWPPrintPreviewPages::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   TWPQtCanvas canvas(painter);
   if (m_source == nullptr) {
@@ -100,7 +100,7 @@ void TWPPreview::paintEvent(QPaintEvent*) {
                          horizontalScrollBar()->value(), verticalScrollBar()->value(), content);
 }
 
-void TWPPreview::resizeEvent(QResizeEvent* event) {
+void TWPPrintPreviewPages::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   Rearrange();
 }
@@ -114,7 +114,7 @@ TWPPreviewForm::TWPPreviewForm(TWPPreviewDlg& dialog, QWidget* parent) : QDialog
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   BuildTopBar(*layout);
-  m_preview = new TWPPreview(this);
+  m_preview = new TWPPrintPreviewPages(this);
   layout->addWidget(m_preview, 1);
   BuildBottomBar(*layout);
   m_zoomTimer.setInterval(kZoomTimerMs);

@@ -65,9 +65,9 @@ constexpr uint32_t kPvDontGrayHeaderFooterInLayout = 1u << 2;
 constexpr uint32_t kPvCenterPaintPages = 1u << 3;
 
 // The pages of a print source arranged on a scrolled desktop and painted through the page painter.
-class TWPPreview : public QAbstractScrollArea {
+class TWPPrintPreviewPages : public QAbstractScrollArea {
  public:
-  explicit TWPPreview(QWidget* parent = nullptr);
+  explicit TWPPrintPreviewPages(QWidget* parent = nullptr);
 
   void SetSource(const TWPPrintSource* source);
   TWPPageArrangement& Arrangement() { return m_arrange; }
@@ -98,7 +98,7 @@ class TWPPreviewForm : public QDialog {
  public:
   TWPPreviewForm(TWPPreviewDlg& dialog, QWidget* parent = nullptr);
 
-  TWPPreview* Preview() const { return m_preview; }
+  TWPPrintPreviewPages* Preview() const { return m_preview; }
   QComboBox* ZoomBox() const { return m_zoomBox; }
   QLineEdit* PageBox() const { return m_pageBox; }
   QLabel* ZoomLabel() const { return m_zoomLabel; }
@@ -131,7 +131,7 @@ class TWPPreviewForm : public QDialog {
   void RememberGeometry();
 
   TWPPreviewDlg& m_dialog;
-  TWPPreview* m_preview = nullptr;
+  TWPPrintPreviewPages* m_preview = nullptr;
   QComboBox* m_zoomBox = nullptr;
   QLineEdit* m_pageBox = nullptr;
   QLabel* m_zoomLabel = nullptr;
@@ -164,7 +164,7 @@ class TWPPreviewDlg {
   uint32_t OfferedDialogs = EditorDialogs();
   bool AllowEditMode = false;
   bool SinglePageMode = false;
-  std::function<void(TWPPreviewDlg&, TWPPreviewForm&, TWPPreview&)> OnPrepareDlg;
+  std::function<void(TWPPreviewDlg&, TWPPreviewForm&, TWPPrintPreviewPages&)> OnPrepareDlg;
   std::function<void(TWPPreviewDlg&)> OnPrintClick, OnSaveClick;
   // The editor's operations the buttons run when no event is assigned; none when empty.
   std::function<void()> PrintDialog, PrinterSetupDialog, SaveWithDialog, SaveAsPdf, SendByEMail;

@@ -217,7 +217,7 @@ TEST(PaperDefinitions, BuiltInSizesAndLookup) {
   // A locked custom item with a real code beats an earlier one of the same size.
   papers.Items().push_back({"Mine", "Mine", 11906, 16838, 256, true});
   EXPECT_EQ(papers.IndexOfSize(11906, 16838), a4) << "a real paper code is preferred";
-  papers.Rebuild({{9, 2100, 2970, "A4 from the printer"}});
+  papers.Rebuild({{9, "A4 from the printer", 2100, 2970}});
   ASSERT_EQ(papers.Items().size(), 2u) << "the locked item stays, the printer's paper is added";
   EXPECT_EQ(papers.Items()[1].Name, "A4 from the printer");
 }

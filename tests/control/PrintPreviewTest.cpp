@@ -135,7 +135,7 @@ TEST_F(PrintPreviewTest, ZoomBoxEntriesAndTypedZooms) {
 
 TEST_F(PrintPreviewTest, NavigationByButtonsPageBoxAndKeys) {
   TWPPreviewForm& form = Show();
-  TWPPreview& preview = *form.Preview();
+  TWPPrintPreviewPages& preview = *form.Preview();
   EXPECT_EQ(form.PageBox()->text(), "1");
   EXPECT_EQ(form.PageCountLabel()->text(), "/10");
   QTest::mouseClick(form.findChild<QToolButton*>("btnNext"), Qt::LeftButton);
