@@ -292,6 +292,7 @@ struct TFieldState {
   bool PictureResult = false;  // an INCLUDEPICTURE whose file was loaded stands for the result
   bool InstructionRead = false;
   const TWPRTFDataBlock* OpenBlock = nullptr;  // where the opening object of the pair was placed
+  const TParagraph* OpenCell = nullptr;
   std::string Result;  // the stored result of a computed field (UTF-8)
   TWPTextObjType PairKind = wpobjTextObject;  // kind of the pair around the result, when PairId is set
   bool ResultStarted = false;
@@ -1841,6 +1842,7 @@ void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
   if (object == nullptr) return;
   field.PairId = pairId;
   field.OpenBlock = m_block;
+  field.OpenCell = m_par != nullptr ? m_par->Cell() : nullptr;
   if (name == "HYPERLINK") {
     std::string target;
     bool bookmark = false;
@@ -1923,8 +1925,11 @@ bool TWPRTFReader::TImpl::FinishObjectField(const TFieldState& field) {
 void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
   FlushText();
   if (FinishObjectField(field)) return;
-  if (field.PairId != 0 && field.OpenBlock != m_block) {
-    // A result that began in a note or header and ends in the body has no end of its own there.
+  // The cell the closing object would go into: the open paragraph's, else the table's open cell.
+  const TParagraph* cellHere = m_par != nullptr ? m_par->Cell()
+                               : (State().InTable ? Level(State().TableLevel).Cell : nullptr);
+  if (field.PairId != 0 && (field.OpenBlock != m_block || cellHere != field.OpenCell)) {
+    // A result that began in a note, a header or a table cell and ends outside it has no end of its own there.
   } else if (field.PairId != 0) {
     std::string_view rest = field.Instruction;
     const std::string name = UpperAscii(NextWord(rest));
