@@ -292,6 +292,8 @@ struct TFieldState {
   bool HideResult = false;  // computed when shown: the stored result goes into the field object
   bool PictureResult = false;  // an INCLUDEPICTURE whose file was loaded stands for the result
   bool InstructionRead = false;
+  const TWPRTFDataBlock* OpenBlock = nullptr;  // where the opening object of the pair was placed
+  const TParagraph* OpenCell = nullptr;
   std::string Result;  // the stored result of a computed field (UTF-8)
   TWPTextObjType PairKind = wpobjTextObject;  // kind of the pair around the result, when PairId is set
   bool ResultStarted = false;
@@ -1836,12 +1838,16 @@ void TWPRTFReader::TImpl::StartFieldResult(TFieldState& field) {
   if (field.HideResult) return;
   // The result stays text between the opening and the closing object of the field; fields this system does
   // not compute (SEQ, PAGEREF, REF, TOC, ...) show it as it was stored.
-  field.PairId = TWPTextObj::NewPairId();
+  // Only a field whose opening object was placed gets a closing one.
+  const int pairId = TWPTextObj::NewPairId();
   field.PairKind = name == "HYPERLINK" ? wpobjHyperlink
                    : (name == "MERGEFIELD" || name == "FORMTEXT") ? wpobjMergeField
                                                                   : wpobjTextObject;
-  object = AppendObject(field.PairKind, true, false, field.PairId);
+  object = AppendObject(field.PairKind, true, false, pairId);
   if (object == nullptr) return;
+  field.PairId = pairId;
+  field.OpenBlock = m_block;
+  field.OpenCell = m_par != nullptr ? m_par->Cell() : nullptr;
   if (name == "HYPERLINK") {
     std::string target;
     bool bookmark = false;
@@ -1924,7 +1930,12 @@ bool TWPRTFReader::TImpl::FinishObjectField(const TFieldState& field) {
 void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
   FlushText();
   if (FinishObjectField(field)) return;
-  if (field.PairId != 0) {
+  // The cell the closing object would go into: the open paragraph's, else the table's open cell.
+  const TParagraph* cellHere = m_par != nullptr ? m_par->Cell()
+                               : (State().InTable ? Level(State().TableLevel).Cell : nullptr);
+  if (field.PairId != 0 && (field.OpenBlock != m_block || cellHere != field.OpenCell)) {
+    // A result that began in a note, a header or a table cell and ends outside it has no end of its own there.
+  } else if (field.PairId != 0) {
     std::string_view rest = field.Instruction;
     const std::string name = UpperAscii(NextWord(rest));
     if (TWPTextObj* closing = AppendObject(field.PairKind, true, true, field.PairId)) {

@@ -185,6 +185,7 @@ void TWPRTFWriter::CollectSlots(const TWPTextStyle& style) {
 }
 
 void TWPRTFWriter::Prepare() {
+  m_openFieldPairs.clear();
   m_fonts.clear();
   m_fontNumbers.clear();
   m_colors.clear();
@@ -929,6 +930,7 @@ bool TWPRTFWriter::BeginBlock(TWPRTFDataBlock& block) {
     // Footnote texts without footnote object follow the body, each in its own footnote group.
     if (!AfterBody() || m_footnotesWritten.count(&block) != 0) return false;
     bool ok = CloseCharGroup();
+    ok = CloseOpenFields() && ok;
     m_parValid = false;
     m_firstParagraph = true;
     ok = Raw("{\\*\\footnote") && ok;
@@ -974,7 +976,8 @@ bool TWPRTFWriter::BeginBlock(TWPRTFDataBlock& block) {
 }
 
 bool TWPRTFWriter::EndBlock(TWPRTFDataBlock&) {
-  const bool ok = CloseCharGroup();
+  bool ok = CloseCharGroup();
+  ok = CloseOpenFields() && ok;
   m_parValid = false;
   m_blank = false;
   return Raw("}\r\n") && ok;
@@ -1373,9 +1376,12 @@ bool TWPRTFWriter::WriteSectionBlocks(int sectionId) {
   bool ok = true;
   if (title) ok = Keyword("titlepg") && ok;
   m_writingSectionBlocks = true;
+  std::vector<int> bodyFields;
+  bodyFields.swap(m_openFieldPairs);
   for (TWPRTFDataBlock* block : blocks) {
     if (!WriteBlockHere(*block) && Failed()) ok = false;
   }
+  m_openFieldPairs.swap(bodyFields);
   m_writingSectionBlocks = false;
   // The body's paragraph goes on with its own attributes.
   m_parValid = false;
@@ -1509,8 +1515,16 @@ bool TWPRTFWriter::AfterChildren(TParagraph& par) {
   return Raw("\\wpmergeend\\pard\\par\r\n") && ok;
 }
 
+// Fields around text whose end never came are closed where their text ends.
+bool TWPRTFWriter::CloseOpenFields() {
+  bool ok = true;
+  for (; !m_openFieldPairs.empty(); m_openFieldPairs.pop_back()) ok = CloseField() && ok;
+  return ok;
+}
+
 bool TWPRTFWriter::WriteFooter() {
   bool ok = CloseCharGroup();
+  ok = CloseOpenFields() && ok;
   if (!SaveBit(14) && !Options().NoStartTags) ok = Raw("}") && ok;
   return ok;
 }
@@ -1913,6 +1927,19 @@ bool TWPRTFWriter::WriteTextObject(TWPTextObj& object, TParagraph&, int) {
                        object.ObjType() == wpobjFootnote ||
                        (object.ObjType() == wpobjCustom && object.Embedded() != nullptr));
   bool ok = single ? OpenCharGroup() : CloseCharGroup();
+  // A field around text is closed only where it was opened in the same text: an end whose start stands
+  // elsewhere (another block, or gone) would close groups it does not own.
+  const bool fieldPair = (object.IsOpening() || object.IsClosing()) &&
+                         (object.ObjType() == wpobjMergeField || object.ObjType() == wpobjHyperlink ||
+                          (object.ObjType() == wpobjTextObject &&
+                           !(Options().NoImages && object.Name() == "INCLUDEPICTURE")));
+  if (fieldPair && object.IsClosing()) {
+    const auto open = std::find(m_openFieldPairs.rbegin(), m_openFieldPairs.rend(), object.PairId());
+    if (open == m_openFieldPairs.rend()) return ok;
+    m_openFieldPairs.erase(std::next(open).base());
+  } else if (fieldPair) {
+    m_openFieldPairs.push_back(object.PairId());
+  }
   switch (object.ObjType()) {
     case wpobjMergeField: {
       if (object.IsClosing()) return CloseField() && ok;
@@ -2108,6 +2135,8 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
   const bool outerOpen = m_charGroupOpen;
   m_charGroupOpen = false;
   // The mark is the note's number; an endnote says so.
+  std::vector<int> outerFields;
+  outerFields.swap(m_openFieldPairs);
   bool ok = Raw("\\chftn{\\footnote");
   if (block.Name() == kEndnoteBlockName) ok = Keyword("ftnalt") && ok;
   m_blank = true;
@@ -2149,6 +2178,7 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
     ok = CloseCharGroup() && ok;
   }
   for (; openFields > 0; --openFields) ok = Raw("}}}") && ok;
+  m_openFieldPairs.swap(outerFields);
   m_blank = false;
   m_pendingAttr = savedAttr;
   m_codePageCurrent = savedCodePage;

@@ -109,6 +109,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   int TableOrigin(const TParagraph& row) const;
   bool WriteFieldInstruction(const TWPTextObj& object);
   bool CloseField();
+  bool CloseOpenFields();
   bool WriteSectionBlocks(int sectionId);
   // "picwgoal"/"pichgoal" with the picture's scale and crop.
   bool WritePictureSize(const TWPOImage& image, int width, int height);
@@ -157,6 +158,7 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   int m_sectionId = 0;
   int m_lastSectionId = -1;
   bool m_writingSectionBlocks = false;
+  std::vector<int> m_openFieldPairs;  // pair ids of the fields around text opened in the text being written
   bool m_firstParagraph = true;
   bool m_blank = false;           // a control word ends without delimiter: text needs a blank first
   bool m_charGroupOpen = false;   // a "{" of a formatted run is open
