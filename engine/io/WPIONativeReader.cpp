@@ -473,7 +473,6 @@ void TWPTReader::TImpl::AddObject(TWPCustomHTMLTag& tag, int kind) {
     auto found = m_openPairs.find(pairTag);
     if (found != m_openPairs.end() && pairTag != 0) {
       object->SetPairId(found->second->PairId());
-      if (object->Name().empty()) object->SetName(found->second->Name());
       if (object->ObjType() == wpobjCustom) object->SetObjType(found->second->ObjType());
       m_openPairs.erase(found);
     } else {

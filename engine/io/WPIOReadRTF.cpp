@@ -201,7 +201,8 @@ std::string_view NextWord(std::string_view& text) {
 bool IsPageLikeField(std::string_view name) {
   return name == "PAGE" || name == "NEXTPAGE" || name == "PRIORPAGE" || name == "NUMPAGES" || name == "DATE" ||
          name == "TIME" || name == "SECTIONPAGES" || name == "SECTION" || name == "CREATEDATE" ||
-         name == "SAVEDATE" || name == "PRINTDATE" || name == "PARNUM" || name == "SYMBOL" || name == "FORMCHECKBOX";
+         name == "SAVEDATE" || name == "PRINTDATE" || name == "PARNUM" || name == "SYMBOL" || name == "FORMCHECKBOX" ||
+         name == "EQ";
 }
 
 constexpr size_t kMaxStoredResult = 4096;  // bytes of a computed field's stored result kept

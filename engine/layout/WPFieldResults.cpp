@@ -525,7 +525,15 @@ std::u16string TWPFieldResults::FieldText(TWPTextObj& object, TParagraph& paragr
     if (code <= 0 || code > 0xFFFF) return {};
     return std::u16string(1, static_cast<char16_t>(code));
   }
-  if (name == "EQ") return WidenUtf8(EquationText(object.Params()));
+  if (name == "EQ") {
+    // The instruction is kept whole in the source (it starts with the field's name), or after the name in
+    // the parameters.
+    std::string instruction = object.Source().empty() ? object.Params() : object.Source();
+    const size_t start = instruction.find_first_not_of(' ');
+    if (start != std::string::npos && instruction.size() >= start + 2 && EqualNoCase(instruction.substr(start, 2), "EQ"))
+      instruction = instruction.substr(start + 2);
+    return WidenUtf8(EquationText(instruction));
+  }
   // "CALC", "PAINT_CALC" (no paint hook is installed) and every other name show the stored result.
   return WidenUtf8(object.Params());
 }

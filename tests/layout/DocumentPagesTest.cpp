@@ -99,8 +99,9 @@ TEST(DocumentPages, ListNumbersBulletsAndOldNumberingArePainted) {
   const std::vector<std::string> texts = PaintedTexts(laid.Paint(0));
   std::vector<std::string> labels;
   for (size_t i = 0; i + 1 < texts.size(); i += 2) labels.push_back(texts[i]);
-  // Level 2 and 3 count within their parents; Word's bullet code of the Symbol font shows as a bullet.
-  const std::vector<std::string> expected = {"1.", "1.", "1.", "2.", "2.", "2.", "\u2022", "\u2022", "1)", "2)"};
+  // Level 2 and 3 count within their parents and show the numbers of the levels above them as their level
+  // texts say; Word's bullet code of the Symbol font shows as a bullet.
+  const std::vector<std::string> expected = {"1.", "1.1.", "1.1.1.", "1.1.2.", "1.2.", "2.", "\u2022", "\u2022", "1)", "2)"};
   ASSERT_EQ(expected.size(), labels.size()) << ::testing::PrintToString(texts);
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
