@@ -54,6 +54,7 @@
 #include "WPTabDlg.h"
 #include "WPTableDlg.h"
 #include "WPTableEdit.h"
+#include "WPDispatcher.h"
 #include "ZPDFExport.h"
 #include "WPSpellHunspell.h"
 #include "WPTextCodec.h"
@@ -252,7 +253,62 @@ class TToolCommands : public QObject {
   void InstallRulers();
   void InstallPrinting();
   void InstallFormatDialogs();
+  void InstallDispatcherCommands();
+
+ private:
+  // Actions that run a command of the editor's dispatcher, with their group and number.
+  struct TDispatched {
+    QAction* Action;
+    int Group;
+    int Number;
+  };
+  std::vector<TDispatched> m_dispatched;
+  void RefreshDispatched();
 };
+
+// The formatting buttons run the editor's commands; a ticked button pressed again switches its effect off.
+void TToolCommands::InstallDispatcherCommands() {
+  const struct { const char* name; int group; int number; } rows[] = {
+      {"Tucne", wpcgCharacter, 2},      {"Kurziva", wpcgCharacter, 3},    {"Podtrzene", wpcgCharacter, 4},
+      {"Preskrtnute", wpcgCharacter, 6}, {"HorniIndex", wpcgCharacter, 7}, {"DolniIndex", wpcgCharacter, 8},
+      {"NevyditelnyText", wpcgCharacter, 9}, {"ChranenyText", wpcgCharacter, 11},
+      {"Vlevo", wpcgAlignment, 1},      {"Vpravo", wpcgAlignment, 2},     {"DoBLoku", wpcgAlignment, 3},
+      {"Stred", wpcgAlignment, 4},      {"Orazky", wpcgParagraph, 1},     {"cislene", wpcgParagraph, 2},
+      {"ahledat", wpcgEdit, 6},         {"anahradit", wpcgEdit, 7},
+      {"LevyOznaceni", wpcgTable, 3},   {"HorniOznaceni", wpcgTable, 4},  {"DolniOznaceni", wpcgTable, 5},
+      {"PravyOznaceni", wpcgTable, 6},
+  };
+  for (const auto& row : rows) {
+    QAction* action = m_window.Action(row.name);
+    if (action == nullptr) continue;
+    m_dispatched.push_back({action, row.group, row.number});
+    const int group = row.group, number = row.number;
+    Bind(row.name, [this, action, group, number] {
+      const bool on = !action->isCheckable() || action->isChecked();
+      // Each formatting command is an undo step of its own.
+      Core().UndoBreak();
+      Core().Dispatcher().Execute(group, number, on ? kCommandDown : kCommandUp);
+      RefreshDispatched();
+    });
+  }
+  TWPRichText* editor = RichText();
+  for (auto signal : {&TWPRichText::CursorPositionChanged, &TWPRichText::SelectionChanged,
+                      &TWPRichText::CharacterAttrChanged, &TWPRichText::Changed})
+    connect(editor, signal, this, &TToolCommands::RefreshDispatched);
+  RefreshDispatched();
+}
+
+// The ticks follow what the cursor or the selection holds.
+void TToolCommands::RefreshDispatched() {
+  TWPCommandDispatcher& dispatcher = Core().Dispatcher();
+  for (const TDispatched& d : m_dispatched) {
+    if (d.Action->isCheckable()) {
+      const QSignalBlocker block(d.Action);
+      d.Action->setChecked(dispatcher.Down(d.Group, d.Number));
+    }
+    d.Action->setEnabled(!dispatcher.Disabled(d.Group, d.Number));
+  }
+}
 
 // The document as printing and PDF export see it: the editor's own layout, so pages are as on the screen.
 TWPPrintSource SourceOf(TWPEditorCore& core) {
@@ -656,6 +712,7 @@ QObject* InstallToolCommands(TForm1& window) {
   commands->InstallRulers();
   commands->InstallPrinting();
   commands->InstallFormatDialogs();
+  commands->InstallDispatcherCommands();
   return commands;
 }
 

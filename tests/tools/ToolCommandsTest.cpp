@@ -72,6 +72,26 @@ TEST_F(TWindowFixture, ZoomCopyAndPaste) {
   EXPECT_EQ(Text(), QString::fromUtf8("kůň a pes").toStdU16String());
 }
 
+TEST_F(TWindowFixture, FormattingButtonsRunTheEditorsCommandsAndFollowTheSelection) {
+  Core().InsertText(u"tučný text");
+  Core().SelectAll();
+  Trigger("Tucne");
+  EXPECT_NE(Core().SaveToString("RTF").find("\\b"), std::string::npos);
+  EXPECT_TRUE(window->Action("Tucne")->isChecked());
+  Trigger("Stred");
+  EXPECT_NE(Core().SaveToString("RTF").find("\\qc"), std::string::npos);
+  // Pressed again, bold goes; moving into plain text clears the tick.
+  Trigger("Tucne");
+  EXPECT_EQ(Core().SaveToString("RTF").find("\\b "), std::string::npos);
+  EXPECT_FALSE(window->Action("Tucne")->isChecked());
+  EXPECT_TRUE(Core().Undo());
+  EXPECT_NE(Core().SaveToString("RTF").find("\\b"), std::string::npos);
+  Core().SelectAll();
+  QApplication::processEvents();
+  emit qobject_cast<TWPRichText*>(window->Editor().Widget())->SelectionChanged();
+  EXPECT_TRUE(window->Action("Tucne")->isChecked());
+}
+
 TEST_F(TWindowFixture, MailWithoutAMailProgramSaysSo) {
   QByteArray path = qgetenv("PATH");
   QTemporaryDir empty;
