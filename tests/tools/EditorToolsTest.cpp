@@ -254,3 +254,34 @@ TEST_F(THyperlinkFixture, SmallDialogs) {
 
 }  // namespace
 }  // namespace zant
+
+#include <QFontComboBox>
+
+#include "special_open.h"
+
+namespace zant {
+namespace {
+
+TEST_F(TCoreFixture, OpenWithParametersShowsTheOpenedDocumentInTheChosenFont) {
+  Load("{\\rtf1 one\\par}");
+  const std::string before = core.SaveToString("RTF");
+  QString answer;
+  TfOpen dialog(core, [&] {
+    if (!answer.isEmpty()) core.LoadFromString("{\\rtf1 opened\\par}", true, "RTF");
+    return answer;
+  });
+  dialog.FontBox()->setCurrentFont(QFont("Liberation Mono"));
+  // A cancelled open changes nothing.
+  EXPECT_FALSE(dialog.Open());
+  EXPECT_EQ(core.SaveToString("RTF"), before);
+  answer = "/tmp/opened.rtf";
+  core.SetModified(false);
+  EXPECT_TRUE(dialog.Open());
+  const std::string after = core.SaveToString("RTF");
+  EXPECT_NE(after.find("Liberation Mono"), std::string::npos);
+  EXPECT_NE(after.find("opened"), std::string::npos);
+  EXPECT_FALSE(core.Modified());
+}
+
+}  // namespace
+}  // namespace zant
