@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -21,8 +20,8 @@ Tkalku::Tkalku(std::function<void(const QString&)> showMessage, QWidget* parent)
   m_core.SetMessageHandler([showMessage](const std::string& m) {
     if (showMessage) showMessage(QString::fromStdString(m));
   });
-  QString separator = QLocale().decimalPoint();
-  m_core.SetDecimalSeparator(separator.size() == 1 && separator[0].unicode() < 128 ? char(separator[0].unicode()) : ',');
+  // Numbers of the Czech user interface are shown with the decimal comma, whatever the system's locale.
+  m_core.SetDecimalSeparator(',');
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(MakeToolHeading(QStringLiteral("Editor obsahuje profesionální kalkulačku"), this));

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "IniFile.h"
 #include "ToolHeading.h"
 #include "WPEditorCore.h"
 
@@ -43,6 +44,23 @@ int Tflupa::ChosenPercent() const {
 void Tflupa::Apply() {
   m_core.SetZooming(ChosenPercent());
   accept();
+}
+
+// The dialog's place on the screen is kept between runs under "zoom".
+void Tflupa::showEvent(QShowEvent* event) {
+  TIniFile settings(SettingsFilePath(QStringLiteral("editor.dat")));
+  const QString section = QStringLiteral("zoom");
+  if (settings.ValueExists(section, QStringLiteral("Left")))
+    move(settings.ReadInteger(section, QStringLiteral("Left"), x()), settings.ReadInteger(section, QStringLiteral("Top"), y()));
+  QDialog::showEvent(event);
+}
+
+void Tflupa::done(int result) {
+  TIniFile settings(SettingsFilePath(QStringLiteral("editor.dat")));
+  settings.WriteInteger(QStringLiteral("zoom"), QStringLiteral("Left"), x());
+  settings.WriteInteger(QStringLiteral("zoom"), QStringLiteral("Top"), y());
+  settings.UpdateFile();
+  QDialog::done(result);
 }
 
 }  // namespace zant

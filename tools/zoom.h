@@ -19,6 +19,10 @@ class Tflupa : public QDialog {
   int ChosenPercent() const;
   void Apply();  // "OK"
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+
  private:
   TWPEditorCore& m_core;
   QRadioButton* m_choices[5] = {};

@@ -9,6 +9,7 @@
 
 #include "QtTestApp.h"
 
+#include "IniFile.h"
 #include "Radek.h"
 #include "Unit2.h"
 #include "WPEditorCore.h"
@@ -81,8 +82,12 @@ TEST_F(TCoreFixture, MagnifierSetsTheZoom) {
   EXPECT_EQ(core.Zooming(), 140);
   dialog.Choice(3)->setChecked(true);
   EXPECT_FALSE(dialog.OwnValue()->isEnabled());
+  dialog.move(123, 45);
   dialog.Apply();
   EXPECT_EQ(core.Zooming(), 50);
+  // Its place is kept for the next run.
+  TIniFile settings(SettingsFilePath(QStringLiteral("editor.dat")));
+  EXPECT_EQ(settings.ReadInteger("zoom", "Left", -1), 123);
 }
 
 TEST_F(TCoreFixture, BreakDialogInsertsAPageBreak) {
