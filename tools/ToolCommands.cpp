@@ -586,6 +586,22 @@ void TToolCommands::Install() {
   });
   Bind("mJdiNaRadek", [this] { ShowModal(Dialog(m_radek, [this] { return std::make_unique<TJdiRadek>(Core()); })); });
   Bind("mNajitSpecial", [this] { ShowModal(Dialog(m_hledat, [this] { return std::make_unique<Tfhledat>(Core()); })); });
+  // Open with parameters: the window's own open command, then the chosen font on the document it opened.
+  for (const char* name : {"Suritmiparametry1", "Suritmiparametry2"}) {
+    Bind(name, [this] {
+      ShowModal(Dialog(m_open, [this] {
+        return std::make_unique<TfOpen>(Core(), [this] {
+          const QString before = m_window.Editor().LastFileName();
+          const bool modified = m_window.Editor().Modified();
+          if (QAction* open = m_window.Action("mOtevrit")) open->trigger();
+          const QString after = m_window.Editor().LastFileName();
+          // The same name and state as before: the dialog was cancelled or the file could not be read.
+          if (after.isEmpty() || (after == before && m_window.Editor().Modified() == modified)) return QString();
+          return after;
+        });
+      }));
+    });
+  }
   Bind("mLupa", [this] { ShowModal(Dialog(m_lupa, [this] { return std::make_unique<Tflupa>(Core()); })); });
   const std::pair<const char*, int> zooms[] = {{"mZoom25", 25},  {"mZoom50", 50},   {"mZoom75", 75},
                                                {"mZoom100", 100}, {"mZoom150", 150}, {"mZoom200", 200}};
