@@ -237,6 +237,7 @@ class TToolCommands : public QObject {
   std::unique_ptr<TTextSouboru> m_textSouboru;
   std::unique_ptr<TCesta> m_cesta;
   std::unique_ptr<Tfvlastnosti> m_vlastnosti;
+  std::unique_ptr<Tfstranka> m_stranka;
   std::unique_ptr<Taplikace> m_aplikace;
   std::unique_ptr<Tfnovinky> m_novinky;
   std::unique_ptr<Tdisketa> m_disketa;
@@ -370,10 +371,7 @@ void TToolCommands::InstallFormatDialogs() {
   Bind("pmCislovani", [this] { ExecuteBulletDialog(Core(), &m_window); });
   Bind("mTabulatory", [this] { ExecuteTabDialog(Core(), &m_window); });
   Bind("mOhraniceni", [this] { ExecuteBorderDialog(Core(), &m_window); });
-  Bind("mStranka", [this] {
-    static std::unique_ptr<Tfstranka> dialog;
-    ShowModal(Dialog(dialog, [this] { return std::make_unique<Tfstranka>(Core()); }));
-  });
+  Bind("mStranka", [this] { ShowModal(Dialog(m_stranka, [this] { return std::make_unique<Tfstranka>(Core()); })); });
   Bind("mSymboly", [this] { ExecuteSymbolDialog(Core(), &m_window); });
   Bind("mVlozitTabulku", [this] { ExecuteTableDialog(Core(), &m_window); });
   Bind("VytvoritTabulku", [this] {

@@ -138,7 +138,9 @@ void TWPRulerModel::DragTo(int twips, bool exact, bool below) {
 void TWPRulerModel::CancelDrag() { m_drag = -1; }
 
 void TWPRulerModel::Changed(TWPEditorCore& core, TWPRulerChange change) {
-  core.ReformatAll();
+  // Indents and tabs re-lay out only the paragraphs they changed (the attribute change marks them); a page
+  // margin changes every line.
+  if (change >= wrcLeftMargin) core.ReformatAll();
   core.EditDone(core.Cursor().ActiveParagraph());
   if (OnChanged) OnChanged(change);
   Update(core);
