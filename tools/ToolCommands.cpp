@@ -26,6 +26,7 @@
 #include "CislaSlovy.h"
 #include "Commands.h"
 #include "EditorDocument.h"
+#include "FormatCommands.h"
 #include "FormatyCasu.h"
 #include "IniFile.h"
 #include "JvSpellCheckerForm.h"
@@ -153,6 +154,41 @@ class TCoreSpellHost : public ISpellHost {
   TWPEditorCore& m_core;
 };
 
+// The services as the window's open command uses them, noting the file its open dialog chose.
+class TChosenFileServices : public IShellServices {
+ public:
+  explicit TChosenFileServices(IShellServices& inner) : m_inner(inner) {}
+  QString OpenFileName(QWidget* parent, const TFileDialogRequest& request) override {
+    Chosen = m_inner.OpenFileName(parent, request);
+    return Chosen;
+  }
+  QString SaveFileName(QWidget* parent, const TFileDialogRequest& request) override {
+    return m_inner.SaveFileName(parent, request);
+  }
+  bool OpenUrl(const QUrl& url) override { return m_inner.OpenUrl(url); }
+  bool TrayAvailable() override { return m_inner.TrayAvailable(); }
+  QString Chosen;
+
+ private:
+  IShellServices& m_inner;
+};
+
+// Runs the window's open command: the file it opened, or an empty string when its dialog was cancelled, the
+// save it asked for did not happen or the file could not be read. The same file opened again counts.
+QString OpenThroughWindow(TForm1& window) {
+  QAction* open = window.Action("mOtevrit");
+  if (open == nullptr) return QString();
+  IShellServices& inner = Services();
+  TChosenFileServices noting(inner);
+  SetServices(&noting);
+  open->trigger();
+  SetServices(&inner);
+  if (noting.Chosen.isEmpty()) return QString();
+  const QString opened = window.Editor().LastFileName();
+  if (opened.isEmpty() || QFileInfo(opened) != QFileInfo(noting.Chosen)) return QString();
+  return opened;
+}
+
 QString Now(const char* picture) {
   QDateTime now = QDateTime::currentDateTime();
   TDateTimeValue v{now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
@@ -190,17 +226,7 @@ class TToolCommands : public QObject {
     return *slot;
   }
 
-  void Bind(const char* name, std::function<void()> command) {
-    QAction* action = m_window.Action(name);
-    if (action == nullptr) return;
-    action->setEnabled(true);
-    QString hint = action->toolTip();
-    qsizetype later = hint.indexOf(QString::fromUtf8(kLaterHint).trimmed());
-    if (later > 0) hint = hint.left(later).trimmed();
-    action->setToolTip(hint);
-    action->setStatusTip(hint);
-    connect(action, &QAction::triggered, this, [command = std::move(command)] { command(); });
-  }
+  void Bind(const char* name, std::function<void()> command) { BindCommand(m_window, name, this, std::move(command)); }
 
   void Install();
 
@@ -588,15 +614,7 @@ void TToolCommands::Install() {
   for (const char* name : {"Suritmiparametry1", "Suritmiparametry2"}) {
     Bind(name, [this] {
       ShowModal(Dialog(m_open, [this] {
-        return std::make_unique<TfOpen>(Core(), [this] {
-          const QString before = m_window.Editor().LastFileName();
-          const bool modified = m_window.Editor().Modified();
-          if (QAction* open = m_window.Action("mOtevrit")) open->trigger();
-          const QString after = m_window.Editor().LastFileName();
-          // The same name and state as before: the dialog was cancelled or the file could not be read.
-          if (after.isEmpty() || (after == before && m_window.Editor().Modified() == modified)) return QString();
-          return after;
-        });
+        return std::make_unique<TfOpen>(Core(), [this] { return OpenThroughWindow(m_window); });
       }));
     });
   }
@@ -718,6 +736,19 @@ void TToolCommands::Install() {
 
 }  // namespace
 
+QAction* BindCommand(TForm1& window, const char* name, QObject* context, std::function<void()> command) {
+  QAction* action = window.Action(name);
+  if (action == nullptr) return nullptr;
+  action->setEnabled(true);
+  QString hint = action->toolTip();
+  qsizetype later = hint.indexOf(QString::fromUtf8(kLaterHint).trimmed());
+  if (later > 0) hint = hint.left(later).trimmed();
+  action->setToolTip(hint);
+  action->setStatusTip(hint);
+  QObject::connect(action, &QAction::triggered, context, [command = std::move(command)] { command(); });
+  return action;
+}
+
 QObject* InstallToolCommands(TForm1& window) {
   auto* commands = new TToolCommands(window);
   if (commands->RichText() == nullptr) return commands;  // a window over another editor has no tools
@@ -727,6 +758,7 @@ QObject* InstallToolCommands(TForm1& window) {
   commands->InstallPrinting();
   commands->InstallFormatDialogs();
   commands->InstallDispatcherCommands();
+  InstallFormatCommands(window, commands);
   return commands;
 }
 

@@ -2,6 +2,9 @@
 // view, print, PDF, mail and help commands built on them: installed onto the window's actions by name.
 #pragma once
 
+#include <functional>
+
+class QAction;
 class QObject;
 
 namespace zant {
@@ -11,5 +14,9 @@ class TForm1;
 // Binds every command of the tools to its action of the window and enables it; the tools live as long as
 // the window.
 QObject* InstallToolCommands(TForm1& window);
+
+// Enables the window's action of that name, takes the "not yet available" note off its hint and runs the
+// command on every trigger while context lives; null when the window has no such action.
+QAction* BindCommand(TForm1& window, const char* name, QObject* context, std::function<void()> command);
 
 }  // namespace zant

@@ -109,7 +109,7 @@ std::u16string ParagraphText(const TParagraph& paragraph) { return std::u16strin
 int LinkAddresses(TWPEditorCore& core) {
   if (!core.EditingAllowed()) return 0;
   int linked = 0;
-  TParagraph* changed = nullptr;
+  std::vector<TParagraph*> changed;
   {
     TWPCoreUpdateGuard guard(core);
     TWPUndoGroup group(&core.Document());
@@ -138,15 +138,16 @@ int LinkAddresses(TWPEditorCore& core) {
         opening->SetSource(target);
         p->InsertObjectAt(start, std::move(opening), kObjCharOpening, p->CharAttr(start) & kCharAttrIndexMask);
         p->Include(psModified);
-        changed = p;
+        if (changed.empty() || changed.back() != p) changed.push_back(p);
         ++linked;
       }
     }
     core.Cursor().HideSelection();
   }
+  // Only the paragraphs that got links are laid out again.
   if (linked > 0) {
-    core.ReformatAll();
-    core.EditDone(changed);
+    if (changed.empty()) core.EditDone();
+    for (TParagraph* p : changed) core.EditDone(p);
   }
   return linked;
 }

@@ -153,8 +153,13 @@ bool PasteImage(TWPEditorCore& core, const QImage& image, int screenDpi) {
   auto object = std::make_shared<TWPOImage>();
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size()));
   if (!object->LoadPictureData(TWPGraphicKind::Png, bytes)) return false;
-  double width = image.width() * 1440.0 / std::max(1, screenDpi);
-  double height = image.height() * 1440.0 / std::max(1, screenDpi);
+  const double width = image.width() * 1440.0 / std::max(1, screenDpi);
+  const double height = image.height() * 1440.0 / std::max(1, screenDpi);
+  return InsertImageScaled(core, object, width, height);
+}
+
+bool InsertImageScaled(TWPEditorCore& core, const std::shared_ptr<TWPOImage>& object, double width, double height) {
+  if (!core.EditingAllowed()) return false;
   const TTextHeader& header = core.Document().Header();
   const double areaWidth = header.PageWidth() - header.LeftMargin() - header.RightMargin();
   const double areaHeight = header.PageHeight() - header.TopMargin() - header.BottomMargin();

@@ -15,6 +15,7 @@ class QMimeData;
 namespace zant {
 
 class TWPEditorCore;
+class TWPOImage;
 
 // The clipboard options of an editor, one bit each in this order.
 enum TWPClipboardOption : uint8_t {
@@ -70,5 +71,7 @@ bool PasteClipboard(TWPEditorCore& core, const QClipboard& clipboard, uint32_t o
 bool ClipboardHasText(const QClipboard& clipboard);
 // A picture as an image object at the cursor, scaled down to the page's text area when larger.
 bool PasteImage(TWPEditorCore& core, const QImage& image, int screenDpi = 96);
+// An image object of the given size in twips at the cursor, scaled down the same way, as one undo step.
+bool InsertImageScaled(TWPEditorCore& core, const std::shared_ptr<TWPOImage>& object, double width, double height);
 
 }  // namespace zant

@@ -77,6 +77,32 @@ int ParagraphValue(TWPEditorCore& core, int code) {
   return core.Engine().ParAttrDef(*p, code, 0);
 }
 
+// The paragraph (or cell) whose borders a border command changes.
+TParagraph* BorderTarget(TParagraph* paragraph) {
+  if (TParagraph* cell = paragraph->Cell()) return cell;
+  return paragraph;
+}
+
+int BorderFlagsAtCursor(TWPEditorCore& core) {
+  TParagraph* p = core.Cursor().ActiveParagraph();
+  return p != nullptr ? BorderTarget(p)->GetAttr(WPAT_BorderFlags, 0) : 0;
+}
+
+// Switches border sides on or off for the selected paragraphs, or the cells they stand in.
+bool SetBorderBits(TWPEditorCore& core, int bits, bool on) {
+  std::vector<TParagraph*> targets = CommandParagraphs(core);
+  for (TParagraph*& p : targets) p = BorderTarget(p);
+  if (IWPEditRecorder* recorder = core.Document().EditRecorder()) {
+    for (TParagraph* p : targets) recorder->ParagraphChanged(*p);
+  }
+  for (TParagraph* p : targets) {
+    const int flags = p->GetAttr(WPAT_BorderFlags, 0);
+    p->SetAttr(WPAT_BorderFlags, on ? (flags | bits) : (flags & ~bits));
+    core.EditDone(p);
+  }
+  return !targets.empty();
+}
+
 bool ToggleAutoZoom(TWPEditorCore& core, TWPAutoZoom zoom) {
   core.SetAutoZoom(core.AutoZoom() == zoom ? wpAutoZoomOff : zoom);
   return true;
@@ -297,32 +323,22 @@ void TWPCommandDispatcher::BuildTable() {
   add(wpcgTable, 14, true, wpckCursor | wpckSelection,
       [this](TWPEditorCore&, int) { return Host.TableCommand && Host.TableCommand(14, false); },
       TCheck([](TWPEditorCore& core) { return InCell(core) && core.Cursor().SelectedCellCount() > 1; }), TCheck());
-  // Border sides: 3 left, 4 top, 6 right, 5 bottom.
-  for (int number : {3, 4, 5, 6}) {
-    const int bit = number == 3 ? 0 : number == 4 ? 1 : number == 6 ? 2 : 3;
-    add(wpcgTable, number, true, parKinds,
-        [bit](TWPEditorCore& core, int state) {
-          std::vector<TParagraph*> targets = CommandParagraphs(core);
-          for (TParagraph*& p : targets) {
-            if (TParagraph* cell = p->Cell()) p = cell;
-          }
-          if (IWPEditRecorder* recorder = core.Document().EditRecorder()) {
-            for (TParagraph* p : targets) recorder->ParagraphChanged(*p);
-          }
-          for (TParagraph* p : targets) {
-            int flags = p->GetAttr(WPAT_BorderFlags, 0);
-            flags = state == kCommandUp ? (flags & ~(1 << bit)) : (flags | (1 << bit));
-            p->SetAttr(WPAT_BorderFlags, flags);
-            core.EditDone(p);
-          }
-          return !targets.empty();
+  // Border sides: 3 left, 4 top, 6 right, 5 bottom; then all four sides off, and all four on.
+  const struct {
+    int Number;
+    int Bits;
+    bool AlwaysOff;
+  } borderCommands[] = {{3, 1, false}, {4, 2, false}, {6, 4, false}, {5, 8, false},
+                        {wptcBordersNone, 15, true}, {wptcBordersOuter, 15, false}};
+  for (const auto& command : borderCommands) {
+    const int bits = command.Bits;
+    const bool alwaysOff = command.AlwaysOff;
+    const bool side = command.Number <= 6;
+    add(wpcgTable, command.Number, true, parKinds,
+        [bits, alwaysOff](TWPEditorCore& core, int state) {
+          return SetBorderBits(core, bits, !alwaysOff && state != kCommandUp);
         },
-        always, TCheck([bit](TWPEditorCore& core) {
-          TParagraph* p = core.Cursor().ActiveParagraph();
-          if (p == nullptr) return false;
-          if (TParagraph* cell = p->Cell()) p = cell;
-          return ((p->GetAttr(WPAT_BorderFlags, 0) >> bit) & 1) != 0;
-        }));
+        always, side ? TCheck([bits](TWPEditorCore& core) { return (BorderFlagsAtCursor(core) & bits) != 0; }) : TCheck());
   }
 
   // Paragraph numbering.

@@ -22,6 +22,10 @@ enum TWPCommandGroup : int {
   wpcgParagraph = 2304,
 };
 
+// Table group commands of the paragraph borders beyond the four sides: every side off, every side on.
+constexpr int wptcBordersNone = 17;
+constexpr int wptcBordersOuter = 18;
+
 // Dispatcher states: a button pressed, and a ticked button pressed again.
 constexpr int kCommandDown = 6;
 constexpr int kCommandUp = 7;

@@ -73,9 +73,9 @@ bool TWPFindReplace::FindStep(const TWPFindRequest& request) {
   if (OnTextNotFound && !fromVeryStart) {
     bool tryFromStart = false;
     OnTextNotFound(tryFromStart);
-    if (tryFromStart) {
-      if (SearchFrom(request.Down ? 0 : TextEnd(cursor), request)) return true;
-    }
+    // The handler told the user itself and ended the search.
+    if (!tryFromStart) return false;
+    if (SearchFrom(request.Down ? 0 : TextEnd(cursor), request)) return true;
   }
   NotFound();
   return false;

@@ -15,7 +15,8 @@ class TWPFindReplace {
  public:
   TWPFindReplace(TWPEditorCore& core, IWPEditorDialogs* dialogs) : m_core(core), m_dialogs(dialogs) {}
 
-  // Raised when a search ends without a match; setting tryFromStart searches once more from the start.
+  // Raised when a search ends without a match; setting tryFromStart searches once more from the start,
+  // else the handler has told the user and the editor shows no message of its own.
   std::function<void(bool& tryFromStart)> OnTextNotFound;
 
   // The find button: true when a match was selected.

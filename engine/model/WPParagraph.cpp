@@ -661,6 +661,14 @@ int TParagraph::AttachObject(std::unique_ptr<TWPTextObj> object) {
   return object.release()->Attach(this);
 }
 
+void TParagraph::ReplaceCharItem(int index, char16_t ch) {
+  if (index < 0 || index >= m_charCount || m_charItems[index] == ch) return;
+  RecordChanged();
+  m_charItems[index] = ch;
+  Include(psMustReformat);
+  Include(psModified);
+}
+
 void TParagraph::InsertCharAt(int index, char16_t ch, uint32_t attrValue) {
   RecordChanged();
   index = std::clamp(index, 0, m_charCount);

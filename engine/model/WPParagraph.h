@@ -145,6 +145,8 @@ class TParagraph : public TWPTextStyle {
   int InsertTextWithIndex(int index, std::u16string_view text, uint32_t attrIndex);
   int InsertTextWithAttrs(int index, std::u16string_view text, const CharAttrRecord& record);
   bool DeleteCharAt(int index);
+  // Replaces one character in place: its attributes, marks and object stay.
+  void ReplaceCharItem(int index, char16_t ch);
   bool DeleteChars(int start, int count);
   TParagraph* SplitParagraph(int index, bool forceUndo = false);
   bool JoinWithNext();
