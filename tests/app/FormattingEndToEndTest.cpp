@@ -1,7 +1,9 @@
 // Formatting in the real program on the virtual display: text typed into an empty document, selected, made
-// bold with its shortcut and larger through the editor's context menu, saved, and read back.
+// bold with its shortcut, larger and centred through the editor's context menu, the date inserted with its
+// shortcut, saved, and read back.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -54,16 +56,9 @@ class FormattingEndToEnd : public ::testing::Test {
 }  // namespace
 
 TEST_F(FormattingEndToEnd, BoldAndLargerTextIsSavedWithItsAttributes) {
-  m_editor.setProcessEnvironment(X().Environment(m_folder.filePath(QStringLiteral("config"))));
-  m_editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  m_editor.start(QStringLiteral(ZANT_EDITOR_EXE), {m_document});
-  ASSERT_TRUE(m_editor.waitForStarted(10000));
-  const TToolResult found = X().Run(QStringLiteral("xdotool"),
-      {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-       QStringLiteral("^ZANT Editor - ")}, 20000);
-  const QString window = found.Output.split(u'\n', Qt::SkipEmptyParts).value(0).trimmed();
-  ASSERT_EQ(found.ExitCode, 0) << found.Output.toStdString();
-  Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  const QString window = X().StartWindow(m_editor, QStringLiteral(ZANT_EDITOR_EXE), {m_document},
+                                         m_folder.filePath(QStringLiteral("config")), QStringLiteral("^ZANT Editor - "));
+  ASSERT_FALSE(window.isEmpty()) << "the window did not show";
   QThread::msleep(700);
   Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Velky tucny text")});
   Keys(QStringLiteral("ctrl+a"));
@@ -73,6 +68,13 @@ TEST_F(FormattingEndToEnd, BoldAndLargerTextIsSavedWithItsAttributes) {
   QThread::msleep(300);
   KeyList({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Down"),
            QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+  // "Zarovnání" → "Střed", then the date at the end of the text with its shortcut.
+  Keys(QStringLiteral("Menu"));
+  QThread::msleep(300);
+  KeyList({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+           QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")});
+  Keys(QStringLiteral("ctrl+End"));
+  Keys(QStringLiteral("alt+d"));
   QThread::msleep(500);
   EXPECT_TRUE(X().Screenshot(QDir(TestArtefactsFolder()).filePath(QStringLiteral("formatting-bold-15pt.png"))));
   Keys(QStringLiteral("ctrl+s"));
@@ -88,9 +90,13 @@ TEST_F(FormattingEndToEnd, BoldAndLargerTextIsSavedWithItsAttributes) {
   ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
   QFile file(native);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(file.readAll());
+  // Hyphenation points are marks between the letters.
+  const QString text = QString::fromUtf8(file.readAll()).remove(QStringLiteral("<hy/>"));
   const QRegularExpressionMatch used = QRegularExpression(QStringLiteral("<c nr=(\\d+)/>Velky tucny text")).match(text);
   ASSERT_TRUE(used.hasMatch()) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("<div[^>]*wpsty=\\[\\[[^\\]]*Alignment:1;"))))
+      << "centred: " << text.toStdString();
+  EXPECT_TRUE(text.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")))) << text.toStdString();
   const QRegularExpressionMatch style =
       QRegularExpression(QStringLiteral("<cs nr=%1 wpsty=\\[\\[([^\\]]*)\\]\\]").arg(used.captured(1))).match(text);
   ASSERT_TRUE(style.hasMatch()) << text.toStdString();

@@ -118,6 +118,21 @@ QProcessEnvironment TXvfbSession::Environment(const QString& configFolder) const
   return environment;
 }
 
+QString TXvfbSession::StartWindow(QProcess& process, const QString& program, const QStringList& arguments,
+                                  const QString& configFolder, const QString& titlePattern) const {
+  process.setProcessEnvironment(Environment(configFolder));
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.start(program, arguments);
+  if (!process.waitForStarted(10000)) return QString();
+  const TToolResult found = Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                            QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                            titlePattern}, 20000);
+  if (found.ExitCode != 0) return QString();
+  const QString window = found.Output.split(u'\n', Qt::SkipEmptyParts).value(0).trimmed();
+  Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  return window;
+}
+
 TToolResult TXvfbSession::Run(const QString& program, const QStringList& arguments, int timeoutMs) const {
   QProcess process;
   process.setProcessEnvironment(Environment(QDir::tempPath()));

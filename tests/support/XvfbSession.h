@@ -26,6 +26,10 @@ class TXvfbSession {
   QProcessEnvironment Environment(const QString& configFolder) const;
   // Runs a tool on the display and waits for it.
   TToolResult Run(const QString& program, const QStringList& arguments, int timeoutMs = 20000) const;
+  // Starts a program on the display and waits until a window whose title matches titlePattern shows;
+  // returns the window's id, empty when it did not show.
+  QString StartWindow(QProcess& process, const QString& program, const QStringList& arguments,
+                      const QString& configFolder, const QString& titlePattern) const;
   // The whole screen as PNG.
   bool Screenshot(const QString& path) const;
 
