@@ -235,9 +235,13 @@ TEST_F(FormatCommands, ColourButtonsAndTheirDropDowns) {
   window->resize(1200, 700);
   window->show();
   for (QToolBar* bar : window->findChildren<QToolBar*>()) KeepPicture(*bar, bar->objectName());
-  menu->popup(QPoint(0, 0));
-  KeepPicture(*menu, QStringLiteral("pmBarvaPozadi"));
-  menu->hide();
+  for (const char* name : {"pmBarvaPozadi", "pmBarvaPisma", "pmRadkovaniTlacitko", "pmobrazek", "pmhlavni"}) {
+    auto* shown = window->findChild<QMenu*>(QString::fromLatin1(name));
+    ASSERT_NE(shown, nullptr) << name;
+    shown->popup(QPoint(0, 0));
+    KeepPicture(*shown, QString::fromLatin1(name));
+    shown->hide();
+  }
 }
 
 // The font boxes apply to the selection and show what the cursor stands on.

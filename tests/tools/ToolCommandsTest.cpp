@@ -63,6 +63,7 @@ TEST_F(TWindowFixture, ZoomCopyAndPaste) {
   EXPECT_EQ(Core().Zooming(), 150);
   Core().InsertText(u"kůň a pes");
   Core().SelectAll();
+  QApplication::processEvents();  // copy waits for the selection the editor reports
   Trigger("akopirovat");
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("kůň a pes"));
   Core().Cursor().HideSelection();
