@@ -356,6 +356,26 @@ TEST_F(FormatCommands, PictureFromAFileAndItsStyles) {
   EXPECT_NEAR(image->WidthTW(), area, 1);
   EXPECT_NEAR(image->HeightTW(), area / 2, 1);
 
+  // A right click on the picture shows the picture menu, elsewhere the editor's own.
+  window->show();
+  Editor().resize(800, 600);
+  Core().ReformatNow();
+  TWPRect caret;
+  ASSERT_TRUE(Core().CaretRect(caret));
+  auto* pictureMenu = window->findChild<QMenu*>(QStringLiteral("pmobrazek"));
+  auto* textMenu = window->findChild<QMenu*>(QStringLiteral("pmhlavni"));
+  const QPoint onPicture(caret.Left - 20 - Core().ScrollX(), caret.Bottom - 20 - Core().ScrollY());
+  emit Editor().customContextMenuRequested(onPicture);
+  EXPECT_TRUE(pictureMenu->isVisible());
+  EXPECT_FALSE(textMenu->isVisible());
+  pictureMenu->hide();
+  const QPoint belowIt(caret.Left - 20 - Core().ScrollX(), caret.Bottom + 150 - Core().ScrollY());
+  emit Editor().customContextMenuRequested(belowIt);
+  EXPECT_TRUE(textMenu->isVisible());
+  textMenu->hide();
+  Core().Cursor().HideSelection();
+  Core().Cursor().GotoPosition(First(), 1);
+
   struct TCase {
     const char* Name;
     int Wrap, Position;
