@@ -397,6 +397,39 @@ TEST_F(FormatCommands, PictureFromAFileAndItsStyles) {
   EXPECT_TRUE(FirstObject(wpobjImage)->ObjFlags() & wpobjfBehindText);
 }
 
+// The insert commands put their text or object at the cursor, each as one undo step.
+TEST_F(FormatCommands, InsertMenuEffects) {
+  struct TCase {
+    const char* Name;
+    const char16_t* Text;     // the document's text afterwards, objects as their places
+    TWPTextObjType Object;    // an object the command inserts, or wpobjCustom for none
+    const char* ObjectName;   // the field's name
+  };
+  const TCase cases[] = {
+      {"mZnak1", u"{ }", wpobjCustom, ""},      {"mZnak5", u"\\", wpobjCustom, ""},
+      {"mZnak8", u"\"", wpobjCustom, ""},      {"mZnak13", u"-", wpobjCustom, ""},
+      {"mZnak16", u"^", wpobjCustom, ""},       {"mVlozitStranku", u"\r\n", wpobjCustom, ""},
+      {"dfsd1", u"\x01", wpobjTextObject, "PAGE"}, {"Dalstrnka1", u"\x01", wpobjTextObject, "NEXTPAGE"},
+      {"Pedchozstrnka1", u"\x01", wpobjTextObject, "PRIORPAGE"}, {"Celkovpoet1", u"\x01", wpobjTextObject, "NUMPAGES"},
+      {"Horizontlnra1", u"\x01 ", wpobjHorizontalLine, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Core().ClearAll();
+    Trigger(c.Name);
+    EXPECT_EQ(Text(), std::u16string(c.Text));
+    // A page break starts a new page with the paragraph after it.
+    if (c.Name == std::string("mVlozitStranku")) EXPECT_TRUE(First()->NextPar()->Has(psNewPage));
+    if (c.Object != wpobjCustom) {
+      TWPTextObj* object = FirstObject(c.Object);
+      ASSERT_NE(object, nullptr);
+      EXPECT_EQ(object->Name(), c.ObjectName);
+    }
+    EXPECT_TRUE(Core().Undo());
+    EXPECT_EQ(Text(), u"");
+  }
+}
+
 // The horizontal line, a whole file as text, and the borders of the border toolbar.
 TEST_F(FormatCommands, HorizontalLineWholeFileAndBorders) {
   Trigger("Horizontlnra1");
