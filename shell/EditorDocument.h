@@ -3,6 +3,7 @@
 // widget is built.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -35,6 +36,9 @@ class IEditorDocument : public QObject {
   // Replaces the whole document by the file (headers and footers included) and names it after the file; on
   // failure the document is unchanged and error says why.
   virtual bool LoadFromFile(const QString& path, QString& error) = 0;
+  // Replaces the whole document by RTF bytes that an outside converter made of a file of another format; the
+  // document stays untitled, so that no save writes over that file. On failure error says why.
+  virtual bool LoadConverted(const QByteArray& rtf, QString& error) = 0;
   // Writes the whole document in the format its extension names, through a temporary file renamed over the
   // target only when everything was written.
   virtual bool SaveToFile(const QString& path, QString& error) = 0;

@@ -112,8 +112,10 @@ class TForm1 : public QMainWindow {
   bool SaveDocumentTo(const QString& path);
   bool SaveWithDialog();
   bool OpenFile(const QString& path, QString& error);
-  bool AskAndOpen(bool saveAs, const char* dialog, const char* filter);
-  QString OpenDialog(const char* name, const char* filter);
+  bool OpenConverted(const QString& path, QString& error);
+  bool OpenChosen(const QString& path, QString& error);
+  bool AskAndOpen(bool saveAs, const char* dialog, const char* filter, QString& name);
+  QString OpenDialog(const char* name, const QString& filter);
   void ReportOpenFailure(const QString& path, const QString& error);
   void ReportSaveFailure(const QString& path, const QString& error);
 
@@ -125,6 +127,7 @@ class TForm1 : public QMainWindow {
   std::map<QString, QAction*> m_actions;
   QString m_documentPath;     // the save dialog's file name: target of Uložit and autosave
   QString m_openDialogFile;   // the last file chosen in the open dialog
+  QString m_convertedFrom;    // the file an untitled converted document was made of; empty for others
   QString m_readOnlySuffix;
   bool m_closing = false;
 

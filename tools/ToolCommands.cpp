@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTime>
@@ -331,6 +332,13 @@ void TToolCommands::InstallPrinting() {
       return;
     }
     TWPPrintJob job(source, printer);
+    // The last panel of the status bar follows the job, page by page, and is emptied when it ends.
+    if (auto* panel = m_window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel4"))) {
+      job.OnPrintProgress = [panel](int page, int count) {
+        panel->setText(page > 0 ? QString::fromUtf8("Tisk strany %1 z %2").arg(page).arg(count) : QString());
+        panel->repaint();
+      };
+    }
     try {
       ExecutePrintDialog(job, printer, QtPrintDialog(printer, &m_window));
     } catch (const std::exception& e) {

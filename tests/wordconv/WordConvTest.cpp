@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "QtTestApp.h"
+#include "TextSimilarity.h"
 
 #include "WPDocument.h"
 #include "WPIo.h"
@@ -105,21 +106,6 @@ std::string TextOfRtf(const QByteArray& rtf) {
   return out.Text();
 }
 
-double Similarity(const std::string& a, const std::string& b) {
-  QTemporaryDir dir;
-  QFile fa(dir.path() + "/a.txt"), fb(dir.path() + "/b.txt");
-  fa.open(QIODevice::WriteOnly);
-  fa.write(a.data(), static_cast<qint64>(a.size()));
-  fa.close();
-  fb.open(QIODevice::WriteOnly);
-  fb.write(b.data(), static_cast<qint64>(b.size()));
-  fb.close();
-  QProcess process;
-  process.start("python3", {QString(ZANT_SHARED_DIR) + "/tools/textsim.py", fa.fileName(), fb.fileName()});
-  process.waitForFinished(60000);
-  return process.readAllStandardOutput().trimmed().toDouble();
-}
-
 TEST(WordConverter, OpensDocxAndOdtThroughLibreOffice) {
   App();
   if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
@@ -154,7 +140,7 @@ TEST(WordConverter, OpensDocxAndOdtThroughLibreOffice) {
       QString message;
       ASSERT_EQ(converter.Convert(dir.path() + "/foreign/" + name + "." + format, rtf, message), wpcvOK)
           << message.toStdString();
-      EXPECT_GE(Similarity(expected, TextOfRtf(rtf)), 0.98);
+      EXPECT_GE(testing::TextSimilarity(expected, TextOfRtf(rtf)), 0.98);
     }
   }
 }
