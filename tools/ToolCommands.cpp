@@ -353,6 +353,9 @@ void TToolCommands::InstallPrinting() {
     preview.EditBox = &source;
     preview.Parent = &m_window;
     ApplyShellPreviewSettings(preview);
+    // "Povolit editaci textu" of the settings lets the preview type into the document.
+    preview.EditCore = &core;
+    preview.AllowEditMode = SettingBool("psaninahled", false);
     preview.Execute();
   });
   Bind("mTiskarna", [this] { ExecutePageDialog(Core(), &m_window); });
