@@ -46,12 +46,16 @@ QString FilterWithConverters(const char* filter) {
   return result;
 }
 
-bool NeedsConverter(const QString& path) {
+bool HasOwnReader(const QString& path) {
   static const QStringList ownExtensions = {QStringLiteral("rtf"),  QStringLiteral("txt"), QStringLiteral("htm"),
                                             QStringLiteral("html"), QStringLiteral("zant"), QStringLiteral("wpt"),
                                             QStringLiteral("ini"),  QStringLiteral("uni")};
+  return ownExtensions.contains(QFileInfo(path).suffix().toLower());
+}
+
+bool NeedsConverter(const QString& path) {
   const QString extension = QFileInfo(path).suffix().toLower();
-  if (extension.isEmpty() || ownExtensions.contains(extension)) return false;
+  if (extension.isEmpty() || HasOwnReader(path)) return false;
   const std::vector<TWPConverterEntry>& entries = InstalledConverters().Entries();
   const bool listed = std::any_of(entries.begin(), entries.end(),
                                   [&](const TWPConverterEntry& entry) { return entry.extensions.contains(extension); });

@@ -24,6 +24,8 @@ std::string ExtensionOfPath(const QString& path);
 TWPWordConverter& InstalledConverters();
 // The filter with a row for each installed converter after its own rows.
 QString FilterWithConverters(const char* filter);
+// Whether the extension is one of the formats our own readers are for.
+bool HasOwnReader(const QString& path);
 // Whether a file is opened through an outside converter: its extension is one that no reader of ours is for
 // and that a converter lists, and its content is not RTF.
 bool NeedsConverter(const QString& path);

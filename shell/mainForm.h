@@ -64,6 +64,7 @@ class TForm1 : public QMainWindow {
   void Button3Click();   // favourites: Přidat
   void bsmazatClick();   // favourites: Smazat
   void Button4Click();   // favourites: Otevřít
+  void Otevtskonvertorem2Click();  // favourites: Otevřít s konvertorem
   void mikonaClick();
   void kjhg1Click();
   void Ukonit1Click();

@@ -257,6 +257,22 @@ void TForm1::Button4Click() {
   if (m_convertedFrom.isEmpty()) m_documentPath = entry;
 }
 
+// The selected favourite through its converter; one of our own formats is read directly, and a file that no
+// converter is for is not opened. After the save prompt, as every open.
+void TForm1::Otevtskonvertorem2Click() {
+  QListWidgetItem* item = m_favourites->currentItem();
+  if (item == nullptr || !item->isSelected()) return;
+  const QString entry = item->text();
+  if (!NeedsConverter(entry) && !HasOwnReader(entry)) return;
+  if (AskToSave(kSavePrompt + m_editor->LastFileName(), false) == TSaveAnswer::Stop) return;
+  QString error;
+  if (!OpenChosen(entry, error)) {
+    ReportOpenFailure(entry, error);
+    return;
+  }
+  SetCaption(Caption(QString(), entry, QString()));
+}
+
 void TForm1::SetAutosaveMinutes(int minutes) {
   if (minutes <= 0) {
     m_autosave.stop();

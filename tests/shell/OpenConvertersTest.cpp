@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -156,6 +157,42 @@ TEST_F(OpenConverters, OwnFormatsNeverGoThroughAConverter) {
     EXPECT_EQ(window.DocumentPath(), path);
   }
   EXPECT_TRUE(NeedsConverter(WriteFile(QStringLiteral("novy.xyz"), "PK")));
+}
+
+// "Otevřít s konvertorem" of the favourites: the selected entry through its converter, untitled; an entry no
+// converter is for opens nothing; a cancelled save prompt stops it.
+TEST_F(OpenConverters, FavouriteOpensThroughItsConverter) {
+  UseConverter(Script(QStringLiteral("conv"), "printf '{\\\\rtf1 Z obl\\\\u237?ben\\\\u253?ch\\\\par}' > \"$2/out.rtf\""));
+  const QString foreign = WriteFile(QStringLiteral("oblibeny.xyz"), "foreign bytes");
+  const QString unknown = WriteFile(QStringLiteral("neznamy.abc"), "other bytes");
+  TForm1 window;
+  auto* list = window.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+  ASSERT_NE(list, nullptr);
+  m_services.Answers = {foreign};
+  Trigger(window, "Button3");
+  m_services.Answers = {unknown};
+  Trigger(window, "Button3");
+  ASSERT_EQ(list->count(), 2);
+  QAction* open = window.Action("Otevtskonvertorem2");
+  ASSERT_TRUE(open->isEnabled());
+
+  list->setCurrentRow(1);
+  open->trigger();
+  EXPECT_EQ(Text(window), "");
+  EXPECT_TRUE(m_boxes.empty());
+
+  window.Editor().InsertText(QStringLiteral("rozepsáno"));
+  list->setCurrentRow(0);
+  m_answers = {mbCancel};
+  open->trigger();
+  EXPECT_EQ(Text(window), "rozepsáno");
+
+  m_answers = {mbNo};
+  open->trigger();
+  EXPECT_EQ(Text(window), "Z oblíbených");
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("ZANT Editor - (") + foreign + u')');
+  EXPECT_TRUE(window.DocumentPath().isEmpty());
+  EXPECT_FALSE(window.Editor().Modified());
 }
 
 // A .docx that LibreOffice made of a corpus document opens through the open command with the original's text.
