@@ -326,9 +326,11 @@ void TToolCommands::InstallPrinting() {
     TWPEditorCore& core = Core();
     core.ReformatNow();
     const TWPPrintSource source = SourceOf(core);
+    // Every failure of printing is this warning; a failing job adds its reason below it.
+    const QString failed = QString::fromUtf8("V sytému není nainstalovaná žádná tiskárna");
     TWPQtPrinterBackend printer;
     if (!printer.HasPrinters()) {
-      Warn(QString::fromUtf8("Není nainstalována žádná tiskárna."));
+      Warn(failed);
       return;
     }
     TWPPrintJob job(source, printer);
@@ -342,7 +344,7 @@ void TToolCommands::InstallPrinting() {
     try {
       ExecutePrintDialog(job, printer, QtPrintDialog(printer, &m_window));
     } catch (const std::exception& e) {
-      Error(QString::fromUtf8(e.what()));
+      Warn(failed + QStringLiteral("\r\r") + QString::fromUtf8(e.what()));
     }
   });
   Bind("Nhledpedtiskem1", [this] {
