@@ -112,7 +112,7 @@ class TForm1 : public QMainWindow {
   TSaveAnswer AskToSave(const QString& prompt, bool saveAs);
   bool SaveDocumentTo(const QString& path);
   bool SaveWithDialog();
-  bool OpenFile(const QString& path, QString& error);
+  bool OpenFile(const QString& path, QString& error, bool throughConverter = false);
   bool OpenConverted(const QString& path, QString& error);
   bool OpenChosen(const QString& path, QString& error);
   bool AskAndOpen(bool saveAs, const char* dialog, const char* filter, QString& name);

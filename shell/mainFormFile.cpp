@@ -75,8 +75,8 @@ void TForm1::ReportOpenFailure(const QString& path, const QString& error) {
 
 // A document that replaces the current one is editable: reading only is a state of the document opened with
 // "Jen pro čtení", and the command that would end it otherwise is not there yet.
-bool TForm1::OpenFile(const QString& path, QString& error) {
-  if (!m_editor->LoadFromFile(path, error)) return false;
+bool TForm1::OpenFile(const QString& path, QString& error, bool throughConverter) {
+  if (!(throughConverter ? OpenConverted(path, error) : m_editor->LoadFromFile(path, error))) return false;
   m_editor->SetReadonly(false);
   m_readOnlySuffix.clear();
   m_editor->SetModified(false);
@@ -97,18 +97,14 @@ bool TForm1::OpenConverted(const QString& path, QString& error) {
     error = message.isEmpty() ? ConverterErrorText(result) : message.mid(message.startsWith(u'\r') ? 1 : 0);
     return false;
   }
-  if (!m_editor->LoadConverted(rtf, error)) return false;
-  m_editor->SetReadonly(false);
-  m_readOnlySuffix.clear();
-  m_editor->SetModified(false);
-  return true;
+  return m_editor->LoadConverted(rtf, error);
 }
 
 // Opens a chosen file through our readers or its converter and names the document after it (a converted one
 // stays untitled).
 bool TForm1::OpenChosen(const QString& path, QString& error) {
   if (NeedsConverter(path)) {
-    if (!OpenConverted(path, error)) return false;
+    if (!OpenFile(path, error, true)) return false;
     m_documentPath.clear();
     m_convertedFrom = path;
     return true;
