@@ -11,6 +11,7 @@
 #include "RichTextDocument.h"
 #include "ShellTestSupport.h"
 #include "FileFormats.h"
+#include "OfficeCopies.h"
 #include "TextSimilarity.h"
 #include "WPRichText.h"
 #include "WPWordConv.h"
@@ -200,16 +201,7 @@ TEST_F(OpenConverters, DocxFromLibreOfficeOpensWithTheOriginalsText) {
   if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
   const QString source = QString(ZANT_SHARED_DIR) + "/corpus/lo-rtf/fdo79599.rtf";
   if (!QFileInfo::exists(source)) GTEST_SKIP() << "no shared corpus";
-  // The .docx is made once and kept in the build folder between runs.
-  const QString cache = QDir::current().absoluteFilePath(QStringLiteral("office-docx-cache"));
-  const QString docx = cache + "/fdo79599.docx";
-  if (!QFileInfo::exists(docx)) {
-    QProcess soffice;
-    soffice.start(QStringLiteral("soffice"),
-                  {"--headless", "--norestore", "-env:UserInstallation=file://" + m_folder.path() + "/profile",
-                   "--convert-to", "docx", "--outdir", cache, source});
-    ASSERT_TRUE(soffice.waitForFinished(180000));
-  }
+  const QString docx = zant::testing::OfficeCopies({source}, QStringLiteral("docx")).value(0);
   ASSERT_TRUE(QFileInfo::exists(docx));
   InstalledConverters().SetConverters(TWPWordConverter::DefaultConverters());
   TForm1 window;
