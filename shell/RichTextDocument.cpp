@@ -128,12 +128,12 @@ bool TRichTextDocument::LoadFromFile(const QString& path, QString& error) {
   return loaded;
 }
 
-bool TRichTextDocument::LoadConverted(const QByteArray& rtf, QString& error) {
+bool TRichTextDocument::LoadUntitled(const QByteArray& bytes, const std::string& format, QString& error) {
   error.clear();
   bool loaded = false;
   try {
     TWPEditorCore& core = m_editor->Core();
-    loaded = core.LoadFromString(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())), true, "RTF");
+    loaded = core.LoadFromString(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), true, format);
     if (loaded) core.SetLastFileName(std::string());
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());

@@ -49,6 +49,9 @@ class TForm1 : public QMainWindow {
   QTimer& AutosaveTimer() { return m_autosave; }
   // Sets the caption; "ZANT Editor - ()" never stays: it becomes "ZANT Editor - Bez Názvu".
   void SetCaption(const QString& caption);
+  // Replaces the document by downloaded bytes, read by our own readers without a folder; the document is
+  // untitled afterwards, so no save or autosave writes it over the file that was open before.
+  bool OpenDownloaded(const QByteArray& bytes, QString& error);
   // Panel 0..4 of the status bar.
   QString PanelText(int index) const;
 

@@ -97,7 +97,7 @@ bool TForm1::OpenConverted(const QString& path, QString& error) {
     error = message.isEmpty() ? ConverterErrorText(result) : message.mid(message.startsWith(u'\r') ? 1 : 0);
     return false;
   }
-  return m_editor->LoadConverted(rtf, error);
+  return m_editor->LoadUntitled(rtf, "RTF", error);
 }
 
 // Opens a chosen file through our readers or its converter and names the document after it (a converted one
@@ -267,6 +267,17 @@ void TForm1::Otevtskonvertorem2Click() {
     return;
   }
   SetCaption(Caption(QString(), entry, QString()));
+}
+
+bool TForm1::OpenDownloaded(const QByteArray& bytes, QString& error) {
+  if (!m_editor->LoadUntitled(bytes, "AUTO", error)) return false;
+  m_editor->SetReadonly(false);
+  m_readOnlySuffix.clear();
+  m_documentPath.clear();
+  m_convertedFrom.clear();
+  SetCaption(kTitle);
+  m_editor->SetModified(false);
+  return true;
 }
 
 void TForm1::SetAutosaveMinutes(int minutes) {

@@ -708,19 +708,10 @@ void TToolCommands::Install() {
         }
         return true;
       };
+      // A downloaded document is read by the program's own readers, without a folder (so no file of this
+      // machine is read on its behalf), and stays untitled.
       host.openBytes = [this](const QByteArray& bytes, const QUrl&, QString& reason) {
-        // A downloaded document is read by the program's own readers, without a folder (so no file of this
-        // machine is read on its behalf), and stays untitled.
-        std::string data(bytes.constData(), static_cast<size_t>(bytes.size()));
-        Core().ClearAll();
-        if (!Core().LoadFromString(data, true, "AUTO")) {
-          reason = QStringLiteral("not readable");
-          return false;
-        }
-        Core().SetLastFileName(std::string());
-        Core().SetModified(false);
-        m_window.SetCaption(QString());
-        return true;
+        return m_window.OpenDownloaded(bytes, reason);
       };
       host.showError = [](const QString& m) { Error(m); };
       return std::make_unique<TOtevritNet>(host, QString::fromUtf8(kProductSite));
