@@ -227,7 +227,7 @@ const TCommandRow kCommands[] = {
     {"Ukonit1", "Konec", nullptr, nullptr, nullptr, &F::Ukonit1Click, 0},
     {"Skrt1", "Skrýt", nullptr, nullptr, nullptr, &F::Skrt1Click, 0},
     // Favourites
-    {"Otevtskonvertorem2", "Otevřít s konvertorem", nullptr, nullptr, nullptr, nullptr, L},
+    {"Otevtskonvertorem2", "Otevřít s konvertorem", nullptr, nullptr, nullptr, &F::Otevtskonvertorem2Click, 0},
     {"Button3", "Přidat", nullptr, nullptr, nullptr, &F::Button3Click, 0},
     {"bsmazat", "Smazat", nullptr, nullptr, nullptr, &F::bsmazatClick, 0},
     {"Button4", "Otevřít", nullptr, nullptr, nullptr, &F::Button4Click, 0},

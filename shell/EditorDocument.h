@@ -3,10 +3,12 @@
 // widget is built.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -35,6 +37,10 @@ class IEditorDocument : public QObject {
   // Replaces the whole document by the file (headers and footers included) and names it after the file; on
   // failure the document is unchanged and error says why.
   virtual bool LoadFromFile(const QString& path, QString& error) = 0;
+  // Replaces the whole document by bytes that came from elsewhere (a converter's RTF, a download), read in the
+  // format ("AUTO": recognised by content) without a folder, so no file of this machine is read on their behalf;
+  // the document stays untitled. On failure error says why.
+  virtual bool LoadUntitled(const QByteArray& bytes, const std::string& format, QString& error) = 0;
   // Writes the whole document in the format its extension names, through a temporary file renamed over the
   // target only when everything was written.
   virtual bool SaveToFile(const QString& path, QString& error) = 0;

@@ -128,6 +128,23 @@ bool TRichTextDocument::LoadFromFile(const QString& path, QString& error) {
   return loaded;
 }
 
+bool TRichTextDocument::LoadUntitled(const QByteArray& bytes, const std::string& format, QString& error) {
+  error.clear();
+  bool loaded = false;
+  try {
+    TWPEditorCore& core = m_editor->Core();
+    loaded = core.LoadFromString(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), true, format);
+    if (loaded) core.SetLastFileName(std::string());
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (!loaded && error.isEmpty()) error = QStringLiteral("Soubor neobsahuje čitelný dokument.");
+  m_editor->viewport()->update();
+  emit Changed();
+  if (loaded) m_editor->SetModified(false);
+  return loaded;
+}
+
 bool TRichTextDocument::SaveToFile(const QString& path, QString& error) {
   if (TWPEditorCore::SaveFormatFor(path.toStdString(), std::string()).empty()) {
     error = QStringLiteral("Název souboru nemá příponu, podle které by se zvolil formát.");

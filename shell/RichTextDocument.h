@@ -24,6 +24,7 @@ class TRichTextDocument : public IEditorDocument {
   QWidget* Widget() override;
   QWidget* PreviewWidget() override;
   bool LoadFromFile(const QString& path, QString& error) override;
+  bool LoadUntitled(const QByteArray& bytes, const std::string& format, QString& error) override;
   bool SaveToFile(const QString& path, QString& error) override;
   bool SaveSelectionToFile(const QString& path, QString& error) override;
   void Clear() override;

@@ -49,6 +49,9 @@ class TForm1 : public QMainWindow {
   QTimer& AutosaveTimer() { return m_autosave; }
   // Sets the caption; "ZANT Editor - ()" never stays: it becomes "ZANT Editor - Bez Názvu".
   void SetCaption(const QString& caption);
+  // Replaces the document by downloaded bytes, read by our own readers without a folder; the document is
+  // untitled afterwards, so no save or autosave writes it over the file that was open before.
+  bool OpenDownloaded(const QByteArray& bytes, QString& error);
   // Panel 0..4 of the status bar.
   QString PanelText(int index) const;
 
@@ -64,6 +67,7 @@ class TForm1 : public QMainWindow {
   void Button3Click();   // favourites: Přidat
   void bsmazatClick();   // favourites: Smazat
   void Button4Click();   // favourites: Otevřít
+  void Otevtskonvertorem2Click();  // favourites: Otevřít s konvertorem
   void mikonaClick();
   void kjhg1Click();
   void Ukonit1Click();
@@ -111,9 +115,11 @@ class TForm1 : public QMainWindow {
   TSaveAnswer AskToSave(const QString& prompt, bool saveAs);
   bool SaveDocumentTo(const QString& path);
   bool SaveWithDialog();
-  bool OpenFile(const QString& path, QString& error);
-  bool AskAndOpen(bool saveAs, const char* dialog, const char* filter);
-  QString OpenDialog(const char* name, const char* filter);
+  bool OpenFile(const QString& path, QString& error, bool throughConverter = false);
+  bool OpenConverted(const QString& path, QString& error);
+  bool OpenChosen(const QString& path, QString& error);
+  bool AskAndOpen(bool saveAs, const char* dialog, const char* filter, QString& name);
+  QString OpenDialog(const char* name, const QString& filter);
   void ReportOpenFailure(const QString& path, const QString& error);
   void ReportSaveFailure(const QString& path, const QString& error);
 
@@ -125,6 +131,7 @@ class TForm1 : public QMainWindow {
   std::map<QString, QAction*> m_actions;
   QString m_documentPath;     // the save dialog's file name: target of Uložit and autosave
   QString m_openDialogFile;   // the last file chosen in the open dialog
+  QString m_convertedFrom;    // the file an untitled converted document was made of; empty for others
   QString m_readOnlySuffix;
   bool m_closing = false;
 

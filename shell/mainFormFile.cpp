@@ -1,11 +1,15 @@
 // The main window's document commands: new, open, save, favourites, autosave, and the close sequence.
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 
 #include "EditorDocument.h"
 #include "FileFormats.h"
 #include "MessageBoxes.h"
 #include "ShellServices.h"
+#include "WPWordConv.h"
 #include "mainForm.h"
 
 namespace zant {
@@ -71,28 +75,67 @@ void TForm1::ReportOpenFailure(const QString& path, const QString& error) {
 
 // A document that replaces the current one is editable: reading only is a state of the document opened with
 // "Jen pro čtení", and the command that would end it otherwise is not there yet.
-bool TForm1::OpenFile(const QString& path, QString& error) {
-  if (!m_editor->LoadFromFile(path, error)) return false;
+bool TForm1::OpenFile(const QString& path, QString& error, bool throughConverter) {
+  if (!(throughConverter ? OpenConverted(path, error) : m_editor->LoadFromFile(path, error))) return false;
   m_editor->SetReadonly(false);
   m_readOnlySuffix.clear();
   m_editor->SetModified(false);
   return true;
 }
 
-QString TForm1::OpenDialog(const char* name, const char* filter) {
-  TFileDialogRequest request{QString::fromLatin1(name), QString::fromUtf8(filter), QString(), m_openDialogFile};
+// A file of another word processor, read through its outside converter. The document it gives stays untitled:
+// a save asks for a name, so the original file is never written over with RTF.
+bool TForm1::OpenConverted(const QString& path, QString& error) {
+  TWPWordConverter& converters = InstalledConverters();
+  converters.Format = -1;
+  QByteArray rtf;
+  QString message;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const int result = converters.Convert(path, rtf, message);
+  QApplication::restoreOverrideCursor();
+  if (result != wpcvOK) {
+    error = message.isEmpty() ? ConverterErrorText(result) : message.mid(message.startsWith(u'\r') ? 1 : 0);
+    return false;
+  }
+  return m_editor->LoadUntitled(rtf, "RTF", error);
+}
+
+// Opens a chosen file through our readers or its converter and names the document after it (a converted one
+// stays untitled).
+bool TForm1::OpenChosen(const QString& path, QString& error) {
+  if (NeedsConverter(path)) {
+    if (!OpenFile(path, error, true)) return false;
+    m_documentPath.clear();
+    m_convertedFrom = path;
+    return true;
+  }
+  if (!OpenFile(path, error)) return false;
+  m_documentPath = m_editor->LastFileName();
+  m_convertedFrom.clear();
+  return true;
+}
+
+QString TForm1::OpenDialog(const char* name, const QString& filter) {
+  TFileDialogRequest request{QString::fromLatin1(name), filter, QString(), m_openDialogFile};
   const QString chosen = Services().OpenFileName(this, request);
   if (!chosen.isEmpty()) m_openDialogFile = chosen;
   return chosen;
 }
 
-// The save dialog sdUlozit: its file name is the document path.
+// The save dialog sdUlozit: its file name is the document path; a converted document proposes its original's
+// name as RTF.
 bool TForm1::SaveWithDialog() {
+  QString proposed = m_documentPath;
+  if (proposed.isEmpty() && !m_convertedFrom.isEmpty()) {
+    const QFileInfo original(m_convertedFrom);
+    proposed = QDir(original.path()).filePath(original.completeBaseName() + QStringLiteral(".rtf"));
+  }
   TFileDialogRequest request{QStringLiteral("sdUlozit"), QString::fromUtf8(kFilterSave), QStringLiteral("1"),
-                             m_documentPath};
+                             proposed};
   const QString chosen = Services().SaveFileName(this, request);
   if (chosen.isEmpty() || !SaveDocumentTo(chosen)) return false;
   m_documentPath = chosen;
+  m_convertedFrom.clear();
   return true;
 }
 
@@ -102,40 +145,45 @@ void TForm1::mNovyClick() {
   m_editor->Clear();
   SetCaption(kTitle);
   m_documentPath.clear();
+  m_convertedFrom.clear();
   m_editor->SetModified(false);
 }
 
-// The shared road of the open commands: the save prompt, the open dialog, the load. True when a file was
-// opened; a file that cannot be read is reported and leaves everything as it was.
-bool TForm1::AskAndOpen(bool saveAs, const char* dialog, const char* filter) {
+// The shared road of the open commands: the save prompt, the open dialog (with the converters' rows), the load.
+// True when a file was opened; name is the file the caption names. A file that cannot be read or converted is
+// reported and leaves everything as it was.
+bool TForm1::AskAndOpen(bool saveAs, const char* dialog, const char* filter, QString& name) {
   if (AskToSave(kSavePrompt + m_editor->LastFileName(), saveAs) == TSaveAnswer::Stop) return false;
-  const QString chosen = OpenDialog(dialog, filter);
+  const QString chosen = OpenDialog(dialog, FilterWithConverters(filter));
   if (chosen.isEmpty()) return false;
   QString error;
-  if (!OpenFile(chosen, error)) {
+  if (!OpenChosen(chosen, error)) {
     ReportOpenFailure(chosen, error);
     return false;
   }
-  m_documentPath = m_editor->LastFileName();
+  name = m_convertedFrom.isEmpty() ? m_documentPath : m_convertedFrom;
   return true;
 }
 
 void TForm1::mOtevritClick() {
   const bool wasModified = m_editor->Modified();
-  if (!AskAndOpen(true, "OpenDialog1", kFilterOpen)) return;
-  SetCaption(Caption(QStringLiteral(" "), m_documentPath, wasModified ? QString() : QStringLiteral(" ")));
+  QString name;
+  if (!AskAndOpen(true, "OpenDialog1", kFilterOpen, name)) return;
+  SetCaption(Caption(QStringLiteral(" "), name, wasModified ? QString() : QStringLiteral(" ")));
 }
 
 void TForm1::JenProCteniClick() {
-  if (!AskAndOpen(false, "LoadWithDialog", kFilterEditorOpen)) return;
+  QString name;
+  if (!AskAndOpen(false, "LoadWithDialog", kFilterEditorOpen, name)) return;
   m_readOnlySuffix = kReadOnlySuffix;
-  SetCaption(Caption(QStringLiteral(" "), m_documentPath, QString()) + kReadOnlySuffix);
+  SetCaption(Caption(QStringLiteral(" "), name, QString()) + kReadOnlySuffix);
   m_editor->SetReadonly(true);
 }
 
 void TForm1::Otevtskonvertorem1Click() {
-  if (!AskAndOpen(false, "LoadWithDialog", kFilterEditorOpen)) return;
-  SetCaption(Caption(QString(), m_documentPath, QString()));
+  QString name;
+  if (!AskAndOpen(false, "LoadWithDialog", kFilterEditorOpen, name)) return;
+  SetCaption(Caption(QString(), name, QString()));
 }
 
 void TForm1::mUlozitClick() {
@@ -179,7 +227,7 @@ void TForm1::mOznacenyTextClick() {
 }
 
 void TForm1::Button3Click() {
-  const QString chosen = OpenDialog("OpenDialog1", kFilterOpen);
+  const QString chosen = OpenDialog("OpenDialog1", FilterWithConverters(kFilterOpen));
   if (!chosen.isEmpty()) m_favourites->addItem(chosen);
 }
 
@@ -196,13 +244,40 @@ void TForm1::Button4Click() {
   const bool wasModified = m_editor->Modified();
   if (AskToSave(kSavePrompt + m_editor->LastFileName(), false) == TSaveAnswer::Stop) return;
   QString error;
-  if (!OpenFile(entry, error)) {
+  if (!OpenChosen(entry, error)) {
     if (wasModified) MessageDlg(kFavouriteFailed, TMsgDlgType::mtWarning, mbOK, this);
     else ReportOpenFailure(entry, error);
     return;
   }
   SetCaption(Caption(QStringLiteral(" "), entry, QStringLiteral(" ")));
-  m_documentPath = entry;
+  if (m_convertedFrom.isEmpty()) m_documentPath = entry;
+}
+
+// The selected favourite through its converter; one of our own formats is read directly, and a file that no
+// converter is for is not opened. After the save prompt, as every open.
+void TForm1::Otevtskonvertorem2Click() {
+  QListWidgetItem* item = m_favourites->currentItem();
+  if (item == nullptr || !item->isSelected()) return;
+  const QString entry = item->text();
+  if (!NeedsConverter(entry) && !HasOwnReader(entry)) return;
+  if (AskToSave(kSavePrompt + m_editor->LastFileName(), false) == TSaveAnswer::Stop) return;
+  QString error;
+  if (!OpenChosen(entry, error)) {
+    ReportOpenFailure(entry, error);
+    return;
+  }
+  SetCaption(Caption(QString(), entry, QString()));
+}
+
+bool TForm1::OpenDownloaded(const QByteArray& bytes, QString& error) {
+  if (!m_editor->LoadUntitled(bytes, "AUTO", error)) return false;
+  m_editor->SetReadonly(false);
+  m_readOnlySuffix.clear();
+  m_documentPath.clear();
+  m_convertedFrom.clear();
+  SetCaption(kTitle);
+  m_editor->SetModified(false);
+  return true;
 }
 
 void TForm1::SetAutosaveMinutes(int minutes) {

@@ -6,9 +6,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "IniFile.h"
 #include "ToolHeading.h"
 
 namespace zant {
+
+namespace {
+
+// Where the dialog's size is stored, in the main window's settings file.
+const char kSizeSection[] = "Otevrit z internetu";
+
+}  // namespace
 
 TOtevritNet::TOtevritNet(THost host, QString productPage, QWidget* parent)
     : QDialog(parent), m_host(std::move(host)), m_productPage(std::move(productPage)) {
@@ -39,6 +47,20 @@ TOtevritNet::TOtevritNet(THost host, QString productPage, QWidget* parent)
   connect(&m_download, &TDownloader::Finished, this, &TOtevritNet::Downloaded);
   m_limits.maxBytes = 64 * 1024 * 1024;
   m_limits.timeoutMs = 30000;
+  const TIniFile settings(SettingsFilePath(QStringLiteral("editor.dat")));
+  const QString section = QString::fromUtf8(kSizeSection);
+  const int width = settings.ReadInteger(section, QStringLiteral("Width"), 0);
+  const int height = settings.ReadInteger(section, QStringLiteral("Height"), 0);
+  if (width > 0 && height > 0) resize(width, height);
+}
+
+void TOtevritNet::hideEvent(QHideEvent* event) {
+  TIniFile settings(SettingsFilePath(QStringLiteral("editor.dat")));
+  const QString section = QString::fromUtf8(kSizeSection);
+  settings.WriteInteger(section, QStringLiteral("Width"), width());
+  settings.WriteInteger(section, QStringLiteral("Height"), height());
+  settings.UpdateFile();
+  QDialog::hideEvent(event);
 }
 
 QString TOtevritNet::FailureMessage(const QString& address) {

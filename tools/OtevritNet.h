@@ -30,6 +30,10 @@ class TOtevritNet : public QDialog {
   void SetLimits(const TDownloadLimits& limits) { m_limits = limits; }
   static QString FailureMessage(const QString& address);
 
+ protected:
+  // The dialog's size is kept between runs.
+  void hideEvent(QHideEvent* event) override;
+
  private:
   void Downloaded(bool ok, const QByteArray& data, const QString& reason);
 

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTime>
@@ -351,16 +352,25 @@ void TToolCommands::InstallPrinting() {
     TWPEditorCore& core = Core();
     core.ReformatNow();
     const TWPPrintSource source = SourceOf(core);
+    // Every failure of printing is this warning; a failing job adds its reason below it.
+    const QString failed = QString::fromUtf8("V sytému není nainstalovaná žádná tiskárna");
     TWPQtPrinterBackend printer;
     if (!printer.HasPrinters()) {
-      Warn(QString::fromUtf8("Není nainstalována žádná tiskárna."));
+      Warn(failed);
       return;
     }
     TWPPrintJob job(source, printer);
+    // The last panel of the status bar follows the job, page by page, and is emptied when it ends.
+    if (auto* panel = m_window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel4"))) {
+      job.OnPrintProgress = [panel](int page, int count) {
+        panel->setText(page > 0 ? QString::fromUtf8("Tisk strany %1 z %2").arg(page).arg(count) : QString());
+        panel->repaint();
+      };
+    }
     try {
       ExecutePrintDialog(job, printer, QtPrintDialog(printer, &m_window));
     } catch (const std::exception& e) {
-      Error(QString::fromUtf8(e.what()));
+      Warn(failed + QStringLiteral("\r\r") + QString::fromUtf8(e.what()));
     }
   });
   Bind("Nhledpedtiskem1", [this] {
@@ -371,6 +381,9 @@ void TToolCommands::InstallPrinting() {
     preview.EditBox = &source;
     preview.Parent = &m_window;
     ApplyShellPreviewSettings(preview);
+    // "Povolit editaci textu" of the settings lets the preview type into the document.
+    preview.EditCore = &core;
+    preview.AllowEditMode = SettingBool("psaninahled", false);
     preview.Execute();
   });
   Bind("mTiskarna", [this] { ExecutePageDialog(Core(), &m_window); });
@@ -713,19 +726,10 @@ void TToolCommands::Install() {
         }
         return true;
       };
+      // A downloaded document is read by the program's own readers, without a folder (so no file of this
+      // machine is read on its behalf), and stays untitled.
       host.openBytes = [this](const QByteArray& bytes, const QUrl&, QString& reason) {
-        // A downloaded document is read by the program's own readers, without a folder (so no file of this
-        // machine is read on its behalf), and stays untitled.
-        std::string data(bytes.constData(), static_cast<size_t>(bytes.size()));
-        Core().ClearAll();
-        if (!Core().LoadFromString(data, true, "AUTO")) {
-          reason = QStringLiteral("not readable");
-          return false;
-        }
-        Core().SetLastFileName(std::string());
-        Core().SetModified(false);
-        m_window.SetCaption(QString());
-        return true;
+        return m_window.OpenDownloaded(bytes, reason);
       };
       host.showError = [](const QString& m) { Error(m); };
       return std::make_unique<TOtevritNet>(host, QString::fromUtf8(kProductSite));

@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -12,7 +13,10 @@
 
 #include <cmath>
 
+#include "WPEditorCore.h"
+#include "WPKeyboard.h"
 #include "WPQtPlatform.h"
+#include "WPTextPositions.h"
 
 namespace zant {
 
@@ -41,6 +45,84 @@ TWPPrintPreviewPages::TWPPrintPreviewPages(QWidget* parent) : QAbstractScrollAre
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { viewport()->update(); });
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { viewport()->update(); });
+}
+
+TWPPrintPreviewPages::~TWPPrintPreviewPages() = default;
+
+void TWPPrintPreviewPages::SetEditCore(TWPEditorCore* core) {
+  m_core = core;
+  m_keyboard = core != nullptr ? std::make_unique<TWPKeyboard>(*core) : nullptr;
+}
+
+void TWPPrintPreviewPages::SetReadOnly(bool readOnly) {
+  m_readOnly = readOnly;
+  setFocusPolicy(Editable() ? Qt::StrongFocus : Qt::NoFocus);
+  if (Editable()) setFocus();
+  viewport()->update();
+}
+
+bool TWPPrintPreviewPages::PlaceCursorAt(const QPoint& point) {
+  if (!Editable() || m_source == nullptr) return false;
+  const int desktopX = point.x() + horizontalScrollBar()->value(), desktopY = point.y() + verticalScrollBar()->value();
+  for (const TWPDisplayPage& page : m_arrange.Pages()) {
+    const TWPRect& r = page.Rect;
+    if (page.PageIndex < 1 || desktopX < r.Left || desktopX >= r.Right || desktopY < r.Top || desktopY >= r.Bottom) {
+      continue;
+    }
+    TWPTextPositions positions(*m_source->Engine, *m_source->Paginator);
+    TWPPointPosition hit;
+    if (!positions.PositionAtDisplayPoint(page, desktopX, desktopY, m_arrange.Zoom(), m_arrange.Resolution, hit) ||
+        hit.Paragraph == nullptr) {
+      return false;
+    }
+    TWPRTFDataCursor& cursor = m_core->Cursor();
+    m_core->UndoBreak();
+    cursor.HideSelection();
+    cursor.GotoPosition(hit.Paragraph, hit.CharIndex);
+    m_current = page.PageIndex - 1;
+    viewport()->update();
+    return true;
+  }
+  return false;
+}
+
+void TWPPrintPreviewPages::mousePressEvent(QMouseEvent* event) {
+  if (Editable() && event->button() == Qt::LeftButton) {
+    setFocus();
+    PlaceCursorAt(event->position().toPoint());
+  }
+  QAbstractScrollArea::mousePressEvent(event);
+}
+
+// Typing goes to the editor, which lays out again; the pages shown follow.
+void TWPPrintPreviewPages::keyPressEvent(QKeyEvent* event) {
+  if (!Editable() || !m_keyboard->KeyPress(*event)) {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  m_core->ReformatNow();
+  const int current = m_current;
+  Rearrange();
+  m_current = std::clamp(current, 0, std::max(PageCount() - 1, 0));
+  viewport()->update();
+}
+
+// The editor's caret as a line on the page it stands on.
+void TWPPrintPreviewPages::PaintCaret(QPainter& painter, int pageIndex, int originX, int originY, double scale) {
+  TWPRTFDataCursor& cursor = m_core->Cursor();
+  TParagraph* paragraph = cursor.ActiveParagraph();
+  if (paragraph == nullptr || paragraph->Block() == nullptr) return;
+  TWPTextPositions positions(*m_source->Engine, *m_source->Paginator);
+  TWPCaretPlace place;
+  if (!positions.CaretPlace(*paragraph->Block(), *paragraph, cursor.Position().Index, place) ||
+      place.PageIndex != pageIndex) {
+    return;
+  }
+  const double x = originX + place.Rect.Left * scale;
+  painter.save();
+  painter.setPen(QPen(Qt::black, 1));
+  painter.drawLine(QPointF(x, originY + place.Rect.Top * scale), QPointF(x, originY + place.Rect.Bottom * scale));
+  painter.restore();
 }
 
 void TWPPrintPreviewPages::SetSource(const TWPPrintSource* source) {
@@ -95,6 +177,9 @@ void TWPPrintPreviewPages::paintEvent(QPaintEvent*) {
     painter.translate(originX, originY);
     m_source->PaintPage(painter, page.PageIndex - 1, resolution * zoom, resolution * zoom, options);
     painter.restore();
+    if (Editable()) {
+      PaintCaret(painter, page.PageIndex - 1, originX, originY, resolution * zoom / m_source->Engine->ResolutionX());
+    }
   };
   m_arrange.PaintDesktop(canvas, m_source->Engine->Platform(), viewport()->width(), viewport()->height(),
                          horizontalScrollBar()->value(), verticalScrollBar()->value(), content);
@@ -268,16 +353,16 @@ void TWPPreviewForm::PageBoxEntered() {
 }
 
 void TWPPreviewForm::ToggleEditMode() {
-  m_preview->ReadOnly = !m_preview->ReadOnly;
+  m_preview->SetReadOnly(!m_preview->ReadOnly());
   uint32_t& view = m_dialog.ViewOptions;
-  if (m_preview->ReadOnly) {
+  if (m_preview->ReadOnly()) {
     view |= kPvHideSelection | kPvCenterPaintPages;
   } else {
     view &= ~(kPvHideSelection | kPvCenterPaintPages);
   }
   m_preview->Arrangement().SetViewOption(wpCenterPaintPages, (view & kPvCenterPaintPages) != 0);
   m_preview->Rearrange();
-  if (QToolButton* button = Button("btnEditMode")) button->setChecked(!m_preview->ReadOnly);
+  if (QToolButton* button = Button("btnEditMode")) button->setChecked(!m_preview->ReadOnly());
 }
 
 void TWPPreviewForm::showEvent(QShowEvent* event) {
@@ -396,6 +481,7 @@ bool TWPPreviewDlg::Execute() {
   show("btnMail", Offers(wpdiaSendByEMail));
   show("btnEditMode", AllowEditMode);
   form.Preview()->SetSource(EditBox);
+  form.Preview()->SetEditCore(AllowEditMode ? EditCore : nullptr);
   form.StartZoomTimer();
   if (OnPrepareDlg) OnPrepareDlg(*this, form, *form.Preview());
   if (WindowState == wpwsMaximized) {

@@ -21,6 +21,9 @@
 
 namespace zant {
 
+class TWPEditorCore;
+class TWPKeyboard;
+
 enum TWPPvZoomMode : uint8_t {
   wp500Percent,
   wp200Percent,
@@ -68,6 +71,7 @@ constexpr uint32_t kPvCenterPaintPages = 1u << 3;
 class TWPPrintPreviewPages : public QAbstractScrollArea {
  public:
   explicit TWPPrintPreviewPages(QWidget* parent = nullptr);
+  ~TWPPrintPreviewPages() override;
 
   void SetSource(const TWPPrintSource* source);
   TWPPageArrangement& Arrangement() { return m_arrange; }
@@ -78,16 +82,29 @@ class TWPPrintPreviewPages : public QAbstractScrollArea {
   void SetCurrentPage(int index);
   int ColumnCount() const { return std::max(m_arrange.ColumnCount(), 1); }
   double Zoom() const { return m_arrange.Zoom(); }
-  bool ReadOnly = true;
+  // Whether the pages take clicks and keys; only with an editor core behind the source.
+  bool ReadOnly() const { return m_readOnly; }
+  void SetReadOnly(bool readOnly);
+  // The editor whose document the source shows: editing in the preview moves its cursor and types into it.
+  void SetEditCore(TWPEditorCore* core);
+  // Places the editor's cursor at a point of the viewport; false when no text is near it.
+  bool PlaceCursorAt(const QPoint& point);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void UpdateScrollBars();
+  bool Editable() const { return !m_readOnly && m_core != nullptr; }
+  void PaintCaret(QPainter& painter, int pageIndex, int originX, int originY, double scale);
 
   const TWPPrintSource* m_source = nullptr;
+  TWPEditorCore* m_core = nullptr;
+  std::unique_ptr<TWPKeyboard> m_keyboard;
+  bool m_readOnly = true;
   TWPPageArrangement m_arrange;
   int m_current = 0;
 };
@@ -113,7 +130,7 @@ class TWPPreviewForm : public QDialog {
   void FirstPage() { GoToPage(0); }
   void LastPage() { GoToPage(m_preview->PageCount() - 1); }
   void ToggleEditMode();
-  bool EditMode() const { return !m_preview->ReadOnly; }
+  bool EditMode() const { return !m_preview->ReadOnly(); }
   void StartZoomTimer() { m_zoomTimer.start(); }
 
  protected:
@@ -151,6 +168,7 @@ class TWPPreviewDlg {
   TWPPreviewDlg& operator=(const TWPPreviewDlg&) = delete;
 
   const TWPPrintSource* EditBox = nullptr;  // the document and layout shown
+  TWPEditorCore* EditCore = nullptr;        // the editor behind EditBox, edited in edit mode; none: view only
   std::string Caption;
   TWPPreviewPosition DefaultPosition = wpposScreenCenter;
   int DefaultLeft = 10, DefaultTop = 10, DefaultWidth = 319, DefaultHeight = 426;

@@ -4,6 +4,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <cstdlib>
 #include <limits>
 
 namespace zant {
@@ -31,6 +32,25 @@ bool PrintCopies(TWPPrintJob& job, IWPPrinterBackend& printer, int from, int to,
 
 }  // namespace
 
+bool FitDocumentToPrinterPaper(const TWPPrintSource& source, IWPPrinterBackend& printer) {
+  TTextHeader& header = source.Document().Header();
+  const int resX = std::max(printer.ResolutionX(), 1), resY = std::max(printer.ResolutionY(), 1);
+  const int paperWidth = static_cast<int>(int64_t{printer.PhysicalWidth()} * 1440 / resX);
+  const int paperHeight = static_cast<int>(int64_t{printer.PhysicalHeight()} * 1440 / resY);
+  const bool printerLandscape = printer.DevMode().Orientation == wpoLandscape;
+  const bool sameOrientation = printerLandscape == header.Landscape();
+  const bool nearlyThePaper = std::abs(header.PageWidth() - paperWidth) <= kPaperExactTolerance &&
+                              std::abs(header.PageHeight() - paperHeight) <= kPaperExactTolerance;
+  if (paperWidth <= 0 || paperHeight <= 0 || (sameOrientation && !nearlyThePaper)) return false;
+  if (sameOrientation && header.PageWidth() == paperWidth && header.PageHeight() == paperHeight) return false;
+  header.SetLandscape(printerLandscape);
+  header.SetPageWidth(paperWidth);
+  header.SetPageHeight(paperHeight);
+  source.Engine->InvalidateBlock(source.Body());
+  source.LayOut();
+  return true;
+}
+
 bool ExecutePrintDialog(TWPPrintJob& job, IWPPrinterBackend& printer, const TWPPrintDialogHook& dialog,
                         const TWPSelectionCopy& selection) {
   if (!printer.HasPrinters() || !dialog) return false;
@@ -44,6 +64,7 @@ bool ExecutePrintDialog(TWPPrintJob& job, IWPPrinterBackend& printer, const TWPP
   TWPPrintDialogChoice choice;
   choice.To = request.MaxPage;
   if (!dialog(request, choice)) return false;
+  FitDocumentToPrinterPaper(source, printer);
   if (choice.Range == TWPPrintDialogChoice::Selection && request.SelectionOffered) {
     std::unique_ptr<TWPRTFDataCollection> copy = selection();
     if (!copy) return false;

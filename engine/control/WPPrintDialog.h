@@ -31,6 +31,11 @@ using TWPPrintDialogHook = std::function<bool(const TWPPrintDialogRequest&, TWPP
 // is selected.
 using TWPSelectionCopy = std::function<std::unique_ptr<TWPRTFDataCollection>()>;
 
+// The document takes the printer's paper when its page is that paper already up to a twip (so that rounding
+// costs no line), or the printer's orientation and paper when the printer was turned in the dialog; it is laid
+// out again. True when the page changed.
+bool FitDocumentToPrinterPaper(const TWPPrintSource& source, IWPPrinterBackend& printer);
+
 // Runs the dialog and prints what it chose; false with no printer, on cancel or when printing failed.
 bool ExecutePrintDialog(TWPPrintJob& job, IWPPrinterBackend& printer, const TWPPrintDialogHook& dialog,
                         const TWPSelectionCopy& selection = {});

@@ -63,6 +63,7 @@ bool TWPPrintJob::EndPrintJob() {
   if (m_nesting > 0) return false;
   m_pageOpen = false;
   m_printer.EndDoc();
+  if (OnPrintProgress) OnPrintProgress(0, 0);
   return true;
 }
 
@@ -100,7 +101,9 @@ bool TWPPrintJob::PrintRange(int from, int to) {
         m_pageOpen = true;
       }
       m_printer.PageStarting(i);
-      if (!PrintPage(i, -m_printer.PhysicalOffsetX(), -m_printer.PhysicalOffsetY(), m_jobOptions)) allValid = false;
+      if (OnPrintProgress) OnPrintProgress(i, count);
+      const int x = -m_printer.PhysicalOffsetX(), y = -m_printer.PhysicalOffsetY();
+      if (!PrintPage(i, x, y, m_jobOptions, m_pageCounter)) allValid = false;
       m_firstPagePending = false;
       m_pageOpen = !(adapt && i != to);
       newPage = true;
@@ -137,7 +140,7 @@ bool TWPPrintJob::PrintPages(const std::string& pageList) {
   return ok;
 }
 
-bool TWPPrintJob::PrintPage(int pageNumber, int x, int y, uint16_t options) {
+bool TWPPrintJob::PrintPage(int pageNumber, int x, int y, uint16_t options, int printPageNumber) {
   QPainter* painter = m_printer.Painter();
   if (painter == nullptr) throw EWPEngineError("Canvas may not be nil!");
   if (pageNumber < 1 || pageNumber > m_source.PageCount()) return false;
@@ -145,7 +148,8 @@ bool TWPPrintJob::PrintPage(int pageNumber, int x, int y, uint16_t options) {
   paint.Printing = true;
   painter->save();
   painter->translate(x, y);
-  m_source.PaintPage(*painter, pageNumber - 1, m_printer.ResolutionX(), m_printer.ResolutionY(), paint, options);
+  m_source.PaintPage(*painter, pageNumber - 1, m_printer.ResolutionX(), m_printer.ResolutionY(), paint, options,
+                     printPageNumber);
   painter->restore();
   return true;
 }

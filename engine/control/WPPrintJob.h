@@ -35,6 +35,9 @@ class TWPPrintJob {
                          const TWPVirtPage& page, int pageIndex, TWPPrinterDevMode& mode, bool idle,
                          IWPPrinterBackend& printer)>;
   TSetupPrinterEvent OnSetupPrinterEvent;
+  // Told before each page goes to the printer (its number and the document's page count), and with (0, 0) when
+  // the outermost job has ended, so that a status display can follow the job.
+  std::function<void(int pageNumber, int pageCount)> OnPrintProgress;
   // The current time for the default job title; replaceable for tests.
   std::function<std::string()> CurrentTimeText;
 
@@ -46,8 +49,9 @@ class TWPPrintJob {
   bool PrintPages(int from, int to);
   // The pages of a list such as "1-3,5;8-6" in one job; an empty list prints the pages PageSides selects.
   bool PrintPages(const std::string& pageList);
-  // Paints page pageNumber (1-based) on the printer canvas at (x, y) printer pixels.
-  bool PrintPage(int pageNumber, int x, int y, uint16_t options);
+  // Paints page pageNumber (1-based) on the printer canvas at (x, y) printer pixels; page numbers show
+  // printPageNumber (its place in the job) when the options say so.
+  bool PrintPage(int pageNumber, int x, int y, uint16_t options, int printPageNumber = 0);
   // Sets the printer up for page index (0-based).
   void AdaptPrinter(int pageIndex);
 

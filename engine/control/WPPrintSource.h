@@ -29,10 +29,14 @@ struct TWPPrintSource {
   void EnsureLaidOut() const;
   // Paints page index (0-based) through the page painter with its top left corner at the painter's current
   // origin, scaled from layout units to deviceResX x deviceResY units per inch. Text stays text.
-  // printOptions (TWPPrintOption bits) may leave out the text, the pictures and the shading.
+  // printOptions (TWPPrintOption bits) may leave out borders, shading, text, pictures and watermarks;
+  // printPageNumber (1-based place in the print job) is what page numbers show with wpUsePrintPageNumber.
   void PaintPage(QPainter& painter, int index, double deviceResX, double deviceResY,
-                 const TWPPagePaintOptions& options, uint16_t printOptions = 0) const;
+                 const TWPPagePaintOptions& options, uint16_t printOptions = 0, int printPageNumber = 0) const;
 };
+
+// The paint modes that print options (TWPPrintOption bits) add to a printout.
+uint32_t PaintModesForPrintOptions(uint16_t printOptions);
 
 // A document laid out on its own with the Qt platform, for the command line, tests and selection printing.
 class TWPLaidOutDocument {

@@ -207,6 +207,10 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
   m_fieldPage = TWPFieldPage{};
   m_fieldPage.Measuring = false;
   m_fieldPage.Page = page.PageNr;
+  // A printout may number its pages by their place in the job instead of their place in the document.
+  if (Options.HasMode(wppUsePrintPageNumberFromEnviroment) && Options.PrintPageNumber > 0) {
+    m_fieldPage.Page = Options.PrintPageNumber - 1;
+  }
   m_fieldPage.PageIndex = page.PageNumber;
   m_fieldPage.SectionId = page.SectionID;
   m_fieldPage.PaintPageNr = m_paintPageNr;
@@ -314,12 +318,14 @@ void TWPPagePainter::PaintCellBoxes(IWPCanvas& canvas, const std::vector<TWPVirt
   ForEachCellBox(lines, ox, oy, [&](TParagraph& cell, const TWPRect& box) {
     const int bg = TWPRTFEngineBasis::BoxAttr(cell, WPAT_BGColor, TWPRTFEngineBasis::BoxAttr(cell, WPAT_FGColor, -1));
     const int shading = TWPRTFEngineBasis::BoxAttr(cell, WPAT_ShadingValue, 0);
-    if (bg >= 0 && ColorValue(bg, kNoColor) != kNoColor) {
+    if (Options.HasMode(wppNoParShading)) {
+      // left out of this printout
+    } else if (bg >= 0 && ColorValue(bg, kNoColor) != kNoColor) {
       canvas.FillRect(box, shading > 0 && shading < 100 ? Tint(ColorValue(bg, 0), shading) : ColorValue(bg, 0));
     } else if (shading > 0) {
       canvas.FillRect(box, Tint(kShadingBlack, shading));
     }
-    const int flags = TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderFlags, 0);
+    const int flags = Options.HasMode(wppNoParLines) ? 0 : TWPRTFEngineBasis::BoxAttr(cell, WPAT_BorderFlags, 0);
     for (int side = 0; side < 4; ++side) {
       if ((flags & (1 << side)) != 0) {
         if (!CellSideHidden(cell, side)) PaintBorderSide(canvas, cell, side, box);
@@ -379,10 +385,11 @@ void TWPPagePainter::PaintParagraphBox(IWPCanvas& canvas, const TWPVirtLine& rec
   if (p.IsCell() || p.IsRow() || p.IsTable()) return;  // cell boxes are painted with their row
   const TWPParLayout& layout = *ParLayout(p);
   const TWPLine& line = layout.Lines.at(static_cast<size_t>(record.Line));
-  const int flags = TWPRTFEngineBasis::BoxAttr(p, WPAT_BorderFlags, 0);
+  const int flags = Options.HasMode(wppNoParLines) ? 0 : TWPRTFEngineBasis::BoxAttr(p, WPAT_BorderFlags, 0);
   const int bg = TWPRTFEngineBasis::BoxAttr(p, WPAT_BGColor, TWPRTFEngineBasis::BoxAttr(p, WPAT_FGColor, -1));
   const int shading = TWPRTFEngineBasis::BoxAttr(p, WPAT_ShadingValue, 0);
-  const bool hasBg = (bg >= 0 && ColorValue(bg, kNoColor) != kNoColor) || shading > 0;
+  const bool hasBg =
+      !Options.HasMode(wppNoParShading) && ((bg >= 0 && ColorValue(bg, kNoColor) != kNoColor) || shading > 0);
   if (flags == 0 && !hasBg) return;
   // The box spans the paragraph's frame less its indents; the insets lie inside it.
   const int frameLeft = record.X - line.X - layout.Frame.Insets.Left;

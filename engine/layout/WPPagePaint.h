@@ -40,6 +40,16 @@ struct TWPViewOptions {
   };
 };
 
+// What output to a printer may leave out or number differently (bit n is member n of PaintModes).
+enum TWPPaintMode : uint8_t {
+  wppNoParLines = 0,                        // no paragraph or cell borders
+  wppNoParShading = 1,                      // no paragraph or cell shading
+  wppNoTextAtAll = 2,                       // no text
+  wppNoImages = 3,                          // no pictures
+  wppUsePrintPageNumberFromEnviroment = 4,  // page numbers count the pages of the print job
+  wppNoWatermarks = 5,                      // no watermarks (documents carry none yet)
+};
+
 struct TWPPagePaintOptions {
   uint32_t DefaultTextColor = 0;         // text without a colour of its own
   uint32_t ButtonShadowColor = 0xA0A0A0;  // outer strip of shadow borders
@@ -52,8 +62,11 @@ struct TWPPagePaintOptions {
   const TWPRTFDataCursor* Selection = nullptr;   // whose selection is shown; none when null
   const TWPTextObj* HotObject = nullptr;         // the text object under the mouse pointer
   uint32_t SelectionColor = 0xD77800;            // fill of selected edit-field boxes (system highlight)
+  uint32_t PaintModes = 0;                       // TWPPaintMode members
+  int PrintPageNumber = 0;                       // 1-based place of the page in its print job; 0: none
 
   bool HasView(int member) const { return (ViewOptions >> member) & 1u; }
+  bool HasMode(TWPPaintMode mode) const { return (PaintModes >> mode) & 1u; }
 };
 
 // An embedded object that paints its own box on a line (form controls and the like): the box is filled

@@ -345,6 +345,40 @@ TEST_F(PrintJobTest, PrintDialogPrintsItsRangeCopiesAndSelection) {
   }));
 }
 
+// After the dialog the document takes the printer's paper when it is that paper up to a twip, or when the
+// printer was turned in the dialog; another paper of the same orientation is left as it is.
+TEST_F(PrintJobTest, PrintDialogGivesTheDocumentThePrintersPaper) {
+  struct TCase {
+    const char* Name;
+    int Width, Height;
+    bool TurnPrinter;
+    int ExpectedWidth, ExpectedHeight;
+    bool ExpectedLandscape;
+  } cases[] = {
+      // At 1440 dpi the fake A4 paper is 11905 x 16837 twips.
+      {"A4 up to a twip", 11906, 16838, false, 11905, 16837, false},
+      {"Letter stays Letter", 12240, 15840, false, 12240, 15840, false},
+      {"turned in the dialog", 11906, 16838, true, 16837, 11905, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Printer = TFakePrinterBackend();
+    Printer.Resolution = 1440;
+    Open(PagesRtf(2, c.Width, c.Height));
+    auto dialog = [&](const TWPPrintDialogRequest&, TWPPrintDialogChoice&) {
+      if (c.TurnPrinter) Printer.Mode.Orientation = wpoLandscape;
+      return true;
+    };
+    EXPECT_TRUE(ExecutePrintDialog(*m_job, Printer, dialog));
+    const TTextHeader& header = m_doc->Document().Header();
+    EXPECT_EQ(header.PageWidth(), c.ExpectedWidth);
+    EXPECT_EQ(header.PageHeight(), c.ExpectedHeight);
+    EXPECT_EQ(header.Landscape(), c.ExpectedLandscape);
+    // Laid out again: the pages have the new size.
+    EXPECT_EQ(m_doc->Source().Pages().Page(0).WidthTwips, c.ExpectedWidth);
+  }
+}
+
 // Dark pixels of page 1 painted at 72 dpi with the print options.
 int InkOfFirstPage(const TWPPrintSource& source, uint16_t options) {
   QImage image(600, 850, QImage::Format_RGB32);
@@ -361,16 +395,80 @@ int InkOfFirstPage(const TWPPrintSource& source, uint16_t options) {
   return ink;
 }
 
-TEST_F(PrintJobTest, PrintOptionsLeaveOutTextAndShading) {
+TEST_F(PrintJobTest, PrintOptionsLeaveOutWhatTheyName) {
+  // Text, a boxed paragraph with no text, and a shaded paragraph with no text.
   Open("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}{\\colortbl;\\red0\\green0\\blue0;}\\f0\\fs48 "
-       "Some text\\par\\pard\\cbpat1\\shading10000 \\par}");
-  const int all = InkOfFirstPage(m_doc->Source(), 0);
-  const int noText = InkOfFirstPage(m_doc->Source(), wpIgnoreText);
-  const int noShading = InkOfFirstPage(m_doc->Source(), wpIgnoreShading);
-  const int neither = InkOfFirstPage(m_doc->Source(), wpIgnoreText | wpIgnoreShading);
-  EXPECT_LT(noText, all);
-  EXPECT_LT(noShading, all);
-  EXPECT_EQ(neither, 0);
+       "Some text\\par\\pard\\box\\brdrs\\brdrw60 \\par\\pard\\cbpat1\\shading10000 \\par}");
+  const TWPPrintSource& source = m_doc->Source();
+  const int all = InkOfFirstPage(source, 0);
+  struct TCase {
+    const char* Name;
+    uint16_t Options;
+  } cases[] = {{"no text", wpIgnoreText}, {"no borders", wpIgnoreBorders}, {"no shading", wpIgnoreShading}};
+  uint16_t every = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_LT(InkOfFirstPage(source, c.Options), all);
+    // Each option takes away only its own part: all but this one leaves ink.
+    every |= c.Options;
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_GT(InkOfFirstPage(source, every & ~c.Options), 0);
+  }
+  EXPECT_EQ(InkOfFirstPage(source, every), 0);
+  // Pictures, watermarks and the print page number change nothing on a page without them.
+  EXPECT_EQ(InkOfFirstPage(source, wpIgnoreGraphics | wpDontPrintWatermark | wpUsePrintPageNumber), all);
+  EXPECT_EQ(PaintModesForPrintOptions(wpIgnoreBorders | wpDontPrintWatermark),
+            (1u << wppNoParLines) | (1u << wppNoWatermarks));
+}
+
+// The page-number field of each page shows its place in the print job with wpUsePrintPageNumber, else the
+// page's own number.
+TEST_F(PrintJobTest, PrintPageNumbersCountThePagesOfTheJob) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 ";
+  for (int i = 1; i <= 4; ++i) {
+    rtf += "Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}";
+    rtf += i < 4 ? "\\page " : "\\par}";
+  }
+  struct TCase {
+    const char* Name;
+    uint16_t Options;
+    std::vector<std::string> Shown;  // by the fields of pages 3 and 4
+  } cases[] = {{"the page's own number", 0, {"3", "4"}}, {"the place in the job", wpUsePrintPageNumber, {"1", "2"}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Printer = TFakePrinterBackend();
+    Printer.Resolution = 20;  // the whole page on the fake printer's small canvas
+    Open(rtf);
+    ASSERT_EQ(m_doc->Source().PageCount(), 4);
+    m_job->PrintParameter().PrintOptions = c.Options;
+    ASSERT_TRUE(m_job->PrintPages(3, 4));
+    std::vector<std::string> shown;
+    for (TParagraph* p = m_doc->Document().Body()->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      for (const auto& object : p->ObjectList()) {
+        if (object->Name() == "PAGE") shown.push_back(object->Params());
+      }
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 2, shown.end()), c.Shown);
+  }
+}
+
+// The job tells each page before it is printed and its end, so that a status display can follow it.
+TEST_F(PrintJobTest, ProgressFollowsThePagesAndTheEndOfTheJob) {
+  Open(PagesRtf(3));
+  std::vector<std::pair<int, int>> told;
+  m_job->OnPrintProgress = [&](int page, int count) { told.emplace_back(page, count); };
+  ASSERT_TRUE(m_job->PrintPages(3, 1));
+  EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{3, 3}, {2, 3}, {1, 3}, {0, 0}}));
+  told.clear();
+  // Nested jobs: one end.
+  m_job->BeginPrintJob("outer", 0);
+  m_job->PrintPages(1, 1);
+  EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 3}}));
+  m_job->EndPrintJob();
+  EXPECT_EQ(told.back(), std::make_pair(0, 0));
 }
 
 TEST(PageList, ReadsRangesAndRejectsOtherText) {

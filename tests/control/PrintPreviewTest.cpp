@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
 #include <string>
 
 #include "IoTestSupport.h"
+#include "WPEditorCore.h"
 #include "PrintTestSupport.h"
 #include "WPPreviewDlg.h"
 #include "WPPrintSource.h"
@@ -203,6 +205,52 @@ TEST_F(PrintPreviewTest, ClosingRemembersWhereTheWindowWas) {
   EXPECT_EQ(m_dialog.DefaultPosition, wpposDesigned);
   QTest::qWait(10);
   EXPECT_EQ(m_dialog.Form(), nullptr);  // a closed window is freed
+}
+
+// With edit mode allowed and switched on, a click places the editor's cursor on the page and keys type into
+// the document; switched off, the pages take neither.
+TEST_F(PrintPreviewTest, EditModeTypesIntoTheEditorsDocument) {
+  TWPQtPlatform platform;
+  TWPEditorCore core(platform);
+  ASSERT_TRUE(core.LoadFromString(Pages(3), true, "RTF"));
+  core.ReformatNow();
+  TWPPrintSource source;
+  source.Engine = &core.Engine();
+  source.Paginator = &core.Paginator();
+  source.Fields = &core.Fields();
+  m_dialog.EditBox = &source;
+  m_dialog.EditCore = &core;
+  m_dialog.AllowEditMode = true;
+  TWPPreviewForm& form = Show();
+  TWPPrintPreviewPages& pages = *form.Preview();
+  ASSERT_TRUE(form.Button("btnEditMode")->isVisible());
+  const TWPRect first = pages.Arrangement().Pages().at(0).Rect;
+  const QPoint inside((first.Left + first.Right) / 2 - pages.horizontalScrollBar()->value(),
+                      first.Top + first.Height() / 10 - pages.verticalScrollBar()->value());
+  const std::u16string before = core.TextLinesText();
+
+  // Read-only: nothing happens.
+  EXPECT_FALSE(pages.PlaceCursorAt(inside));
+  QTest::keyClicks(&pages, "Q");
+  EXPECT_EQ(core.TextLinesText(), before);
+
+  form.ToggleEditMode();
+  ASSERT_TRUE(form.EditMode());
+  EXPECT_EQ(m_dialog.ViewOptions & (kPvHideSelection | kPvCenterPaintPages), 0u);
+  ASSERT_TRUE(pages.PlaceCursorAt(inside));
+  EXPECT_EQ(core.Cursor().ActiveParagraph(), core.Document().Body()->FirstPar());
+  QTest::keyClicks(&pages, "XY");
+  const std::u16string after = core.TextLinesText();
+  EXPECT_NE(after.find(u"XY"), std::u16string::npos);
+  EXPECT_LT(after.find(u"XY"), after.find(u"Page 2"));
+  EXPECT_EQ(pages.PageCount(), 3);
+
+  form.ToggleEditMode();
+  EXPECT_FALSE(form.EditMode());
+  EXPECT_NE(m_dialog.ViewOptions & kPvHideSelection, 0u);
+  QTest::keyClicks(&pages, "Z");
+  EXPECT_EQ(core.TextLinesText(), after);
+  form.close();
 }
 
 }  // namespace

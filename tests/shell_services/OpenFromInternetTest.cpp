@@ -75,5 +75,21 @@ TEST(OpenFromInternet, SuccessAndEveryFailure) {
   EXPECT_EQ(server.Requests(), before);
 }
 
+// The dialog opens at the size it had when it was last closed, in this run or the one before.
+TEST(OpenFromInternet, RemembersItsSize) {
+  App();
+  TRecordingHost host;
+  QSize first;
+  {
+    TOtevritNet dialog(host.Host(), "https://zant.example/");
+    dialog.show();
+    dialog.resize(dialog.width() + 123, dialog.height() + 45);
+    first = dialog.size();
+    dialog.close();
+  }
+  TOtevritNet again(host.Host(), "https://zant.example/");
+  EXPECT_EQ(again.size(), first);
+}
+
 }  // namespace
 }  // namespace zant

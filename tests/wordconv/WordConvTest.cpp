@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "QtTestApp.h"
+#include "OfficeCopies.h"
+#include "TextSimilarity.h"
 
 #include "WPDocument.h"
 #include "WPIo.h"
@@ -105,42 +107,16 @@ std::string TextOfRtf(const QByteArray& rtf) {
   return out.Text();
 }
 
-double Similarity(const std::string& a, const std::string& b) {
-  QTemporaryDir dir;
-  QFile fa(dir.path() + "/a.txt"), fb(dir.path() + "/b.txt");
-  fa.open(QIODevice::WriteOnly);
-  fa.write(a.data(), static_cast<qint64>(a.size()));
-  fa.close();
-  fb.open(QIODevice::WriteOnly);
-  fb.write(b.data(), static_cast<qint64>(b.size()));
-  fb.close();
-  QProcess process;
-  process.start("python3", {QString(ZANT_SHARED_DIR) + "/tools/textsim.py", fa.fileName(), fb.fileName()});
-  process.waitForFinished(60000);
-  return process.readAllStandardOutput().trimmed().toDouble();
-}
-
 TEST(WordConverter, OpensDocxAndOdtThroughLibreOffice) {
   App();
   if (QStandardPaths::findExecutable("soffice").isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
   QString corpus = QString(ZANT_SHARED_DIR) + "/corpus/lo-rtf";
   if (!QFileInfo::exists(corpus)) GTEST_SKIP() << "no shared corpus";
-  QTemporaryDir dir;
   const QStringList names = {"fdo79599", "fdo66565", "fdo46662"};
-  QStringList inputs;
-  for (const QString& name : names) {
-    QString copy = dir.path() + "/" + name + ".rtf";
-    QFile::copy(corpus + "/" + name + ".rtf", copy);
-    inputs << copy;
-  }
-  // One LibreOffice run per target format makes the foreign files.
-  for (const char* format : {"docx", "odt"}) {
-    QProcess soffice;
-    soffice.start("soffice", QStringList{"--headless", "--norestore",
-                                         "-env:UserInstallation=file://" + dir.path() + "/profile", "--convert-to",
-                                         format, "--outdir", dir.path() + "/foreign"} + inputs);
-    ASSERT_TRUE(soffice.waitForFinished(180000));
-  }
+  QStringList sources;
+  for (const QString& name : names) sources << corpus + "/" + name + ".rtf";
+  // One LibreOffice run per target format makes the foreign files that the cache does not hold yet.
+  for (const char* format : {"docx", "odt"}) ASSERT_EQ(testing::OfficeCopies(sources, format).size(), names.size());
   TWPWordConverter converter;
   converter.ListConverters();
   ASSERT_FALSE(converter.Entries().empty());
@@ -152,9 +128,10 @@ TEST(WordConverter, OpensDocxAndOdtThroughLibreOffice) {
       SCOPED_TRACE((name + "." + format).toStdString());
       QByteArray rtf;
       QString message;
-      ASSERT_EQ(converter.Convert(dir.path() + "/foreign/" + name + "." + format, rtf, message), wpcvOK)
+      const QString foreign = testing::OfficeCopies({corpus + "/" + name + ".rtf"}, format).value(0);
+      ASSERT_EQ(converter.Convert(foreign, rtf, message), wpcvOK)
           << message.toStdString();
-      EXPECT_GE(Similarity(expected, TextOfRtf(rtf)), 0.98);
+      EXPECT_GE(testing::TextSimilarity(expected, TextOfRtf(rtf)), 0.98);
     }
   }
 }
