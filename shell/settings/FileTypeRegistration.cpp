@@ -20,6 +20,7 @@ namespace {
 const QString kSectionHeader = QStringLiteral("[Default Applications]");
 const QString kTypePrefix = QStringLiteral("typ ");
 const QString kFolders = QStringLiteral("slozky");
+const QString kList = QStringLiteral("seznam");
 // A helper program that does not finish in this time is given up.
 constexpr int kToolTimeoutMs = 20000;
 
@@ -327,6 +328,7 @@ bool TFileTypeRegistration::Open(const QString& mime, const QString& extension) 
   const QString section = kTypePrefix + mime;
   QStringList extensions = state.ReadString(section, QStringLiteral("Pripony"), QString()).split(u',', Qt::SkipEmptyParts);
   const bool already = !extensions.isEmpty();
+  const bool first = RegisteredTypes(state, false).isEmpty();
   if (!extensions.contains(extension)) extensions << extension;
   state.WriteString(section, QStringLiteral("Pripony"), extensions.join(u','));
   if (already) return state.UpdateFile();
@@ -343,10 +345,13 @@ bool TFileTypeRegistration::Open(const QString& mime, const QString& extension) 
   const bool existed = ReadBytes(list, before);
   bool hadLine = false;
   const QString oldLine = mimeapps::KeyLine(before, mime, hadLine);
-  state.WriteBool(section, QStringLiteral("SouborByl"), existed);
+  if (first) {
+    // The list as it was before any registration: whether the file and its section were there.
+    state.WriteBool(kList, QStringLiteral("SouborByl"), existed);
+    state.WriteBool(kList, QStringLiteral("SekceByla"), SectionRange(Lines(before)).first >= 0);
+  }
   state.WriteBool(section, QStringLiteral("RadekByl"), hadLine);
   state.WriteString(section, QStringLiteral("Radek"), oldLine);
-  state.WriteBool(section, QStringLiteral("SekceByla"), SectionRange(Lines(before)).first >= 0);
   state.WriteString(section, QStringLiteral("Predtim"), QString::fromLatin1(before.toBase64()));
   if (!state.UpdateFile()) return false;
 
@@ -376,7 +381,8 @@ bool TFileTypeRegistration::Close(const QString& mime) {
   const bool exists = ReadBytes(list, current);
   const QByteArray before = QByteArray::fromBase64(state.ReadString(section, QStringLiteral("Predtim"), QString()).toLatin1());
   const QByteArray after = QByteArray::fromBase64(state.ReadString(section, QStringLiteral("Potom"), QString()).toLatin1());
-  const bool existed = state.ReadBool(section, QStringLiteral("SouborByl"), false);
+  const bool last = RegisteredTypes(state, false).size() == 1;
+  const bool existed = !last || state.ReadBool(kList, QStringLiteral("SouborByl"), true);
   bool restored = true;
   if (exists) {
     QByteArray text;
@@ -385,13 +391,14 @@ bool TFileTypeRegistration::Close(const QString& mime) {
     else
       text = mimeapps::RestoreKey(current, mime, state.ReadString(section, QStringLiteral("Radek"), QString()),
                                   state.ReadBool(section, QStringLiteral("RadekByl"), false),
-                                  !state.ReadBool(section, QStringLiteral("SekceByla"), false));
+                                  last && !state.ReadBool(kList, QStringLiteral("SekceByla"), true));
     if (!existed && text.trimmed().isEmpty())
       restored = QFile::remove(list);
     else
       restored = WriteBytes(list, text);
   }
   state.EraseSection(section);
+  if (last) state.EraseSection(kList);
   if (!state.UpdateFile()) return false;
   bool written = WriteDesktopEntry();
   if (OwnType(mime)) written = WritePackage() && written;
