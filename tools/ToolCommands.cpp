@@ -528,7 +528,7 @@ void TToolCommands::CheckVersion() {
       Error(message.text);
     else
       Inform(message.text);
-  }, SettingBool("kontrola nové verze", true));
+  });
 }
 
 void TToolCommands::InsertPageLine(bool header, int kind) {

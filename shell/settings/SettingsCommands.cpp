@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileInfo>
+#include <QTimer>
 #include <QStatusBar>
 
 #include "FileTypeRegistration.h"
@@ -37,8 +39,6 @@ class TSettingsCommands : public QObject {
 
   void Start() {
     m_logic.Values = LoadSettingsAsking(&m_window);
-    m_logic.Colours = {ColourValue(Tnastaveni::ButtonFace()), ColourValue(Tnastaveni::ButtonShadow()),
-                       ColourValue(Qt::white)};
     ApplyOptions();
     // Colours stored by an earlier run.
     const TSettingValues& v = m_logic.Values;
@@ -46,6 +46,13 @@ class TSettingsCommands : public QObject {
     if (!v.Text(setting::kDesktopColor).empty()) SetDesktopColour(std::stoul(v.Text(setting::kDesktopColor)));
     if (!v.Text(setting::kRulerColor).empty()) SetRulerColour(ColourOf(std::stoul(v.Text(setting::kRulerColor))));
     m_window.SetAutosaveMinutes(v.Int(setting::kUkladaniCas));
+    OpenTemplate();
+    // The check for a newer version, once, when the window has started.
+    if (v.Bool(setting::kKontrolaVerze)) {
+      QTimer::singleShot(0, this, [this] {
+        if (QAction* check = m_window.Action("Nejnovjverze1"); check != nullptr && check->isEnabled()) check->trigger();
+      });
+    }
     if (QAction* action = m_window.Action("mMoznosti")) {
       action->setEnabled(true);
       action->setToolTip(action->text());
@@ -98,6 +105,30 @@ class TSettingsCommands : public QObject {
     SetBit(protect, ProtectBit(ppParProtected), v.Bool(setting::kChranene));
     core.ReformatAll();
     editor->viewport()->update();
+  }
+
+  // "Při spuštění otevřít šablonu": the template goes into the empty document the program starts with (not
+  // when a document was named on the command line); the document stays untitled and unchanged.
+  void OpenTemplate() {
+    const TSettingValues& v = m_logic.Values;
+    const QString path = Q(v.Text(setting::kSablonaCesta));
+    TWPRichText* editor = RichText();
+    if (!v.Bool(setting::kSablonaAktivace) || path.isEmpty() || editor == nullptr || !m_window.DocumentPath().isEmpty())
+      return;
+    TWPEditorCore& core = editor->Core();
+    bool loaded = false;
+    try {
+      loaded = QFileInfo(path).isFile() && core.LoadFromFile(path.toStdString(), false, std::string());
+    } catch (const std::exception&) {
+      loaded = false;
+    }
+    if (!loaded) {
+      MessageDlg(QStringLiteral("Šablonu \"%1\" se nepodařilo otevřít.").arg(path), TMsgDlgType::mtWarning, mbOK, &m_window);
+      return;
+    }
+    core.SetLastFileName(std::string());
+    core.SetModified(false);
+    core.ReformatAll();
   }
 
   void Apply() {

@@ -90,6 +90,8 @@ QColor Tnastaveni::ButtonShadow() { return QApplication::palette().color(QPalett
 
 Tnastaveni::Tnastaveni(TSettingsLogic& logic, TFileTypeRegistration& registration, THost host, QWidget* parent)
     : QDialog(parent), m_logic(logic), m_registration(registration), m_host(std::move(host)) {
+  // The panels start every run with their first colours.
+  m_logic.Colours = {ColourValue(ButtonFace()), ColourValue(ButtonShadow()), ColourValue(Qt::white)};
   setObjectName(QStringLiteral("nastaveni"));
   setWindowTitle(QStringLiteral("Možnosti"));
   auto* main = new QVBoxLayout(this);
@@ -442,7 +444,12 @@ void Tnastaveni::Button1Click() {
 void Tnastaveni::bstornoClick() { reject(); }
 
 void Tnastaveni::TreeView1Click(int page) {
-  if (page >= 0 && page < PageControl1->count()) PageControl1->setCurrentIndex(page);
+  if (page < 0 || page >= PageControl1->count()) return;
+  PageControl1->setCurrentIndex(page);
+  const bool loading = m_loading;
+  m_loading = true;
+  TreeView1->setCurrentItem(TreeView1->topLevelItem(page));
+  m_loading = loading;
 }
 
 void Tnastaveni::done(int result) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QFrame>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -15,7 +16,9 @@
 #include <QTreeWidget>
 
 #include "FileTypeRegistration.h"
+#include "WPPreviewDlg.h"
 #include "IniFile.h"
+#include "SettingsCommands.h"
 #include "SettingsStore.h"
 #include "ShellTestSupport.h"
 #include "ToolCommands.h"
@@ -314,6 +317,47 @@ TEST_F(SettingsOnTheMainWindow, ZeroMinutesSwitchesAutosaveOff) {
   });
   m_window->Action("mMoznosti")->trigger();
   EXPECT_FALSE(m_window->AutosaveTimer().isActive());
+}
+
+TEST_F(SettingsOnTheMainWindow, TheDateFormatAndThePreviewFollowOk) {
+  Start();
+  SetDialogHook([](QDialog& dialog) {
+    auto* d = dynamic_cast<Tnastaveni*>(&dialog);
+    if (d == nullptr) return false;
+    d->cbdatum->setCurrentIndex(0);  // "yyyy-mm-dd"
+    d->cbNahledStred->click();
+    d->cbEditaceTextu->click();
+    d->Button1->click();
+    return true;
+  });
+  m_window->Action("mMoznosti")->trigger();
+  m_window->Action("mDatumCas")->trigger();
+  EXPECT_EQ(QString::fromStdU16String(Core().TextLinesText()), QDate::currentDate().toString("yyyy-MM-dd"));
+  TWPPreviewDlg preview;
+  preview.ViewOptions |= kPvCenterPaintPages;
+  ApplySettingsToPreview(preview);
+  EXPECT_FALSE(preview.ViewOptions & kPvCenterPaintPages);
+  EXPECT_TRUE(preview.AllowEditMode);
+  EXPECT_EQ(TIniFile(SettingsFilePath("nastav.dat")).ReadString("nastaveni", "psaninahled", ""), "1");
+}
+
+TEST_F(SettingsOnTheMainWindow, TheTemplateOpensAtStartUntitled) {
+  const QString path = WriteFile("šablona.rtf", "{\\rtf1\\ansi V\\'e1\\'9een\\'fd pane,\\par}");
+  TIniFile settings(SettingsFilePath("nastav.dat"));
+  settings.WriteBool("nastaveni", "SablonaAktivace", true);
+  settings.WriteString("nastaveni", "SablonaCesta", path);
+  ASSERT_TRUE(settings.UpdateFile());
+  Start();
+  EXPECT_EQ(QString::fromStdU16String(Core().TextLinesText()).trimmed(), "Vážený pane,");
+  EXPECT_TRUE(Core().LastFileName().empty());
+  EXPECT_FALSE(Core().Modified());
+  EXPECT_TRUE(m_boxes.empty());
+
+  m_window.reset();
+  QFile::remove(path);
+  Start();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].Text.contains(path));
 }
 
 }  // namespace
