@@ -181,7 +181,8 @@ TFileTypeRegistration::TFileTypeRegistration(TRegistrationPaths paths) : m_paths
     environment.insert(QStringLiteral("XDG_DATA_HOME"), env.DataHome);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), env.ConfigHome);
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(path, arguments);
     if (!process.waitForFinished(kToolTimeoutMs)) {
       process.kill();

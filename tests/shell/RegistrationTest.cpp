@@ -5,6 +5,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <iostream>
 
 #include <map>
 
@@ -55,6 +59,7 @@ struct TSetup {
   bool Tools;               // xdg-mime and update-mime-database run when installed
   const char* MimeApps;     // the user's list before, or null for none
   bool ReverseUnregister;   // unregistered in the other order
+  bool UserMimePackage = false;  // the user's mime folder holds a package of its own, its caches made
 };
 
 const TSetup kSetups[] = {
@@ -67,6 +72,7 @@ const TSetup kSetups[] = {
     {"a list with other defaults, without tools", false,
      "[Default Applications]\ntext/plain=gedit.desktop\n# poznámka\n", false},
     {"a list without the section and without a last line break", false, "[Added Associations]\nimage/png=gimp.desktop;", true},
+    {"a mime folder of the user's own, with tools", true, nullptr, false, true},
 };
 
 TEST_F(Registration, UnregisteringLeavesEveryFileAsItWasBefore) {
@@ -81,6 +87,19 @@ TEST_F(Registration, UnregisteringLeavesEveryFileAsItWasBefore) {
       // Something of the user's own beside ours.
       QDir().mkpath(m_paths.DataHome + "/applications");
       WriteFile("home/.local/share/applications/other.desktop", "[Desktop Entry]\nName=Other\n");
+    }
+    if (setup.UserMimePackage) {
+      if (QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
+        std::cout << "update-mime-database is not installed: the case with a mime folder of the user's is skipped\n";
+        continue;
+      }
+      QDir().mkpath(m_paths.DataHome + "/mime/packages");
+      WriteFile("home/.local/share/mime/packages/user.xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                "  <mime-type type=\"application/x-user-thing\"><glob pattern=\"*.thing\"/></mime-type>\n"
+                "</mime-info>\n");
+      ASSERT_EQ(QProcess::execute("update-mime-database", {m_paths.DataHome + "/mime"}), 0);
     }
     const auto before = Everything();
 
