@@ -75,7 +75,11 @@ Treg::Treg(TFileTypeRegistration& registration, THost host, QWidget* parent)
   bZrusit = buttons[1];
   bOk->setObjectName(QStringLiteral("bOk"));
   bZrusit->setObjectName(QStringLiteral("bZrusit"));
-  for (QPushButton* b : {bPridej, bSmazat}) b->setAutoDefault(false);
+  // Enter in the edit adds the extension; it does not close the window.
+  for (QPushButton* b : {bPridej, bSmazat, bOk, bZrusit}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
   connect(lbTyp, &QListWidget::itemClicked, this, [this] { lbTypClick(); });
   connect(bPridej, &QPushButton::clicked, this, &Treg::bPridejClick);
   connect(eTyp, &QLineEdit::returnPressed, this, &Treg::bPridejClick);

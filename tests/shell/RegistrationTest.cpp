@@ -7,6 +7,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <iostream>
 
@@ -223,6 +224,12 @@ TEST_F(Registration, OwnListAddsOnceAndKeepsTypyIni) {
       dialog.eTyp->setText(typed);
       dialog.bPridej->click();
     }
+    // Enter in the edit adds too, and leaves the window open.
+    dialog.show();
+    dialog.eTyp->setText("abc");
+    QTest::keyClick(dialog.eTyp, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.eTyp->text(), "");
     ASSERT_EQ(dialog.lbTyp->count(), 2);
     EXPECT_EQ(dialog.lbTyp->item(0)->text(), "PDF");
     EXPECT_EQ(dialog.lbTyp->item(1)->text(), "ABC");

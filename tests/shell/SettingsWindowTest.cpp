@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "FileTypeRegistration.h"
@@ -129,6 +130,25 @@ TEST_F(SettingsWindow, StornoCancelsEverythingChangedInTheWindow) {
   EXPECT_EQ(m_stored[0], before.Values);
   EXPECT_TRUE(m_dialog->cbstred->isChecked());
   EXPECT_EQ(m_dialog->seUlozit->value(), 10);
+}
+
+TEST_F(SettingsWindow, EscCancelsAndEnterConfirms) {
+  SetDialogHook([this](QDialog&) {
+    m_dialog->cbstred->click();
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    return false;
+  });
+  m_dialog->Execute();
+  EXPECT_TRUE(m_applied.empty());
+  EXPECT_TRUE(m_logic.Values.Bool(setting::kStred));
+  SetDialogHook([this](QDialog&) {
+    m_dialog->cbstred->click();
+    QTest::keyClick(m_dialog->cbstred, Qt::Key_Return);
+    return m_dialog->result() == QDialog::Accepted;
+  });
+  m_dialog->Execute();
+  ASSERT_EQ(m_applied.size(), 1u);
+  EXPECT_FALSE(m_logic.Values.Bool(setting::kStred));
 }
 
 TEST_F(SettingsWindow, PouzitAppliesAndStornoThenKeepsWhatWasApplied) {
