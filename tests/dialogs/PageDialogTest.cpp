@@ -20,6 +20,18 @@ struct PageDialog : test::TDialogFixture {
   bool Run(const std::function<void(TWPPagePropDlg&)>& fill) {
     return test::RunAs<TWPPagePropDlg>(fill, [&] { return ExecutePageDialog(core); });
   }
+  // Two paragraphs; the second starts a section of its own with a left margin of 2000 twips and has the cursor.
+  TWPRTFSectionProps* OwnSection() {
+    Load("{\\rtf1\\paperw11906\\paperh16838\\margl1417 a\\par b\\par}");
+    TWPRTFSectionProps* own = core.Document().NewSection();
+    own->InitFromPageSetup();
+    own->SetSelect(wpsoMargins);
+    own->SetLeftMargin(2000);
+    Par(1)->Include(psNewSection);
+    Par(1)->SetSectionID(own->SectionID());
+    core.Cursor().GotoPosition(Par(1), 0, false, false);
+    return own;
+  }
   int PaperRow(const std::string& name) {
     TWPPagePropLogic logic;
     logic.Load(core);
@@ -138,15 +150,7 @@ namespace zant {
 namespace {
 
 TEST_F(PageDialog, AppliesToTheCursorsSection) {
-  Load("{\\rtf1\\paperw11906\\paperh16838\\margl1417 a\\par b\\par}");
-  // The second paragraph starts a section of its own with a left margin of 2000 twips.
-  TWPRTFSectionProps* own = core.Document().NewSection();
-  own->InitFromPageSetup();
-  own->SetSelect(wpsoMargins);
-  own->SetLeftMargin(2000);
-  Par(1)->Include(psNewSection);
-  Par(1)->SetSectionID(own->SectionID());
-  core.Cursor().GotoPosition(Par(1), 0, false, false);
+  OwnSection();
   TWPRTFSectionProps* section = core.Document().ParagraphSection(Par(1));
   ASSERT_NE(section, nullptr);
   ASSERT_FALSE(section->IsPageSetup());
@@ -222,14 +226,7 @@ TEST_F(PageDialog, OneUndoStepGivesTheOldPageSetupBack) {
 }
 
 TEST_F(PageDialog, UndoOfASectionsPageSetup) {
-  Load("{\\rtf1\\paperw11906\\paperh16838\\margl1417 a\\par b\\par}");
-  TWPRTFSectionProps* own = core.Document().NewSection();
-  own->InitFromPageSetup();
-  own->SetSelect(wpsoMargins);
-  own->SetLeftMargin(2000);
-  Par(1)->Include(psNewSection);
-  Par(1)->SetSectionID(own->SectionID());
-  core.Cursor().GotoPosition(Par(1), 0, false, false);
+  TWPRTFSectionProps* own = OwnSection();
   EXPECT_TRUE(Run([&](TWPPagePropDlg& d) {
     d.ApplyTo->setCurrentIndex(1);
     emit d.ApplyTo->activated(1);
