@@ -83,7 +83,7 @@ void TIniFile::Parse(const QString& text) {
   for (QString line : text.split(u'\n')) {
     if (line.endsWith(u'\r')) line.chop(1);
     const QString trimmed = line.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(u';')) continue;
+    if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) continue;
     if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
       current = &SectionForWrite(trimmed.mid(1, trimmed.size() - 2));
       continue;

@@ -314,6 +314,24 @@ TEST_F(PrinterButton, ThePrinterTakesThePaperAndGivesBackItsChoice) {
   }
 }
 
+TEST_F(PrinterButton, AnotherPrinterBringsItsOwnPapers) {
+  Load(kA4);
+  choose = [](TFakePrinterBackend& p) {
+    p.Name = "Other";
+    p.Papers = {{5, "Legal", 2159, 3556}};
+    p.Mode = {5, 2159, 3556, wpoPortrait};
+  };
+  EXPECT_TRUE(RunWithPrinter([&](TWPPagePropDlg& d) {
+    EXPECT_EQ(d.PaperList->findText("Legal"), -1);
+    d.btnPrinter->click();
+    EXPECT_EQ(d.PaperList->count(), 2);
+    EXPECT_EQ(d.PaperList->currentText(), "Legal");
+    EXPECT_FALSE(d.PW->isEnabled());
+    d.btnOk->click();
+  }));
+  EXPECT_NEAR(core.Document().Header().SecondDimension(), 20160, 3);
+}
+
 TEST_F(PrinterButton, ACancelledSetupKeepsTheFields) {
   Load(kA4);
   EXPECT_TRUE(RunWithPrinter([&](TWPPagePropDlg& d) {
