@@ -222,7 +222,7 @@ bool TFileTypeRegistration::Registered(const QString& extension) const {
 bool TFileTypeRegistration::Register(const QString& extension, bool open) {
   const QString mime = MimeTypeOf(extension);
   if (mime.isEmpty()) return false;
-  return open ? Open(mime, BareExtension(extension)) : Close(mime);
+  return open ? Open(mime, BareExtension(extension)) : Close(mime, BareExtension(extension));
 }
 
 namespace {
@@ -372,10 +372,17 @@ bool TFileTypeRegistration::Open(const QString& mime, const QString& extension) 
   return done.UpdateFile();
 }
 
-bool TFileTypeRegistration::Close(const QString& mime) {
+bool TFileTypeRegistration::Close(const QString& mime, const QString& extension) {
   TIniFile state(m_paths.StateFile);
   const QString section = kTypePrefix + mime;
   if (!state.ValueExists(section, QStringLiteral("Pripony"))) return true;  // not ours: nothing to put back
+  // Another extension of the same type keeps it registered.
+  QStringList extensions = state.ReadString(section, QStringLiteral("Pripony"), QString()).split(u',', Qt::SkipEmptyParts);
+  extensions.removeAll(extension);
+  if (!extensions.isEmpty()) {
+    state.WriteString(section, QStringLiteral("Pripony"), extensions.join(u','));
+    return state.UpdateFile() && (!OwnType(mime) || WritePackage());
+  }
 
   const QString list = MimeAppsPath();
   QByteArray current;

@@ -52,7 +52,7 @@ class TFileTypeRegistration {
 
  private:
   bool Open(const QString& mime, const QString& extension);
-  bool Close(const QString& mime);
+  bool Close(const QString& mime, const QString& extension);
   bool WriteDesktopEntry();
   bool WritePackage();
   QString MimeAppsPath() const;

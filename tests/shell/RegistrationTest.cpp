@@ -163,6 +163,27 @@ TEST_F(Registration, AKnownTypeIsUsedAndUnregisteringWhatIsNotOursChangesNothing
   EXPECT_EQ(Everything(), before);
 }
 
+TEST_F(Registration, ATypeOfTwoExtensionsStaysUntilBothAreUnregistered) {
+  TFileTypeRegistration registration(m_paths);
+  registration.RunTool = [](const QString&, const QStringList&) { return false; };
+  const auto before = Everything();
+  // ".zant" and a second extension the system does not know share nothing; two for the same type do.
+  const QString text = registration.MimeTypeOf(".txt");
+  ASSERT_TRUE(registration.Register(".txt", true));
+  ASSERT_TRUE(registration.Register(".zant", true));
+  // Another extension of the text type, registered through the state of the first.
+  TIniFile state(m_paths.StateFile);
+  state.WriteString("typ " + text, "Pripony", "txt,text");
+  ASSERT_TRUE(state.UpdateFile());
+  EXPECT_EQ(registration.MimeTypeOf(".TEXT"), text);
+  ASSERT_TRUE(registration.Register(".txt", false));
+  EXPECT_TRUE(registration.Registered(".text"));
+  ASSERT_TRUE(registration.Register(".text", false));
+  EXPECT_FALSE(registration.Registered(".text"));
+  ASSERT_TRUE(registration.Register(".zant", false));
+  EXPECT_EQ(Everything(), before);
+}
+
 TEST_F(Registration, AChangeOfTheUsersListMeanwhileIsKept) {
   TFileTypeRegistration registration(m_paths);
   registration.RunTool = [](const QString&, const QStringList&) { return false; };
