@@ -10,6 +10,10 @@ namespace {
 
 using enum TSettingFile;
 using enum TSettingKind;
+using enum TSettingWriter;
+
+// The largest window side the main window keeps, in pixels.
+constexpr int kMaxWindowSide = 100000;
 
 // The largest autosave interval in minutes (a day); the timer counts milliseconds in an int.
 constexpr int kMaxAutosaveMinutes = 24 * 60;
@@ -49,6 +53,23 @@ const std::vector<TSettingKey> kKeys = {
     {Editor, "Hlavni", setting::kStatusColor, Colour, ""},
     {Editor, "Hlavni", setting::kDesktopColor, Colour, ""},
     {Editor, "Hlavni", setting::kRulerColor, Colour, ""},
+    // The main window's own values; it writes them when it closes.
+    {Editor, "Hlavni", setting::kMainWidth, Int, "0", 0, kMaxWindowSide, MainWindow},
+    {Editor, "Hlavni", setting::kMainHeight, Int, "0", 0, kMaxWindowSide, MainWindow},
+    {Editor, "Hlavni", setting::kMainMaximized, Bool, "1", 0, 0, MainWindow},
+    {Editor, "Hlavni", setting::kMainState, Text, "", 0, 0, MainWindow},
+    {Editor, "Hlavni", setting::kAssistantVisible, Bool, "1", 0, 0, MainWindow},
+    {Editor, "Hlavni", setting::kAssistantChecked, Bool, "1", 0, 0, MainWindow},
+    {Editor, "Hlavni", setting::kAssistantWidth, Int, "0", 0, kMaxWindowSide, MainWindow},
+    {Editor, "Hlavni", setting::kStatusVisible, Bool, "1", 0, 0, MainWindow},
+    {Editor, "Hlavni", setting::kStatusChecked, Bool, "1", 0, 0, MainWindow},
+    {Editor, "Hlavni", "ToolBarStandart.Visible", Bool, "1", 0, 0, MainWindow},
+    {Editor, "Hlavni", "mToolBarFormat.Visible", Bool, "1", 0, 0, MainWindow},
+    {Editor, "Hlavni", "ohrani.Visible", Bool, "1", 0, 0, MainWindow},
+    {Editor, "Hlavni", "tbtabulka.Visible", Bool, "1", 0, 0, MainWindow},
+    {Editor, "Hlavni", "mKonec.ShortCut", Keys, "Esc", 0, 0, MainWindow},
+    {Editor, "Hlavni", "mikona.ShortCut", Keys, "F10", 0, 0, MainWindow},
+    {Editor, "Hlavni", setting::kFavourites, List, "", 0, 0, MainWindow},
 };
 
 const std::vector<std::string> kDateFormats = {
@@ -101,6 +122,10 @@ const TSettingKey* FindSettingKey(std::string_view key) {
     if (key == row.Key) return &row;
   return nullptr;
 }
+
+const char* SettingDefault(std::string_view key) { return Row(key).Default; }
+bool SettingDefaultBool(std::string_view key) { return std::string_view(Row(key).Default) == "1"; }
+int SettingDefaultInt(std::string_view key) { return static_cast<int>(Number(Row(key).Default).value_or(0)); }
 
 bool TSettingProblems::Touches(TSettingFile file) const {
   if (std::find(DamagedFiles.begin(), DamagedFiles.end(), file) != DamagedFiles.end()) return true;
@@ -162,7 +187,7 @@ TSettingProblems TSettingValues::Load(ISettingsFiles& files) {
 
 bool TSettingValues::Save(ISettingsFiles& files, TSettingFile file) const {
   for (const TSettingKey& key : kKeys) {
-    if (key.File != file) continue;
+    if (key.File != file || key.Writer != Settings) continue;
     if (key.Kind == TSettingKind::List)
       files.WriteList(file, ListSection(key), m_lists.find(key.Key)->second);
     else

@@ -25,6 +25,9 @@ enum class TSettingKind : uint8_t {
   Colour,  // red + green * 256 + blue * 65536, decimal; empty for the desktop's own colour
 };
 
+// Who writes a key: the settings window, or the main window when it closes (the settings only read those).
+enum class TSettingWriter : uint8_t { Settings, MainWindow };
+
 struct TSettingKey {
   TSettingFile File;
   const char* Section;  // the group; a list keeps its items in "Section\\Key"
@@ -32,12 +35,18 @@ struct TSettingKey {
   TSettingKind Kind;
   const char* Default;
   int Min = 0, Max = 0;  // Int only
+  TSettingWriter Writer = TSettingWriter::Settings;
 };
 
 // The table of every setting: the settings window's own values and those other commands read.
 const std::vector<TSettingKey>& SettingKeys();
 // The row of a key; null when the key is not in the table.
 const TSettingKey* FindSettingKey(std::string_view key);
+
+// The default of a key of the table, as text, as a boolean and as a number.
+const char* SettingDefault(std::string_view key);
+bool SettingDefaultBool(std::string_view key);
+int SettingDefaultInt(std::string_view key);
 
 // Key names of the table, for the code that reads them.
 namespace setting {
@@ -69,6 +78,18 @@ inline constexpr const char* kIkona = "htikona.HotKey";
 inline constexpr const char* kStatusColor = "StatusBar1.Color";
 inline constexpr const char* kDesktopColor = "richedit1.ColorDesktop";
 inline constexpr const char* kRulerColor = "WPRuler1.ColorPaper";
+// The main window's own values in "editor.dat".
+inline constexpr const char* kMainSection = "Hlavni";
+inline constexpr const char* kMainWidth = "Width";
+inline constexpr const char* kMainHeight = "Height";
+inline constexpr const char* kMainMaximized = "Maximized";
+inline constexpr const char* kMainState = "State";
+inline constexpr const char* kAssistantVisible = "pcpomocnik.Visible";
+inline constexpr const char* kAssistantChecked = "mpomocnik.Checked";
+inline constexpr const char* kAssistantWidth = "pcpomocnik.Width";
+inline constexpr const char* kStatusVisible = "StatusBar1.Visible";
+inline constexpr const char* kStatusChecked = "mStatusBar.Checked";
+inline constexpr const char* kFavourites = "ListBox1.Items";
 }  // namespace setting
 
 // How a settings file is read and written (over the program's INI files, or a map in tests).

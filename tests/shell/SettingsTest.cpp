@@ -79,6 +79,20 @@ TEST_F(SettingsFiles, EveryKeyIsWrittenReadBackAndDefaultsWhenMissing) {
     }
   }
   SaveAll(changed);
+  // The main window writes its own keys; the settings only read them.
+  TIniFile main(SettingFilePath(TSettingFile::Editor));
+  for (const TSettingKey& key : SettingKeys()) {
+    if (key.Writer != TSettingWriter::MainWindow) continue;
+    EXPECT_FALSE(main.ValueExists(key.Section, key.Key)) << key.Key;
+    if (key.Kind == TSettingKind::List) {
+      QStringList items;
+      for (const std::string& item : changed.List(key.Key)) items << QString::fromStdString(item);
+      main.WriteList(QString(key.Section) + '\\' + key.Key, items);
+    } else {
+      main.WriteString(key.Section, key.Key, QString::fromStdString(changed.Text(key.Key)));
+    }
+  }
+  ASSERT_TRUE(main.UpdateFile());
   TSettingProblems problems;
   const TSettingValues back = Loaded(&problems);
   EXPECT_FALSE(problems.Any());
