@@ -26,6 +26,8 @@ struct TPreviewSettings {
   bool EditMode = false;
 } g_preview;
 
+TColourDialogHook g_colourHook;
+
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 void SetBit(uint32_t& set, uint32_t bit, bool on) { set = on ? (set | bit) : (set & ~bit); }
@@ -66,7 +68,9 @@ class TSettingsCommands : public QObject {
       Tnastaveni::THost host;
       host.Apply = [this](const TSettingsLogic&) { Apply(); };
       host.SetAutosave = [this](int ms) { m_window.SetAutosaveMinutes(ms / 60000); };
-      host.ChooseColour = [this](const QColor& start) { return QColorDialog::getColor(start, m_dialog.get()); };
+      host.ChooseColour = [this](const QColor& start) {
+        return g_colourHook ? g_colourHook(start, m_dialog.get()) : QColorDialog::getColor(start, m_dialog.get());
+      };
       host.ChooseTemplate = [this] {
         TFileDialogRequest request;
         request.Name = QStringLiteral("OpenDialog2");
@@ -195,6 +199,8 @@ QObject* InstallSettingsCommands(TForm1& window) {
   commands->Start();
   return commands;
 }
+
+void SetColourDialogHook(TColourDialogHook hook) { g_colourHook = std::move(hook); }
 
 void ApplySettingsToPreview(TWPPreviewDlg& preview) {
   SetBit(preview.ViewOptions, kPvCenterPaintPages, g_preview.Centre);

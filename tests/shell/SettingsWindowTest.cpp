@@ -25,6 +25,7 @@
 #include "ToolCommands.h"
 #include "WPDialogHook.h"
 #include "WPRichText.h"
+#include "WPRuler.h"
 #include "mainForm.h"
 #include "nastav.h"
 #include "registrace.h"
@@ -323,6 +324,36 @@ TEST_F(SettingsOnTheMainWindow, OkChangesTheEditorAndTheWindowAndIsStored) {
   EXPECT_FALSE(Core().HasViewOption(TWPViewOption::wpCenterPaintPages));
   EXPECT_FALSE(Core().Cursor().HasProtect(ppHidden));
   EXPECT_EQ(m_window->AutosaveTimer().interval(), 60000);
+}
+
+TEST_F(SettingsOnTheMainWindow, ChosenColoursApplyAndAreKeptForTheNextStart) {
+  Start();
+  SetColourDialogHook([](const QColor&, QWidget*) { return QColor(0, 128, 255); });
+  SetDialogHook([](QDialog& dialog) {
+    auto* d = dynamic_cast<Tnastaveni*>(&dialog);
+    if (d == nullptr) return false;
+    d->bPPozadi->click();
+    d->bPPravitko->click();
+    d->Button1->click();
+    return true;
+  });
+  m_window->Action("mMoznosti")->trigger();
+  SetColourDialogHook({});
+  const uint32_t chosen = 0 + 128 * 256 + 255 * 65536;
+  EXPECT_EQ(Core().Arrangement().DesktopColor, chosen);
+  const auto rulers = m_window->findChildren<TWPCustomRuler*>();
+  ASSERT_FALSE(rulers.isEmpty());
+  for (TWPCustomRuler* ruler : rulers) EXPECT_EQ(ruler->ColorPaper, QColor(0, 128, 255));
+  // The status bar was not touched: its colour is not stored.
+  const TIniFile stored(SettingsFilePath("editor.dat"));
+  EXPECT_EQ(stored.ReadString("Hlavni", "WPRuler1.ColorPaper", ""), QString::number(chosen));
+  EXPECT_EQ(stored.ReadString("Hlavni", "StatusBar1.Color", "x"), "");
+
+  m_window.reset();
+  SetDialogHook({});
+  Start();
+  EXPECT_EQ(Core().Arrangement().DesktopColor, chosen);
+  for (TWPCustomRuler* ruler : m_window->findChildren<TWPCustomRuler*>()) EXPECT_EQ(ruler->ColorPaper, QColor(0, 128, 255));
 }
 
 TEST_F(SettingsOnTheMainWindow, ZeroMinutesSwitchesAutosaveOff) {
