@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 namespace zant {
 
@@ -12,6 +14,12 @@ namespace {
 
 // Larger files are not settings files of ours; they are read as empty rather than held in memory.
 constexpr qint64 kMaxIniSize = 4 * 1024 * 1024;
+
+// Files the user chose to keep as they are for this run.
+QSet<QString>& KeptFiles() {
+  static QSet<QString> files;
+  return files;
+}
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -58,8 +66,16 @@ QString SettingsFilePath(const QString& fileName) { return QDir(SettingsFolder()
 
 TIniFile::TIniFile(QString path) : m_path(std::move(path)) {
   QFile file(m_path);
-  if (file.size() > kMaxIniSize || !file.open(QIODevice::ReadOnly)) return;
-  Parse(QString::fromUtf8(file.readAll()));
+  if (!file.exists()) return;
+  if (file.size() > kMaxIniSize || !file.open(QIODevice::ReadOnly)) {
+    m_damaged = true;
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  const QString text = decoder.decode(bytes);
+  if (decoder.hasError() || bytes.contains('\0')) m_damaged = true;
+  Parse(text);
 }
 
 void TIniFile::Parse(const QString& text) {
@@ -67,13 +83,16 @@ void TIniFile::Parse(const QString& text) {
   for (QString line : text.split(u'\n')) {
     if (line.endsWith(u'\r')) line.chop(1);
     const QString trimmed = line.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(u';')) continue;
+    if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#')) continue;
     if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
       current = &SectionForWrite(trimmed.mid(1, trimmed.size() - 2));
       continue;
     }
     const qsizetype equals = line.indexOf(u'=');
-    if (equals <= 0 || current == nullptr) continue;
+    if (equals <= 0 || current == nullptr) {
+      m_damaged = true;
+      continue;
+    }
     current->Entries.push_back({line.left(equals).trimmed(), UnescapeValue(line.mid(equals + 1))});
   }
 }
@@ -132,6 +151,12 @@ QStringList TIniFile::ReadSection(const QString& section) const {
   return keys;
 }
 
+QStringList TIniFile::SectionNames() const {
+  QStringList names;
+  for (const TSection& section : m_sections) names << section.Name;
+  return names;
+}
+
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   TSection& target = SectionForWrite(section);
   for (TEntry& entry : target.Entries) {
@@ -172,7 +197,15 @@ void TIniFile::WriteList(const QString& section, const QStringList& items) {
   for (qsizetype i = 0; i < items.size(); ++i) WriteString(section, QStringLiteral("Item%1").arg(i), items[i]);
 }
 
-bool TIniFile::UpdateFile() const {
+void TIniFile::KeepFromWriting(const QString& path, bool keep) {
+  if (keep)
+    KeptFiles().insert(path);
+  else
+    KeptFiles().remove(path);
+}
+
+bool TIniFile::UpdateFile(bool overwriteDamaged) const {
+  if (!overwriteDamaged && (m_damaged || KeptFiles().contains(m_path))) return false;
   QString text;
   for (const TSection& section : m_sections) {
     text += u'[' + section.Name + QStringLiteral("]\n");

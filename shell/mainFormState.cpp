@@ -16,6 +16,7 @@
 #include "EditorDocument.h"
 #include "IniFile.h"
 #include "MessageBoxes.h"
+#include "SettingsLogic.h"
 #include "ShellServices.h"
 #include "mainForm.h"
 
@@ -36,7 +37,8 @@ const char* const kCountLabels[4] = {"Počet znaků: ", "Počet řádku: ", "Po�
 // The settings window keeps the autosave interval, in minutes, in "nastav.dat"; 10 until it is set.
 int TForm1::StoredAutosaveMinutes() {
   const TIniFile settings(SettingsFilePath(QStringLiteral("nastav.dat")));
-  const int minutes = settings.ReadInteger(QStringLiteral("nastaveni"), QStringLiteral("UkladaniCas"), kDefaultAutosaveMinutes);
+  const int minutes = settings.ReadInteger(QStringLiteral("nastaveni"), QStringLiteral("UkladaniCas"),
+                                           SettingDefaultInt(setting::kUkladaniCas));
   return minutes >= 0 ? minutes : kDefaultAutosaveMinutes;
 }
 
@@ -153,24 +155,29 @@ void TForm1::FormClose() {
 
 void TForm1::RestoreState() {
   const TIniFile store(SettingsFilePath(kStoreFile));
-  const int width = store.ReadInteger(kSection, QStringLiteral("Width"), 0);
-  const int height = store.ReadInteger(kSection, QStringLiteral("Height"), 0);
+  const int width = store.ReadInteger(kSection, QStringLiteral("Width"), SettingDefaultInt(setting::kMainWidth));
+  const int height = store.ReadInteger(kSection, QStringLiteral("Height"), SettingDefaultInt(setting::kMainHeight));
   if (width > 0 && height > 0) resize(width, height);
   const QByteArray state = QByteArray::fromBase64(store.ReadString(kSection, QStringLiteral("State"), QString()).toLatin1());
   if (!state.isEmpty()) restoreState(state);
   // The window starts maximized unless it was left in another state.
-  if (store.ReadBool(kSection, QStringLiteral("Maximized"), true)) setWindowState(windowState() | Qt::WindowMaximized);
+  if (store.ReadBool(kSection, QStringLiteral("Maximized"), SettingDefaultBool(setting::kMainMaximized)))
+    setWindowState(windowState() | Qt::WindowMaximized);
 
-  const bool assistant = store.ReadBool(kSection, QStringLiteral("pcpomocnik.Visible"), true);
+  const bool assistant =
+      store.ReadBool(kSection, QStringLiteral("pcpomocnik.Visible"), SettingDefaultBool(setting::kAssistantVisible));
   m_assistant->setVisible(assistant);
   Action("mpomocnik")->setChecked(store.ReadBool(kSection, QStringLiteral("mpomocnik.Checked"), assistant));
   const int assistantWidth = store.ReadInteger(kSection, QStringLiteral("pcpomocnik.Width"), 0);
   if (assistantWidth > 0) m_splitter->setSizes({std::max(100, this->width() - assistantWidth), assistantWidth});
-  const bool status = store.ReadBool(kSection, QStringLiteral("StatusBar1.Visible"), true);
+  const bool status =
+      store.ReadBool(kSection, QStringLiteral("StatusBar1.Visible"), SettingDefaultBool(setting::kStatusVisible));
   statusBar()->setVisible(status);
   Action("mStatusBar")->setChecked(store.ReadBool(kSection, QStringLiteral("mStatusBar.Checked"), status));
   for (const auto& [name, bar] : m_toolBars) {
-    bar->setVisible(store.ReadBool(kSection, name + QStringLiteral(".Visible"), true));
+    const QString key = name + QStringLiteral(".Visible");
+    bar->setVisible(store.ReadBool(kSection, key, FindSettingKey(key.toStdString()) == nullptr ||
+                                                      SettingDefaultBool(key.toStdString())));
   }
   for (const char* name : {"mKonec", "mikona"}) {
     const QString key = QString::fromLatin1(name) + QStringLiteral(".ShortCut");

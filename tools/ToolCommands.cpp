@@ -37,6 +37,8 @@
 #include "OtevritNet.h"
 #include "PoceZnaku.h"
 #include "Radek.h"
+#include "SettingsCommands.h"
+#include "SettingsStore.h"
 #include "ShellServices.h"
 #include "ToolEditor.h"
 #include "Unit2.h"
@@ -77,12 +79,15 @@ namespace {
 const char kProductSite[] = "https://zant-editor.example";
 const char kSupportMail[] = "podpora@zant-editor.example";
 
+// Stored settings with the defaults of the settings table; keys outside it fall back as given.
 QString SettingText(const char* key, const char* fallback) {
+  if (FindSettingKey(key) != nullptr) return StoredSetting(key);
   TIniFile settings(SettingsFilePath(QStringLiteral("nastav.dat")));
   return settings.ReadString(QStringLiteral("nastaveni"), QString::fromUtf8(key), QString::fromUtf8(fallback));
 }
 
 bool SettingBool(const char* key, bool fallback) {
+  if (FindSettingKey(key) != nullptr) return StoredBool(key);
   TIniFile settings(SettingsFilePath(QStringLiteral("nastav.dat")));
   return settings.ReadBool(QStringLiteral("nastaveni"), QString::fromUtf8(key), fallback);
 }
@@ -381,9 +386,9 @@ void TToolCommands::InstallPrinting() {
     preview.EditBox = &source;
     preview.Parent = &m_window;
     ApplyShellPreviewSettings(preview);
-    // "Povolit editaci textu" of the settings lets the preview type into the document.
+    // The settings window decides centring and whether the preview types into the document.
     preview.EditCore = &core;
-    preview.AllowEditMode = SettingBool("psaninahled", false);
+    ApplySettingsToPreview(preview);
     preview.Execute();
   });
   Bind("mTiskarna", [this] { ExecutePageDialog(Core(), &m_window); });
@@ -561,7 +566,7 @@ void TToolCommands::CheckVersion() {
       Error(message.text);
     else
       Inform(message.text);
-  }, SettingBool("kontrola nové verze", true));
+  });
 }
 
 void TToolCommands::InsertPageLine(bool header, int kind) {
@@ -619,7 +624,7 @@ void TToolCommands::Install() {
   Bind("mCas", [this] { Core().InsertText(Now("hh:nn:ss").toStdU16String()); });
   Bind("mDatum", [this] { Core().InsertText(Now("dd.mm.yyyy").toStdU16String()); });
   Bind("mDatumCas", [this] {
-    Core().InsertText(Now(SettingText("cbdatum", "yyyy-mm-dd hh:nn:ss").toUtf8().constData()).toStdU16String());
+    Core().InsertText(Now(CurrentDateFormat().toUtf8().constData()).toStdU16String());
   });
   Bind("mJdiNaRadek", [this] { ShowModal(Dialog(m_radek, [this] { return std::make_unique<TJdiRadek>(Core()); })); });
   Bind("mNajitSpecial", [this] { ShowModal(Dialog(m_hledat, [this] { return std::make_unique<Tfhledat>(Core()); })); });
@@ -763,6 +768,7 @@ QObject* InstallToolCommands(TForm1& window) {
   commands->InstallFormatDialogs();
   commands->InstallDispatcherCommands();
   InstallFormatCommands(window, commands);
+  InstallSettingsCommands(window);
   return commands;
 }
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 #include "WPDialogHook.h"
 #include "WPDialogParts.h"
 #include "WPEditorCore.h"
+#include "WPPrintBackend.h"
 #include "WPValueEdit.h"
 
 namespace zant {
@@ -55,8 +57,9 @@ class TWPPagePreview : public QWidget {
   TWPPageValues m_values;
 };
 
-TWPPagePropDlg::TWPPagePropDlg(TWPPagePropLogic& logic, bool headerFooterMargins, QWidget* parent)
-    : QDialog(parent), m_logic(logic) {
+TWPPagePropDlg::TWPPagePropDlg(TWPPagePropLogic& logic, bool headerFooterMargins, QWidget* parent,
+                               IWPPrinterBackend* printer, TWPPrinterSetupHook setup)
+    : QDialog(parent), m_logic(logic), m_printer(printer), m_setup(std::move(setup)) {
   setObjectName("tisk");
   setWindowTitle("Page Layout");
   auto* main = new QVBoxLayout(this);
@@ -69,7 +72,7 @@ TWPPagePropDlg::TWPPagePropDlg(TWPPagePropLogic& logic, bool headerFooterMargins
   auto* paperForm = new QFormLayout(paperBox);
   PaperList = new QComboBox(paperBox);
   PaperList->setObjectName("PaperList");
-  for (const std::string& name : m_logic.PaperNames()) PaperList->addItem(QString::fromStdString(name));
+  FillPaperList();
   paperForm->addRow(PaperList);
   PW = AddValueRow(paperForm, "&Width", "PW");
   PH = AddValueRow(paperForm, "&Height", "PH");
@@ -118,7 +121,8 @@ TWPPagePropDlg::TWPPagePropDlg(TWPPagePropLogic& logic, bool headerFooterMargins
   btnOk = buttons[0];
   btnCancel = buttons[1];
   btnPrinter = buttons[2];
-  btnPrinter->setEnabled(false);  // no printer setup is bound to this dialog
+  btnPrinter->setEnabled(m_printer != nullptr && m_printer->HasPrinters() && m_setup);
+  connect(btnPrinter, &QPushButton::clicked, this, &TWPPagePropDlg::PrinterClick);
   ConnectOkCancel(*this, btnOk, btnCancel, [this] { Collect(); });
   connect(PaperList, qOverload<int>(&QComboBox::currentIndexChanged), this, &TWPPagePropDlg::PaperChosen);
   connect(ApplyTo, qOverload<int>(&QComboBox::activated), this, [this](int row) {
@@ -158,6 +162,27 @@ void TWPPagePropDlg::Fill() {
   m_filling = false;
 }
 
+void TWPPagePropDlg::FillPaperList() {
+  const bool filling = m_filling;
+  m_filling = true;
+  PaperList->clear();
+  for (const std::string& name : m_logic.PaperNames()) PaperList->addItem(QString::fromStdString(name));
+  m_filling = filling;
+}
+
+// The printer first takes the entered paper; what is chosen in its setup comes back into the fields.
+void TWPPagePropDlg::PrinterClick() {
+  if (m_printer == nullptr || !m_setup) return;
+  Collect();
+  m_logic.AdaptPrinter(*m_printer);
+  const std::string before = m_printer->PrinterName();
+  if (!m_setup(*m_printer, this)) return;
+  m_logic.TakeFromPrinter(*m_printer, before);
+  m_logic.CorrectMargins();
+  FillPaperList();
+  Fill();
+}
+
 void TWPPagePropDlg::PaperChosen(int row) {
   if (m_filling) return;
   m_logic.SelectPaper(row - 1);
@@ -181,13 +206,28 @@ void TWPPagePropDlg::Collect() {
   m_preview->SetValues(v);
 }
 
-bool ExecutePageDialog(TWPEditorCore& core, QWidget* parent) {
+bool QtPrinterSetup(IWPPrinterBackend& printer, QWidget* parent) {
+  auto* qt = dynamic_cast<TWPQtPrinterBackend*>(&printer);
+  if (qt == nullptr) return false;
+  QPrintDialog dialog(&qt->Printer(), parent);
+  dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+  dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool ExecutePageDialog(TWPEditorCore& core, IWPPrinterBackend& printer, const TWPPrinterSetupHook& setup,
+                       QWidget* parent) {
   if (!core.EditingAllowed()) return false;
   TWPPagePropLogic logic;
-  logic.Load(core);
-  TWPPagePropDlg dialog(logic, core.Document().PrintParameter().PrintHeaderFooter != wprNever, parent);
+  logic.Load(core, &printer);
+  TWPPagePropDlg dialog(logic, core.Document().PrintParameter().PrintHeaderFooter != wprNever, parent, &printer, setup);
   if (!RunDialog(dialog)) return false;
   return logic.Apply(core);
+}
+
+bool ExecutePageDialog(TWPEditorCore& core, QWidget* parent) {
+  TWPQtPrinterBackend printer;
+  return ExecutePageDialog(core, printer, QtPrinterSetup, parent);
 }
 
 }  // namespace zant

@@ -12,6 +12,7 @@ namespace zant {
 
 class TWPEditorCore;
 class TWPRTFSectionProps;
+class IWPPrinterBackend;
 
 struct TWPPageValues {
   int Width = 0, Height = 0;  // the paper's portrait size, twips
@@ -24,8 +25,9 @@ class TWPPagePropLogic {
  public:
   static constexpr int kCustomSize = -1;
 
-  // Reads the page setup; the cursor's own section, when it has one, can be chosen instead.
-  void Load(TWPEditorCore& core);
+  // Reads the page setup; the cursor's own section, when it has one, can be chosen instead. With a printer the
+  // paper list is the printer's (the built-in one when it offers none).
+  void Load(TWPEditorCore& core, IWPPrinterBackend* printer = nullptr);
   TWPPageValues Values;
   // The chosen paper's index in Papers(), kCustomSize for "Custom Size".
   int Paper = kCustomSize;
@@ -45,11 +47,19 @@ class TWPPagePropLogic {
   bool SizeEditable() const { return Paper == kCustomSize; }
   // No margin below zero, left + right within the width and top + bottom within the height.
   void CorrectMargins();
-  // Writes the values to the target within one update of it and re-lays out. False when not allowed.
+  // Writes the values to the target within one update of it and re-lays out, as one undo step that gives the
+  // old page setup back. False when not allowed.
   bool Apply(TWPEditorCore& core) const;
+
+  // Before the printer setup: the printer takes the entered paper and orientation.
+  void AdaptPrinter(IWPPrinterBackend& printer) const;
+  // After it: the paper list read again when the printer changed, the printer's physical paper size, its paper
+  // (custom for a user-defined one), its orientation, and margins at least its unprintable offsets.
+  void TakeFromPrinter(IWPPrinterBackend& printer, const std::string& printerBefore);
 
  private:
   void LoadFrom(const TWPRTFSectionProps& props);
+  void RebuildPapers(IWPPrinterBackend* printer);
   TWPPaperDefinitionCollection m_papers;
   TWPRTFSectionProps* m_header = nullptr;
   TWPRTFSectionProps* m_section = nullptr;

@@ -20,6 +20,18 @@ struct PageDialog : test::TDialogFixture {
   bool Run(const std::function<void(TWPPagePropDlg&)>& fill) {
     return test::RunAs<TWPPagePropDlg>(fill, [&] { return ExecutePageDialog(core); });
   }
+  // Two paragraphs; the second starts a section of its own with a left margin of 2000 twips and has the cursor.
+  TWPRTFSectionProps* OwnSection() {
+    Load("{\\rtf1\\paperw11906\\paperh16838\\margl1417 a\\par b\\par}");
+    TWPRTFSectionProps* own = core.Document().NewSection();
+    own->InitFromPageSetup();
+    own->SetSelect(wpsoMargins);
+    own->SetLeftMargin(2000);
+    Par(1)->Include(psNewSection);
+    Par(1)->SetSectionID(own->SectionID());
+    core.Cursor().GotoPosition(Par(1), 0, false, false);
+    return own;
+  }
   int PaperRow(const std::string& name) {
     TWPPagePropLogic logic;
     logic.Load(core);
@@ -138,15 +150,7 @@ namespace zant {
 namespace {
 
 TEST_F(PageDialog, AppliesToTheCursorsSection) {
-  Load("{\\rtf1\\paperw11906\\paperh16838\\margl1417 a\\par b\\par}");
-  // The second paragraph starts a section of its own with a left margin of 2000 twips.
-  TWPRTFSectionProps* own = core.Document().NewSection();
-  own->InitFromPageSetup();
-  own->SetSelect(wpsoMargins);
-  own->SetLeftMargin(2000);
-  Par(1)->Include(psNewSection);
-  Par(1)->SetSectionID(own->SectionID());
-  core.Cursor().GotoPosition(Par(1), 0, false, false);
+  OwnSection();
   TWPRTFSectionProps* section = core.Document().ParagraphSection(Par(1));
   ASSERT_NE(section, nullptr);
   ASSERT_FALSE(section->IsPageSetup());
@@ -183,6 +187,161 @@ TEST_F(PageDialog, UntouchedFieldsKeepTheirExactTwips) {
   EXPECT_EQ(header.TopMargin(), 1134);
   EXPECT_EQ(header.BottomMargin(), 1003);
   EXPECT_EQ(header.FirstDimension(), 12240);
+}
+
+}  // namespace
+}  // namespace zant
+
+#include "../control/PrintFakeBackend.h"
+
+namespace zant {
+namespace {
+
+TEST_F(PageDialog, OneUndoStepGivesTheOldPageSetupBack) {
+  Load(kA4);
+  core.InsertText(u"x");  // an edit before: undo takes back only the page setup
+  EXPECT_TRUE(Run([&](TWPPagePropDlg& d) {
+    d.Landscape->setChecked(true);
+    Type(d.MarginLeft, "4");
+    Type(d.MarginTop, "1");
+    d.btnOk->click();
+  }));
+  const TTextHeader& header = core.Document().Header();
+  EXPECT_TRUE(header.Landscape());
+  EXPECT_EQ(header.LeftMargin(), 2268);
+  ASSERT_TRUE(core.CanUndo());
+  ASSERT_TRUE(core.Undo());
+  EXPECT_FALSE(header.Landscape());
+  EXPECT_EQ(header.LeftMargin(), 1417);
+  EXPECT_EQ(header.TopMargin(), 1134);
+  EXPECT_EQ(header.FirstDimension(), 11906);
+  EXPECT_EQ(core.TextLinesText(), u"xa");  // the typing stays
+  ASSERT_TRUE(core.Redo());
+  EXPECT_TRUE(header.Landscape());
+  EXPECT_EQ(header.LeftMargin(), 2268);
+  ASSERT_TRUE(core.Undo());
+  ASSERT_TRUE(core.Undo());
+  EXPECT_EQ(core.TextLinesText(), u"a");
+  EXPECT_EQ(header.LeftMargin(), 1417);
+}
+
+TEST_F(PageDialog, UndoOfASectionsPageSetup) {
+  TWPRTFSectionProps* own = OwnSection();
+  EXPECT_TRUE(Run([&](TWPPagePropDlg& d) {
+    d.ApplyTo->setCurrentIndex(1);
+    emit d.ApplyTo->activated(1);
+    Type(d.MarginLeft, "4");
+    d.btnOk->click();
+  }));
+  EXPECT_EQ(own->LeftMargin(), 2268);
+  ASSERT_TRUE(core.Undo());
+  EXPECT_EQ(own->LeftMargin(), 2000);
+  EXPECT_EQ(core.Document().Header().LeftMargin(), 1417);
+}
+
+TEST_F(PageDialog, CancelAndUnchangedValuesLeaveNoUndoStep) {
+  Load(kA4);
+  EXPECT_FALSE(Run([](TWPPagePropDlg& d) { d.btnCancel->click(); }));
+  EXPECT_FALSE(core.CanUndo());
+  EXPECT_TRUE(Run([](TWPPagePropDlg& d) { d.btnOk->click(); }));
+  EXPECT_FALSE(core.CanUndo());
+}
+
+struct PrinterButton : PageDialog {
+  TFakePrinterBackend printer;
+  int setups = 0;
+  std::function<void(TFakePrinterBackend&)> choose;  // what the user picks in the printer setup
+  bool RunWithPrinter(const std::function<void(TWPPagePropDlg&)>& fill) {
+    return test::RunAs<TWPPagePropDlg>(fill, [&] {
+      return ExecutePageDialog(core, printer, [this](IWPPrinterBackend&, QWidget*) {
+        ++setups;
+        if (!choose) return false;
+        choose(printer);
+        return true;
+      });
+    });
+  }
+};
+
+TEST_F(PrinterButton, DisabledWithoutAPrinter) {
+  Load(kA4);
+  printer.Installed = false;
+  EXPECT_FALSE(RunWithPrinter([](TWPPagePropDlg& d) {
+    EXPECT_FALSE(d.btnPrinter->isEnabled());
+    d.btnCancel->click();
+  }));
+}
+
+TEST_F(PrinterButton, ThePrinterTakesThePaperAndGivesBackItsChoice) {
+  Load(kA4);
+  printer.OffsetX = 100;  // 240 twips at 600 dpi
+  printer.OffsetY = 50;   // 120 twips
+  struct TCase {
+    const char* Name;
+    TWPPrinterDevMode Chosen;
+    const char* Paper;  // the paper list's entry afterwards
+    int Width, Height;
+    bool Landscape;
+  } cases[] = {
+      {"Letter, landscape", {2, 2159, 2794, wpoLandscape}, "Letter", 12240, 15840, true},
+      {"user-defined size", {kWPUserDefinedPaper, 1000, 2000, wpoPortrait}, "Custom Size", 5669, 11339, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    setups = 0;
+    printer.Mode = {1, 2100, 2970};
+    printer.DevModesSet.clear();
+    choose = [&](TFakePrinterBackend& p) { p.Mode = c.Chosen; };
+    EXPECT_TRUE(RunWithPrinter([&](TWPPagePropDlg& d) {
+      ASSERT_TRUE(d.btnPrinter->isEnabled());
+      Type(d.MarginTop, "0,1");  // below the printer's offset
+      d.btnPrinter->click();
+      EXPECT_EQ(d.PaperList->currentText().toStdString().find(c.Paper), 0u) << d.PaperList->currentText().toStdString();
+      d.btnOk->click();
+    }));
+    EXPECT_EQ(setups, 1);
+    // Before the setup the printer was given the document's A4 paper, portrait.
+    ASSERT_FALSE(printer.DevModesSet.empty());
+    EXPECT_EQ(printer.DevModesSet.front().PaperCode, 1);
+    EXPECT_EQ(printer.DevModesSet.front().Orientation, wpoPortrait);
+    const TTextHeader& header = core.Document().Header();
+    EXPECT_NEAR(header.FirstDimension(), c.Width, 3);
+    EXPECT_NEAR(header.SecondDimension(), c.Height, 3);
+    EXPECT_EQ(header.Landscape(), c.Landscape);
+    EXPECT_EQ(header.TopMargin(), 120);
+    EXPECT_EQ(header.LeftMargin(), 1417);
+    Load(kA4);
+  }
+}
+
+TEST_F(PrinterButton, AnotherPrinterBringsItsOwnPapers) {
+  Load(kA4);
+  choose = [](TFakePrinterBackend& p) {
+    p.Name = "Other";
+    p.Papers = {{5, "Legal", 2159, 3556}};
+    p.Mode = {5, 2159, 3556, wpoPortrait};
+  };
+  EXPECT_TRUE(RunWithPrinter([&](TWPPagePropDlg& d) {
+    EXPECT_EQ(d.PaperList->findText("Legal"), -1);
+    d.btnPrinter->click();
+    EXPECT_EQ(d.PaperList->count(), 2);
+    EXPECT_EQ(d.PaperList->currentText(), "Legal");
+    EXPECT_FALSE(d.PW->isEnabled());
+    d.btnOk->click();
+  }));
+  EXPECT_NEAR(core.Document().Header().SecondDimension(), 20160, 3);
+}
+
+TEST_F(PrinterButton, ACancelledSetupKeepsTheFields) {
+  Load(kA4);
+  EXPECT_TRUE(RunWithPrinter([&](TWPPagePropDlg& d) {
+    Type(d.MarginLeft, "3");
+    d.btnPrinter->click();
+    EXPECT_EQ(d.MarginLeft->Value().value_or(0), 1701);
+    d.btnOk->click();
+  }));
+  EXPECT_EQ(setups, 1);
+  EXPECT_EQ(core.Document().Header().LeftMargin(), 1701);
 }
 
 }  // namespace
