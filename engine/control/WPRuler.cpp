@@ -73,6 +73,16 @@ void TWPCustomRuler::UpdateFromEditor() {
   update();
 }
 
+void TWPCustomRuler::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  m_sinceDoubleClick.start();
+  emit DoubleClicked();
+}
+
+bool TWPCustomRuler::InDoubleClickGuard() const {
+  return m_sinceDoubleClick.isValid() && m_sinceDoubleClick.elapsed() < kDoubleClickGuardMs;
+}
+
 void TWPCustomRuler::ShowGuide(double pixels) {
   if (!m_editor) return;
   QWidget* viewport = m_editor->viewport();
@@ -240,7 +250,7 @@ int TWPRuler::MarginGripAt(const QPoint& point) const {
 
 void TWPRuler::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || ReadOnly) return;
-  if (m_sinceDoubleClick.isValid() && m_sinceDoubleClick.elapsed() < kDoubleClickGuardMs) return;
+  if (InDoubleClickGuard()) return;
   const QPoint point = event->position().toPoint();
   m_pressed = true;
   if (TabSelectorRect().contains(point)) {
@@ -306,8 +316,6 @@ void TWPRuler::mouseReleaseEvent(QMouseEvent* event) {
   UpdateFromEditor();
 }
 
-void TWPRuler::mouseDoubleClickEvent(QMouseEvent*) { m_sinceDoubleClick.start(); }
-
 // ---------------------------------------------------------------- vertical
 
 TWPVertRuler::TWPVertRuler(QWidget* parent) : TWPCustomRuler(Qt::Vertical, parent) {
@@ -332,7 +340,7 @@ void TWPVertRuler::paintEvent(QPaintEvent*) {
 }
 
 void TWPVertRuler::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || ReadOnly || PageMarginsReadOnly) return;
+  if (event->button() != Qt::LeftButton || ReadOnly || PageMarginsReadOnly || InDoubleClickGuard()) return;
   const int y = event->position().toPoint().y();
   if (std::abs(y - ToPixels(m_model.TopMargin())) <= 4)
     m_marginDrag = wrcTopMargin;

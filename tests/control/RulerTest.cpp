@@ -152,5 +152,41 @@ TEST_F(TRulerFixture, PictureOfTheRuler) {
   ruler.grab().save(QString(ZANT_ARTEFACT_DIR) + "/ruler.png");
 }
 
+// A double click on the ruler raises its event and adds no second tab: the presses that follow it at once are
+// part of it. The ruler is attached to an editor so that a click reaches the document.
+TEST(RulerWindow, DoubleClickRaisesItsEventAndAddsOneTab) {
+  testing::TestApp();
+  TWPRichText editor;
+  editor.resize(800, 400);
+  editor.SetSynchronous(true);
+  ASSERT_TRUE(editor.Core().LoadFromString("{\\rtf1\\paperw12240\\margl1440\\margr1440 text\\par}", true, "RTF"));
+  editor.ReformatNow();
+  TWPRuler ruler;
+  ruler.resize(900, 26);
+  ruler.Attach(&editor);
+  ruler.SetMapping(20, 96.0 / 1440);
+  int doubleClicks = 0;
+  QObject::connect(&ruler, &TWPCustomRuler::DoubleClicked, [&] { ++doubleClicks; });
+  const auto tabs = [&] {
+    TWPSelectedTextAttrInterface attributes(editor.Cursor());
+    return attributes.TabCount();
+  };
+  const QPoint at(static_cast<int>(ruler.ToPixels(1440 + 1134)), 13);
+  auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, at, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&ruler, &event);
+    ruler.SetMapping(20, 96.0 / 1440);  // the attached editor maps again after each change
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  EXPECT_EQ(tabs(), 1);
+  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  send(QEvent::MouseButtonPress, Qt::LeftButton);  // within the guard after the double click
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  EXPECT_EQ(doubleClicks, 1);
+  EXPECT_EQ(tabs(), 1);
+}
+
 }  // namespace
 }  // namespace zant
