@@ -1108,6 +1108,7 @@ void TWPPagePainter::PaintLineMarks(IWPCanvas& canvas, const TWPVirtLine& record
 void TWPPagePainter::PaintMisspellMarks(IWPCanvas& canvas, const TParagraph& paragraph, int from, int count,
                                         const int* advances, int x, int base) {
   if (Options.Printing || Options.HasView(TWPViewOptions::wpDisableMisspellMarkers)) return;
+  if (!MisspellMarksShownIn(paragraph.Block(), Options.EditedBlock)) return;
   const bool traditional = Options.HasView(TWPViewOptions::wpTraditionalMisspellMarkers);
   auto kindAt = [&](int k) {
     const uint32_t attr = paragraph.CharAttr(from + k);

@@ -40,6 +40,15 @@ std::vector<TWPWavePoint> MisspellWave(int xStart, int xEnd, int baseY, int reso
   return points;
 }
 
+bool MisspellMarksShownIn(const TWPRTFDataBlock* block, const TWPRTFDataBlock* editedBlock) {
+  if (block == nullptr) return false;
+  const TWPPagePropertyKind kind = block->Kind();
+  const TWPPagePropertyKind edited = editedBlock != nullptr ? editedBlock->Kind() : wpIsBody;
+  const auto headerOrFooter = [](TWPPagePropertyKind k) { return k == wpIsHeader || k == wpIsFooter; };
+  if (headerOrFooter(edited)) return headerOrFooter(kind);
+  return kind == edited;
+}
+
 void TWPSpellAsYouGo::Typed(TParagraph* paragraph, int caretIndex) {
   m_typedParagraph = paragraph;
   m_caretIndex = caretIndex;

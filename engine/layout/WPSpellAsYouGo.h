@@ -14,6 +14,7 @@
 namespace zant {
 
 class TParagraph;
+class TWPRTFDataBlock;
 class TWPRTFDataCollection;
 
 // Flags a hook sets on a word.
@@ -47,6 +48,10 @@ struct TWPWavePoint {
 // The polyline under a marked run from xStart to xEnd with the line's base line at baseY, at a paint
 // resolution in pixels per inch; traditional selects the flatter wave.
 std::vector<TWPWavePoint> MisspellWave(int xStart, int xEnd, int baseY, int resolution, bool traditional);
+
+// Whether the marks of a paragraph in this block are drawn while editedBlock is being edited: body text while
+// the body (or nothing) is edited, headers and footers while one of them is, else blocks of the edited kind.
+bool MisspellMarksShownIn(const TWPRTFDataBlock* block, const TWPRTFDataBlock* editedBlock);
 
 class TWPSpellAsYouGo {
  public:

@@ -144,6 +144,32 @@ TEST_F(TSpellFixture, ParagraphsMarkedNotToCheckAreSkipped) {
   EXPECT_TRUE(seen.empty());
 }
 
+TEST(MisspellWave, ShownInTheKindOfBlockBeingEdited) {
+  TWPRTFDataCollection document;
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  TWPRTFDataBlock* header = document.AddBlock(wpIsHeader, wpraOnAllPages, "");
+  TWPRTFDataBlock* footer = document.AddBlock(wpIsFooter, wpraOnAllPages, "");
+  TWPRTFDataBlock* note = document.AddBlock(wpIsFootnote, wpraOnAllPages, "");
+  struct TCase {
+    const char* Name;
+    TWPRTFDataBlock* Edited;
+    std::vector<bool> Shown;  // body, header, footer, footnote
+  };
+  const TCase cases[] = {
+      {"nothing edited", nullptr, {true, false, false, false}},
+      {"body", body, {true, false, false, false}},
+      {"header", header, {false, true, true, false}},
+      {"footer", footer, {false, true, true, false}},
+      {"footnote", note, {false, false, false, true}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<bool> shown;
+    for (TWPRTFDataBlock* block : {body, header, footer, note}) shown.push_back(MisspellMarksShownIn(block, c.Edited));
+    EXPECT_EQ(shown, c.Shown);
+  }
+}
+
 TEST(MisspellWave, GeometryAt96DpiInBothStyles) {
   std::vector<TWPWavePoint> a = MisspellWave(10, 20, 100, 96, false);
   std::vector<std::pair<int, int>> got;
