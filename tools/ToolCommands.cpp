@@ -53,6 +53,7 @@
 #include "WPTableEdit.h"
 #include "WPDispatcher.h"
 #include "ZPDFExport.h"
+#include "WPSpellBackground.h"
 #include "WPSpellHunspell.h"
 #include "WPTextCodec.h"
 #include "aktualizace.h"
@@ -441,10 +442,12 @@ void TToolCommands::StartSpellAsYouGo() {
     TWPHunspellChecker& checker = Checker();
     if (!checker.HasDictionary()) return;
     TWPEditorCore& core = Core();
-    // Paragraphs are checked as they are shown, and as they are typed into: never the whole document at once.
+    // Paragraphs are checked as they are shown and typed into; the whole document only in slices.
     core.SpellAsYouGo().Strategie = wpspCheckInInitAndPaint;
     core.SpellAsYouGo().FirstHook = MakeHunspellHook(checker);
     core.SetSpellAsYouGo(true);
+    // The rest of the document is marked in slices from the event loop, the shown pages first by painting.
+    (new TWPSpellBackground(*RichText()))->Restart();
     RichText()->viewport()->update();
   });
   timer->start();

@@ -202,4 +202,49 @@ void TWPSpellAsYouGo::MarkAllPending(TWPRTFDataCollection& document) {
   }
 }
 
+void TWPSpellDocumentCheck::Restart() {
+  m_block = 0;
+  m_paragraph = 0;
+  m_done = false;
+}
+
+TParagraph* TWPSpellDocumentCheck::Resume() {
+  while (m_block < m_document.BlockCount()) {
+    TParagraph* p = m_document.BlockAt(m_block)->FirstPar();
+    for (int n = 0; p != nullptr && n < m_paragraph; ++n) p = p->NextInDocument();
+    if (p != nullptr) return p;
+    ++m_block;
+    m_paragraph = 0;
+  }
+  return nullptr;
+}
+
+bool TWPSpellDocumentCheck::Step(std::chrono::microseconds budget) {
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point end = TClock::now() + budget;
+  m_marksChanged = false;
+  if (m_done || !m_spell.HasHooks()) return m_done = true;
+  TParagraph* p = Resume();
+  while (p != nullptr) {
+    if (IsTextPar(p) && p->CharCount() > 0) {
+      uint32_t before = 0;
+      for (int i = 0; i < p->CharCount(); ++i) before += p->CharAttr(i) & kCharMisspelled ? 1u : 0u;
+      m_spell.SpellCheckParagraph(*p, true);
+      uint32_t after = 0;
+      for (int i = 0; i < p->CharCount(); ++i) after += p->CharAttr(i) & kCharMisspelled ? 1u : 0u;
+      if (before != after) m_marksChanged = true;
+    }
+    ++m_paragraph;
+    p = p->NextInDocument();
+    if (p == nullptr) {
+      ++m_block;
+      m_paragraph = 0;
+      p = Resume();
+    }
+    if (TClock::now() >= end) break;
+  }
+  m_done = p == nullptr;
+  return m_done;
+}
+
 }  // namespace zant
