@@ -445,6 +445,7 @@ void TToolCommands::StartSpellAsYouGo() {
     // Paragraphs are checked as they are shown and typed into; the whole document only in slices.
     core.SpellAsYouGo().Strategie = wpspCheckInInitAndPaint;
     core.SpellAsYouGo().FirstHook = MakeHunspellHook(checker);
+    core.Engine().SetHyphenationCallback(MakeHunspellHyphenation(checker));
     core.SetSpellAsYouGo(true);
     // The rest of the document is marked in slices from the event loop, the shown pages first by painting.
     (new TWPSpellBackground(*RichText()))->Restart();
