@@ -62,8 +62,9 @@ void TWPCustomRuler::UpdateFromEditor() {
   if (!pages.empty()) {
     const int pageIndex = std::clamp(core.PageNumber(), 0, static_cast<int>(pages.size()) - 1);
     const TWPDisplayPage& page = pages[static_cast<size_t>(pageIndex)];
-    QPoint viewport = m_editor->viewport()->mapTo(window(), QPoint(0, 0));
-    QPoint mine = mapTo(window(), QPoint(0, 0));
+    // Screen positions: the ruler need not share the editor's window.
+    QPoint viewport = m_editor->viewport()->mapToGlobal(QPoint(0, 0));
+    QPoint mine = mapToGlobal(QPoint(0, 0));
     double scale = core.DisplayResolution() * core.ZoomFactor() / 1440.0;
     if (m_orientation == Qt::Horizontal)
       SetMapping(viewport.x() - mine.x() + page.Rect.Left - core.ScrollX(), scale);
@@ -92,7 +93,7 @@ void TWPCustomRuler::ShowGuide(double pixels) {
     m_guide->setFrameShadow(QFrame::Plain);
     m_guide->setStyleSheet(QStringLiteral("color: black; border: 1px dotted black;"));
   }
-  QPoint at = mapTo(window(), QPoint(0, 0)) - viewport->mapTo(window(), QPoint(0, 0));
+  QPoint at = mapToGlobal(QPoint(0, 0)) - viewport->mapToGlobal(QPoint(0, 0));
   if (m_orientation == Qt::Horizontal)
     m_guide->setGeometry(static_cast<int>(pixels) + at.x(), 0, 1, viewport->height());
   else

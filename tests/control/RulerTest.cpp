@@ -141,6 +141,46 @@ TEST_F(TRulerFixture, MarginsKeepTheirDistance) {
   EXPECT_EQ(core.Document().Header().TopMargin(), 1440);
 }
 
+// Column boundaries change the widths of the two cells beside them in every row, as the table border drag
+// does, keep both cells 180 twips wide, and are undone as one step.
+TEST_F(TRulerFixture, ColumnMarkersChangeCellWidths) {
+  const std::string row = "\\trowd\\cellx2000\\cellx4000\\cellx7000 a\\cell b\\cell c\\cell\\row ";
+  ASSERT_TRUE(core.LoadFromString("{\\rtf1\\paperw12240\\margl1440\\margr1440 " + row + row + "\\pard x\\par}", true, "RTF"));
+  TParagraph* table = core.ActiveText().FirstPar();
+  ASSERT_TRUE(table->IsTable());
+  core.Cursor().GotoPosition(table->ChildPar()->ChildPar(), 0, false, false);
+  const auto widths = [&] {
+    std::vector<int> all;
+    for (TParagraph* r = table->ChildPar(); r != nullptr; r = r->NextPar())
+      for (TParagraph* c = r->ChildPar(); c != nullptr; c = c->NextPar()) all.push_back(c->GetAttrFromStyleDef(WPAT_COLWIDTH, 0));
+    return all;
+  };
+  ASSERT_EQ(widths(), (std::vector<int>{2000, 2000, 3000, 2000, 2000, 3000}));
+  const auto column = [&](int cell) {
+    ruler.Model().Update(core);
+    const auto& markers = ruler.Model().Markers();
+    for (size_t i = 0; i < markers.size(); ++i)
+      if (markers[i].Kind == TWPMarkerKind::Column && markers[i].Cell == cell) return static_cast<int>(i);
+    return -1;
+  };
+  const int second = column(1);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(ruler.Model().Markers()[second].Position, 1440 + 4000);
+  core.UndoStack().SetBreak();
+  ruler.Model().BeginDrag(second, false, false);
+  ruler.Model().DragTo(1440 + 4000 + 567, true, false);
+  EXPECT_TRUE(ruler.Model().EndDrag(core));
+  EXPECT_EQ(widths(), (std::vector<int>{2000, 2567, 2433, 2000, 2567, 2433}));
+  // Dragged far past the next cell, it stops where that cell keeps its minimum.
+  ruler.Model().BeginDrag(column(0), false, false);
+  ruler.Model().DragTo(1440 + 9000, true, false);
+  EXPECT_TRUE(ruler.Model().EndDrag(core));
+  EXPECT_EQ(widths(), (std::vector<int>{4387, 180, 2433, 4387, 180, 2433}));
+  ASSERT_TRUE(core.Undo());
+  ASSERT_TRUE(core.Undo());
+  EXPECT_EQ(widths(), (std::vector<int>{2000, 2000, 3000, 2000, 2000, 3000}));
+}
+
 TEST_F(TRulerFixture, PictureOfTheRuler) {
   core.SetZooming(100);
   TWPSelectedTextAttrInterface attributes(core.Cursor());
