@@ -206,6 +206,22 @@ void BM_WholeDocumentInSlices(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeDocumentInSlices)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same over a document already marked: what a restart after an edit costs.
+void BM_RecheckMarkedDocument(benchmark::State& state) {
+  TSpellEditor* shared = SharedOrSkip(state);
+  if (shared == nullptr) return;
+  TWPRichText& editor = *shared->Editor;
+  TWPSpellDocumentCheck check(editor.Core().SpellAsYouGo(), editor.Document());
+  while (!check.Step(std::chrono::seconds(10))) {
+  }
+  for (auto _ : state) {
+    check.Restart();
+    while (!check.Step(TWPSpellBackground::kSlice)) {
+    }
+  }
+}
+BENCHMARK(BM_RecheckMarkedDocument)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

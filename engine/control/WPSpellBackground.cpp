@@ -9,9 +9,12 @@ TWPSpellBackground::TWPSpellBackground(TWPCustomRtfEdit& editor)
     : QObject(&editor), m_editor(editor), m_check(editor.Core().SpellAsYouGo(), editor.Document()) {
   m_timer.setInterval(0);
   connect(&m_timer, &QTimer::timeout, this, &TWPSpellBackground::Slice);
+  m_rest.setSingleShot(true);
+  m_rest.setInterval(kRestAfterEdit);
+  connect(&m_rest, &QTimer::timeout, this, &TWPSpellBackground::Restart);
   if (auto* rich = qobject_cast<TWPCustomRichText*>(&editor)) {
-    for (auto signal : {&TWPCustomRichText::Changed, &TWPCustomRichText::Cleared})
-      connect(rich, signal, this, &TWPSpellBackground::Restart);
+    connect(rich, &TWPCustomRichText::Changed, &m_rest, qOverload<>(&QTimer::start));
+    connect(rich, &TWPCustomRichText::Cleared, this, &TWPSpellBackground::Restart);
     connect(rich, &TWPCustomRichText::LastFileNameChanged, this, &TWPSpellBackground::Restart);
   }
 }

@@ -18,8 +18,11 @@ class TWPSpellBackground : public QObject {
  public:
   // The longest a slice may keep the event loop waiting.
   static constexpr std::chrono::milliseconds kSlice{15};
+  // After an edit the check starts again once the keys have rested this long (the edited text itself is
+  // checked as it is laid out).
+  static constexpr std::chrono::milliseconds kRestAfterEdit{500};
 
-  // Follows the editor's changes and loads; checks only while spell-as-you-go has hooks.
+  // Follows the editor's loads and, once typing rests, its changes; checks only while spell-as-you-go has hooks.
   explicit TWPSpellBackground(TWPCustomRtfEdit& editor);
 
   // Checks the document again from its start, beginning at the next turn of the event loop.
@@ -32,6 +35,7 @@ class TWPSpellBackground : public QObject {
   TWPCustomRtfEdit& m_editor;
   TWPSpellDocumentCheck m_check;
   QTimer m_timer;
+  QTimer m_rest;
 };
 
 }  // namespace zant

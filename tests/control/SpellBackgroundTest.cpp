@@ -48,9 +48,13 @@ TEST_F(TSpellBackground, MarksTheWholeDocumentFromTheEventLoop) {
   EXPECT_FALSE(background->Running());
   EXPECT_EQ(Misspelled(), 8);
   EXPECT_EQ(checkedWords, 1200);
-  // A change starts it again; the words already checked are not asked again.
+  // A change starts it again once typing rests; the words already checked are not asked again.
   editor->InsertText(QStringLiteral("x"));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(background->Running());
+  while (!background->Running() && waited.elapsed() < 10000) QCoreApplication::processEvents();
   while (background->Running() && waited.elapsed() < 10000) QCoreApplication::processEvents();
+  EXPECT_FALSE(background->Running());
   EXPECT_LT(checkedWords, 1205);
 }
 
