@@ -146,12 +146,8 @@ void TWPDragDrop::DragLeave() {
 
 bool TWPDragDrop::DropCaret(TWPRect& rect) {
   if (!m_hasDropPlace || m_dropPlace.Paragraph == nullptr) return false;
-  // The caret's own geometry at the drop place; the selection being dragged stays as it is.
-  TWPRTFDataCursor& cursor = m_core.Cursor();
-  const int saved = cursor.PushPosition();
-  cursor.GotoPosition(m_dropPlace.Paragraph, m_dropPlace.Index, true, false);
-  const bool shown = m_core.CaretRect(rect);
-  cursor.PopPosition(saved);
+  // The caret's geometry at the drop place; the cursor and the selection being dragged stay where they are.
+  const bool shown = m_core.CaretRectAt(m_dropPlace.Paragraph, m_dropPlace.Index, false, rect);
   if (shown) rect.Right = std::max(rect.Right, rect.Left + 2);
   return shown;
 }

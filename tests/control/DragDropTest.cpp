@@ -215,12 +215,8 @@ struct TWidgetDrag : ::testing::Test {
   }
   // The viewport point of the caret before a character of the first paragraph.
   QPoint PointOf(int index) {
-    TWPRTFDataCursor& cursor = editor->Cursor();
-    const int saved = cursor.PushPosition();
-    cursor.GotoPosition(editor->Document().Body()->FirstPar(), index, true, false);
     TWPRect rect;
-    EXPECT_TRUE(editor->Core().CaretRect(rect));
-    cursor.PopPosition(saved);
+    EXPECT_TRUE(editor->Core().CaretRectAt(editor->Document().Body()->FirstPar(), index, false, rect));
     return QPoint(rect.Left - editor->Core().ScrollX() + 1, (rect.Top + rect.Bottom) / 2 - editor->Core().ScrollY());
   }
   bool Send(QEvent& event) { return QApplication::sendEvent(editor->viewport(), &event); }
