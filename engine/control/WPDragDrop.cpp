@@ -98,6 +98,8 @@ bool TWPDragDrop::PressStartsDrag(int x, int y) {
   const TWPPosition start = m_core.Cursor().SelStart();
   const TWPPosition end = m_core.Cursor().SelEnd();
   if (Before(at, start) || !Before(at, end)) return false;
+  // A selection partly inside a table stays where it is; whole tables may be dragged.
+  if (start.Paragraph->Cell() != nullptr || end.Paragraph->Cell() != nullptr) return false;
   return !OnQueryDrag || OnQueryDrag(x, y);
 }
 

@@ -273,6 +273,20 @@ TEST_F(TWidgetDrag, PressInTheSelectionStartsADragOnlyThere) {
   EXPECT_FALSE(editor->DragDrop().PressStartsDrag(outside.x() + sx, outside.y() + sy));
   editor->DragDrop().OnQueryDrag = [](int, int) { return false; };
   EXPECT_FALSE(editor->DragDrop().PressStartsDrag(inside.x() + sx, inside.y() + sy));
+  editor->DragDrop().OnQueryDrag = nullptr;
+  // A selection that lies partly inside a table is not dragged.
+  ASSERT_TRUE(editor->Core().LoadFromString("{\\rtf1\\ansi one two three\\par\\trowd\\cellx3000 cell\\cell\\row}",
+                                            true, "RTF"));
+  editor->ReformatNow();
+  TParagraph* first = editor->Document().Body()->FirstPar();
+  TParagraph* cell = first->NextPar()->ChildPar()->ChildPar();
+  ASSERT_NE(cell->Cell(), nullptr);
+  editor->Cursor().SetSelection(first, 4, 2, cell);
+  EXPECT_FALSE(editor->DragDrop().PressStartsDrag(inside.x() + sx, inside.y() + sy));
+  editor->Cursor().SetSelection(first, 4, 7, first);
+  EXPECT_TRUE(editor->DragDrop().PressStartsDrag(inside.x() + sx, inside.y() + sy));
+  editor->DragDrop().OnQueryDrag = [](int, int) { return false; };
+  EXPECT_FALSE(editor->DragDrop().PressStartsDrag(inside.x() + sx, inside.y() + sy));
   // A click in the selection without moving places the caret there.
   editor->DragDrop().OnQueryDrag = nullptr;
   QMouseEvent press(QEvent::MouseButtonPress, inside, inside, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
