@@ -12,6 +12,9 @@
 #include <QThread>
 
 #include <iostream>
+#include <vector>
+
+#include <QImage>
 
 #include "XvfbSession.h"
 
@@ -177,4 +180,71 @@ TEST_F(ClipboardInterop, HtmlRtfAndTextFromAnotherProgramPasteWithTheirStructure
   for (const char* row : {"H1</td>\\s*<td[^>]*>H2", "R1</td>\\s*<td[^>]*>R2"})
     EXPECT_TRUE(html.contains(QRegularExpression(QString::fromLatin1(row)))) << row << " in " << html.toStdString();
   EXPECT_TRUE(html.contains(QStringLiteral("čistý text"))) << html.toStdString();
+}
+
+namespace {
+
+// The dark columns of a screenshot's page area grouped into words (gaps wider than between two letters of
+// the large test font), left to right.
+std::vector<QRect> WordsOnScreen(const QImage& screen, const QRect& area) {
+  std::vector<QRect> words;
+  constexpr int kDark = 90;
+  constexpr int kWordGap = 17;
+  int lastDark = -1000;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    int top = -1, bottom = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      const QRgb pixel = screen.pixel(x, y);
+      if (qRed(pixel) < kDark && qGreen(pixel) < kDark && qBlue(pixel) < kDark) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+    if (top < 0) continue;
+    if (x - lastDark > kWordGap) words.push_back(QRect(x, top, 1, bottom - top + 1));
+    words.back() = words.back().united(QRect(x, top, 1, bottom - top + 1));
+    lastDark = x;
+  }
+  // The caret and page edges are lines, not words.
+  std::erase_if(words, [](const QRect& r) { return r.width() < 5; });
+  return words;
+}
+
+}  // namespace
+
+// A real drag with the mouse on the display: the middle word, selected by a double click, dragged before the
+// first one moves there with the blank after it.
+TEST_F(ClipboardInterop, DraggingAWordWithTheMouseMovesIt) {
+  Write(QStringLiteral("schranka.rtf"), "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs96 MMM WWW NNN\\par}");
+  StartEditor();
+  const QString shot = QDir(TestArtefactsFolder()).filePath(QStringLiteral("before-drag.png"));
+  ASSERT_TRUE(X().Screenshot(shot));
+  const QImage screen(shot);
+  ASSERT_FALSE(screen.isNull());
+  // The page's text, below the toolbars and rulers, left of the assistant pane.
+  const std::vector<QRect> words =
+      WordsOnScreen(screen, QRect(100, 160, screen.width() * 2 / 3 - 60, screen.height() / 2 - 160));
+  QString found;
+  for (const QRect& w : words) found += QStringLiteral("(%1,%2 %3x%4) ").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height());
+  ASSERT_EQ(words.size(), 3u) << "words found on the screen: " << found.toStdString();
+  const QPoint second = words[1].center();
+  const QString x = QString::number(second.x()), y = QString::number(second.y());
+  X().Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), x, y, QStringLiteral("click"), QStringLiteral("--repeat"),
+                                      QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+  QThread::msleep(kSettleMs);
+  X().Run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+  const int targetX = words[0].left() - 3;
+  for (int step = 1; step <= 10; ++step) {
+    const int px = second.x() + (targetX - second.x()) * step / 10;
+    X().Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(px), y});
+    QThread::msleep(60);
+  }
+  QThread::msleep(300);
+  X().Run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+  QThread::msleep(kSettleMs);
+  EXPECT_TRUE(X().Screenshot(QDir(TestArtefactsFolder()).filePath(QStringLiteral("dragged-word.png"))));
+  Keys(QStringLiteral("ctrl+s"));
+  Keys(QStringLiteral("alt+F4"));
+  ASSERT_TRUE(m_editor.waitForFinished(15000)) << "the window did not close";
+  EXPECT_EQ(Blanked(Converted(m_document, m_folder.filePath(QStringLiteral("dragged.txt")))), QStringLiteral("WWW MMM NNN"));
 }
