@@ -64,13 +64,13 @@ TEST_F(PaintMarks, MisspellWavesOnlyInTheKindOfTextBeingEdited) {
   for (int i = 0; i < p->CharCount(); ++i) p->ChangeCharMarks(i, kCharSpellChecked | kCharMisspelled, 0);
   const auto waves = [&] {
     std::vector<std::string> red;
-    for (const std::string& line : Matching(Paint(), "line "))
-      if (line.find("color " + std::to_string(kRed)) != std::string::npos) red.push_back(line);
+    for (const std::string& line : Matching(Paint(), "polyline "))
+      if (line.find("pen " + std::to_string(kRed)) != std::string::npos) red.push_back(line);
     return red.size();
   };
-  EXPECT_GT(waves(), 0u);
+  EXPECT_EQ(waves(), 1u);  // one wave under the word
   painter.Options.EditedBlock = doc.Body();
-  EXPECT_GT(waves(), 0u);
+  EXPECT_EQ(waves(), 1u);
   painter.Options.EditedBlock = doc.AddBlock(wpIsHeader, wpraOnAllPages, "");
   EXPECT_EQ(waves(), 0u);
   painter.Options.EditedBlock = nullptr;
