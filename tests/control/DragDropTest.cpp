@@ -255,6 +255,29 @@ TEST_F(TWidgetDrag, MoveAndCtrlCopyThroughDragEvents) {
   EXPECT_EQ(editor->Core().TextLinesText(), u"one two three");
 }
 
+// Two editor windows: the text dragged from one is copied into the other; Ctrl is not needed for that.
+TEST_F(TWidgetDrag, BetweenTwoEditorWindows) {
+  TWPRichText other;
+  other.resize(800, 600);
+  other.SetSynchronous(true);
+  ASSERT_TRUE(other.Core().LoadFromString("{\\rtf1\\ansi {\\i druh\\u253?}\\par}", true, "RTF"));
+  other.ReformatNow();
+  other.Cursor().SetSelection(other.Document().Body()->FirstPar(), 0, 5, other.Document().Body()->FirstPar());
+  std::unique_ptr<QMimeData> data = other.DragDrop().DragData();
+  ASSERT_NE(data, nullptr);
+  const QPoint target = PointOf(3);
+  QDragEnterEvent enter(target, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  Send(enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(target, Qt::MoveAction | Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  Send(drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction);  // the source keeps its text
+  EXPECT_EQ(editor->Core().TextLinesText(), QString::fromUtf8("onedruhý two three").toStdU16String());
+  EXPECT_NE(editor->Core().SaveToString("RTF").find("\\i"), std::string::npos);
+  EXPECT_EQ(other.Core().TextLinesText(), QString::fromUtf8("druhý").toStdU16String());
+}
+
 TEST_F(TWidgetDrag, ReadOnlyEditorRefusesTheDrag) {
   editor->SetReadonly(true);
   QMimeData data;
