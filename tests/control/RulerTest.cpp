@@ -127,6 +127,39 @@ TEST_F(TRulerFixture, TabsAddedMovedAndRemoved) {
   EXPECT_EQ(TabCount(), 2);
 }
 
+// Every kind of tab: added by a click, moved by a drag with its kind kept, removed by dragging it off.
+TEST_F(TRulerFixture, EachTabKindAddedMovedAndRemoved) {
+  for (TTabKind kind : {tkLeft, tkRight, tkCenter, tkDecimal, tkBarTab}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    ASSERT_TRUE(core.LoadFromString("{\\rtf1\\paperw12240\\margl1440\\margr1440 text\\par}", true, "RTF"));
+    core.Cursor().GotoPosition(core.ActiveText().FirstPar(), 0, false, false);
+    Show(1.0);
+    ruler.Model().TabKind = kind;
+    ASSERT_TRUE(ruler.Model().ClickAt(core, 1440 + 1134));
+    const auto tabKind = [&] {
+      TWPSelectedTextAttrInterface attributes(core.Cursor());
+      int position = 0, tabKind = -1, fill = 0, color = 0;
+      attributes.GetTab(0, position, tabKind, fill, color);
+      return tabKind;
+    };
+    ASSERT_EQ(TabCount(), 1);
+    EXPECT_EQ(Tab(0), 1134);
+    EXPECT_EQ(tabKind(), kind);
+    Show(1.0);
+    Drag({Px(1440 + 1134), 23}, {Px(1440 + 2268), 23});
+    EXPECT_EQ(Tab(0), 2268);
+    EXPECT_EQ(tabKind(), kind);
+    Show(1.0);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(Px(1440 + 2268), 23), QPointF(), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent off(QEvent::MouseMove, QPointF(Px(1440 + 2268), 60), QPointF(), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&ruler, &press);
+    QApplication::sendEvent(&ruler, &off);
+    ASSERT_TRUE(ruler.Model().Dragging());
+    ruler.Model().EndDrag(core);
+    EXPECT_EQ(TabCount(), 0);
+  }
+}
+
 TEST_F(TRulerFixture, MarginsKeepTheirDistance) {
   Show(1.0);
   EXPECT_TRUE(ruler.Model().MoveMargin(core, wrcLeftMargin, 2880));
