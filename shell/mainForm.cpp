@@ -21,6 +21,7 @@
 
 #include "AppInfo.h"
 #include "Commands.h"
+#include "EditorRulers.h"
 #include "RichTextDocument.h"
 #include "WPIo.h"
 #include "MessageBoxes.h"
@@ -316,7 +317,7 @@ void TForm1::CreateCentralArea() {
   m_splitter->setStretchFactor(0, 1);
   m_splitter->setStretchFactor(1, 0);
   m_splitter->setSizes({width() - kAssistantWidth, kAssistantWidth});
-  setCentralWidget(m_splitter);
+  setCentralWidget(CreateRulerArea(*m_editor, m_splitter, Action("mPravitko")));
 }
 
 QWidget* TForm1::CreateFavouritesPage() {

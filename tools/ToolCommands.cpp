@@ -14,8 +14,6 @@
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
-#include <QGridLayout>
-#include <QSplitter>
 #include <QUrl>
 
 #include <functional>
@@ -44,7 +42,6 @@
 #include "Unit2.h"
 #include "WPClipboard.h"
 #include "WPRichText.h"
-#include "WPRuler.h"
 #include "WPBulletDlg.h"
 #include "WPPagePropDlg.h"
 #include "WPParagraphBorderDlg.h"
@@ -60,6 +57,7 @@
 #include "WPTableEdit.h"
 #include "WPDispatcher.h"
 #include "ZPDFExport.h"
+#include "WPSpellBackground.h"
 #include "WPSpellHunspell.h"
 #include "WPTextCodec.h"
 #include "aktualizace.h"
@@ -446,40 +444,10 @@ void TToolCommands::InstallFormatDialogs() {
   });
 }
 
-// The rulers stand above and left of the editor, in the splitter's place of it; "Pravítko" shows and hides them.
+// The rulers stand around the editor's row from the window's start and follow the tick of "Pravítko";
+// binding it makes the command available.
 void TToolCommands::InstallRulers() {
-  auto* splitter = m_window.findChild<QSplitter*>(QStringLiteral("Splitter1"));
-  TWPRichText* editor = RichText();
-  if (splitter == nullptr || editor == nullptr || splitter->indexOf(editor) < 0) return;
-  const int index = splitter->indexOf(editor);
-  auto* area = new QWidget;
-  area->setObjectName(QStringLiteral("pEditorArea"));
-  auto* grid = new QGridLayout(area);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(0);
-  auto* ruler = new TWPRuler(area);
-  auto* vertical = new TWPVertRuler(area);
-  ruler->ColorMargin = m_window.palette().color(QPalette::Mid);
-  vertical->ColorMargin = ruler->ColorMargin;
-  splitter->replaceWidget(index, area);
-  grid->addWidget(ruler, 0, 1);
-  grid->addWidget(vertical, 1, 0);
-  grid->addWidget(editor, 1, 1);
-  grid->setRowStretch(1, 1);
-  grid->setColumnStretch(1, 1);
-  ruler->Attach(editor);
-  vertical->Attach(editor);
-  // Moving the editor into its new place took its focus away: typing goes to it again.
-  editor->setFocus(Qt::OtherFocusReason);
-  // Every change through a ruler is a change of the document.
-  for (TWPCustomRuler* r : {static_cast<TWPCustomRuler*>(ruler), static_cast<TWPCustomRuler*>(vertical)})
-    r->Model().OnChanged = [editor](TWPRulerChange) { emit editor->Changed(); };
-  Bind("mPravitko", [this, ruler, vertical] {
-    QAction* action = m_window.Action("mPravitko");
-    const bool shown = action == nullptr || action->isChecked();
-    ruler->setVisible(shown);
-    vertical->setVisible(shown);
-  });
+  Bind("mPravitko", [] {});
 }
 
 // The dictionaries take a moment to read: they are read beside the window from its start, and waited for
@@ -518,10 +486,13 @@ void TToolCommands::StartSpellAsYouGo() {
     TWPHunspellChecker& checker = Checker();
     if (!checker.HasDictionary()) return;
     TWPEditorCore& core = Core();
-    // Paragraphs are checked as they are shown, and as they are typed into: never the whole document at once.
+    // Paragraphs are checked as they are shown and typed into; the whole document only in slices.
     core.SpellAsYouGo().Strategie = wpspCheckInInitAndPaint;
     core.SpellAsYouGo().FirstHook = MakeHunspellHook(checker);
+    core.Engine().SetHyphenationCallback(MakeHunspellHyphenation(checker));
     core.SetSpellAsYouGo(true);
+    // The rest of the document is marked in slices from the event loop, the shown pages first by painting.
+    (new TWPSpellBackground(*RichText()))->Restart();
     RichText()->viewport()->update();
   });
   timer->start();

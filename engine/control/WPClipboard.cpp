@@ -7,6 +7,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <stdexcept>
+#include <vector>
+
 #include "WPEditRecorder.h"
 #include "WPEditorCore.h"
 #include "WPIo.h"
@@ -184,41 +187,52 @@ bool InsertImageScaled(TWPEditorCore& core, const std::shared_ptr<TWPOImage>& ob
   return true;
 }
 
-bool PasteData(TWPEditorCore& core, const QMimeData& data, uint32_t options) {
-  if (!core.EditingAllowed()) return false;
-  std::string format;
-  QByteArray bytes;
+namespace {
+
+struct TPasteSource {
+  std::string Format;
+  QByteArray Bytes;
+};
+
+// The usable text sources of the data, richest first: native, HTML (when preferred or without RTF), RTF, text.
+std::vector<TPasteSource> PasteSources(const QMimeData& data, uint32_t options) {
+  std::vector<TPasteSource> sources;
   const bool hasRtf = data.hasFormat(kMimeRtf) || data.hasFormat(kMimeRtfAlt);
-  if (!Has(options, wpcoDontPasteWPT) && data.hasFormat(kMimeWpt) && ReaderExists("WPTNATIVE")) {
-    format = "WPTNATIVE";
-    bytes = UpToZero(data.data(kMimeWpt));
-  } else if (data.hasHtml() && ReaderExists("HTML") && (Has(options, wpcoPasteHTMLWhenAvailable) || !hasRtf)) {
-    format = "HTML";
-    bytes = data.html().toUtf8();
-    bytes.prepend("<meta charset=\"utf-8\">");
-  } else if (!Has(options, wpcoDontPasteRTF) && hasRtf) {
-    format = "RTF";
-    bytes = data.hasFormat(kMimeRtf) ? data.data(kMimeRtf) : data.data(kMimeRtfAlt);
-  } else if (!Has(options, wpcoDontPasteUNICODE) && data.hasText()) {
-    format = "UNICODE";
+  if (!Has(options, wpcoDontPasteWPT) && data.hasFormat(kMimeWpt) && ReaderExists("WPTNATIVE"))
+    sources.push_back({"WPTNATIVE", UpToZero(data.data(kMimeWpt))});
+  if (data.hasHtml() && ReaderExists("HTML") && (Has(options, wpcoPasteHTMLWhenAvailable) || !hasRtf))
+    sources.push_back({"HTML", "<meta charset=\"utf-8\">" + data.html().toUtf8()});
+  if (!Has(options, wpcoDontPasteRTF) && hasRtf)
+    sources.push_back({"RTF", data.hasFormat(kMimeRtf) ? data.data(kMimeRtf) : data.data(kMimeRtfAlt)});
+  if (!Has(options, wpcoDontPasteUNICODE) && data.hasText()) {
     QString text = data.text();
     qsizetype zero = text.indexOf(QChar(0));
     if (zero >= 0) text.truncate(zero);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     text.replace('\n', '\r');
-    bytes = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    sources.push_back({"UNICODE", QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)});
   }
-  if (format.empty()) {
-    if (Has(options, wpcoDontPasteGraphics)) return false;
-    if (data.hasImage()) return PasteImage(core, qvariant_cast<QImage>(data.imageData()));
-    // A picture file dropped or copied by a file manager.
-    for (const QUrl& url : data.urls()) {
-      if (!url.isLocalFile()) continue;
-      QImage image(url.toLocalFile());
-      if (!image.isNull()) return PasteImage(core, image);
-    }
-    return false;
+  return sources;
+}
+
+bool PastePicture(TWPEditorCore& core, const QMimeData& data, uint32_t options) {
+  if (Has(options, wpcoDontPasteGraphics)) return false;
+  if (data.hasImage()) return PasteImage(core, qvariant_cast<QImage>(data.imageData()));
+  // A picture file dropped or copied by a file manager.
+  for (const QUrl& url : data.urls()) {
+    if (!url.isLocalFile()) continue;
+    QImage image(url.toLocalFile());
+    if (!image.isNull()) return PasteImage(core, image);
   }
+  return false;
+}
+
+}  // namespace
+
+bool PasteData(TWPEditorCore& core, const QMimeData& data, uint32_t options) {
+  if (!core.EditingAllowed()) return false;
+  const std::vector<TPasteSource> sources = PasteSources(data, options);
+  if (sources.empty()) return PastePicture(core, data, options);
   const bool spaceRule = !Has(options, wpcoDontAutoAppendSpace);
   bool pasted = false;
   {
@@ -226,9 +240,17 @@ bool PasteData(TWPEditorCore& core, const QMimeData& data, uint32_t options) {
     TWPUndoGroup group(&core.Document());
     if (core.Cursor().SelectionExists(true)) core.Cursor().DeleteSelection();
     const bool followedByWord = IsWordCharacterForSpace(CharAtCursor(core));
-    std::string formatString = format == "UNICODE" ? format : format + ReaderOptions(options);
-    pasted = core.LoadFromString(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), false,
-                                 formatString);
+    // A source its reader cannot read (or refuses with an error) gives way to the next one; paste reports none.
+    for (const TPasteSource& source : sources) {
+      const std::string formatString = source.Format == "UNICODE" ? source.Format : source.Format + ReaderOptions(options);
+      try {
+        pasted = core.LoadFromString(
+            std::string_view(source.Bytes.constData(), static_cast<size_t>(source.Bytes.size())), false, formatString);
+      } catch (const std::exception&) {
+        pasted = false;
+      }
+      if (pasted) break;
+    }
     if (pasted && spaceRule && followedByWord && !CursorAtStart(core) && !NeedsNoSpaceAfter(CharBeforeCursor(core)))
       core.InsertText(u" ");
   }

@@ -260,6 +260,8 @@ class TWPEditorCore : public IWPDocumentListener {
 
   // The caret in desktop pixels; false when there is none to show.
   bool CaretRect(TWPRect& rect);
+  // The same for a caret standing before the character at index (a drop place, say).
+  bool CaretRectAt(TParagraph* paragraph, int index, bool atLineEnd, TWPRect& rect);
   void ScrollCursorIntoView();
   // The text position under a desktop point.
   bool PositionAtDesktop(int x, int y, TWPPointPosition& result);

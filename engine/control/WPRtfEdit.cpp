@@ -1,6 +1,9 @@
 #include "WPRtfEdit.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "WPDragDrop.h"
 #include "WPKeyboard.h"
 #include "WPMouse.h"
 #include "WPPageHint.h"
@@ -22,6 +26,12 @@ namespace zant {
 namespace {
 
 constexpr int kCaretBlinkMs = 530;
+constexpr int kDragStartPixels = 2;  // the mouse moves this far from the press before a drag starts
+
+// Ctrl copies what a drag would otherwise move.
+Qt::DropAction DropActionOf(const QDropEvent& event) {
+  return (event.modifiers() & Qt::ControlModifier) != 0 ? Qt::CopyAction : Qt::MoveAction;
+}
 
 
 }  // namespace
@@ -55,6 +65,9 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent)
   m_core->SetColors(bgr(palette().color(QPalette::Base)), bgr(palette().color(QPalette::Dark)));
   m_keyboard = std::make_unique<TWPKeyboard>(*m_core);
   m_mouse = std::make_unique<TWPMouse>(*m_core);
+  m_dragDrop = std::make_unique<TWPDragDrop>(*m_core);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // While the thumb is dragged the page hint shows where the view is; the repaint after it removes it.
@@ -168,6 +181,12 @@ void TWPCustomRtfEdit::paintEvent(QPaintEvent* event) {
   if (m_caretOn && ViewHasFocus() && m_caretRect.isValid()) {
     qp.setClipRect(dirty);
     qp.fillRect(m_caretRect, Qt::black);
+  }
+  if (TWPRect drop; m_dragDrop->DropCaret(drop)) {
+    qp.setClipRect(dirty);
+    qp.fillRect(QRect(drop.Left - m_core->ScrollX(), drop.Top - m_core->ScrollY(), drop.Right - drop.Left,
+                      drop.Bottom - drop.Top),
+                Qt::black);
   }
   if (m_thumbTracking && !m_core->HasViewOption(TWPViewOption::wpDontDisplayScrollPageHint)) {
     qp.setClipping(false);
@@ -318,19 +337,33 @@ void TWPCustomRtfEdit::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   setFocus(Qt::MouseFocusReason);
   const QPoint p = event->position().toPoint();
+  m_dragPending = (event->modifiers() & Qt::ShiftModifier) == 0 &&
+                  m_dragDrop->PressStartsDrag(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY());
+  m_dragPress = p;
+  if (m_dragPending) return;
   m_mouse->Press(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY(),
                  (event->modifiers() & Qt::ShiftModifier) != 0);
 }
 
 void TWPCustomRtfEdit::mouseMoveEvent(QMouseEvent* event) {
-  if (!m_mouse->Dragging()) return;
   const QPoint p = event->position().toPoint();
+  if (m_dragPending && (std::abs(p.x() - m_dragPress.x()) >= kDragStartPixels ||
+                        std::abs(p.y() - m_dragPress.y()) >= kDragStartPixels)) {
+    StartDrag();
+    return;
+  }
+  if (!m_mouse->Dragging()) return;
   m_mouse->Move(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY());
 }
 
 void TWPCustomRtfEdit::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint p = event->position().toPoint();
+  if (m_dragPending) {
+    // Only a click in the selection: the caret goes there.
+    m_dragPending = false;
+    m_mouse->Press(m_dragPress.x() + m_core->ScrollX(), m_dragPress.y() + m_core->ScrollY(), false);
+  }
   m_mouse->Release(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY());
 }
 
@@ -338,6 +371,57 @@ void TWPCustomRtfEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint p = event->position().toPoint();
   m_mouse->DoubleClick(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY());
+}
+
+// ------------------------------------------------------------------ drag and drop
+
+void TWPCustomRtfEdit::StartDrag() {
+  m_dragPending = false;
+  std::unique_ptr<QMimeData> data = m_dragDrop->DragData();
+  if (!data) return;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data.release());
+  // The editor that takes the drop moves or copies the text itself, also out of this one.
+  drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+}
+
+void TWPCustomRtfEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void TWPCustomRtfEdit::dragMoveEvent(QDragMoveEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (event->mimeData() != nullptr &&
+      m_dragDrop->DragOver(*event->mimeData(), p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY())) {
+    event->setDropAction(DropActionOf(*event));
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TWPCustomRtfEdit::dragLeaveEvent(QDragLeaveEvent* event) {
+  m_dragDrop->DragLeave();
+  event->accept();
+}
+
+void TWPCustomRtfEdit::dropEvent(QDropEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const Qt::DropAction action = DropActionOf(*event);
+  bool dropped = false;
+  try {
+    dropped = event->mimeData() != nullptr &&
+              m_dragDrop->Drop(*event->mimeData(), p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY(),
+                               action == Qt::CopyAction);
+  } catch (const std::exception&) {
+    dropped = false;  // a drop that cannot be read changes nothing
+  }
+  if (dropped) {
+    // The source was already changed here: it must not delete anything itself.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setFocus(Qt::OtherFocusReason);
+  } else {
+    event->ignore();
+  }
 }
 
 }  // namespace zant

@@ -15,6 +15,7 @@
 
 namespace zant {
 
+class TWPDragDrop;
 class TWPKeyboard;
 class TWPMouse;
 
@@ -42,6 +43,8 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   TWPEditorCore& Core() { return *m_core; }
   TWPRTFDataCollection& Document() { return m_core->Document(); }
   TWPRTFDataCursor& Cursor() { return m_core->Cursor(); }
+  // Drag and drop of text, files and other programs' data, with the editor's clipboard options.
+  TWPDragDrop& DragDrop() { return *m_dragDrop; }
 
   // Update bracket; see TWPUpdateGuard for a scoped one.
   void BeginUpdate() { m_core->BeginUpdate(); }
@@ -106,6 +109,10 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // Tab types a tab instead of moving the focus.
   bool focusNextPrevChild(bool) override { return false; }
   // A bound preview wants its own timer; the editor has none.
@@ -124,6 +131,11 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
 
   std::unique_ptr<TWPKeyboard> m_keyboard;
   std::unique_ptr<TWPMouse> m_mouse;
+  std::unique_ptr<TWPDragDrop> m_dragDrop;
+  // A press in the selection waits to see whether the mouse drags it or only clicks.
+  bool m_dragPending = false;
+  QPoint m_dragPress;
+  void StartDrag();
   bool m_syncingBars = false;
   TWPScrollBarValues m_vbar;
   TWPScrollBarValues m_hbar;

@@ -62,8 +62,9 @@ void TWPCustomRuler::UpdateFromEditor() {
   if (!pages.empty()) {
     const int pageIndex = std::clamp(core.PageNumber(), 0, static_cast<int>(pages.size()) - 1);
     const TWPDisplayPage& page = pages[static_cast<size_t>(pageIndex)];
-    QPoint viewport = m_editor->viewport()->mapTo(window(), QPoint(0, 0));
-    QPoint mine = mapTo(window(), QPoint(0, 0));
+    // Screen positions: the ruler need not share the editor's window.
+    QPoint viewport = m_editor->viewport()->mapToGlobal(QPoint(0, 0));
+    QPoint mine = mapToGlobal(QPoint(0, 0));
     double scale = core.DisplayResolution() * core.ZoomFactor() / 1440.0;
     if (m_orientation == Qt::Horizontal)
       SetMapping(viewport.x() - mine.x() + page.Rect.Left - core.ScrollX(), scale);
@@ -71,6 +72,16 @@ void TWPCustomRuler::UpdateFromEditor() {
       SetMapping(viewport.y() - mine.y() + page.Rect.Top - core.ScrollY(), scale);
   }
   update();
+}
+
+void TWPCustomRuler::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  m_sinceDoubleClick.start();
+  emit DoubleClicked();
+}
+
+bool TWPCustomRuler::InDoubleClickGuard() const {
+  return m_sinceDoubleClick.isValid() && m_sinceDoubleClick.elapsed() < kDoubleClickGuardMs;
 }
 
 void TWPCustomRuler::ShowGuide(double pixels) {
@@ -82,7 +93,7 @@ void TWPCustomRuler::ShowGuide(double pixels) {
     m_guide->setFrameShadow(QFrame::Plain);
     m_guide->setStyleSheet(QStringLiteral("color: black; border: 1px dotted black;"));
   }
-  QPoint at = mapTo(window(), QPoint(0, 0)) - viewport->mapTo(window(), QPoint(0, 0));
+  QPoint at = mapToGlobal(QPoint(0, 0)) - viewport->mapToGlobal(QPoint(0, 0));
   if (m_orientation == Qt::Horizontal)
     m_guide->setGeometry(static_cast<int>(pixels) + at.x(), 0, 1, viewport->height());
   else
@@ -240,7 +251,7 @@ int TWPRuler::MarginGripAt(const QPoint& point) const {
 
 void TWPRuler::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || ReadOnly) return;
-  if (m_sinceDoubleClick.isValid() && m_sinceDoubleClick.elapsed() < kDoubleClickGuardMs) return;
+  if (InDoubleClickGuard()) return;
   const QPoint point = event->position().toPoint();
   m_pressed = true;
   if (TabSelectorRect().contains(point)) {
@@ -306,8 +317,6 @@ void TWPRuler::mouseReleaseEvent(QMouseEvent* event) {
   UpdateFromEditor();
 }
 
-void TWPRuler::mouseDoubleClickEvent(QMouseEvent*) { m_sinceDoubleClick.start(); }
-
 // ---------------------------------------------------------------- vertical
 
 TWPVertRuler::TWPVertRuler(QWidget* parent) : TWPCustomRuler(Qt::Vertical, parent) {
@@ -332,7 +341,7 @@ void TWPVertRuler::paintEvent(QPaintEvent*) {
 }
 
 void TWPVertRuler::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || ReadOnly || PageMarginsReadOnly) return;
+  if (event->button() != Qt::LeftButton || ReadOnly || PageMarginsReadOnly || InDoubleClickGuard()) return;
   const int y = event->position().toPoint().y();
   if (std::abs(y - ToPixels(m_model.TopMargin())) <= 4)
     m_marginDrag = wrcTopMargin;

@@ -39,7 +39,14 @@ class TWPCustomRuler : public QWidget {
   bool PageMarginsReadOnly = false;
   bool ReadOnly = false;
 
+ signals:
+  // A double click on the ruler; the presses of the next moments are ignored.
+  void DoubleClicked();
+
  protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Presses that belong to a double click just made are not clicks of their own.
+  bool InDoubleClickGuard() const;
   void DrawScale(class QPainter& painter, int from, int to, int position);
   void ShowGuide(double pixels);
   void HideGuide();
@@ -66,7 +73,6 @@ class TWPRuler : public TWPCustomRuler {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   int MarkerAt(const QPoint& point) const;

@@ -17,6 +17,7 @@ constexpr int kMarginGap = 720;       // a margin keeps this far from the opposi
 constexpr int kMinIndentGap = 140;    // the right indent keeps this far right of the left indent
 constexpr double kTwipsPerCm = 566.929;
 constexpr double kSnapTolerance = 8;   // twips
+constexpr int kMinCellWidth = 180;    // a column boundary leaves both cells this wide
 
 int ParValue(TWPSelectedTextAttrInterface& attributes, int code, bool& uniform) {
   int value = 0;
@@ -53,15 +54,21 @@ void TWPRulerModel::Update(TWPEditorCore& core) {
     if (table->GetAttrFromStyle(WPAT_BoxMarginLeft, boxLeft)) boxLeft = std::max(0, boxLeft);
     int x = m_leftMargin + boxLeft;
     m_markers.push_back({TWPMarkerKind::TableEdge, tkLeft, x, x, x, true, false});
-    for (TParagraph* c = cell->Row()->ChildPar(); c != nullptr; c = c->NextPar()) {
+    int index = 0;
+    for (TParagraph* c = cell->Row()->ChildPar(); c != nullptr; c = c->NextPar(), ++index) {
       const int width = CellWidth(*c);
       if (c == cell) {
         m_textLeft = x;
         m_textRight = x + width;
       }
       x += width;
-      const bool last = c->NextPar() == nullptr;
-      m_markers.push_back({last ? TWPMarkerKind::TableEdge : TWPMarkerKind::Column, tkLeft, x, x, x, true, false});
+      if (c->NextPar() == nullptr) {
+        m_markers.push_back({TWPMarkerKind::TableEdge, tkLeft, x, x, x, true, false});
+        break;
+      }
+      const int next = CellWidth(*c->NextPar());
+      m_markers.push_back({TWPMarkerKind::Column, tkLeft, x, x - std::max(0, width - kMinCellWidth),
+                           x + std::max(0, next - kMinCellWidth), true, false, index});
     }
   }
   TWPSelectedTextAttrInterface attributes(core.Cursor());
@@ -104,7 +111,7 @@ int TWPRulerModel::FindMarker(TWPMarkerKind kind) const {
 void TWPRulerModel::BeginDrag(int marker, bool lower, bool shift) {
   if (marker < 0 || marker >= static_cast<int>(m_markers.size())) return;
   const TWPMarkerKind kind = m_markers[marker].Kind;
-  if (kind == TWPMarkerKind::Column || kind == TWPMarkerKind::TableEdge) return;
+  if (kind == TWPMarkerKind::TableEdge) return;
   m_drag = marker;
   m_dragStart = m_markers[marker].Position;
   m_moveFirstToo = kind == TWPMarkerKind::LeftIndent && lower && !shift;
@@ -127,6 +134,9 @@ void TWPRulerModel::DragTo(int twips, bool exact, bool below) {
     case TWPMarkerKind::Tab:
       position = std::clamp(position, marker.Min, marker.Max);
       marker.Delete = below;
+      break;
+    case TWPMarkerKind::Column:
+      position = std::clamp(Snap(twips, exact), marker.Min, marker.Max);
       break;
     default:
       break;
@@ -151,6 +161,11 @@ bool TWPRulerModel::EndDrag(TWPEditorCore& core) {
   const TWPRulerMarker marker = m_markers[m_drag];
   m_drag = -1;
   if (!core.EditingAllowed()) return false;
+  if (marker.Kind == TWPMarkerKind::Column) {
+    if (marker.Position != m_dragStart) MoveColumn(core, marker.Cell, marker.Position - m_dragStart);
+    Update(core);
+    return marker.Position != m_dragStart;
+  }
   TWPRulerChange change = wrcTabs;
   switch (marker.Kind) {
     case TWPMarkerKind::LeftIndent: change = wrcLeftIndent; break;
@@ -196,6 +211,40 @@ bool TWPRulerModel::EndDrag(TWPEditorCore& core) {
   }
   Changed(core, change);
   return true;
+}
+
+// As dragging the border between two cells does: the two cells' widths change by delta in opposite directions,
+// in the whole columns, each only where it stays above 0; percentage widths give way to the twips.
+void TWPRulerModel::MoveColumn(TWPEditorCore& core, int cell, int delta) {
+  TParagraph* current = core.Cursor().ActiveParagraph();
+  TParagraph* currentCell = current != nullptr ? current->Cell() : nullptr;
+  if (currentCell == nullptr || currentCell->Row() == nullptr || currentCell->Table() == nullptr) return;
+  const auto cellsOf = [](TParagraph* row) {
+    std::vector<TParagraph*> cells;
+    for (TParagraph* c = row->ChildPar(); c != nullptr; c = c->NextPar()) cells.push_back(c);
+    return cells;
+  };
+  const size_t count = cellsOf(currentCell->Row()).size();
+  if (cell < 0 || static_cast<size_t>(cell) + 1 >= count) return;
+  core.UndoStack().SetBreak();
+  {
+    TWPCoreUpdateGuard guard(core);
+    TWPUndoGroup group(&core.Document());
+    for (TParagraph* row = currentCell->Table()->ChildPar(); row != nullptr; row = row->NextPar()) {
+      std::vector<TParagraph*> cells = cellsOf(row);
+      if (!row->IsRow() || cells.size() != count) continue;
+      for (const auto& [target, change] : {std::pair{cells[cell], delta}, std::pair{cells[cell + 1], -delta}}) {
+        const int width = CellWidth(*target) + change;
+        if (width <= 0) continue;
+        RecordUndoFor(target, wpuParAttrs);
+        target->SetAttr(WPAT_COLWIDTH, width);
+        target->DeleteAttr(WPAT_COLWIDTH_PC);
+      }
+    }
+  }
+  core.ReformatAll();
+  core.EditDone(core.Cursor().ActiveParagraph());
+  if (OnChanged) OnChanged(wrcTabs);
 }
 
 bool TWPRulerModel::MoveMargin(TWPEditorCore& core, TWPRulerChange which, int twips) {

@@ -26,6 +26,7 @@ struct TWPRulerMarker {
   int Min = 0, Max = 0;
   bool Uniform = true;  // the same value for the whole selection
   bool Delete = false;  // a tab dragged off the ruler
+  int Cell = -1;        // a column boundary: the index of the cell left of it in the cursor's row
 };
 
 class TWPRulerModel {
@@ -56,7 +57,8 @@ class TWPRulerModel {
   // A position rounded down to the unit's step unless exact is asked (Alt held).
   int Snap(int twips, bool exact) const;
 
-  // Dragging a marker: lower tells that the left indent was grabbed in the ruler's lower part (the first-line
+  // Dragging a marker (a column boundary too, between the widths that leave both cells their minimum):
+  // lower tells that the left indent was grabbed in the ruler's lower part (the first-line
   // marker then moves with it unless shift is held); below marks a tab dragged off the ruler.
   void BeginDrag(int marker, bool lower, bool shift);
   void DragTo(int twips, bool exact, bool below);
@@ -74,6 +76,8 @@ class TWPRulerModel {
 
  private:
   bool Allowed(TWPRulerChange change) const { return !OnChanging || OnChanging(change); }
+  // The boundary after the cell at index moved by delta twips in every row with as many cells.
+  void MoveColumn(TWPEditorCore& core, int cell, int delta);
   void Changed(TWPEditorCore& core, TWPRulerChange change);
   int FindMarker(TWPMarkerKind kind) const;
 

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "WPParagraph.h"
+#include "WPTextPositions.h"
+
 namespace zant {
 
 namespace {
@@ -229,18 +232,26 @@ std::vector<int> TWPHunspellChecker::HyphenPositions(std::u16string_view word) c
 }
 
 TWPWordCheckHook MakeHunspellHook(const TWPHunspellChecker& checker) {
+  // No hyphenation points are handed back here: marks in the text's attributes are what the writers store as
+  // the author's optional hyphens, so points of the patterns would be saved into the document.
   return [&checker](TWPWordCheck& check) {
     if (!checker.HasDictionary()) return;
     if (!checker.Check(check.Word)) check.Flags |= wpspMisspelled;
-    if (checker.HasHyphenation()) {
-      std::vector<int> positions = checker.HyphenPositions(check.Word);
-      size_t n = 0;
-      for (int place : positions) {
-        if (n >= check.Hyphens.size()) break;
-        if (place > 0 && place < 256) check.Hyphens[n++] = static_cast<uint8_t>(place);
-      }
-      check.Flags |= wpspHyphens;
-    }
+  };
+}
+
+TWPRTFEngineBasis::THyphenationCallback MakeHunspellHyphenation(const TWPHunspellChecker& checker) {
+  return [&checker](TWPRTFDataBlock*, TParagraph& paragraph, int wordStart, int wordLength) {
+    std::vector<int> cuts;
+    if (!checker.HasHyphenation() || wordStart < 0 || wordLength <= 0 || wordStart + wordLength > paragraph.CharCount())
+      return cuts;
+    // The letters of the word, without the punctuation that may follow them.
+    int letters = 0;
+    while (letters < wordLength && !IsLayoutWordSeparator(paragraph.CharItem(wordStart + letters))) ++letters;
+    const std::u16string word(paragraph.Text().substr(static_cast<size_t>(wordStart), static_cast<size_t>(letters)));
+    for (int place : checker.HyphenPositions(word))
+      if (place > 1) cuts.push_back(place - 1);
+    return cuts;
   };
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "WPRTEPaint.h"
 #include "WPSpellAsYouGo.h"
 
 class Hunspell;
@@ -67,8 +68,10 @@ class TWPHunspellChecker {
   std::string m_hyphenEncoding;
 };
 
-// A word-check hook over the checker: unknown words are marked misspelled, and the hyphenation points of
-// the patterns are handed back when patterns are loaded. The checker must outlive the hook.
+// A word-check hook over the checker: unknown words are marked misspelled. The checker must outlive the hook.
 TWPWordCheckHook MakeHunspellHook(const TWPHunspellChecker& checker);
+// Line breaking's hyphenation over the checker's patterns: the places (characters before the break) where a
+// word may be broken. Nothing is stored in the text. The checker must outlive the callback.
+TWPRTFEngineBasis::THyphenationCallback MakeHunspellHyphenation(const TWPHunspellChecker& checker);
 
 }  // namespace zant

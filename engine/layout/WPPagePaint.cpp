@@ -1115,6 +1115,7 @@ void TWPPagePainter::PaintLineMarks(IWPCanvas& canvas, const TWPVirtLine& record
 void TWPPagePainter::PaintMisspellMarks(IWPCanvas& canvas, const TParagraph& paragraph, int from, int count,
                                         const int* advances, int x, int base) {
   if (Options.Printing || Options.HasView(TWPViewOptions::wpDisableMisspellMarkers)) return;
+  if (!MisspellMarksShownIn(paragraph.Block(), Options.EditedBlock)) return;
   const bool traditional = Options.HasView(TWPViewOptions::wpTraditionalMisspellMarkers);
   auto kindAt = [&](int k) {
     const uint32_t attr = paragraph.CharAttr(from + k);
@@ -1123,10 +1124,15 @@ void TWPPagePainter::PaintMisspellMarks(IWPCanvas& canvas, const TParagraph& par
   int runKind = 0, runStart = 0, runEnd = 0;
   auto flush = [&] {
     if (runKind == 0) return;
-    const uint32_t color = runKind == 1 ? 0x0000FFu : 0x008000u;
     const std::vector<TWPWavePoint> wave = MisspellWave(runStart, runEnd, base, m_engine.ResolutionY(), traditional);
-    for (size_t n = 1; n < wave.size(); ++n)
-      canvas.DrawLine(wave[n - 1].X, wave[n - 1].Y, wave[n].X, wave[n].Y, color, 0, TWPPenStyle::Solid);
+    // One polyline per run: a segment per pixel drawn one by one made painting a marked line slow.
+    std::vector<std::vector<TWPPoint>> figure(1);
+    figure[0].reserve(wave.size());
+    for (const TWPWavePoint& point : wave) figure[0].push_back(TWPPoint{point.X, point.Y});
+    TWPShapeStyle pen;
+    pen.PenColor = runKind == 1 ? 0x0000FFu : 0x008000u;
+    pen.PenWidth = 0;
+    if (wave.size() > 1) canvas.DrawPolygons(figure, false, pen);
     runKind = 0;
   };
   int cx = x;

@@ -40,6 +40,15 @@ std::vector<TWPWavePoint> MisspellWave(int xStart, int xEnd, int baseY, int reso
   return points;
 }
 
+bool MisspellMarksShownIn(const TWPRTFDataBlock* block, const TWPRTFDataBlock* editedBlock) {
+  if (block == nullptr) return false;
+  const TWPPagePropertyKind kind = block->Kind();
+  const TWPPagePropertyKind edited = editedBlock != nullptr ? editedBlock->Kind() : wpIsBody;
+  const auto headerOrFooter = [](TWPPagePropertyKind k) { return k == wpIsHeader || k == wpIsFooter; };
+  if (headerOrFooter(edited)) return headerOrFooter(kind);
+  return kind == edited;
+}
+
 void TWPSpellAsYouGo::Typed(TParagraph* paragraph, int caretIndex) {
   m_typedParagraph = paragraph;
   m_caretIndex = caretIndex;
@@ -191,6 +200,51 @@ void TWPSpellAsYouGo::MarkAllPending(TWPRTFDataCollection& document) {
     for (TParagraph* p = document.BlockAt(n)->FirstPar(); p != nullptr; p = p->NextInDocument())
       p->SetParStates(p->ParStates() | ParStateBit(psSpellCheckPending));
   }
+}
+
+void TWPSpellDocumentCheck::Restart() {
+  m_block = 0;
+  m_paragraph = 0;
+  m_done = false;
+}
+
+TParagraph* TWPSpellDocumentCheck::Resume() {
+  while (m_block < m_document.BlockCount()) {
+    TParagraph* p = m_document.BlockAt(m_block)->FirstPar();
+    for (int n = 0; p != nullptr && n < m_paragraph; ++n) p = p->NextInDocument();
+    if (p != nullptr) return p;
+    ++m_block;
+    m_paragraph = 0;
+  }
+  return nullptr;
+}
+
+bool TWPSpellDocumentCheck::Step(std::chrono::microseconds budget) {
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point end = TClock::now() + budget;
+  m_marksChanged = false;
+  if (m_done || !m_spell.HasHooks()) return m_done = true;
+  TParagraph* p = Resume();
+  while (p != nullptr) {
+    if (IsTextPar(p) && p->CharCount() > 0) {
+      uint32_t before = 0;
+      for (int i = 0; i < p->CharCount(); ++i) before += p->CharAttr(i) & kCharMisspelled ? 1u : 0u;
+      m_spell.SpellCheckParagraph(*p, true);
+      uint32_t after = 0;
+      for (int i = 0; i < p->CharCount(); ++i) after += p->CharAttr(i) & kCharMisspelled ? 1u : 0u;
+      if (before != after) m_marksChanged = true;
+    }
+    ++m_paragraph;
+    p = p->NextInDocument();
+    if (p == nullptr) {
+      ++m_block;
+      m_paragraph = 0;
+      p = Resume();
+    }
+    if (TClock::now() >= end) break;
+  }
+  m_done = p == nullptr;
+  return m_done;
 }
 
 }  // namespace zant

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 namespace zant {
 
 class TParagraph;
+class TWPRTFDataBlock;
 class TWPRTFDataCollection;
 
 // Flags a hook sets on a word.
@@ -47,6 +49,10 @@ struct TWPWavePoint {
 // The polyline under a marked run from xStart to xEnd with the line's base line at baseY, at a paint
 // resolution in pixels per inch; traditional selects the flatter wave.
 std::vector<TWPWavePoint> MisspellWave(int xStart, int xEnd, int baseY, int resolution, bool traditional);
+
+// Whether the marks of a paragraph in this block are drawn while editedBlock is being edited: body text while
+// the body (or nothing) is edited, headers and footers while one of them is, else blocks of the edited kind.
+bool MisspellMarksShownIn(const TWPRTFDataBlock* block, const TWPRTFDataBlock* editedBlock);
 
 class TWPSpellAsYouGo {
  public:
@@ -87,6 +93,33 @@ class TWPSpellAsYouGo {
   TParagraph* m_typedParagraph = nullptr;
   int m_caretIndex = -1;
   bool m_deferred = false;
+};
+
+// A check of the whole document in slices: each step checks paragraphs, in every text block, until its time
+// is used up, so that the window goes on between the steps. Words already checked are skipped by their marks;
+// no replacement word is applied. The place reached is kept as block and paragraph numbers, never as a
+// pointer, so edits between the steps cannot leave it dangling.
+class TWPSpellDocumentCheck {
+ public:
+  TWPSpellDocumentCheck(TWPSpellAsYouGo& spell, TWPRTFDataCollection& document) : m_spell(spell), m_document(document) {}
+
+  // From the document's start again.
+  void Restart();
+  // Checks for at most about budget; true when the end of the document was reached.
+  bool Step(std::chrono::microseconds budget);
+  bool Done() const { return m_done; }
+  // Whether the last step set or removed a misspelling mark (the view then repaints).
+  bool MarksChanged() const { return m_marksChanged; }
+
+ private:
+  TParagraph* Resume();
+
+  TWPSpellAsYouGo& m_spell;
+  TWPRTFDataCollection& m_document;
+  int m_block = 0;
+  int m_paragraph = 0;  // ordinal within the block, in document order
+  bool m_done = false;
+  bool m_marksChanged = false;
 };
 
 }  // namespace zant

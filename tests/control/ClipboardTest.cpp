@@ -1,5 +1,6 @@
 // Copy and paste through QMimeData: formats offered, the order of formats read, the space rule, pictures.
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
@@ -56,6 +57,107 @@ TEST_F(TClipboardFixture, CopyOffersEveryFormatAndEachReadsBack) {
   ASSERT_TRUE(LoadFromStream(copy, stream, params));
   EXPECT_EQ(std::u16string(copy.Body()->FirstPar()->Text()), QString::fromUtf8("Příliš žluťoučký kůň").toStdU16String());
   EXPECT_NE(rtf.indexOf("\\b"), -1);
+}
+
+// What a document read back from one clipboard format holds: its text, whether a bold run survived (as its
+// RTF shows), the texts of its table cells in order, and how many pictures it has.
+struct TContent {
+  std::u16string Text;
+  bool Bold = false;
+  std::vector<std::u16string> Cells;
+  int Pictures = 0;
+};
+
+TContent ContentOf(const QByteArray& bytes, const std::string& format) {
+  TWPRTFDataCollection document;
+  TWPMemoryStream stream(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  TWPLoadParams params;
+  params.FormatString = format;
+  EXPECT_TRUE(LoadFromStream(document, stream, params)) << format;
+  TContent content;
+  for (TParagraph* p = document.Body()->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    if (!IsTextPar(p)) continue;
+    content.Text += std::u16string(p->Text()) + u"|";
+    if (p->IsCell() || p->Cell() != nullptr) content.Cells.emplace_back(p->Text());
+    for (int i = 0; i < p->CharCount(); ++i)
+      if (const TWPTextObj* object = p->ObjectAt(i); object != nullptr && object->ObjType() == wpobjImage) ++content.Pictures;
+  }
+  TWPMemoryStream out;
+  TWPSaveParams save;
+  save.FormatString = "RTF";
+  SaveToStream(document, out, save);
+  content.Bold = out.Text().find("\\b") != std::string::npos;
+  return content;
+}
+
+TEST_F(TClipboardFixture, CopyOfTextBoldTableAndPictureReadsBackFromEveryFormat) {
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  Load("{\\rtf1\\ansi P\\u345?\\u237?li\\u353? {\\b \\u382?lu\\u357?ou\\u269?k\\u253?} k\\u367?\\u328?\\par "
+       "\\trowd\\cellx2000\\cellx4000 \\u250?pal\\cell \\u271?\\u225?belsk\\u233?\\cell\\row "
+       "\\pard {\\pict\\pngblip\\picw30\\pich20 " + png.toHex().toStdString() + "}\\par}");
+  core.SelectAll();
+  std::unique_ptr<QMimeData> data = CopyData(core, false, ClipboardBit(wpcoAlwaysCopyImagesEmbedded));
+  ASSERT_NE(data, nullptr);
+  const struct {
+    const char* Mime;
+    const char* Format;
+  } formats[] = {{kMimeWpt, "WPTNATIVE"}, {kMimeRtf, "RTF"}, {kMimeRtfAlt, "RTF"}, {kMimeHtml, "HTML"}};
+  const std::vector<std::u16string> cells = {QString::fromUtf8("úpal").toStdU16String(),
+                                             QString::fromUtf8("ďábelské").toStdU16String()};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.Mime);
+    ASSERT_TRUE(data->hasFormat(f.Mime));
+    const TContent content = ContentOf(data->data(f.Mime), f.Format);
+    EXPECT_EQ(content.Text.substr(0, 21), QString::fromUtf8("Příliš žluťoučký kůň|").toStdU16String());
+    EXPECT_TRUE(content.Bold);
+    EXPECT_EQ(content.Cells, cells);
+    EXPECT_EQ(content.Pictures, 1);
+  }
+  // Plain text: the words, cells and all, as UTF-8.
+  const QString text = data->text();
+  for (const char* word : {"Příliš žluťoučký kůň", "úpal", "ďábelské"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " in " << text.toStdString();
+}
+
+// The richest usable source wins: native, then HTML where it is preferred or no RTF is there, RTF, text; a
+// source its reader cannot read gives way to the next.
+TEST_F(TClipboardFixture, PasteTakesTheFormatsInTheirOrder) {
+  Load("{\\rtf1 nativ\\par}");
+  const std::string wpt = core.SaveToString("WPTNATIVE");
+  struct TCase {
+    const char* Name;
+    bool Native, BrokenNative, Html, Rtf, Text;
+    uint32_t Options;
+    const char16_t* Expected;
+  };
+  const uint32_t preferHtml = ClipboardBit(wpcoPasteHTMLWhenAvailable);
+  const TCase cases[] = {
+      {"native first", true, false, true, true, true, 0, u"nativ"},
+      {"RTF before HTML", false, false, true, true, true, 0, u"rtf"},
+      {"HTML when preferred", false, false, true, true, true, preferHtml, u"html"},
+      {"HTML without RTF", false, false, true, false, true, 0, u"html"},
+      {"broken native gives way", false, true, false, true, true, 0, u"rtf"},
+      {"no native when refused", true, false, false, true, true, ClipboardBit(wpcoDontPasteWPT), u"rtf"},
+      {"text when RTF is refused", false, false, false, true, true, ClipboardBit(wpcoDontPasteRTF), u"text"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QMimeData data;
+    if (c.Native) data.setData(kMimeWpt, QByteArray::fromStdString(wpt));
+    if (c.BrokenNative) data.setData(kMimeWpt, QByteArray("\x01\x02 not a document", 20));
+    if (c.Html) data.setHtml(QStringLiteral("<p>html</p>"));
+    if (c.Rtf) data.setData(kMimeRtf, "{\\rtf1 rtf}");
+    if (c.Text) data.setText(QStringLiteral("text"));
+    Load("{\\rtf1 \\par}");
+    Place(0, 0);
+    ASSERT_TRUE(PasteData(core, data, c.Options));
+    EXPECT_EQ(Text(), c.Expected);
+  }
 }
 
 TEST_F(TClipboardFixture, PastePrefersRtfAndFallsBackToText) {

@@ -127,6 +127,39 @@ TEST_F(TRulerFixture, TabsAddedMovedAndRemoved) {
   EXPECT_EQ(TabCount(), 2);
 }
 
+// Every kind of tab: added by a click, moved by a drag with its kind kept, removed by dragging it off.
+TEST_F(TRulerFixture, EachTabKindAddedMovedAndRemoved) {
+  for (TTabKind kind : {tkLeft, tkRight, tkCenter, tkDecimal, tkBarTab}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    ASSERT_TRUE(core.LoadFromString("{\\rtf1\\paperw12240\\margl1440\\margr1440 text\\par}", true, "RTF"));
+    core.Cursor().GotoPosition(core.ActiveText().FirstPar(), 0, false, false);
+    Show(1.0);
+    ruler.Model().TabKind = kind;
+    ASSERT_TRUE(ruler.Model().ClickAt(core, 1440 + 1134));
+    const auto tabKind = [&] {
+      TWPSelectedTextAttrInterface attributes(core.Cursor());
+      int position = 0, tabKind = -1, fill = 0, color = 0;
+      attributes.GetTab(0, position, tabKind, fill, color);
+      return tabKind;
+    };
+    ASSERT_EQ(TabCount(), 1);
+    EXPECT_EQ(Tab(0), 1134);
+    EXPECT_EQ(tabKind(), kind);
+    Show(1.0);
+    Drag({Px(1440 + 1134), 23}, {Px(1440 + 2268), 23});
+    EXPECT_EQ(Tab(0), 2268);
+    EXPECT_EQ(tabKind(), kind);
+    Show(1.0);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(Px(1440 + 2268), 23), QPointF(), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent off(QEvent::MouseMove, QPointF(Px(1440 + 2268), 60), QPointF(), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&ruler, &press);
+    QApplication::sendEvent(&ruler, &off);
+    ASSERT_TRUE(ruler.Model().Dragging());
+    ruler.Model().EndDrag(core);
+    EXPECT_EQ(TabCount(), 0);
+  }
+}
+
 TEST_F(TRulerFixture, MarginsKeepTheirDistance) {
   Show(1.0);
   EXPECT_TRUE(ruler.Model().MoveMargin(core, wrcLeftMargin, 2880));
@@ -141,6 +174,46 @@ TEST_F(TRulerFixture, MarginsKeepTheirDistance) {
   EXPECT_EQ(core.Document().Header().TopMargin(), 1440);
 }
 
+// Column boundaries change the widths of the two cells beside them in every row, as the table border drag
+// does, keep both cells 180 twips wide, and are undone as one step.
+TEST_F(TRulerFixture, ColumnMarkersChangeCellWidths) {
+  const std::string row = "\\trowd\\cellx2000\\cellx4000\\cellx7000 a\\cell b\\cell c\\cell\\row ";
+  ASSERT_TRUE(core.LoadFromString("{\\rtf1\\paperw12240\\margl1440\\margr1440 " + row + row + "\\pard x\\par}", true, "RTF"));
+  TParagraph* table = core.ActiveText().FirstPar();
+  ASSERT_TRUE(table->IsTable());
+  core.Cursor().GotoPosition(table->ChildPar()->ChildPar(), 0, false, false);
+  const auto widths = [&] {
+    std::vector<int> all;
+    for (TParagraph* r = table->ChildPar(); r != nullptr; r = r->NextPar())
+      for (TParagraph* c = r->ChildPar(); c != nullptr; c = c->NextPar()) all.push_back(c->GetAttrFromStyleDef(WPAT_COLWIDTH, 0));
+    return all;
+  };
+  ASSERT_EQ(widths(), (std::vector<int>{2000, 2000, 3000, 2000, 2000, 3000}));
+  const auto column = [&](int cell) {
+    ruler.Model().Update(core);
+    const auto& markers = ruler.Model().Markers();
+    for (size_t i = 0; i < markers.size(); ++i)
+      if (markers[i].Kind == TWPMarkerKind::Column && markers[i].Cell == cell) return static_cast<int>(i);
+    return -1;
+  };
+  const int second = column(1);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(ruler.Model().Markers()[second].Position, 1440 + 4000);
+  core.UndoStack().SetBreak();
+  ruler.Model().BeginDrag(second, false, false);
+  ruler.Model().DragTo(1440 + 4000 + 567, true, false);
+  EXPECT_TRUE(ruler.Model().EndDrag(core));
+  EXPECT_EQ(widths(), (std::vector<int>{2000, 2567, 2433, 2000, 2567, 2433}));
+  // Dragged far past the next cell, it stops where that cell keeps its minimum.
+  ruler.Model().BeginDrag(column(0), false, false);
+  ruler.Model().DragTo(1440 + 9000, true, false);
+  EXPECT_TRUE(ruler.Model().EndDrag(core));
+  EXPECT_EQ(widths(), (std::vector<int>{4387, 180, 2433, 4387, 180, 2433}));
+  ASSERT_TRUE(core.Undo());
+  ASSERT_TRUE(core.Undo());
+  EXPECT_EQ(widths(), (std::vector<int>{2000, 2000, 3000, 2000, 2000, 3000}));
+}
+
 TEST_F(TRulerFixture, PictureOfTheRuler) {
   core.SetZooming(100);
   TWPSelectedTextAttrInterface attributes(core.Cursor());
@@ -150,6 +223,42 @@ TEST_F(TRulerFixture, PictureOfTheRuler) {
   Show(1.0);
   QDir().mkpath(ZANT_ARTEFACT_DIR);
   ruler.grab().save(QString(ZANT_ARTEFACT_DIR) + "/ruler.png");
+}
+
+// A double click on the ruler raises its event and adds no second tab: the presses that follow it at once are
+// part of it. The ruler is attached to an editor so that a click reaches the document.
+TEST(RulerWindow, DoubleClickRaisesItsEventAndAddsOneTab) {
+  testing::TestApp();
+  TWPRichText editor;
+  editor.resize(800, 400);
+  editor.SetSynchronous(true);
+  ASSERT_TRUE(editor.Core().LoadFromString("{\\rtf1\\paperw12240\\margl1440\\margr1440 text\\par}", true, "RTF"));
+  editor.ReformatNow();
+  TWPRuler ruler;
+  ruler.resize(900, 26);
+  ruler.Attach(&editor);
+  ruler.SetMapping(20, 96.0 / 1440);
+  int doubleClicks = 0;
+  QObject::connect(&ruler, &TWPCustomRuler::DoubleClicked, [&] { ++doubleClicks; });
+  const auto tabs = [&] {
+    TWPSelectedTextAttrInterface attributes(editor.Cursor());
+    return attributes.TabCount();
+  };
+  const QPoint at(static_cast<int>(ruler.ToPixels(1440 + 1134)), 13);
+  auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, at, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&ruler, &event);
+    ruler.SetMapping(20, 96.0 / 1440);  // the attached editor maps again after each change
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  EXPECT_EQ(tabs(), 1);
+  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  send(QEvent::MouseButtonPress, Qt::LeftButton);  // within the guard after the double click
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  EXPECT_EQ(doubleClicks, 1);
+  EXPECT_EQ(tabs(), 1);
 }
 
 }  // namespace

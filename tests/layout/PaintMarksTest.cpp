@@ -57,6 +57,27 @@ TEST_F(PaintMarks, HyperlinkTextIsUnderlinedInBlueAndTurnsRedWhenHot) {
   EXPECT_EQ(1u, Matching(Paint(), "text 600,1800 'ab' Arial color 0").size());
 }
 
+// Waves under misspelled words only in the kind of text being edited: body text while the body is edited,
+// none in it while a header is.
+TEST_F(PaintMarks, MisspellWavesOnlyInTheKindOfTextBeingEdited) {
+  TParagraph* p = Add(u"chyba");
+  for (int i = 0; i < p->CharCount(); ++i) p->ChangeCharMarks(i, kCharSpellChecked | kCharMisspelled, 0);
+  const auto waves = [&] {
+    std::vector<std::string> red;
+    for (const std::string& line : Matching(Paint(), "polyline "))
+      if (line.find("pen " + std::to_string(kRed)) != std::string::npos) red.push_back(line);
+    return red.size();
+  };
+  EXPECT_EQ(waves(), 1u);  // one wave under the word
+  painter.Options.EditedBlock = doc.Body();
+  EXPECT_EQ(waves(), 1u);
+  painter.Options.EditedBlock = doc.AddBlock(wpIsHeader, wpraOnAllPages, "");
+  EXPECT_EQ(waves(), 0u);
+  painter.Options.EditedBlock = nullptr;
+  View(TWPViewOptions::wpDisableMisspellMarkers);
+  EXPECT_EQ(waves(), 0u);
+}
+
 TEST_F(PaintMarks, RangesOpenedInAnEarlierParagraphStillApply) {
   TParagraph* first = Add(u"");
   first->SetText(u"x", 0);

@@ -2,6 +2,8 @@
 // the word being typed, switching off, and the wave under misspelled words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "WPDocument.h"
 #include "WPParagraph.h"
 #include "WPRTEDefs.h"
@@ -142,6 +144,59 @@ TEST_F(TSpellFixture, ParagraphsMarkedNotToCheckAreSkipped) {
   p.SetAttr(WPAT_ParFlags, kParFlagNoSpellCheck);
   spell.SpellCheckParagraph(p, false);
   EXPECT_TRUE(seen.empty());
+}
+
+// The whole document in slices: every word is seen once however small the slices, paragraphs removed
+// between slices do not stop it, and a second run asks the hooks nothing.
+TEST_F(TSpellFixture, WholeDocumentInSlices) {
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  body->FirstPar()->SetText(u"chyba 0", 0);
+  for (int n = 1; n < 40; ++n) body->AppendParagraph()->SetText(u"slovo " + std::u16string(1, u'a' + n % 26), 0);
+  TWPRTFDataBlock* header = document.AddBlock(wpIsHeader, wpraOnAllPages, "");
+  header->AppendParagraph()->SetText(u"hlava", 0);
+  TWPSpellDocumentCheck check(spell, document);
+  int steps = 0;
+  bool marked = false;
+  while (!check.Step(std::chrono::microseconds(0))) {
+    marked = marked || check.MarksChanged();
+    if (++steps == 10) TParagraph::Destroy(body->LastPar());  // an edit between two slices
+    ASSERT_LT(steps, 100);
+  }
+  EXPECT_GT(steps, 5);  // a slice without time still checks a paragraph and goes on
+  EXPECT_TRUE(marked);
+  EXPECT_EQ(Marks(*body->FirstPar(), kCharMisspelled), "^^^^^..");
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), u"slovo"), 38);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), u"hlava"), 1);
+  seen.clear();
+  check.Restart();
+  EXPECT_TRUE(check.Step(std::chrono::seconds(1)));
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST(MisspellWave, ShownInTheKindOfBlockBeingEdited) {
+  TWPRTFDataCollection document;
+  TWPRTFDataBlock* body = document.CheckHasBody();
+  TWPRTFDataBlock* header = document.AddBlock(wpIsHeader, wpraOnAllPages, "");
+  TWPRTFDataBlock* footer = document.AddBlock(wpIsFooter, wpraOnAllPages, "");
+  TWPRTFDataBlock* note = document.AddBlock(wpIsFootnote, wpraOnAllPages, "");
+  struct TCase {
+    const char* Name;
+    TWPRTFDataBlock* Edited;
+    std::vector<bool> Shown;  // body, header, footer, footnote
+  };
+  const TCase cases[] = {
+      {"nothing edited", nullptr, {true, false, false, false}},
+      {"body", body, {true, false, false, false}},
+      {"header", header, {false, true, true, false}},
+      {"footer", footer, {false, true, true, false}},
+      {"footnote", note, {false, false, false, true}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<bool> shown;
+    for (TWPRTFDataBlock* block : {body, header, footer, note}) shown.push_back(MisspellMarksShownIn(block, c.Edited));
+    EXPECT_EQ(shown, c.Shown);
+  }
 }
 
 TEST(MisspellWave, GeometryAt96DpiInBothStyles) {

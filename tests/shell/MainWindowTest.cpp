@@ -447,6 +447,32 @@ TEST_F(MainWindow, CommandTable) {
   EXPECT_FALSE(window.Action("mOznacenyText")->isEnabled());
 }
 
+// The horizontal ruler stands over the whole row of the vertical ruler, the editor and the assistant pane; the
+// ruler command shows and hides the horizontal one.
+TEST_F(MainWindow, RulersAroundTheEditorRow) {
+  TForm1 window;
+  window.resize(1000, 700);
+  window.show();
+  QCoreApplication::processEvents();
+  auto* ruler = window.findChild<QWidget*>(QStringLiteral("WPRuler1"));
+  auto* vertical = window.findChild<QWidget*>(QStringLiteral("WPVertRuler1"));
+  auto* editor = window.findChild<QWidget*>(QStringLiteral("richedit1"));
+  auto* pane = window.findChild<QWidget*>(QStringLiteral("pcpomocnik"));
+  ASSERT_TRUE(ruler != nullptr && vertical != nullptr && editor != nullptr && pane != nullptr);
+  const auto rect = [&](QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
+  EXPECT_LE(rect(ruler).bottom(), rect(vertical).top());
+  EXPECT_LE(rect(ruler).bottom(), rect(pane).top());
+  EXPECT_LE(rect(ruler).left(), rect(vertical).left());
+  EXPECT_GE(rect(ruler).right(), rect(pane).right());
+  EXPECT_LE(rect(vertical).right(), rect(editor).left());
+  EXPECT_EQ(ruler->height(), 26);
+  window.Action("mPravitko")->setChecked(false);
+  EXPECT_TRUE(ruler->isHidden());
+  EXPECT_TRUE(vertical->isVisible());
+  window.Action("mPravitko")->setChecked(true);
+  EXPECT_TRUE(ruler->isVisible());
+}
+
 TEST_F(MainWindow, MenusToolbarsAndPanes) {
   TForm1 window;
   QStringList menus;

@@ -174,5 +174,28 @@ TEST(Hunspell, HookMarksCzechWords) {
   EXPECT_EQ(words, 2);
 }
 
+// The patterns' points reach line breaking, never the text: a hyphen mark in the text is an optional hyphen
+// the writers save as the author's.
+TEST(Hunspell, HyphenationPointsStayOutOfTheText) {
+  TWPHunspellChecker checker;
+  checker.LoadDictionaries();
+  if (!checker.LoadHyphenation()) GTEST_SKIP() << "no Czech hyphenation patterns installed";
+  TWPSpellAsYouGo spell;
+  spell.FirstHook = MakeHunspellHook(checker);
+  TWPRTFDataCollection document;
+  TParagraph* p = document.CheckHasBody()->FirstPar();
+  p->SetText(U("obhospodařovávat, nejneobhospodařovávatelnějšími."), 0);
+  spell.SpellCheckParagraph(*p, false);
+  for (int i = 0; i < p->CharCount(); ++i) EXPECT_EQ(p->CharAttr(i) & kCharHyphenationPoint, 0u) << i;
+  // Cuts after that many characters of the word, its punctuation left out.
+  const auto hyphenation = MakeHunspellHyphenation(checker);
+  const std::vector<int> cuts = hyphenation(nullptr, *p, 18, 31);
+  std::vector<int> expected;
+  for (int place : checker.HyphenPositions(U("nejneobhospodařovávatelnějšími"))) expected.push_back(place - 1);
+  EXPECT_EQ(cuts, expected);
+  EXPECT_FALSE(cuts.empty());
+  EXPECT_TRUE(hyphenation(nullptr, *p, 40, 100).empty());  // a range past the paragraph's end
+}
+
 }  // namespace
 }  // namespace zant
