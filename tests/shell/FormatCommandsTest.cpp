@@ -110,14 +110,14 @@ class FormatCommands : public TShellTest {
 };
 
 // Every command of the edit, view, format, insert, table and tool menus and of the context menus works now;
-// the few left belong to the settings window and to printing.
+// only printing the selection is left.
 TEST_F(FormatCommands, NoCommandOfTheEditorMenusIsLeftForLater) {
   const QString later = QString::fromUtf8(kLaterHint).trimmed();
   QStringList left;
   for (const TCommandRow& row : CommandTable()) {
     if (window->Action(row.Name)->toolTip().contains(later)) left << QString::fromLatin1(row.Name);
   }
-  EXPECT_EQ(left, QStringList({"mTiskOznaceny", "mMoznosti", "Otevtskonvertorem2"}));
+  EXPECT_EQ(left, QStringList({"mTiskOznaceny"}));
   for (const char* box : {"FontCombo", "FontSizeCombo"}) {
     QWidget* widget = window->findChild<QWidget*>(QString::fromLatin1(box));
     ASSERT_NE(widget, nullptr);
