@@ -1460,6 +1460,7 @@ void TWPRTFReader::TImpl::SetSectionPageValue(uint32_t action, int32_t param) {
     case raLandscape: section.Page.Landscape = true; break;
     case raHeaderY: section.Page.HeaderY = v; break;
     case raFooterY: section.Page.FooterY = v; break;
+    case raTitlePage: section.Page.TitlePage = true; break;
     default: return;
   }
   section.Given |= 1u << (action - raPaperWidth);
@@ -1516,6 +1517,15 @@ void TWPRTFReader::TImpl::ApplySectionPages() {
     if (given(raHeaderY)) section->SetMarginHeader(read.Page.HeaderY);
     if (given(raFooterY)) section->SetMarginFooter(read.Page.FooterY);
     section->EndUpdate();
+  }
+  // "sectd" turns a title page off: each section read has one exactly when it says so.
+  for (int id : m_readSectionIds) {
+    TWPRTFSectionProps* section = m_doc.GetSectionProps(id);
+    if (section == nullptr || section->IsPageSetup()) continue;
+    const bool title = std::any_of(m_sectionPages.begin(), m_sectionPages.end(), [id](const TSectionPage& read) {
+      return read.Id == id && read.Page.TitlePage;
+    });
+    section->SetTitlePage(title ? TWPRTFSectionProps::wptpOn : TWPRTFSectionProps::wptpOff);
   }
 }
 

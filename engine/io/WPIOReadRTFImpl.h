@@ -511,6 +511,7 @@ class TWPRTFReader::TImpl {
     uint32_t Given = 0;  // bit per page action that was given
   };
   std::vector<TSectionPage> m_sectionPages;
+  std::vector<int> m_readSectionIds;  // the sections the reading made, in order
   void SetSectionPageValue(uint32_t action, int32_t param);
   void ApplySectionPages();
   // Paragraph groups marked by merge start and end.

@@ -67,6 +67,7 @@ void TWPRTFReader::TImpl::StartSection() {
       m_sectionColumns[m_pendingSection] = columns;
     }
     m_sectionId = m_pendingSection;
+    m_readSectionIds.push_back(m_sectionId);
   }
 }
 

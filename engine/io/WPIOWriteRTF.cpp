@@ -1358,6 +1358,19 @@ bool TWPRTFWriter::WriteSectionPage(int sectionId) {
     ok = Keyword("margtsxn", section->TopMargin()) && Keyword("margbsxn", section->BottomMargin()) && ok;
     ok = Keyword("headery", section->MarginHeader()) && Keyword("footery", section->MarginFooter()) && ok;
   }
+  // A title page the section states (or takes from the page setup) wins over the headers it has.
+  bool title = false;
+  const TWPRTFSectionProps::TTitlePage titlePage = section->TitlePage();
+  if (titlePage != TWPRTFSectionProps::wptpUnknown) {
+    title = titlePage == TWPRTFSectionProps::wptpOn;
+  } else {
+    for (int b = 0; b < Document().BlockCount() && !title; ++b) {
+      const TWPRTFDataBlock* block = Document().BlockAt(b);
+      title = (block->Kind() == wpIsHeader || block->Kind() == wpIsFooter) && block->UsedForSectionID() == sectionId &&
+              (block->Range() == wpraOnFirstPage || block->Range() == wpraNotOnFirstPage);
+    }
+  }
+  if (title) ok = Keyword("titlepg") && ok;
   return ok;
 }
 
@@ -1365,16 +1378,13 @@ bool TWPRTFWriter::WriteSectionPage(int sectionId) {
 bool TWPRTFWriter::WriteSectionBlocks(int sectionId) {
   if (sectionId == 0 || Options().OnlyBody || WritingSelection()) return true;
   std::vector<TWPRTFDataBlock*> blocks;
-  bool title = false;
   for (int b = 0; b < Document().BlockCount(); ++b) {
     TWPRTFDataBlock* block = Document().BlockAt(b);
     if ((block->Kind() != wpIsHeader && block->Kind() != wpIsFooter) || block->UsedForSectionID() != sectionId) continue;
     blocks.push_back(block);
-    title = title || block->Range() == wpraOnFirstPage || block->Range() == wpraNotOnFirstPage;
   }
   if (blocks.empty()) return true;
   bool ok = true;
-  if (title) ok = Keyword("titlepg") && ok;
   m_writingSectionBlocks = true;
   std::vector<int> bodyFields;
   bodyFields.swap(m_openFieldPairs);
