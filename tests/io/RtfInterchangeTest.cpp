@@ -72,10 +72,16 @@ TEST(RtfInterchange, CodePagesOfCharsetsAndDocumentDeclarations) {
       {"mac is Mac Roman", R"({\rtf1\mac\deff0{\fonttbl{\f0 Geneva;}}\'8e\'a5})", "\xC3\xA9\xE2\x80\xA2"},
       {"Mac Japanese", R"({\rtf1\ansi\ansicpg10001{\fonttbl{\f0 Osaka;}}\'93\'fa\'96\'7b})", "\xE6\x97\xA5\xE6\x9C\xAC"},
       {"unknown page keeps 1252", R"({\rtf1\ansi\ansicpg4242{\fonttbl{\f0 Arial;}}\'e8})", "\xC3\xA8"},
+      {"Johab font", R"({\rtf1\ansi{\fonttbl{\f0\fcharset130 Gulim;}}\f0\'d0\'65\'8a\'82\'b4\'e1 \'dc\'cd\'f7\'d3})",
+       "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xE2\x93\x90\xE6\xBC\xA2"},
+      {"Johab document", R"({\rtf1\ansi\ansicpg1361{\fonttbl{\f0 Gulim;}}\'d0\'65})", "\xED\x95\x9C"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(ReadRtf(c.Rtf).Text(), c.Text);
+    const TReadDocument read = ReadRtf(c.Rtf);
+    EXPECT_EQ(read.Text(), c.Text);
+    // Saved and read again, the text stays what it is.
+    EXPECT_EQ(ReadRtf(SaveRtf(*read.Document)).Text(), c.Text);
   }
 }
 
