@@ -855,7 +855,9 @@ void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
   const TParagraph* cellHere = m_par != nullptr ? m_par->Cell()
                                : (State().InTable ? Level(State().TableLevel).Cell : nullptr);
   if (field.PairId != 0 && (field.OpenBlock != m_block || cellHere != field.OpenCell)) {
-    // A result that began in a note, a header or a table cell and ends outside it has no end of its own there.
+    // A result that began in a note, a header, a table cell or the text around a table and ends elsewhere
+    // ends with the text it began in.
+    if (m_unclosedResults.size() < kMaxUnclosedResults) m_unclosedResults.push_back(field);
   } else if (field.PairId != 0) {
     std::string_view rest = field.Instruction;
     const std::string name = UpperAscii(NextWord(rest));
@@ -863,7 +865,8 @@ void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
       if (name == "FORMTEXT") closing->SetFlag(wpobjfEditField, true);
       if (field.PairKind == wpobjTextObject) closing->SetName(name == "TOC" ? "__TOC__" : name);
     }
-  } else if (!field.PictureResult && !TrimView(field.Instruction).empty() && field.Name != "HYPERLINK" &&
+  } else if (!field.ClosedWithItsText && !field.PictureResult && !TrimView(field.Instruction).empty() &&
+             field.Name != "HYPERLINK" &&
              field.Name != "MERGEFIELD" && field.Name != "FORMTEXT") {
     // Page numbers and dates are shown by one field object that keeps the stored result; so is a field
     // without a result group.
@@ -898,6 +901,42 @@ void TWPRTFReader::TImpl::FinishField(TFieldState& field) {
   marker.Paragraph = m_par;
   marker.Position = m_par ? m_par->CharCount() : 0;
   m_owner.m_markers.push_back(std::move(marker));
+}
+
+// The closing object of a field's result at the end of a paragraph.
+void TWPRTFReader::TImpl::AppendFieldClosing(TParagraph& par, const TFieldState& field) {
+  if (par.ObjectList().size() >= kMaxObjectsPerParagraph) return;
+  std::string_view rest = field.Instruction;
+  const std::string name = UpperAscii(NextWord(rest));
+  auto closing = TWPTextObj::Create(field.PairKind);
+  closing->SetObjFlags(wpobjfPaired | wpobjfClosing);
+  closing->SetPairId(field.PairId);
+  if (name == "FORMTEXT") closing->SetFlag(wpobjfEditField, true);
+  if (field.PairKind == wpobjTextObject) closing->SetName(name == "TOC" ? "__TOC__" : name);
+  par.AppendObject(std::move(closing), kObjCharClosing, CurrentAttr());
+}
+
+// The text of a table cell (or, for no cell, of the block outside its tables) ends: the results of fields
+// that began in it and have not ended close at its end, so that no field spans the boundary.
+void TWPRTFReader::TImpl::CloseResultsEndingWith(const TParagraph* cell, TParagraph* last) {
+  if (last == nullptr || last->ParagraphType() == wpPtTable) return;
+  auto endsHere = [this, cell](const TFieldState& field) {
+    return field.PairId != 0 && field.OpenBlock == m_block && field.OpenCell == cell;
+  };
+  for (TFieldState& field : m_fields) {
+    if (!endsHere(field)) continue;
+    AppendFieldClosing(*last, field);
+    field.PairId = 0;
+    field.ClosedWithItsText = true;
+  }
+  for (auto it = m_unclosedResults.begin(); it != m_unclosedResults.end();) {
+    if (!endsHere(*it)) {
+      ++it;
+      continue;
+    }
+    AppendFieldClosing(*last, *it);
+    it = m_unclosedResults.erase(it);
+  }
 }
 
 // Opens a picture file named inside the document. Only relative names below the document's folder are
@@ -1759,6 +1798,7 @@ void TWPRTFReader::TImpl::EndCell(int level) {
       last->SetDefaultCharAttr(CurrentAttr());
       if (!m_pendingSelection.empty()) TakeSelectionMarks(last);
     }
+    CloseResultsEndingWith(tl.Cell, last);
   }
   tl.Cell = nullptr;
   tl.CellLast = nullptr;
@@ -1940,6 +1980,7 @@ void TWPRTFReader::TImpl::EndOfInput() {
     const int styleId = m_styleDefs.empty() ? 0 : ParStyleId(State().StyleNumber);
     if (added != nullptr && last == nullptr && styleId != 0) added->SetStyleID(styleId);
   }
+  CloseResultsEndingWith(nullptr, m_block->LastPar());
   if (m_groupMarks) GroupParagraphs();
   // Styles mapped on first use link to each other now that all are known.
   if (m_opt.OnlyUsedStyles) ResolveStyleLinks();

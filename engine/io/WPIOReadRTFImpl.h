@@ -300,6 +300,7 @@ struct TFieldState {
   std::string Result;  // the stored result of a computed field (UTF-8)
   TWPTextObjType PairKind = wpobjTextObject;  // kind of the pair around the result, when PairId is set
   bool ResultStarted = false;
+  bool ClosedWithItsText = false;  // the result's closing object went where the text it began in ended
   int PairId = 0;  // pair id of the opening object placed before the result, 0 when none
   std::string FormName, FormDefault, FormFormat;  // of a form field
   TParagraph* Paragraph = nullptr;
@@ -440,6 +441,8 @@ class TWPRTFReader::TImpl {
   int NestedTableOrigin(const TTableLevel& level) const;
   TTableLevel& Level(int level);
   void FinishField(TFieldState& field);
+  void AppendFieldClosing(TParagraph& par, const TFieldState& field);
+  void CloseResultsEndingWith(const TParagraph* cell, TParagraph* last);
   void SetFieldInstruction(TWPTextObj& object, const TFieldState& field);
   void StartFieldResult(TFieldState& field);
   // Engine objects written as "WPTOBJ" fields: their values, and the object when the field ends.
@@ -579,6 +582,8 @@ class TWPRTFReader::TImpl {
 
   // Fields and bookmarks.
   std::vector<TFieldState> m_fields;
+  std::vector<TFieldState> m_unclosedResults;  // results that ended outside the text they began in
+  static constexpr size_t kMaxUnclosedResults = 4096;
   std::map<std::string, int> m_bookmarkPairs;  // open bookmarks by name
   std::vector<std::pair<int, int>> m_objectPairs;  // open engine object pairs: kind and pair id
   std::vector<std::pair<uint32_t, int>> m_pendingSelection;  // selection marks of the open paragraph

@@ -199,6 +199,7 @@ void TWPRTFReader::TImpl::EnterBlock(TWPRTFDataBlock& target) {
 void TWPRTFReader::TImpl::LeaveBlock(const TGroupState& closing) {
   --m_blockSaves;
   CloseTablesFrom(0);
+  CloseResultsEndingWith(nullptr, m_par != nullptr ? m_par : m_block->LastPar());
   auto takeAttrs = [&closing](TParagraph& par) {
     // The attributes of the block's last paragraph are those of the group that ends here.
     for (uint32_t slot : closing.ParAttrs) par.SetAttr(AttrSlotCode(slot), AttrSlotValue(slot));

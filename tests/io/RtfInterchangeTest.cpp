@@ -327,6 +327,37 @@ TEST(RtfInterchange, FieldsKeepInstructionAndStoredResultApart) {
   EXPECT_EQ(SaveRtf(*again.Document), saved);
 }
 
+// Per paragraph of every block: its text and the openings ("<") and closings (">") of fields and links.
+static std::string FieldShape(const TWPRTFDataCollection& document) {
+  std::string out;
+  for (int b = 0; b < document.BlockCount(); ++b) {
+    for (const TParagraph* p = document.BlockAt(b)->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      out += Utf8(p->Text());
+      for (const auto& [position, object] : p->ObjectsInOrder()) {
+        if (object->IsPaired() && object->ObjType() != wpobjBookmark) out += object->IsOpening() ? '<' : '>';
+      }
+      out += '|';
+    }
+  }
+  return out;
+}
+
+TEST(RtfInterchange, FieldResultsEndWithTheTextTheyBeganIn) {
+  const char* const cases[] = {
+      R"({\rtf1\trowd\cellx2000\intbl{\field{\*\fldinst HYPERLINK "x"}{\fldrslt in cell\cell\row after}} end\par})",
+      R"({\rtf1 a{\footnote note {\field{\*\fldinst SEQ x}{\fldrslt 1)",
+      R"({\rtf1 top {\field{\*\fldinst REF m}{\fldrslt ref\par\trowd\cellx2000\intbl cell}}\cell\row\pard end\par})",
+  };
+  for (const char* rtf : cases) {
+    SCOPED_TRACE(rtf);
+    const TReadDocument read = ReadRtf(rtf);
+    const std::string shape = FieldShape(*read.Document);
+    EXPECT_EQ(std::count(shape.begin(), shape.end(), '<'), std::count(shape.begin(), shape.end(), '>')) << shape;
+    // Saved and read again, every field begins and ends where it did.
+    EXPECT_EQ(FieldShape(*ReadRtf(SaveRtf(*read.Document)).Document), shape);
+  }
+}
+
 TEST(RtfInterchange, MultiLevelListTextsShowEveryLevel) {
   const TReadDocument read = ReadRtf(ReadFixture("list-multilevel.rtf"));
   const std::string saved = SaveRtf(*read.Document);
