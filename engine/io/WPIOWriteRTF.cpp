@@ -2151,8 +2151,12 @@ bool TWPRTFWriter::WriteFootnoteText(TWPRTFDataBlock& block) {
   if (block.Name() == kEndnoteBlockName) ok = Keyword("ftnalt") && ok;
   m_blank = true;
   int openFields = 0;
-  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextPar()) {
-    if (p != block.FirstPar()) ok = Raw("\\par\r\n") && ok;
+  // A table in a note is written as the paragraphs of its cells, so that its text stays.
+  bool first = true;
+  for (TParagraph* p = block.FirstPar(); p != nullptr; p = p->NextInDocument()) {
+    if (p->IsTable() || p->IsRow()) continue;
+    if (!first) ok = Raw("\\par\r\n") && ok;
+    first = false;
     ok = Keyword("pard") && WriteParStyle(*p) && WriteParAttrs(*p, false) && ok;
     const int count = p->CharCount();
     int i = 0;

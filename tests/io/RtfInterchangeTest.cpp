@@ -397,6 +397,25 @@ TEST(RtfInterchange, FootnoteMarksAndEndnotesSurvive) {
   EXPECT_EQ(SaveRtf(*ReadRtf(saved).Document), saved);
 }
 
+TEST(RtfInterchange, TheTextOfATableInANoteIsKept) {
+  const TReadDocument read = ReadRtf(
+      R"({\rtf1 Text{\footnote\pard note\par\trowd\cellx2000\cellx4000\intbl one\cell two\cell\row\pard end}.\par})");
+  auto noteTexts = [](const TWPRTFDataCollection& document) {
+    std::vector<std::string> out;
+    for (int i = 0; i < document.BlockCount(); ++i) {
+      const TWPRTFDataBlock* block = document.BlockAt(i);
+      if (block->Kind() != wpIsFootnote) continue;
+      for (const TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+        if (!p->IsTable() && !p->IsRow() && !p->Text().empty()) out.push_back(Utf8(p->Text()));
+      }
+    }
+    return out;
+  };
+  const std::vector<std::string> expected{"note", "one", "two", "end"};
+  ASSERT_EQ(noteTexts(*read.Document), expected);
+  EXPECT_EQ(noteTexts(*ReadRtf(SaveRtf(*read.Document)).Document), expected);
+}
+
 TEST(RtfInterchange, PercentWidthsRowWidthsAndNestedTablesAreWrittenAsRead) {
   const TReadDocument read = ReadRtf(ReadFixture("tables-percent-nested.rtf"));
   const std::string saved = SaveRtf(*read.Document);
