@@ -290,6 +290,7 @@ TWPRTFKeywordTable::TWPRTFKeywordTable() : m_entries(std::begin(kKeywords), std:
   std::sort(m_entries.begin(), m_entries.end(),
             [](const TWPRTFTagParams& a, const TWPRTFTagParams& b) { return a.Word < b.Word; });
   for (size_t i = 0; i < m_entries.size(); ++i) {
+    if (m_entries[i].Kind != wprtfChar) m_entries[i].Group = GroupOf(m_entries[i].Action & 0xFFFF);
     const auto first = static_cast<unsigned char>(m_entries[i].Word[0]);
     if (m_count[first] == 0) m_first[first] = static_cast<uint16_t>(i);
     ++m_count[first];

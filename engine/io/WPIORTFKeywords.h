@@ -308,6 +308,7 @@ struct TWPRTFTagParams {
   bool DefaultOnly = false;
   TWPRTFTagKind Kind = wprtfProperty;
   uint32_t Action = 0;
+  TWPRTFKeywordGroup Group = kgNone;  // the handler group of the action, set when the table is built
 };
 
 // The keyword table, sorted by ordinal comparison and indexed by first byte and length for lookup.

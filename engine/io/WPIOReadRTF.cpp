@@ -227,7 +227,7 @@ void TWPRTFReader::TImpl::HandleControlSymbol(uint8_t c) {
           return;
         }
         if (tag != nullptr && tag->Action == raCharStyle && State().Dest == dStyleSheet) {
-          DoProperty(raCharStyle, 0, hasParam ? param : 0, hasParam);
+          DoProperty(kgCharacter, raCharStyle, 0, hasParam ? param : 0);
           return;
         }
       }
@@ -259,7 +259,7 @@ void TWPRTFReader::TImpl::HandleKeyword(std::string_view word, bool hasParam, in
       break;
     case wprtfProperty:
       try {
-        DoProperty(tag->Action & 0xFFFF, tag->Action >> 16, value, hasParam && !tag->DefaultOnly);
+        DoProperty(tag->Group, tag->Action & 0xFFFF, tag->Action >> 16, value);
       } catch (const std::exception&) {
         // A failing property handler is skipped; reading goes on.
       }

@@ -27,14 +27,13 @@ TWPRTFKeywordGroup DestinationGroup(uint8_t dest) {
 
 }  // namespace
 
-void TWPRTFReader::TImpl::DoProperty(uint32_t action, uint32_t extra, int32_t param, bool hasParam) {
-  (void)hasParam;
+void TWPRTFReader::TImpl::DoProperty(TWPRTFKeywordGroup group, uint32_t action, uint32_t extra, int32_t param) {
   if (State().Dest == dSkip) {
     // The bytes of a skipped "bin" are consumed unread.
     if (action == raBin) m_pos += std::min<size_t>(static_cast<size_t>(std::max(param, 0)), m_size - m_pos);
     return;
   }
-  switch (TWPRTFKeywordTable::GroupOf(action)) {
+  switch (group) {
     case kgDocument: return DocumentProperty(action, param);
     case kgCharacter: return CharacterProperty(action, extra, param);
     case kgParagraph: return ParagraphProperty(action, extra, param);
@@ -53,7 +52,7 @@ void TWPRTFReader::TImpl::StartDestination(const TWPRTFTagParams& tag, int32_t p
   // Inside skipped groups nothing opens.
   if (State().Dest == dSkip) return;
   FlushText();
-  switch (TWPRTFKeywordTable::GroupOf(tag.Action)) {
+  switch (tag.Group) {
     case kgDocument: return DocumentDestination(tag, param, starred);
     case kgParagraph: return BufferGroup(dParName);
     case kgTable: return TableDestination(tag);

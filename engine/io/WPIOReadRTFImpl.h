@@ -365,7 +365,7 @@ class TWPRTFReader::TImpl {
 
   // Destinations and properties, each handed to the handler of its keyword group.
   void StartDestination(const TWPRTFTagParams& tag, int32_t param, bool starred);
-  void DoProperty(uint32_t action, uint32_t extra, int32_t param, bool hasParam);
+  void DoProperty(TWPRTFKeywordGroup group, uint32_t action, uint32_t extra, int32_t param);
   void FinishGroup(uint8_t oldDest, uint8_t newDest, const TGroupState& closing);
   void SkipGroup() { State().Dest = dSkip; }
   // A destination whose text is collected in the text buffer.
