@@ -1,6 +1,6 @@
 // The RTF writer on whatever the RTF reader makes of arbitrary bytes: writing never fails or crashes, what it
-// writes reads back, and the texts of the non-empty paragraphs survive the trip (an empty last paragraph of
-// a table cell is not kept by the reader; character 0 is not text).
+// writes reads back, and the texts of the non-empty paragraphs survive the trip with the fields and links
+// around them (an empty last paragraph of a table cell is not kept by the reader; character 0 is not text).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "WPIo.h"
+#include "WPTextObj.h"
 #include "WPUtf8.h"
 
 using namespace zant;
@@ -24,6 +25,13 @@ std::u16string Texts(const TWPRTFDataCollection& document) {
     }
     if (text.empty() && p->ObjectList().empty()) continue;
     out += text;
+    // The openings and closings of fields and links, in their order.
+    for (const auto& [position, object] : p->ObjectsInOrder()) {
+      if (object == nullptr || !object->IsPaired()) continue;
+      const TWPTextObjType kind = object->ObjType();
+      if (kind != wpobjHyperlink && kind != wpobjMergeField && kind != wpobjTextObject) continue;
+      out += object->IsOpening() ? u'<' : u'>';
+    }
     out += u'\n';
   }
   return out;

@@ -67,6 +67,7 @@ const char* IconvName(int codePage) {
     case 932: return "CP932";
     case 936: return "CP936";
     case 949: return "CP949";
+    case 1361: return "CP1361";
     default: return "CP950";
   }
 }
@@ -87,9 +88,9 @@ char16_t IconvOne(iconv_t cd, const char* bytes, size_t length) {
 }
 
 const TDoubleBytePage& DoubleBytePage(int codePage) {
-  static std::array<std::unique_ptr<TDoubleBytePage>, 4> pages;
-  static std::once_flag once[4];
-  const int index = codePage == 932 ? 0 : codePage == 936 ? 1 : codePage == 949 ? 2 : 3;
+  static std::array<std::unique_ptr<TDoubleBytePage>, 5> pages;
+  static std::once_flag once[5];
+  const int index = codePage == 932 ? 0 : codePage == 936 ? 1 : codePage == 949 ? 2 : codePage == 1361 ? 4 : 3;
   std::call_once(once[index], [index, codePage] {
     auto page = std::make_unique<TDoubleBytePage>();
     page->Pairs.assign(65536, 0);
@@ -180,6 +181,7 @@ int CharsetCodePage(int charset) {
     case 89: return 10007;
     case 128: return 932;
     case 129: return 949;
+    case 130: return 1361;  // Johab
     case 134: return 936;
     case 136: return 950;
     case 161: return 1253;
@@ -217,7 +219,7 @@ int DecodingCodePage(int codePage) {
 bool IsSingleByteCodePage(int codePage) { return !IsDoubleByteCodePage(codePage) && codePage != kCodePageUTF8; }
 
 bool IsDoubleByteCodePage(int codePage) {
-  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
 }
 
 bool IsDBCSLeadByte(int codePage, uint8_t byte) {
@@ -226,6 +228,8 @@ bool IsDBCSLeadByte(int codePage, uint8_t byte) {
     case 936: return byte >= 128;
     case 949:
     case 950: return byte >= 0x81 && byte <= 0xFE;
+    // Johab: Hangul syllables and letters from 0x84, symbols and Hanja from 0xD8 (0xDF holds no pairs).
+    case 1361: return (byte >= 0x84 && byte <= 0xD3) || (byte >= 0xD8 && byte <= 0xDE) || (byte >= 0xE0 && byte <= 0xF9);
     default: return false;
   }
 }

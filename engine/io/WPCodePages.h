@@ -23,7 +23,7 @@ int DecodingCodePage(int codePage);
 
 // 0 (the system code page) and unsupported pages are read and written as 1252.
 bool IsSingleByteCodePage(int codePage);
-bool IsDoubleByteCodePage(int codePage);  // 932, 936, 949, 950
+bool IsDoubleByteCodePage(int codePage);  // 932, 936, 949, 950, 1361
 // Whether a byte starts a two-byte character in a double-byte code page.
 bool IsDBCSLeadByte(int codePage, uint8_t byte);
 

@@ -21,14 +21,6 @@ namespace {
 constexpr size_t kMagicWindow = 500;
 constexpr size_t kMaxEntityLength = 32;
 constexpr size_t kMaxParsedAttrTexts = 4096;
-constexpr uint32_t kLoadNoPageInfo = 1u << 1;
-constexpr uint32_t kLoadNoHeaders = 1u << 2;
-constexpr uint32_t kLoadNoVariables = 1u << 3;
-constexpr uint32_t kLoadIgnoreFonts = 1u << 7;
-constexpr uint32_t kLoadIgnoreFontSize = 1u << 8;
-constexpr uint32_t kLoadNoStyles = 1u << 11;
-constexpr uint32_t kLoadNoNewStyles = 1u << 12;
-constexpr uint32_t kLoadKeepStyles = 1u << 13;
 
 bool IsParagraphTag(std::string_view lowerName, TWPParagraphType& type) {
   if (lowerName == "td" || lowerName == "th") {
@@ -53,6 +45,53 @@ bool SameNoCase(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
+}
+
+// The default font text older writers wrote: the font name followed by "$", ":" and the size in points
+// ("CharFont:'Arial$:11';", or only "Arial$:11"), as a font item and a size item.
+std::string ModernDefaultFontText(const std::string& text) {
+  size_t itemStart = 0, nameStart = 0;
+  const size_t item = text.find("CharFont:");
+  if (item != std::string::npos) {
+    itemStart = item;
+    nameStart = item + 9;
+  }
+  // Only a "$" in the font name counts; colours and other items may hold one too.
+  const size_t dollar = text.find('$', nameStart);
+  if (dollar == std::string::npos || text.find(';', nameStart) < dollar) return text;
+  if (item == std::string::npos && text.find(':') < dollar) return text;
+  size_t end = text.find(';', dollar);
+  if (end == std::string::npos) end = text.size();
+  std::string name = text.substr(nameStart, dollar - nameStart);
+  std::string rest = text.substr(dollar + 1, end - dollar - 1);
+  auto strip = [](std::string& value) {
+    while (!value.empty() && (value.front() == '\'' || value.front() == '"' || value.front() == ' ')) value.erase(0, 1);
+    while (!value.empty() && (value.back() == '\'' || value.back() == '"' || value.back() == ' ')) value.pop_back();
+  };
+  strip(name);
+  strip(rest);
+  std::string out = text.substr(0, itemStart) + "CharFont:'" + name + "';";
+  if (!rest.empty() && rest.front() == ':') {
+    double points = 0;
+    bool digits = false;
+    double scale = 0;
+    for (size_t i = 1; i < rest.size(); ++i) {
+      const char c = rest[i];
+      if (c >= '0' && c <= '9') {
+        digits = true;
+        if (scale == 0) points = std::min(points * 10 + (c - '0'), 1638.0);
+        else points += (c - '0') * (scale /= 10);
+      } else if ((c == '.' || c == ',') && scale == 0) {
+        scale = 1;
+      } else {
+        break;
+      }
+    }
+    if (digits && text.find("CharFontSize:") == std::string::npos) {
+      out += "CharFontSize:" + std::to_string(static_cast<int>(points * 100 + 0.5)) + ";";
+    }
+  }
+  return end < text.size() ? out + text.substr(end + 1) : out;
 }
 
 }  // namespace
@@ -111,6 +150,7 @@ class TWPTReader::TImpl {
   uint32_t m_attr = 0;
   bool m_hyphen = false;
   std::string m_skipUntil;
+  TParagraph* m_closedCell = nullptr;  // the cell whose closing tag came last
   bool m_ignoreFont = false;
   bool m_ignoreSize = false;
 };
@@ -352,6 +392,13 @@ void TWPTReader::TImpl::FitStructure(TWPParagraphType type, bool& cell) {
     return o.Paragraph->IsRow() || o.Paragraph->IsTable() || o.Paragraph->IsCell();
   });
   TParagraph* parent = Current();
+  // Older writers closed a cell's tag before its further paragraphs and nested tables: what follows the
+  // closed cell inside its row belongs to it.
+  if (!cell && type != wpPtTr && parent != nullptr && parent->IsRow() && m_closedCell != nullptr &&
+      m_stack.back().LastChild == m_closedCell) {
+    m_stack.push_back({m_closedCell, "td"});
+    return;
+  }
   if (cell || type == wpPtTr) {
     const bool wantRow = cell;
     if (parent != nullptr && (wantRow ? parent->IsRow() : parent->IsTable())) return;
@@ -442,6 +489,8 @@ void TWPTReader::TImpl::CloseElement(const std::string& name) {
     if (name == "td" || name == "th") Message("WPT READER: <TD> missing");
     return;
   }
+  const bool cell = (name == "td" || name == "th") && open->Paragraph->IsCell();
+  m_closedCell = cell ? open->Paragraph : nullptr;
   m_stack.erase(std::next(open).base(), m_stack.end());
 }
 
@@ -618,7 +667,7 @@ void TWPTReader::TImpl::StartElement(TWPCustomHTMLTag& tag) {
   const bool headerOrFooter = kind == wpIsHeader || kind == wpIsFooter;
   const bool separate = headerOrFooter || kind == wpIsFootnote || kind == wpIsOwnerSelected;
   if ((separate && (m_reader.LoadingForInsert() || m_reader.Options().OnlyBody ||
-                    (m_reader.LoadOptions() & kLoadNoHeaders))) ||
+                    (m_reader.LoadOptions() & kLoadNoHeadersFooters))) ||
       kind == wpIsDeleted || kind == wpIsLoadedBody) {
     m_skipUntil = "element";
     return;
@@ -681,16 +730,16 @@ bool TWPTReader::TImpl::HandleDeclaration(TWPCustomHTMLTag& tag, const std::stri
     const bool pairedFlags = name == "txtobj" && tag.HasAttribute("tag");
     AddObject(tag, name == "begin" ? 1 : name == "end" ? 2 : (pairedFlags ? 0 : 0));
   } else if (name == "globalpageformat") {
-    if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageInfo)) {
+    if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageData)) {
       m_document.Header().FromText(Text(tag, "wpcss"));
     }
   } else if (name == "standardfont") {
     if (!options.NoDefaultFont && !options.ClipboardOperation && !m_reader.LoadingForInsert()) {
       m_document.DefaultAttributes().SetIndex(
-          CharAttrFromText(m_props, Text(tag, "wpcss"), m_ignoreFont, m_ignoreSize));
+          CharAttrFromText(m_props, ModernDefaultFontText(Text(tag, "wpcss")), m_ignoreFont, m_ignoreSize));
     }
   } else if (name == "sectionpageformat") {
-    if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageInfo) &&
+    if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageData) &&
         m_sections.size() < static_cast<size_t>(kMaxDeclarations)) {
       TWPRTFSectionProps* section = m_document.NewSection();
       section->FromText(Text(tag, "wpcss"));

@@ -262,6 +262,55 @@ TEST(NativeFormat, TheMainWindowsStoredDocumentReadsBack) {
   EXPECT_EQ(defaults.Value(WPAT_CharFontSize), 1100);
 }
 
+TEST(NativeFormat, OlderWritersDefaultFontAndCellChildrenAreRead) {
+  const std::string head = "<!WPT_Format V=518/>\r\n";
+  struct TFontCase {
+    const char* Css;
+    const char* Font;
+    int Size;
+  };
+  const TFontCase fonts[] = {
+      {"CharFont:'Times New Roman$:13';", "Times New Roman", 1300},
+      {"Courier New$:10.5", "Courier New", 1050},
+      {"CharFont:'Arial$';CharFontSize:900;", "Arial", 900},
+      {"CharFont:'Arial';CharFontSize:1100;", "Arial", 1100},
+  };
+  for (const TFontCase& c : fonts) {
+    SCOPED_TRACE(c.Css);
+    TWPRTFDataCollection document;
+    ASSERT_TRUE(Load(document, head + "<StandardFont wpcss=\"" + c.Css + "\"/><div>x</div>", "WPT"));
+    const CharAttrRecord& defaults =
+        document.Props()->AttrCache().GetCharAttr(document.DefaultAttributes().GetIndex());
+    EXPECT_EQ(document.Props()->FontName(defaults.Value(WPAT_CharFont)), c.Font);
+    EXPECT_EQ(defaults.Value(WPAT_CharFontSize), c.Size);
+  }
+  // A cell's further paragraphs and its nested table came after the cell's closing tag.
+  TWPRTFDataCollection document;
+  ASSERT_TRUE(Load(document,
+                   head + "<table><tr><td>a</td><div>a2</div><table><tr><td>n</td></tr></table><td>b</td></tr>"
+                          "</table><div>after</div>",
+                   "WPT"));
+  const TParagraph* table = document.Body()->FirstPar();
+  ASSERT_TRUE(table != nullptr && table->IsTable());
+  const TParagraph* row = table->ChildPar();
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->ChildCount(), 2);
+  const TParagraph* cell = row->ChildPar();
+  EXPECT_EQ(cell->Text(), u"a");
+  ASSERT_EQ(cell->ChildCount(), 2);
+  EXPECT_EQ(cell->ChildPar()->Text(), u"a2");
+  EXPECT_TRUE(cell->ChildPar()->NextPar()->IsTable());
+  EXPECT_EQ(cell->NextPar()->Text(), u"b");
+  ASSERT_NE(table->NextPar(), nullptr);
+  EXPECT_EQ(table->NextPar()->Text(), u"after");
+  // Written again, the cell's paragraphs nest inside it and read back the same.
+  const std::string saved = Save(document, "WPT");
+  TWPRTFDataCollection again;
+  ASSERT_TRUE(Load(again, saved, "WPT"));
+  EXPECT_EQ(Save(again, "WPT"), saved);
+  EXPECT_EQ(BodyTexts(again), BodyTexts(document));
+}
+
 // A document holding every attribute code, every object kind, sections, variables, styles, headers, a
 // nested table with merges and a picture.
 void BuildFullDocument(TWPRTFDataCollection& document) {

@@ -72,10 +72,16 @@ TEST(RtfInterchange, CodePagesOfCharsetsAndDocumentDeclarations) {
       {"mac is Mac Roman", R"({\rtf1\mac\deff0{\fonttbl{\f0 Geneva;}}\'8e\'a5})", "\xC3\xA9\xE2\x80\xA2"},
       {"Mac Japanese", R"({\rtf1\ansi\ansicpg10001{\fonttbl{\f0 Osaka;}}\'93\'fa\'96\'7b})", "\xE6\x97\xA5\xE6\x9C\xAC"},
       {"unknown page keeps 1252", R"({\rtf1\ansi\ansicpg4242{\fonttbl{\f0 Arial;}}\'e8})", "\xC3\xA8"},
+      {"Johab font", R"({\rtf1\ansi{\fonttbl{\f0\fcharset130 Gulim;}}\f0\'d0\'65\'8a\'82\'b4\'e1 \'dc\'cd\'f7\'d3})",
+       "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xE2\x93\x90\xE6\xBC\xA2"},
+      {"Johab document", R"({\rtf1\ansi\ansicpg1361{\fonttbl{\f0 Gulim;}}\'d0\'65})", "\xED\x95\x9C"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(ReadRtf(c.Rtf).Text(), c.Text);
+    const TReadDocument read = ReadRtf(c.Rtf);
+    EXPECT_EQ(read.Text(), c.Text);
+    // Saved and read again, the text stays what it is.
+    EXPECT_EQ(ReadRtf(SaveRtf(*read.Document)).Text(), c.Text);
   }
 }
 
@@ -199,6 +205,31 @@ TEST(RtfInterchange, SectionsKeepTheirOwnHeadersAndPageSetup) {
   EXPECT_EQ(SaveRtf(*again.Document), saved);
 }
 
+// The title page of the page setup, then of each later section, as the section states it.
+static std::vector<int> TitlePages(const TWPRTFDataCollection& document) {
+  std::vector<int> out{static_cast<int>(document.Header().OwnTitlePage())};
+  for (const TParagraph* p = document.Body()->FirstPar(); p != nullptr; p = p->NextPar()) {
+    if (!p->Has(psNewSection)) continue;
+    const TWPRTFSectionProps* section = const_cast<TWPRTFDataCollection&>(document).GetSectionProps(p->SectionID());
+    out.push_back(section != nullptr ? static_cast<int>(section->OwnTitlePage()) : -1);
+  }
+  return out;
+}
+
+TEST(RtfInterchange, EachSectionKeepsItsOwnTitlePage) {
+  const TReadDocument read = ReadRtf(ReadFixture("title-page-sections.rtf"));
+  const std::vector<int> expected{TWPRTFSectionProps::wptpOn, TWPRTFSectionProps::wptpOff, TWPRTFSectionProps::wptpOn};
+  EXPECT_EQ(TitlePages(*read.Document), expected);
+  const std::string saved = SaveRtf(*read.Document);
+  const TReadDocument again = ReadRtf(saved);
+  EXPECT_EQ(TitlePages(*again.Document), expected) << saved;
+  EXPECT_EQ(SaveRtf(*again.Document), saved);
+  // The native format keeps them too.
+  TWPRTFDataCollection native;
+  ASSERT_TRUE(testing_io::Load(native, testing_io::Save(*read.Document, "WPT"), "WPT"));
+  EXPECT_EQ(TitlePages(native), expected);
+}
+
 TEST(RtfInterchange, ManySectionsAreAllKeptAndACapIsReported) {
   std::string rtf = R"({\rtf1\ansi )";
   for (int i = 0; i < 12000; ++i) rtf += "letter " + std::to_string(i) + R"(\sect )";
@@ -296,6 +327,37 @@ TEST(RtfInterchange, FieldsKeepInstructionAndStoredResultApart) {
   EXPECT_EQ(SaveRtf(*again.Document), saved);
 }
 
+// Per paragraph of every block: its text and the openings ("<") and closings (">") of fields and links.
+static std::string FieldShape(const TWPRTFDataCollection& document) {
+  std::string out;
+  for (int b = 0; b < document.BlockCount(); ++b) {
+    for (const TParagraph* p = document.BlockAt(b)->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+      out += Utf8(p->Text());
+      for (const auto& [position, object] : p->ObjectsInOrder()) {
+        if (object->IsPaired() && object->ObjType() != wpobjBookmark) out += object->IsOpening() ? '<' : '>';
+      }
+      out += '|';
+    }
+  }
+  return out;
+}
+
+TEST(RtfInterchange, FieldResultsEndWithTheTextTheyBeganIn) {
+  const char* const cases[] = {
+      R"({\rtf1\trowd\cellx2000\intbl{\field{\*\fldinst HYPERLINK "x"}{\fldrslt in cell\cell\row after}} end\par})",
+      R"({\rtf1 a{\footnote note {\field{\*\fldinst SEQ x}{\fldrslt 1)",
+      R"({\rtf1 top {\field{\*\fldinst REF m}{\fldrslt ref\par\trowd\cellx2000\intbl cell}}\cell\row\pard end\par})",
+  };
+  for (const char* rtf : cases) {
+    SCOPED_TRACE(rtf);
+    const TReadDocument read = ReadRtf(rtf);
+    const std::string shape = FieldShape(*read.Document);
+    EXPECT_EQ(std::count(shape.begin(), shape.end(), '<'), std::count(shape.begin(), shape.end(), '>')) << shape;
+    // Saved and read again, every field begins and ends where it did.
+    EXPECT_EQ(FieldShape(*ReadRtf(SaveRtf(*read.Document)).Document), shape);
+  }
+}
+
 TEST(RtfInterchange, MultiLevelListTextsShowEveryLevel) {
   const TReadDocument read = ReadRtf(ReadFixture("list-multilevel.rtf"));
   const std::string saved = SaveRtf(*read.Document);
@@ -333,6 +395,25 @@ TEST(RtfInterchange, FootnoteMarksAndEndnotesSurvive) {
   EXPECT_NE(saved.find("\\chftn{\\footnote\\pard{\\super1\\chftn} A footnote.}"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\\chftn{\\footnote\\ftnalt\\pard{\\super1\\chftn} An endnote.}"), std::string::npos) << saved;
   EXPECT_EQ(SaveRtf(*ReadRtf(saved).Document), saved);
+}
+
+TEST(RtfInterchange, TheTextOfATableInANoteIsKept) {
+  const TReadDocument read = ReadRtf(
+      R"({\rtf1 Text{\footnote\pard note\par\trowd\cellx2000\cellx4000\intbl one\cell two\cell\row\pard end}.\par})");
+  auto noteTexts = [](const TWPRTFDataCollection& document) {
+    std::vector<std::string> out;
+    for (int i = 0; i < document.BlockCount(); ++i) {
+      const TWPRTFDataBlock* block = document.BlockAt(i);
+      if (block->Kind() != wpIsFootnote) continue;
+      for (const TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+        if (!p->IsTable() && !p->IsRow() && !p->Text().empty()) out.push_back(Utf8(p->Text()));
+      }
+    }
+    return out;
+  };
+  const std::vector<std::string> expected{"note", "one", "two", "end"};
+  ASSERT_EQ(noteTexts(*read.Document), expected);
+  EXPECT_EQ(noteTexts(*ReadRtf(SaveRtf(*read.Document)).Document), expected);
 }
 
 TEST(RtfInterchange, PercentWidthsRowWidthsAndNestedTablesAreWrittenAsRead) {
