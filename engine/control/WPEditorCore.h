@@ -200,6 +200,9 @@ class TWPEditorCore : public IWPDocumentListener {
   // Runs a cursor edit of one top-level paragraph of the body (typing keys, Enter, Backspace, Delete) so
   // that only that paragraph and its neighbours are laid out again; other edits run as they are.
   bool LocalParagraphEdit(const std::function<bool()>& edit);
+  // Runs a table edit at the cursor (a table command, a row added by Tab, Enter in a cell): when the cursor's
+  // table of the body is still the same top-level unit afterwards, only that table is laid out again.
+  bool TableEdit(const std::function<bool()>& edit);
   // Marks the document changed by an edit of the core's own: modified, OnChange, layout and repaint.
   void EditDone(TParagraph* changed = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,6 +24,11 @@ namespace {
 
 constexpr int kCaretBlinkMs = 530;
 
+// The event that inserts the typed-ahead characters once the keys queued up before it were read.
+QEvent::Type TypeAheadEventType() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
 
 }  // namespace
 
@@ -54,6 +60,8 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent)
   };
   m_core->SetColors(bgr(palette().color(QPalette::Base)), bgr(palette().color(QPalette::Dark)));
   m_keyboard = std::make_unique<TWPKeyboard>(*m_core);
+  m_keyboard->SetBuffering(true);
+  m_keyboard->OnBufferStarted = [this] { QCoreApplication::postEvent(this, new QEvent(TypeAheadEventType())); };
   m_mouse = std::make_unique<TWPMouse>(*m_core);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -95,6 +103,20 @@ bool TWPCustomRtfEdit::event(QEvent* event) {
     }
     m_core->Updates().Deliver(request->Number, request->Argument);
     return true;
+  }
+  if (event->type() == TypeAheadEventType()) {
+    m_keyboard->FlushTypeAhead();
+    return true;
+  }
+  if (event->type() == QEvent::ShortcutOverride) {
+    // The editor's own keys are not taken by shortcuts of the window around it; the others find the text
+    // typed before them in the document.
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (m_keyboard->WantsKey(*key)) {
+      event->accept();
+      return true;
+    }
+    m_keyboard->FlushTypeAhead();
   }
   return TWPCustomRTFControl::event(event);
 }
@@ -165,7 +187,8 @@ void TWPCustomRtfEdit::paintEvent(QPaintEvent* event) {
     PaintDesktopRegion(qp, region);
   }
   qp.resetTransform();
-  if (m_caretOn && ViewHasFocus() && m_caretRect.isValid()) {
+  if (!m_preedit.isEmpty() && m_caretRect.isValid()) PaintPreedit(qp);
+  if (m_caretOn && ViewHasFocus() && m_caretRect.isValid() && m_preedit.isEmpty()) {
     qp.setClipRect(dirty);
     qp.fillRect(m_caretRect, Qt::black);
   }
@@ -277,6 +300,7 @@ void TWPCustomRtfEdit::focusInEvent(QFocusEvent* event) {
 
 void TWPCustomRtfEdit::focusOutEvent(QFocusEvent* event) {
   TWPCustomRTFControl::focusOutEvent(event);
+  m_keyboard->FlushTypeAhead();
   m_caretTimer.stop();
   if (m_caretRect.isValid()) viewport()->update(m_caretRect);
   m_caretRect = QRect();
@@ -304,8 +328,37 @@ void TWPCustomRtfEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TWPCustomRtfEdit::inputMethodEvent(QInputMethodEvent* event) {
-  if (!event->commitString().isEmpty()) m_keyboard->TypeText(event->commitString());
+  // The composition shows at the caret until the input method commits it; only the commit goes in.
+  const QRect shown = PreeditRect();
+  m_preedit = event->preeditString();
+  if (shown.isValid()) viewport()->update(shown);
+  if (!event->commitString().isEmpty()) {
+    m_keyboard->FlushTypeAhead();
+    m_keyboard->TypeText(event->commitString());
+    m_keyboard->FlushTypeAhead();
+  }
+  if (PreeditRect().isValid()) viewport()->update(PreeditRect());
   event->accept();
+}
+
+QRect TWPCustomRtfEdit::PreeditRect() const {
+  if (m_preedit.isEmpty() || !m_caretRect.isValid()) return QRect();
+  const QFontMetrics metrics(font());
+  return QRect(m_caretRect.left(), m_caretRect.top(), metrics.horizontalAdvance(m_preedit) + 2,
+               std::max(m_caretRect.height(), metrics.height()));
+}
+
+void TWPCustomRtfEdit::PaintPreedit(QPainter& qp) {
+  const QRect box = PreeditRect();
+  qp.save();
+  qp.setClipping(false);
+  qp.fillRect(box, palette().color(QPalette::Base));
+  QFont underlined = font();
+  underlined.setUnderline(true);
+  qp.setFont(underlined);
+  qp.setPen(palette().color(QPalette::Text));
+  qp.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, m_preedit);
+  qp.restore();
 }
 
 QVariant TWPCustomRtfEdit::inputMethodQuery(Qt::InputMethodQuery query) const {

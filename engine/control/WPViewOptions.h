@@ -69,6 +69,10 @@ struct TWPEditOption {
     wpAutoDetectHyperlinks = 15,
     wpNoVertScrolling = 16,         // the view does not scroll vertically
     wpNoHorzScrolling = 17,         // nor horizontally
+    wpAutoInsertRow = 18,           // Tab in a table's last cell appends a row
+    wpAlwaysInsert = 19,            // the Insert key never switches to overwrite
+    wpNoAutoScroll = 20,            // dragging past the window's edge does not scroll
+    wpTableOneCellResizing = 21,    // a dragged column border changes the two cells of its row only
   };
 };
 
@@ -81,7 +85,8 @@ constexpr uint32_t kConfiguredEditOptions =
     (1u << TWPEditOption::wpObjectDeletion) | (1u << TWPEditOption::wpSpreadsheetCursorMovement) |
     (1u << TWPEditOption::wpActivateUndo) | (1u << TWPEditOption::wpActivateUndoHotkey) |
     (1u << TWPEditOption::wpActivateRedo) | (1u << TWPEditOption::wpActivateRedoHotkey) |
-    (1u << TWPEditOption::wpMoveCPOnPageUpDown) | (1u << TWPEditOption::wpAutoDetectHyperlinks);
+    (1u << TWPEditOption::wpMoveCPOnPageUpDown) | (1u << TWPEditOption::wpAutoDetectHyperlinks) |
+    (1u << TWPEditOption::wpAutoInsertRow);
 
 // Which scroll bars are shown.
 enum class TWPScrollBars : uint8_t { None, Horizontal, Vertical, Both };
