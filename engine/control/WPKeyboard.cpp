@@ -151,8 +151,9 @@ bool TWPKeyboard::KeyPress(const QKeyEvent& event) {
   if (const TWPKeyRow* row = RowFor(event)) {
     FlushTypeAhead();
     m_deadMark = 0;
-    if (row->Condition == wpkcEditing && !m_core.EditingAllowed()) return true;
-    return Run(*row);
+    // A key of the table is the editor's even where it changes nothing.
+    if (row->Condition != wpkcEditing || m_core.EditingAllowed()) Run(*row);
+    return true;
   }
   if (!WantsKey(event)) return false;
   return TypeText(event.text());
@@ -408,7 +409,9 @@ bool TWPKeyboard::Move(TWPMovement movement, bool extend) {
   } else if (hadSelection) {
     m_core.Document().Notify(wpnSelectionChanged);
   }
-  m_core.Updates().Request(wpurCursor);
+  // A page step that only scrolled leaves the view where it went.
+  const bool viewOnly = !moved && (movement == TWPMovement::PageUp || movement == TWPMovement::PageDown);
+  m_core.Updates().Request(viewOnly ? wpurCursorAlternate : wpurCursor);
   return moved;
 }
 
