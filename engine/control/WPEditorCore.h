@@ -264,8 +264,8 @@ class TWPEditorCore : public IWPDocumentListener {
   // The caret in desktop pixels; false when there is none to show.
   bool CaretRect(TWPRect& rect);
   void ScrollCursorIntoView();
-  // The text position under a desktop point.
-  bool PositionAtDesktop(int x, int y, TWPPointPosition& result);
+  // The text position under a desktop point; the handles of selectedObject are tested first.
+  bool PositionAtDesktop(int x, int y, TWPPointPosition& result, const TWPTextObj* selectedObject = nullptr);
   // The page painter of the screen, set up with the current view options and selection.
   TWPPagePainter& ScreenPainter();
   // Shows the pages of another core (a page preview bound to an editor); null shows this core's own.

@@ -300,7 +300,7 @@ void TWPEditorCore::ScrollCursorIntoView() {
   }
 }
 
-bool TWPEditorCore::PositionAtDesktop(int x, int y, TWPPointPosition& result) {
+bool TWPEditorCore::PositionAtDesktop(int x, int y, TWPPointPosition& result, const TWPTextObj* selectedObject) {
   const std::vector<TWPDisplayPage>& pages = m_arrangement.Pages();
   if (pages.empty()) return false;
   // The page under the point, else the nearest page in the same row or column.
@@ -318,7 +318,8 @@ bool TWPEditorCore::PositionAtDesktop(int x, int y, TWPPointPosition& result) {
   }
   const int px = std::clamp(x, best->Rect.Left, best->Rect.Right - 1);
   const int py = std::clamp(y, best->Rect.Top, best->Rect.Bottom - 1);
-  return m_positions->PositionAtDisplayPoint(*best, px, py, m_arrangement.Zoom(), m_arrangement.Resolution, result);
+  return m_positions->PositionAtDisplayPoint(*best, px, py, m_arrangement.Zoom(), m_arrangement.Resolution, result,
+                                             false, selectedObject);
 }
 
 TWPPagePainter& TWPEditorCore::ScreenPainter() {

@@ -63,6 +63,8 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent)
   m_keyboard->SetBuffering(true);
   m_keyboard->OnBufferStarted = [this] { QCoreApplication::postEvent(this, new QEvent(TypeAheadEventType())); };
   m_mouse = std::make_unique<TWPMouse>(*m_core);
+  // The hovering mouse shows what a press would do (borders, handles, links).
+  viewport()->setMouseTracking(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // While the thumb is dragged the page hint shows where the view is; the repaint after it removes it.
@@ -188,6 +190,7 @@ void TWPCustomRtfEdit::paintEvent(QPaintEvent* event) {
   }
   qp.resetTransform();
   if (!m_preedit.isEmpty() && m_caretRect.isValid()) PaintPreedit(qp);
+  PaintDragGuides(qp);
   if (m_caretOn && ViewHasFocus() && m_caretRect.isValid() && m_preedit.isEmpty()) {
     qp.setClipRect(dirty);
     qp.fillRect(m_caretRect, Qt::black);
@@ -369,16 +372,23 @@ QVariant TWPCustomRtfEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void TWPCustomRtfEdit::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  m_keyboard->FlushTypeAhead();
+  m_keyboard->RememberKey(0);
   setFocus(Qt::MouseFocusReason);
   const QPoint p = event->position().toPoint();
-  m_mouse->Press(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY(),
-                 (event->modifiers() & Qt::ShiftModifier) != 0);
+  m_mouse->Press(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY(), (event->modifiers() & Qt::ShiftModifier) != 0,
+                 (event->modifiers() & Qt::ControlModifier) != 0);
 }
 
 void TWPCustomRtfEdit::mouseMoveEvent(QMouseEvent* event) {
-  if (!m_mouse->Dragging()) return;
   const QPoint p = event->position().toPoint();
-  m_mouse->Move(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY());
+  const int x = p.x() + m_core->ScrollX();
+  const int y = p.y() + m_core->ScrollY();
+  if (!m_mouse->Dragging()) {
+    if (!m_core->ReformatPending()) viewport()->setCursor(m_mouse->HoverCursor(x, y));
+    return;
+  }
+  m_mouse->Move(x, y);
 }
 
 void TWPCustomRtfEdit::mouseReleaseEvent(QMouseEvent* event) {
@@ -391,6 +401,32 @@ void TWPCustomRtfEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint p = event->position().toPoint();
   m_mouse->DoubleClick(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY());
+}
+
+void TWPCustomRtfEdit::PaintDragGuides(QPainter& qp) {
+  // The guide line of a table border being dragged, the frame of a picture being resized.
+  if (!m_mouse->BorderDragging() && !m_mouse->ObjectDragging()) return;
+  qp.save();
+  qp.setClipping(false);
+  qp.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DashLine));
+  if (m_mouse->BorderDragging()) {
+    if (m_mouse->BorderIsColumn()) {
+      const int x = m_mouse->BorderLine() - m_core->ScrollX();
+      qp.drawLine(x, 0, x, viewport()->height());
+    } else {
+      const int y = m_mouse->BorderLine() - m_core->ScrollY();
+      qp.drawLine(0, y, viewport()->width(), y);
+    }
+  } else {
+    TWPRect caret;
+    if (m_core->CaretRect(caret)) {
+      const TWPRect frame = m_mouse->ObjectFrame();
+      const int left = caret.Left - m_core->ScrollX() + frame.Left;
+      const int bottom = caret.Bottom - m_core->ScrollY();
+      qp.drawRect(QRect(left, bottom - (frame.Bottom - frame.Top), frame.Right - frame.Left, frame.Bottom - frame.Top));
+    }
+  }
+  qp.restore();
 }
 
 }  // namespace zant

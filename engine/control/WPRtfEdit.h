@@ -127,6 +127,7 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   QRect CaretViewRect();
   QRect PreeditRect() const;
   void PaintPreedit(QPainter& painter);
+  void PaintDragGuides(QPainter& painter);
 
   std::unique_ptr<TWPKeyboard> m_keyboard;
   std::unique_ptr<TWPMouse> m_mouse;
