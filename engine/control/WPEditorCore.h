@@ -263,6 +263,8 @@ class TWPEditorCore : public IWPDocumentListener {
 
   // The caret in desktop pixels; false when there is none to show.
   bool CaretRect(TWPRect& rect);
+  // The same for another position of the body.
+  bool CaretRectAt(TParagraph* paragraph, int index, TWPRect& rect, bool atLineEnd = false);
   void ScrollCursorIntoView();
   // The text position under a desktop point; the handles of selectedObject are tested first.
   bool PositionAtDesktop(int x, int y, TWPPointPosition& result, const TWPTextObj* selectedObject = nullptr);

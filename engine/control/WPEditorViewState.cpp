@@ -264,13 +264,15 @@ void TWPEditorCore::SetPageNumber(int page) {
 }
 
 bool TWPEditorCore::CaretRect(TWPRect& rect) {
-  TWPRTFDataCursor& cursor = Cursor();
-  TParagraph* paragraph = cursor.ActiveParagraph();
+  return CaretRectAt(Cursor().ActiveParagraph(), Cursor().ActivePos(), rect, Cursor().AtLineEnd());
+}
+
+bool TWPEditorCore::CaretRectAt(TParagraph* paragraph, int index, TWPRect& rect, bool atLineEnd) {
   if (paragraph == nullptr || ReformatPending()) return false;
   TWPRTFDataBlock* block = paragraph->Block();
   if (block == nullptr || block != m_document.Body()) return false;
   TWPCaretPlace place;
-  if (!m_positions->CaretPlace(*block, *paragraph, cursor.ActivePos(), place, cursor.AtLineEnd())) return false;
+  if (!m_positions->CaretPlace(*block, *paragraph, index, place, atLineEnd)) return false;
   const std::vector<TWPDisplayPage>& pages = m_arrangement.Pages();
   auto it = std::find_if(pages.begin(), pages.end(),
                          [&](const TWPDisplayPage& page) { return page.PageIndex - 1 == place.PageIndex; });

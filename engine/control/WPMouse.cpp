@@ -90,11 +90,48 @@ void TWPMouse::Press(int x, int y, bool shift, bool ctrl) {
   m_selecting = shift;
 }
 
+bool TWPMouse::PictureAt(int x, int y, TWPPointPosition& hit) {
+  TWPTextObj* selected = m_core.Cursor().ActiveObject();
+  if (!m_core.PositionAtDesktop(x, y, hit, selected)) return false;
+  if (hit.Object != nullptr || hit.Paragraph == nullptr) return true;
+  // A picture in the line: its character's place on the line, the handles of the selected one on it.
+  for (int index : {hit.CharIndex, hit.CharIndex - 1}) {
+    TWPTextObj* object = index >= 0 ? hit.Paragraph->ObjectAt(index) : nullptr;
+    TWPRect start;
+    TWPRect end;
+    if (!IsPicture(object) || !m_core.CaretRectAt(hit.Paragraph, index, start) ||
+        !m_core.CaretRectAt(hit.Paragraph, index + 1, end))
+      continue;
+    const double scale = m_core.DisplayResolution() * m_core.ZoomFactor() / 1440.0;
+    const TWPRect rect{start.Left, std::max(start.Top, start.Bottom - static_cast<int>(object->Height() * scale)),
+                       std::max(end.Left, start.Left + 1), start.Bottom};
+    if (object == selected) {
+      const int half = kHandleSize / 2;
+      const int cx = (rect.Left + rect.Right) / 2;
+      const int cy = (rect.Top + rect.Bottom) / 2;
+      const int px[] = {rect.Left, cx, rect.Right, rect.Right, rect.Right, cx, rect.Left, rect.Left};
+      const int py[] = {rect.Top, rect.Top, rect.Top, cy, rect.Bottom, rect.Bottom, rect.Bottom, cy};
+      for (int k = 0; k < 8; ++k) {
+        if (std::abs(x - px[k]) <= half && std::abs(y - py[k]) <= half) {
+          hit.Object = object;
+          hit.SizingHandle = k;
+          return true;
+        }
+      }
+    }
+    if (x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom) {
+      hit.Object = object;
+      return true;
+    }
+  }
+  return true;
+}
+
 bool TWPMouse::PressOnObject(int x, int y) {
   TWPRTFDataCursor& cursor = m_core.Cursor();
   TWPTextObj* selected = cursor.ActiveObject();
   TWPPointPosition hit;
-  if (!m_core.PositionAtDesktop(x, y, hit, selected)) return false;
+  if (!PictureAt(x, y, hit)) return false;
   if (selected != nullptr && hit.Object == selected && hit.SizingHandle >= 0 && m_core.EditingAllowed()) {
     // A handle of the selected picture: its frame follows the mouse until the release.
     m_object = TObjectDrag{};
@@ -168,7 +205,7 @@ void TWPMouse::DoubleClick(int x, int y) {
   m_doubleX = x;
   m_doubleY = y;
   TWPPointPosition hit;
-  if (!m_core.PositionAtDesktop(x, y, hit) || hit.Paragraph == nullptr) return;
+  if (!PictureAt(x, y, hit) || hit.Paragraph == nullptr) return;
   if (IsPicture(hit.Object)) return;
   std::string target;
   std::u16string text;
@@ -176,12 +213,13 @@ void TWPMouse::DoubleClick(int x, int y) {
     OnHyperlink(target, text);
     return;
   }
-  // Beside a line: the paragraph; on a line: the word.
-  if (!hit.Exact) {
+  // Beside a line (left of it): the paragraph; on a line: the word.
+  if (!PlaceAt(x, y, false)) return;
+  TWPRect caret;
+  if (!hit.Exact || (m_core.CaretRect(caret) && x < caret.Left - kDragThreshold)) {
     SelectParagraphAt(x, y);
     return;
   }
-  if (!PlaceAt(x, y, false)) return;
   TWPRTFDataCursor& cursor = m_core.Cursor();
   TWPPosition start = cursor.Position();
   TWPPosition end = start;
@@ -237,8 +275,7 @@ bool TWPMouse::HyperlinkAt(TParagraph* paragraph, int index, std::string& target
 
 Qt::CursorShape TWPMouse::HoverCursor(int x, int y) {
   TWPPointPosition hit;
-  TWPTextObj* selected = m_core.Cursor().ActiveObject();
-  if (!m_core.PositionAtDesktop(x, y, hit, selected)) return Qt::IBeamCursor;
+  if (!PictureAt(x, y, hit)) return Qt::IBeamCursor;
   if (hit.Object != nullptr && hit.SizingHandle >= 0) {
     static const Qt::CursorShape handles[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
                                               Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,

@@ -17,6 +17,7 @@ namespace zant {
 class TWPEditorCore;
 class TParagraph;
 class TWPTextObj;
+struct TWPPointPosition;
 
 class TWPMouse {
  public:
@@ -29,6 +30,8 @@ class TWPMouse {
   // Wheel steps of 120 units; positive scrolls up.
   void Wheel(int angleDelta, bool ctrl);
   bool Dragging() const { return m_pressed; }
+  // Whether the selection follows the mouse (the drag threshold was passed).
+  bool Selecting() const { return m_selecting; }
   // The mouse cursor for a point under the hovering mouse.
   Qt::CursorShape HoverCursor(int x, int y);
 
@@ -42,6 +45,8 @@ class TWPMouse {
   static constexpr int kAutoScrollStart = 100;
   static constexpr int kAutoScrollInch = 401;
   static constexpr int kAutoScrollIntervalMs = 25;
+  // The side of a picture's handle in screen pixels.
+  static constexpr int kHandleSize = 9;
   // A cell keeps at least this width (twips) when its border is dragged.
   static constexpr int kMinimumCellWidth = 180;
   // A row dragged lower than this (twips) loses its height settings.
@@ -82,6 +87,8 @@ class TWPMouse {
 
   bool PlaceAt(int x, int y, bool extend);
   bool PressOnObject(int x, int y);
+  // The hit test with the pictures in the lines and the selected one's handles.
+  bool PictureAt(int x, int y, TWPPointPosition& hit);
   bool StartBorderDrag(int x, int y, bool ctrl);
   void EndBorderDrag(int x, int y);
   void ResizeColumn(TParagraph* cell, int twips, bool twoCellsOnly);
