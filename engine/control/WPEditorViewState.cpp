@@ -303,6 +303,8 @@ void TWPEditorCore::ScrollCursorIntoView() {
 }
 
 bool TWPEditorCore::PositionAtDesktop(int x, int y, TWPPointPosition& result, const TWPTextObj* selectedObject) {
+  // The pages' lines name paragraphs: a pending change is laid out first, so that none of them is gone.
+  if (ReformatPending()) ReformatNow();
   const std::vector<TWPDisplayPage>& pages = m_arrangement.Pages();
   if (pages.empty()) return false;
   // The page under the point, else the nearest page in the same row or column.
