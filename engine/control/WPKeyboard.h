@@ -101,6 +101,7 @@ class TWPKeyboard {
   bool RunEdit(const TWPKeyRow& row);
   bool RunTab(uint32_t modifiers);
   bool SpreadsheetTab(bool back);
+  bool NextEditField(bool back);
   bool SpecialHomeEnd(const TWPKeyRow& row);
   bool DeleteWordBackward();
   bool DeleteWordForward();

@@ -268,9 +268,47 @@ bool TWPKeyboard::DeleteWordForward() {
 
 // ------------------------------------------------------------------ Tab
 
+bool TWPKeyboard::NextEditField(bool back) {
+  // From the cursor position by position to the opening object of a merge field (another one backwards);
+  // the cursor goes into it, or stays where it was when there is none.
+  TWPRTFDataCursor& cursor = m_core.Cursor();
+  const TWPPosition saved = cursor.Position();
+  const auto fieldEnd = [](const TWPPosition& at, uint32_t end) {
+    const TWPTextObj* object = at.Paragraph->ObjectAt(at.Index);
+    return object != nullptr && object->ObjType() == wpobjMergeField && (object->ObjFlags() & end) != 0;
+  };
+  const auto openingField = [&](const TWPPosition& at) { return fieldEnd(at, wpobjfOpening); };
+  TWPPosition at = saved;
+  if (back) {
+    // An opening met before any closing is the field the cursor stands in: passed over.
+    int depth = 0;
+    bool found = false;
+    while (!found && TWPRTFDataCursor::StepBack(at)) {
+      if (fieldEnd(at, wpobjfClosing)) ++depth;
+      if (openingField(at) && depth > 0) found = --depth == 0;
+    }
+    if (!found) return false;
+  } else {
+    while (TWPRTFDataCursor::StepForward(at)) {
+      if (openingField(at)) break;
+    }
+  }
+  if (at == saved || !openingField(at)) return false;
+  m_core.UndoBreak();
+  cursor.HideSelection();
+  cursor.GotoPosition(at.Paragraph, at.Index + 1);
+  m_core.Updates().Request(wpurCursor);
+  return true;
+}
+
 bool TWPKeyboard::RunTab(uint32_t modifiers) {
   if (modifiers == (kCtrl | kShift)) return true;  // a host notification only
   TWPRTFDataCursor& cursor = m_core.Cursor();
+  if (m_core.HasEditOption(TWPEditOption::wpTABMovesToNextEditField)) {
+    FlushTypeAhead();
+    NextEditField((modifiers & kCtrl) != 0);
+    return true;
+  }
   const bool inCell = cursor.ActiveParagraph() != nullptr && cursor.ActiveParagraph()->Cell() != nullptr;
   if (inCell && (modifiers & kCtrl) == 0 && m_core.HasEditOption(TWPEditOption::wpSpreadsheetCursorMovement)) {
     FlushTypeAhead();

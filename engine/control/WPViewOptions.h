@@ -73,6 +73,7 @@ struct TWPEditOption {
     wpAlwaysInsert = 19,            // the Insert key never switches to overwrite
     wpNoAutoScroll = 20,            // dragging past the window's edge does not scroll
     wpTableOneCellResizing = 21,    // a dragged column border changes the two cells of its row only
+    wpTABMovesToNextEditField = 22, // Tab and Ctrl+Tab go to the next and previous merge field
   };
 };
 

@@ -272,6 +272,30 @@ TEST_F(EditorKeys, PageDownKeepsTheCaretsPlace) {
   EXPECT_EQ(editor.Cursor().ActiveParagraph(), last);
 }
 
+TEST_F(EditorKeys, TabGoesFromEditFieldToEditField) {
+  editor.InsertText("ab cd ef");
+  TParagraph* p = First();
+  // Merge fields around "cd" and "ef": ab [cd] [ef]
+  p->CreateObjectAt(8, wpobjMergeField, true, true);
+  p->CreateObjectAt(6, wpobjMergeField, true, false)->SetName("second");
+  p->CreateObjectAt(5, wpobjMergeField, true, true);
+  p->CreateObjectAt(3, wpobjMergeField, true, false)->SetName("first");
+  editor.Core().ReformatAll();
+  SetOption(TWPEditOption::wpTABMovesToNextEditField, true);
+  editor.SetSelectionStart(0);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(editor.Cursor().ActivePos(), 4) << "inside the first field";
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(editor.Cursor().ActivePos(), 9) << "inside the second field";
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(editor.Cursor().ActivePos(), 9) << "no field after it: the cursor stays";
+  Key(Qt::Key_Tab, kCtrl);
+  EXPECT_EQ(editor.Cursor().ActivePos(), 4) << "back to the first";
+  Key(Qt::Key_Tab, kCtrl);
+  EXPECT_EQ(editor.Cursor().ActivePos(), 4);
+  EXPECT_EQ(p->CharCount(), 12) << "no tab was typed";
+}
+
 TEST_F(EditorKeys, DeadKeysCompose) {
   struct TCase {
     int Dead;
