@@ -29,8 +29,9 @@ QApplication& App() {
   static char name[] = "zant-bench-editor";
   static char* argv[] = {name, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: the input devices Qt makes for the key events must not outlive it at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // Paints what the window shows into a picture of its size (what a paint event does).
@@ -79,11 +80,24 @@ bool PlaceCursorOnPageOne(TWPRichText& editor) {
   return true;
 }
 
-// The shared editor with the cursor on page 1, or a skipped benchmark.
-TLoaded* OnPageOneOrSkip(benchmark::State& state) {
+// The cursor in a text paragraph half way through the document.
+bool PlaceCursorInTheMiddle(TWPRichText& editor) {
+  int count = 0;
+  for (TParagraph* p = editor.Document().Body()->FirstPar(); p != nullptr; p = p->NextPar()) ++count;
+  TParagraph* middle = editor.Document().Body()->FirstPar();
+  for (int i = 0; i < count / 2 && middle != nullptr; ++i) middle = middle->NextPar();
+  while (middle != nullptr && (middle->IsTable() || middle->CharCount() < 10)) middle = middle->NextPar();
+  if (middle == nullptr) return false;
+  editor.Cursor().GotoPosition(middle, 5);
+  editor.ReformatNow();
+  return true;
+}
+
+// The shared editor with the cursor placed (on page 1 unless said otherwise), or a skipped benchmark.
+TLoaded* OnPageOneOrSkip(benchmark::State& state, bool (*place)(TWPRichText&) = PlaceCursorOnPageOne) {
   TLoaded* loaded = SharedOrSkip(state);
   if (loaded == nullptr) return nullptr;
-  if (!PlaceCursorOnPageOne(*loaded->Editor)) {
+  if (!place(*loaded->Editor)) {
     state.SkipWithError("no paragraph to type into");
     return nullptr;
   }
@@ -100,19 +114,6 @@ void ReportSteps(benchmark::State& state, std::vector<double> milliseconds) {
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The cursor in a text paragraph half way through the document.
-bool PlaceCursorInTheMiddle(TWPRichText& editor) {
-  int count = 0;
-  for (TParagraph* p = editor.Document().Body()->FirstPar(); p != nullptr; p = p->NextPar()) ++count;
-  TParagraph* middle = editor.Document().Body()->FirstPar();
-  for (int i = 0; i < count / 2 && middle != nullptr; ++i) middle = middle->NextPar();
-  while (middle != nullptr && (middle->IsTable() || middle->CharCount() < 10)) middle = middle->NextPar();
-  if (middle == nullptr) return false;
-  editor.Cursor().GotoPosition(middle, 5);
-  editor.ReformatNow();
-  return true;
 }
 
 void BM_LoadToFirstPagePainted(benchmark::State& state) {
@@ -234,14 +235,11 @@ BENCHMARK(BM_TypeAndUndoOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(10
 // A thousand characters typed in the middle of the document through the window's key handling, one key at
 // a time as a person types: each key with its layout and repaint.
 void BM_TypeKeysInTheMiddle(benchmark::State& state) {
-  TLoaded* loaded = SharedOrSkip(state);
+  TLoaded* loaded = OnPageOneOrSkip(state, PlaceCursorInTheMiddle);
   if (loaded == nullptr) return;
   TWPRichText& editor = *loaded->Editor;
-  if (!PlaceCursorInTheMiddle(editor)) {
-    state.SkipWithError("no paragraph to type into");
-    return;
-  }
   std::vector<double> times;
+  double layout = 0;
   int typed = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -249,22 +247,45 @@ void BM_TypeKeysInTheMiddle(benchmark::State& state) {
     QCoreApplication::sendEvent(&editor, &key);
     editor.Keyboard().FlushTypeAhead();
     editor.ReformatNow();
+    layout += MillisecondsSince(start);
     PaintView(editor, loaded->Target);
     times.push_back(MillisecondsSince(start));
   }
   ReportSteps(state, times);
+  state.counters["layout ms"] = layout / std::max<double>(1, static_cast<double>(times.size()));
 }
 BENCHMARK(BM_TypeKeysInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
-// A burst of 1,000 keys queued at once: they go in by the typed-ahead buffer, a layout per buffer.
-void BM_TypeBurstInTheMiddle(benchmark::State& state) {
-  TLoaded* loaded = SharedOrSkip(state);
+// The same keys in the shown window: the event loop runs the layout, the caret and the paint of what the
+// edit made dirty, as between two real key strokes.
+void BM_TypeKeysInTheShownWindow(benchmark::State& state) {
+  TLoaded* loaded = OnPageOneOrSkip(state, PlaceCursorInTheMiddle);
   if (loaded == nullptr) return;
   TWPRichText& editor = *loaded->Editor;
-  if (!PlaceCursorInTheMiddle(editor)) {
-    state.SkipWithError("no paragraph to type into");
-    return;
+  editor.show();
+  editor.setFocus();
+  QCoreApplication::processEvents();
+  const int paints = editor.PaintCount();
+  std::vector<double> times;
+  int typed = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(u'a' + typed++ % 26)));
+    QCoreApplication::sendEvent(&editor, &key);
+    QCoreApplication::processEvents();
+    times.push_back(MillisecondsSince(start));
   }
+  ReportSteps(state, times);
+  state.counters["paints"] = editor.PaintCount() - paints;
+  editor.hide();
+}
+BENCHMARK(BM_TypeKeysInTheShownWindow)->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+// A burst of 1,000 keys queued at once: they go in by the typed-ahead buffer, a layout per buffer.
+void BM_TypeBurstInTheMiddle(benchmark::State& state) {
+  TLoaded* loaded = OnPageOneOrSkip(state, PlaceCursorInTheMiddle);
+  if (loaded == nullptr) return;
+  TWPRichText& editor = *loaded->Editor;
   constexpr int kKeys = 1000;
   int layouts = 0;
   for (auto _ : state) {
@@ -297,6 +318,7 @@ void BM_DragSelectAcrossPages(benchmark::State& state) {
   }
   TWPEditorCore& core = editor.Core();
   std::vector<double> times;
+  double selecting = 0;
   for (auto _ : state) {
     core.SetPageNumber(0);
     TWPRect caret;
@@ -307,12 +329,14 @@ void BM_DragSelectAcrossPages(benchmark::State& state) {
       core.SetPageNumber(page);
       editor.Mouse().Move(caret.Left + 40, core.ScrollY() + 300);
       core.ReformatNow();
+      selecting += MillisecondsSince(start);
       PaintView(editor, loaded->Target);
       times.push_back(MillisecondsSince(start));
     }
     editor.Mouse().Release(caret.Left + 40, core.ScrollY() + 300);
   }
   ReportSteps(state, times);
+  state.counters["selecting ms"] = selecting / std::max<double>(1, static_cast<double>(times.size()));
   editor.Cursor().HideSelection();
 }
 BENCHMARK(BM_DragSelectAcrossPages)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -93,13 +93,8 @@ TEST_F(EditorInput, ClickPlacesTheCaretAndDragSelects) {
 }
 
 TEST_F(EditorInput, WheelAndPageDownScroll) {
-  {
-    TWPCoreUpdateGuard guard(editor.Core());
-    std::u16string text = u"start";
-    for (int i = 0; i < 300; ++i) text += u"\rline";
-    editor.Cursor().TypeText(text);
-    editor.Cursor().GotoPosition(editor.Document().Body()->FirstPar(), 0);
-  }
+  TypeLines(300, u"line");
+  editor.Cursor().GotoPosition(editor.Document().Body()->FirstPar(), 0);
   editor.Core().SetScrollY(0);
   Settle();
   QWheelEvent wheel(QPointF(100, 100), editor.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),

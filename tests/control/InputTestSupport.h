@@ -35,6 +35,13 @@ class EditorInput : public ::testing::Test {
     Settle();
   }
   QString Text() { return editor.TextLines().join("|"); }
+  // "start" and then count paragraphs of the line, typed at once.
+  void TypeLines(int count, const std::u16string& line) {
+    TWPCoreUpdateGuard guard(editor.Core());
+    std::u16string text = u"start";
+    for (int i = 0; i < count; ++i) text += u"\r" + line;
+    editor.Cursor().TypeText(text);
+  }
   // The desktop point of the caret, in window coordinates.
   QPoint CaretPoint() {
     TWPRect caret;

@@ -235,12 +235,7 @@ TEST_F(EditorKeys, SelectAllShortcutsAndBlanks) {
 }
 
 TEST_F(EditorKeys, PageDownKeepsTheCaretsPlace) {
-  {
-    TWPCoreUpdateGuard guard(editor.Core());
-    std::u16string text = u"start";
-    for (int i = 0; i < 300; ++i) text += u"\rline of text";
-    editor.Cursor().TypeText(text);
-  }
+  TypeLines(300, u"line of text");
   editor.Cursor().GotoPosition(First()->NextPar()->NextPar(), 4);
   Settle();
   TWPRect before;

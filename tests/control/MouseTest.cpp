@@ -125,12 +125,7 @@ TEST_F(EditorMouse, WheelAtTheEndsOfTheRange) {
 }
 
 TEST_F(EditorMouse, DraggingBelowTheWindowScrollsFasterAndFaster) {
-  {
-    TWPCoreUpdateGuard guard(editor.Core());
-    std::u16string text = u"start";
-    for (int i = 0; i < 400; ++i) text += u"\rline";
-    editor.Cursor().TypeText(text);
-  }
+  TypeLines(400, u"line");
   editor.Core().SetScrollY(0);
   const QPoint start = PointAt(First(), 1);
   Mouse(QEvent::MouseButtonPress, start);
