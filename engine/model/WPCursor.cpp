@@ -670,12 +670,17 @@ void TWPRTFDataCursor::MarkSelection() {
   if (!SelectionExists()) return;
   const TWPPosition start = m_reversed ? m_selEnd : m_anchor;
   const TWPPosition end = m_reversed ? m_anchor : m_selEnd;
+  // Marks of an earlier range that were not cleared go now (the range is known, so this is cheap).
+  if (m_marksFirst != nullptr && !m_marksWide) {
+    for (TParagraph* p = m_marksFirst; p != nullptr; p = p->NextInDocument()) {
+      if (!p->Has(psFullySelected)) p->Exclude(psSelected);
+      if (p == m_marksLast) break;
+    }
+  }
   for (TParagraph* p = start.Paragraph; p != nullptr; p = p->NextInDocument()) {
     p->Include(psSelected);
     if (p == end.Paragraph) break;
   }
-  // A second range before the marks were cleared: the next clearing goes over the whole block.
-  if (m_marksFirst != nullptr) m_marksWide = true;
   m_marksFirst = start.Paragraph;
   m_marksLast = end.Paragraph;
 }
