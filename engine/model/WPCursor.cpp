@@ -654,8 +654,10 @@ void TWPRTFDataCursor::ClearSelectionMarks() {
     if (m_cellCount == 0) return;
   }
   if (block == nullptr) return;
-  // Marks made by MarkSelection alone lie between the paragraphs it marked: only those are cleared.
-  const bool ranged = !m_marksWide && m_marksFirst != nullptr;
+  // Marks made by MarkSelection alone lie between the paragraphs it marked: only those are cleared (none
+  // when it marked nothing since the last clearing).
+  if (!m_marksWide && m_marksFirst == nullptr) return;
+  const bool ranged = !m_marksWide;
   TParagraph* p = ranged ? m_marksFirst : block->FirstPar();
   for (; p != nullptr; p = p->NextInDocument()) {
     p->Exclude(psSelected);
