@@ -234,6 +234,30 @@ TEST_F(EditorKeys, SelectAllShortcutsAndBlanks) {
   EXPECT_EQ(editor.SelectedText(), "o");
 }
 
+TEST_F(EditorKeys, SelectionMarksFollowTheSelection) {
+  editor.InsertText("one\rtwo\rthree\rfour\rfive");
+  Key(Qt::Key_Home, kCtrl);
+  const auto marked = [&] {
+    std::string marks;
+    for (TParagraph* p = First(); p != nullptr; p = p->NextPar()) marks += p->Has(psSelected) ? '1' : '0';
+    return marks;
+  };
+  Key(Qt::Key_Down, kShift);
+  Key(Qt::Key_Down, kShift);
+  Key(Qt::Key_Down, kShift);
+  EXPECT_EQ(marked(), "11110");
+  Key(Qt::Key_Up, kShift);
+  EXPECT_EQ(marked(), "11100") << "a smaller selection";
+  Key(Qt::Key_Down);
+  EXPECT_EQ(marked(), "00000") << "no selection";
+  Key(Qt::Key_Up, kShift);
+  EXPECT_EQ(marked(), "00110");
+  Key(Qt::Key_A, kCtrl);
+  EXPECT_EQ(marked(), "11111");
+  Key(Qt::Key_End, kCtrl);
+  EXPECT_EQ(marked(), "00000");
+}
+
 TEST_F(EditorKeys, PageDownKeepsTheCaretsPlace) {
   TypeLines(300, u"line of text");
   editor.Cursor().GotoPosition(First()->NextPar()->NextPar(), 4);
