@@ -428,19 +428,16 @@ void TToolCommands::InstallFormatDialogs() {
   for (auto [name, number] : tableCommands) {
     Bind(name, [this, number = number] {
       TWPEditorCore& core = Core();
-      if (!core.EditingAllowed() && number != wptcSelectColumn) return;
-      if (ExecTableCommand(core.Cursor(), number)) {
-        core.ReformatAll();
-        core.EditDone(core.Cursor().ActiveParagraph());
+      if (number == wptcSelectColumn) {
+        ExecTableCommand(core.Cursor(), number);
+        return;
       }
+      core.TableEdit([&] { return ExecTableCommand(core.Cursor(), number); });
     });
   }
   Bind("mSmazatTabulku", [this] {
     TWPEditorCore& core = Core();
-    if (core.EditingAllowed() && DeleteTable(core.Cursor())) {
-      core.ReformatAll();
-      core.EditDone(core.Cursor().ActiveParagraph());
-    }
+    core.TableEdit([&] { return DeleteTable(core.Cursor()); });
   });
 }
 

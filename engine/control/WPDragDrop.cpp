@@ -149,7 +149,7 @@ void TWPDragDrop::DragLeave() {
 bool TWPDragDrop::DropCaret(TWPRect& rect) {
   if (!m_hasDropPlace || m_dropPlace.Paragraph == nullptr) return false;
   // The caret's geometry at the drop place; the cursor and the selection being dragged stay where they are.
-  const bool shown = m_core.CaretRectAt(m_dropPlace.Paragraph, m_dropPlace.Index, false, rect);
+  const bool shown = m_core.CaretRectAt(m_dropPlace.Paragraph, m_dropPlace.Index, rect);
   if (shown) rect.Right = std::max(rect.Right, rect.Left + 2);
   return shown;
 }

@@ -200,6 +200,9 @@ class TWPEditorCore : public IWPDocumentListener {
   // Runs a cursor edit of one top-level paragraph of the body (typing keys, Enter, Backspace, Delete) so
   // that only that paragraph and its neighbours are laid out again; other edits run as they are.
   bool LocalParagraphEdit(const std::function<bool()>& edit);
+  // Runs a table edit at the cursor (a table command, a row added by Tab, Enter in a cell): when the cursor's
+  // table of the body is still the same top-level unit afterwards, only that table is laid out again.
+  bool TableEdit(const std::function<bool()>& edit);
   // Marks the document changed by an edit of the core's own: modified, OnChange, layout and repaint.
   void EditDone(TParagraph* changed = nullptr);
 
@@ -260,11 +263,11 @@ class TWPEditorCore : public IWPDocumentListener {
 
   // The caret in desktop pixels; false when there is none to show.
   bool CaretRect(TWPRect& rect);
-  // The same for a caret standing before the character at index (a drop place, say).
-  bool CaretRectAt(TParagraph* paragraph, int index, bool atLineEnd, TWPRect& rect);
+  // The same for another position of the body.
+  bool CaretRectAt(TParagraph* paragraph, int index, TWPRect& rect, bool atLineEnd = false);
   void ScrollCursorIntoView();
-  // The text position under a desktop point.
-  bool PositionAtDesktop(int x, int y, TWPPointPosition& result);
+  // The text position under a desktop point; the handles of selectedObject are tested first.
+  bool PositionAtDesktop(int x, int y, TWPPointPosition& result, const TWPTextObj* selectedObject = nullptr);
   // The page painter of the screen, set up with the current view options and selection.
   TWPPagePainter& ScreenPainter();
   // Shows the pages of another core (a page preview bound to an editor); null shows this core's own.

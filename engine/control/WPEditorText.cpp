@@ -230,7 +230,48 @@ bool TWPEditorCore::LocalParagraphEdit(const std::function<bool()>& edit) {
 }
 
 bool TWPEditorCore::BreakParagraph() {
+  TParagraph* at = Cursor().ActiveParagraph();
+  if (at != nullptr && at->Cell() != nullptr) return TableEdit([this] { return Cursor().Enter(); });
   return LocalParagraphEdit([this] { return Cursor().Enter(); });
+}
+
+namespace {
+
+TParagraph* TopLevelUnit(TParagraph* p) {
+  while (p != nullptr && p->ParentPar() != nullptr) p = p->ParentPar();
+  return p;
+}
+
+}  // namespace
+
+bool TWPEditorCore::TableEdit(const std::function<bool()>& edit) {
+  if (!EditingAllowed()) return false;
+  TParagraph* top = TopLevelUnit(Cursor().ActiveParagraph());
+  const bool local = top != nullptr && top->IsTable() && top->Block() == m_document.Body() &&
+                     m_document.ActiveText() == m_document.Body() && !ReformatPending();
+  bool done = false;
+  if (!local) {
+    done = edit();
+    if (done) {
+      MarkAllForLayout();
+      EditDone();
+      m_updates.Request(wpurCursor);
+    }
+    return done;
+  }
+  WithoutNotifications([&] { done = edit(); });
+  if (!done) return false;
+  if (TopLevelUnit(Cursor().ActiveParagraph()) != top || !top->IsTable() || top->Block() != m_document.Body()) {
+    // The table was split or removed: the block is laid out again.
+    MarkAllForLayout();
+    EditDone();
+  } else {
+    for (TParagraph* p = top; p != nullptr && (p == top || top->IsDescendant(p)); p = p->NextInDocument())
+      p->Include(psMustReformat);
+    EditDone(top);
+  }
+  m_updates.Request(wpurCursor);
+  return true;
 }
 
 void TWPEditorCore::EditDone(TParagraph* changed) {

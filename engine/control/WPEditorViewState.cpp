@@ -264,11 +264,10 @@ void TWPEditorCore::SetPageNumber(int page) {
 }
 
 bool TWPEditorCore::CaretRect(TWPRect& rect) {
-  TWPRTFDataCursor& cursor = Cursor();
-  return CaretRectAt(cursor.ActiveParagraph(), cursor.ActivePos(), cursor.AtLineEnd(), rect);
+  return CaretRectAt(Cursor().ActiveParagraph(), Cursor().ActivePos(), rect, Cursor().AtLineEnd());
 }
 
-bool TWPEditorCore::CaretRectAt(TParagraph* paragraph, int index, bool atLineEnd, TWPRect& rect) {
+bool TWPEditorCore::CaretRectAt(TParagraph* paragraph, int index, TWPRect& rect, bool atLineEnd) {
   if (paragraph == nullptr || ReformatPending()) return false;
   TWPRTFDataBlock* block = paragraph->Block();
   if (block == nullptr || block != m_document.Body()) return false;
@@ -303,7 +302,9 @@ void TWPEditorCore::ScrollCursorIntoView() {
   }
 }
 
-bool TWPEditorCore::PositionAtDesktop(int x, int y, TWPPointPosition& result) {
+bool TWPEditorCore::PositionAtDesktop(int x, int y, TWPPointPosition& result, const TWPTextObj* selectedObject) {
+  // The pages' lines name paragraphs: a pending change is laid out first, so that none of them is gone.
+  if (ReformatPending()) ReformatNow();
   const std::vector<TWPDisplayPage>& pages = m_arrangement.Pages();
   if (pages.empty()) return false;
   // The page under the point, else the nearest page in the same row or column.
@@ -321,7 +322,8 @@ bool TWPEditorCore::PositionAtDesktop(int x, int y, TWPPointPosition& result) {
   }
   const int px = std::clamp(x, best->Rect.Left, best->Rect.Right - 1);
   const int py = std::clamp(y, best->Rect.Top, best->Rect.Bottom - 1);
-  return m_positions->PositionAtDisplayPoint(*best, px, py, m_arrangement.Zoom(), m_arrangement.Resolution, result);
+  return m_positions->PositionAtDisplayPoint(*best, px, py, m_arrangement.Zoom(), m_arrangement.Resolution, result,
+                                             false, selectedObject);
 }
 
 TWPPagePainter& TWPEditorCore::ScreenPainter() {

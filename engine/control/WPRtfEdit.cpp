@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -33,6 +34,11 @@ Qt::DropAction DropActionOf(const QDropEvent& event) {
   return (event.modifiers() & Qt::ControlModifier) != 0 ? Qt::CopyAction : Qt::MoveAction;
 }
 
+// The event that inserts the typed-ahead characters once the keys queued up before it were read.
+QEvent::Type TypeAheadEventType() {
+  static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
 
 }  // namespace
 
@@ -64,10 +70,14 @@ TWPCustomRtfEdit::TWPCustomRtfEdit(QWidget* parent)
   };
   m_core->SetColors(bgr(palette().color(QPalette::Base)), bgr(palette().color(QPalette::Dark)));
   m_keyboard = std::make_unique<TWPKeyboard>(*m_core);
+  m_keyboard->SetBuffering(true);
+  m_keyboard->OnBufferStarted = [this] { QCoreApplication::postEvent(this, new QEvent(TypeAheadEventType())); };
   m_mouse = std::make_unique<TWPMouse>(*m_core);
   m_dragDrop = std::make_unique<TWPDragDrop>(*m_core);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
+  // The hovering mouse shows what a press would do (borders, handles, links).
+  viewport()->setMouseTracking(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // While the thumb is dragged the page hint shows where the view is; the repaint after it removes it.
@@ -108,6 +118,20 @@ bool TWPCustomRtfEdit::event(QEvent* event) {
     }
     m_core->Updates().Deliver(request->Number, request->Argument);
     return true;
+  }
+  if (event->type() == TypeAheadEventType()) {
+    m_keyboard->FlushTypeAhead();
+    return true;
+  }
+  if (event->type() == QEvent::ShortcutOverride) {
+    // The editor's own keys are not taken by shortcuts of the window around it; the others find the text
+    // typed before them in the document.
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (m_keyboard->WantsKey(*key)) {
+      event->accept();
+      return true;
+    }
+    m_keyboard->FlushTypeAhead();
   }
   return TWPCustomRTFControl::event(event);
 }
@@ -178,7 +202,9 @@ void TWPCustomRtfEdit::paintEvent(QPaintEvent* event) {
     PaintDesktopRegion(qp, region);
   }
   qp.resetTransform();
-  if (m_caretOn && ViewHasFocus() && m_caretRect.isValid()) {
+  if (!m_preedit.isEmpty() && m_caretRect.isValid()) PaintPreedit(qp);
+  PaintDragGuides(qp);
+  if (m_caretOn && ViewHasFocus() && m_caretRect.isValid() && m_preedit.isEmpty()) {
     qp.setClipRect(dirty);
     qp.fillRect(m_caretRect, Qt::black);
   }
@@ -296,6 +322,7 @@ void TWPCustomRtfEdit::focusInEvent(QFocusEvent* event) {
 
 void TWPCustomRtfEdit::focusOutEvent(QFocusEvent* event) {
   TWPCustomRTFControl::focusOutEvent(event);
+  m_keyboard->FlushTypeAhead();
   m_caretTimer.stop();
   if (m_caretRect.isValid()) viewport()->update(m_caretRect);
   m_caretRect = QRect();
@@ -323,8 +350,37 @@ void TWPCustomRtfEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TWPCustomRtfEdit::inputMethodEvent(QInputMethodEvent* event) {
-  if (!event->commitString().isEmpty()) m_keyboard->TypeText(event->commitString());
+  // The composition shows at the caret until the input method commits it; only the commit goes in.
+  const QRect shown = PreeditRect();
+  m_preedit = event->preeditString();
+  if (shown.isValid()) viewport()->update(shown);
+  if (!event->commitString().isEmpty()) {
+    m_keyboard->FlushTypeAhead();
+    m_keyboard->TypeText(event->commitString());
+    m_keyboard->FlushTypeAhead();
+  }
+  if (PreeditRect().isValid()) viewport()->update(PreeditRect());
   event->accept();
+}
+
+QRect TWPCustomRtfEdit::PreeditRect() const {
+  if (m_preedit.isEmpty() || !m_caretRect.isValid()) return QRect();
+  const QFontMetrics metrics(font());
+  return QRect(m_caretRect.left(), m_caretRect.top(), metrics.horizontalAdvance(m_preedit) + 2,
+               std::max(m_caretRect.height(), metrics.height()));
+}
+
+void TWPCustomRtfEdit::PaintPreedit(QPainter& qp) {
+  const QRect box = PreeditRect();
+  qp.save();
+  qp.setClipping(false);
+  qp.fillRect(box, palette().color(QPalette::Base));
+  QFont underlined = font();
+  underlined.setUnderline(true);
+  qp.setFont(underlined);
+  qp.setPen(palette().color(QPalette::Text));
+  qp.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, m_preedit);
+  qp.restore();
 }
 
 QVariant TWPCustomRtfEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -335,25 +391,34 @@ QVariant TWPCustomRtfEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void TWPCustomRtfEdit::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  m_keyboard->FlushTypeAhead();
+  m_keyboard->RememberKey(0);
   setFocus(Qt::MouseFocusReason);
   const QPoint p = event->position().toPoint();
-  m_dragPending = (event->modifiers() & Qt::ShiftModifier) == 0 &&
-                  m_dragDrop->PressStartsDrag(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY());
+  const int x = p.x() + m_core->ScrollX();
+  const int y = p.y() + m_core->ScrollY();
+  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+  // A press inside the selection may start dragging it; it waits for the mouse to move.
+  m_dragPending = !shift && m_dragDrop->PressStartsDrag(x, y);
   m_dragPress = p;
   if (m_dragPending) return;
-  m_mouse->Press(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY(),
-                 (event->modifiers() & Qt::ShiftModifier) != 0);
+  m_mouse->Press(x, y, shift, (event->modifiers() & Qt::ControlModifier) != 0);
 }
 
 void TWPCustomRtfEdit::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  const int x = p.x() + m_core->ScrollX();
+  const int y = p.y() + m_core->ScrollY();
   if (m_dragPending && (std::abs(p.x() - m_dragPress.x()) >= kDragStartPixels ||
                         std::abs(p.y() - m_dragPress.y()) >= kDragStartPixels)) {
     StartDrag();
     return;
   }
-  if (!m_mouse->Dragging()) return;
-  m_mouse->Move(p.x() + m_core->ScrollX(), p.y() + m_core->ScrollY());
+  if (!m_mouse->Dragging()) {
+    if (!m_core->ReformatPending()) viewport()->setCursor(m_mouse->HoverCursor(x, y));
+    return;
+  }
+  m_mouse->Move(x, y);
 }
 
 void TWPCustomRtfEdit::mouseReleaseEvent(QMouseEvent* event) {
@@ -422,6 +487,32 @@ void TWPCustomRtfEdit::dropEvent(QDropEvent* event) {
   } else {
     event->ignore();
   }
+}
+
+void TWPCustomRtfEdit::PaintDragGuides(QPainter& qp) {
+  // The guide line of a table border being dragged, the frame of a picture being resized.
+  if (!m_mouse->BorderDragging() && !m_mouse->ObjectDragging()) return;
+  qp.save();
+  qp.setClipping(false);
+  qp.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DashLine));
+  if (m_mouse->BorderDragging()) {
+    if (m_mouse->BorderIsColumn()) {
+      const int x = m_mouse->BorderLine() - m_core->ScrollX();
+      qp.drawLine(x, 0, x, viewport()->height());
+    } else {
+      const int y = m_mouse->BorderLine() - m_core->ScrollY();
+      qp.drawLine(0, y, viewport()->width(), y);
+    }
+  } else {
+    TWPRect caret;
+    if (m_core->CaretRect(caret)) {
+      const TWPRect frame = m_mouse->ObjectFrame();
+      const int left = caret.Left - m_core->ScrollX() + frame.Left;
+      const int bottom = caret.Bottom - m_core->ScrollY();
+      qp.drawRect(QRect(left, bottom - (frame.Bottom - frame.Top), frame.Right - frame.Left, frame.Bottom - frame.Top));
+    }
+  }
+  qp.restore();
 }
 
 }  // namespace zant

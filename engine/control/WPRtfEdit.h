@@ -77,6 +77,10 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   void SetThumbTracking(bool on);
   bool ThumbTracking() const { return m_thumbTracking; }
 
+  // The keyboard and mouse of the window.
+  TWPKeyboard& Keyboard() { return *m_keyboard; }
+  TWPMouse& Mouse() { return *m_mouse; }
+  const QString& PreeditText() const { return m_preedit; }
   // Paint counter for tests and benchmarks.
   int PaintCount() const { return m_paintCount; }
   // Paints the desktop region (desktop pixels) into a painter whose device is at least that large.
@@ -128,6 +132,9 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
 
  private:
   QRect CaretViewRect();
+  QRect PreeditRect() const;
+  void PaintPreedit(QPainter& painter);
+  void PaintDragGuides(QPainter& painter);
 
   std::unique_ptr<TWPKeyboard> m_keyboard;
   std::unique_ptr<TWPMouse> m_mouse;
@@ -142,6 +149,7 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   QBasicTimer m_caretTimer;
   bool m_caretOn = false;
   QRect m_caretRect;
+  QString m_preedit;  // the input method's composition shown at the caret
   int m_paintCount = 0;
   bool m_thumbTracking = false;
 };

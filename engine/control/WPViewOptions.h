@@ -1,45 +1,15 @@
 // The editor's view options (bit n is member n), the edit box modes, and the bits of them that page
-// arrangement reads. Page content painting reads the same bit numbers (TWPViewOptions).
+// arrangement reads.
 #pragma once
 
 #include <cstdint>
 
+#include "WPPagePaint.h"
+
 namespace zant {
 
-struct TWPViewOption {
-  enum : uint8_t {
-    wpShowGridlines = 0,
-    wpDisableHotStyles = 1,
-    wpShowCR = 2,
-    wpShowCRButNotInCells = 3,
-    wpShowFF = 4,
-    wpShowNL = 5,
-    wpShowSPC = 6,
-    wpShowHardSPC = 7,
-    wpShowTAB = 8,
-    wpShowParCalcNames = 9,
-    wpShowParCalcCommands = 10,
-    wpShowParNames = 11,
-    wpNoEndOfDocumentLine = 12,
-    wpHideSelection = 13,
-    wpHideSelectionNonFocussed = 14,
-    wpHideSelectionNonFocussedAndInactive = 15,
-    wpTraditionalMisspellMarkers = 16,
-    wpDisableMisspellMarkers = 17,
-    wpShowPageNRinGap = 18,
-    wpDrawFineUnderlines = 19,
-    wpDontGrayHeaderFooterInLayout = 20,
-    wpInfiniteTextArea = 21,
-    wpDontPaintPageFrame = 22,
-    wpCenterPaintPages = 23,
-    wpUseOwnDoubleBuffer = 24,
-    wpDrawPageMarginLines = 25,
-    wpDontDrawSectionMarker = 26,
-    wpDrawHeaderFooterLines = 27,
-    wpDontDisplayScrollPageHint = 28,
-    wpDontDrawObjectAnchors = 29,
-  };
-};
+// The members are those page content painting reads.
+using TWPViewOption = TWPViewOptions;
 
 constexpr uint32_t ViewBit(int member) { return uint32_t{1} << member; }
 
@@ -69,6 +39,11 @@ struct TWPEditOption {
     wpAutoDetectHyperlinks = 15,
     wpNoVertScrolling = 16,         // the view does not scroll vertically
     wpNoHorzScrolling = 17,         // nor horizontally
+    wpAutoInsertRow = 18,           // Tab in a table's last cell appends a row
+    wpAlwaysInsert = 19,            // the Insert key never switches to overwrite
+    wpNoAutoScroll = 20,            // dragging past the window's edge does not scroll
+    wpTableOneCellResizing = 21,    // a dragged column border changes the two cells of its row only
+    wpTABMovesToNextEditField = 22, // Tab and Ctrl+Tab go to the next and previous merge field
   };
 };
 
@@ -81,7 +56,8 @@ constexpr uint32_t kConfiguredEditOptions =
     (1u << TWPEditOption::wpObjectDeletion) | (1u << TWPEditOption::wpSpreadsheetCursorMovement) |
     (1u << TWPEditOption::wpActivateUndo) | (1u << TWPEditOption::wpActivateUndoHotkey) |
     (1u << TWPEditOption::wpActivateRedo) | (1u << TWPEditOption::wpActivateRedoHotkey) |
-    (1u << TWPEditOption::wpMoveCPOnPageUpDown) | (1u << TWPEditOption::wpAutoDetectHyperlinks);
+    (1u << TWPEditOption::wpMoveCPOnPageUpDown) | (1u << TWPEditOption::wpAutoDetectHyperlinks) |
+    (1u << TWPEditOption::wpAutoInsertRow);
 
 // Which scroll bars are shown.
 enum class TWPScrollBars : uint8_t { None, Horizontal, Vertical, Both };

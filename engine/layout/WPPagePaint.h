@@ -15,7 +15,7 @@ namespace zant {
 
 class TWPRTFDataCursor;
 
-// The members of the editor's view options (bit n is member n) that page content painting reads.
+// The editor's view options (bit n is member n); page content painting reads some of them.
 struct TWPViewOptions {
   enum : uint8_t {
     wpShowGridlines = 0,
@@ -29,14 +29,25 @@ struct TWPViewOptions {
     wpShowTAB = 8,
     wpShowParCalcNames = 9,
     wpShowParCalcCommands = 10,
+    wpShowParNames = 11,
+    wpNoEndOfDocumentLine = 12,
     wpHideSelection = 13,
     wpHideSelectionNonFocussed = 14,
+    wpHideSelectionNonFocussedAndInactive = 15,
     wpTraditionalMisspellMarkers = 16,
     wpDisableMisspellMarkers = 17,
+    wpShowPageNRinGap = 18,
     wpDrawFineUnderlines = 19,
-    wpDrawPageMarginLines = 25,
     wpDontGrayHeaderFooterInLayout = 20,
+    wpInfiniteTextArea = 21,
+    wpDontPaintPageFrame = 22,
+    wpCenterPaintPages = 23,
+    wpUseOwnDoubleBuffer = 24,
+    wpDrawPageMarginLines = 25,
     wpDontDrawSectionMarker = 26,
+    wpDrawHeaderFooterLines = 27,
+    wpDontDisplayScrollPageHint = 28,
+    wpDontDrawObjectAnchors = 29,
   };
 };
 

@@ -1193,8 +1193,10 @@ bool TWPRTFEngineBasis::NeedsFormat(TParagraph& paragraph, int frameWidth) {
 void TWPRTFEngineBasis::LayoutParagraph(TParagraph& paragraph, int frameLeft, int frameWidth, int& y,
                                         bool& changed) {
   TWPParLayout& layout = EnsureLayout(paragraph);
+  // Metrics of fewer characters than the paragraph holds are never formatted from.
   const bool remeasure = !layout.Measured || layout.MeasureKey != MeasureKey() ||
-                         (paragraph.Has(psMustReformat) && layout.FrameWidthFormatted >= 0);
+                         (paragraph.Has(psMustReformat) && layout.FrameWidthFormatted >= 0) ||
+                         static_cast<int>(layout.Chars.size()) < paragraph.CharCount();
   if (remeasure) {
     // Spell-as-you-go sees the paragraph when it is measured; a word it replaces is measured as it now is.
     if (m_spell != nullptr && m_spell->HasHooks()) m_spell->ParagraphMeasured(paragraph);

@@ -654,20 +654,37 @@ void TWPRTFDataCursor::ClearSelectionMarks() {
     if (m_cellCount == 0) return;
   }
   if (block == nullptr) return;
-  for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) {
+  // Marks made by MarkSelection alone lie between the paragraphs it marked: only those are cleared (none
+  // when it marked nothing since the last clearing).
+  if (!m_marksWide && m_marksFirst == nullptr) return;
+  const bool ranged = !m_marksWide;
+  TParagraph* p = ranged ? m_marksFirst : block->FirstPar();
+  for (; p != nullptr; p = p->NextInDocument()) {
     p->Exclude(psSelected);
     p->Exclude(psFullySelected);
+    if (ranged && p == m_marksLast) break;
   }
+  m_marksFirst = m_marksLast = nullptr;
+  m_marksWide = false;
 }
 
 void TWPRTFDataCursor::MarkSelection() {
   if (!SelectionExists()) return;
   const TWPPosition start = m_reversed ? m_selEnd : m_anchor;
   const TWPPosition end = m_reversed ? m_anchor : m_selEnd;
+  // Marks of an earlier range that were not cleared go now (the range is known, so this is cheap).
+  if (m_marksFirst != nullptr && !m_marksWide) {
+    for (TParagraph* p = m_marksFirst; p != nullptr; p = p->NextInDocument()) {
+      if (!p->Has(psFullySelected)) p->Exclude(psSelected);
+      if (p == m_marksLast) break;
+    }
+  }
   for (TParagraph* p = start.Paragraph; p != nullptr; p = p->NextInDocument()) {
     p->Include(psSelected);
     if (p == end.Paragraph) break;
   }
+  m_marksFirst = start.Paragraph;
+  m_marksLast = end.Paragraph;
 }
 
 bool TWPRTFDataCursor::HideSelection() {
@@ -697,6 +714,7 @@ void TWPRTFDataCursor::SelectAll() {
   m_selEnd = {last, last->CharCount()};
   m_reversed = false;
   for (TParagraph* p = block->FirstPar(); p != nullptr; p = p->NextInDocument()) p->Include(psSelected);
+  m_marksWide = true;
   m_document.Notify(wpnSelectionChanged);
 }
 
@@ -733,6 +751,7 @@ bool TWPRTFDataCursor::SelectParagraph(TParagraph* paragraph) {
   m_selEnd = {paragraph, paragraph->CharCount() + 1};
   m_reversed = false;
   paragraph->Include(psSelected);
+  m_marksWide = true;
   m_document.Notify(wpnSelectionChanged);
   return true;
 }
@@ -756,6 +775,7 @@ bool TWPRTFDataCursor::SelectCell(bool add) {
   m_reversed = false;
   cell->Include(psSelected);
   cell->Include(psFullySelected);
+  m_marksWide = true;
   ++m_cellCount;
   m_document.Notify(wpnSelectionChanged);
   return true;
@@ -768,6 +788,7 @@ void TWPRTFDataCursor::AddSelectedCell(TParagraph* cell) {
   m_selEnd = {last, last->CharCount()};
   cell->Include(psSelected);
   cell->Include(psFullySelected);
+  m_marksWide = true;
   ++m_cellCount;
 }
 
@@ -775,6 +796,7 @@ void TWPRTFDataCursor::SelectSplitCell(TParagraph* origin, TParagraph* cell) {
   if (origin == nullptr || cell == nullptr) return;
   cell->Include(psSelected);
   cell->Include(psFullySelected);
+  m_marksWide = true;
   ++m_cellCount;
   TParagraph* end = m_selEnd.Paragraph;
   if (end != nullptr && (end == origin || origin->IsDescendant(end))) {
@@ -977,6 +999,9 @@ void TWPRTFDataCursor::EnableForms() {
 // ---------------------------------------------------------------- keeping references valid
 
 void TWPRTFDataCursor::ParagraphLeaving(TParagraph& root, TWPLeaveReason reason, TParagraph* moveTo, int moveToPos) {
+  // The remembered range of marks may name what leaves.
+  m_marksWide = true;
+  m_marksFirst = m_marksLast = nullptr;
   // What leaves: the subtree; when children are freed, every child of the parent goes (each is told in turn),
   // so no reference may move to a sibling or into the parent's other descendants.
   TParagraph* parent = reason == TWPLeaveReason::ChildrenFreed ? moveTo : nullptr;
@@ -1034,6 +1059,8 @@ void TWPRTFDataCursor::ParagraphLeaving(TParagraph& root, TWPLeaveReason reason,
 }
 
 void TWPRTFDataCursor::BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst) {
+  m_marksWide = true;
+  m_marksFirst = m_marksLast = nullptr;
   for (int i = 0; i < m_savedCount; ++i) {
     TWPSavedPosition& saved = m_saved[static_cast<size_t>(i)];
     if (saved.Block != &block) continue;
@@ -1062,6 +1089,8 @@ void TWPRTFDataCursor::BlockCleared(TWPRTFDataBlock& block, TParagraph* newFirst
 }
 
 void TWPRTFDataCursor::DocumentClearing() {
+  m_marksWide = true;
+  m_marksFirst = m_marksLast = nullptr;
   m_saved.clear();
   m_savedCount = 0;
   m_anchor = {};

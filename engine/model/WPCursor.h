@@ -338,6 +338,10 @@ class TWPRTFDataCursor : public IWPParagraphRefHolder {
   TWPPosition m_dragStart;
   TWPPosition m_dragEnd;
   bool m_reversed = false;
+  // The paragraphs MarkSelection marked from and to; wide when marks may stand anywhere in the block.
+  TParagraph* m_marksFirst = nullptr;
+  TParagraph* m_marksLast = nullptr;
+  bool m_marksWide = true;
   int m_cellCount = 0;
   TProtectPropSet m_protect = 0;
   int m_protectionOff = 0;

@@ -134,3 +134,24 @@ TEST_F(EndToEnd, ClosePromptAnsweredByKeys) {
   ASSERT_TRUE(WaitForExit(15000));
   EXPECT_TRUE(TextOf(m_document).endsWith(QStringLiteral("konec")));
 }
+
+// The whole Czech pangram with its ť, ď and ů, then editing keys: two letters too many are taken back with
+// Backspace, Left and Delete.
+TEST_F(EndToEnd, CzechPangramAndEditingKeys) {
+  const QString pangram = QStringLiteral(" Příliš žluťoučký kůň úpěl ďábelské ódy");
+  const QString before = TextOf(m_document);
+  StartEditor();
+  Keys(QStringLiteral("ctrl+End"));
+  Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), kTypeDelayMs, pangram + QStringLiteral("xy")});
+  Keys(QStringLiteral("BackSpace"));
+  Keys(QStringLiteral("Left"));
+  Keys(QStringLiteral("Delete"));
+  QThread::msleep(500);
+  Keys(QStringLiteral("ctrl+s"));
+  QThread::msleep(500);
+  Keys(QStringLiteral("alt+F4"));
+  ASSERT_TRUE(WaitForExit(15000)) << "the window did not close";
+  const QString after = TextOf(m_document);
+  EXPECT_TRUE(after.endsWith(pangram.trimmed())) << after.toStdString();
+  EXPECT_EQ(after.size(), before.size() + pangram.size()) << after.toStdString();
+}

@@ -216,7 +216,7 @@ struct TWidgetDrag : ::testing::Test {
   // The viewport point of the caret before a character of the first paragraph.
   QPoint PointOf(int index) {
     TWPRect rect;
-    EXPECT_TRUE(editor->Core().CaretRectAt(editor->Document().Body()->FirstPar(), index, false, rect));
+    EXPECT_TRUE(editor->Core().CaretRectAt(editor->Document().Body()->FirstPar(), index, rect));
     return QPoint(rect.Left - editor->Core().ScrollX() + 1, (rect.Top + rect.Bottom) / 2 - editor->Core().ScrollY());
   }
   bool Send(QEvent& event) { return QApplication::sendEvent(editor->viewport(), &event); }

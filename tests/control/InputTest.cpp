@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include "EditorTestSupport.h"
+#include "InputTestSupport.h"
 #include "WPAttrCodes.h"
 #include "WPPageList.h"
 #include "WPRichText.h"
@@ -15,39 +15,6 @@
 
 namespace zant::test {
 namespace {
-
-void Settle() { ProcessEventsFor(30); }
-
-class EditorInput : public ::testing::Test {
- protected:
-  void SetUp() override {
-    editor.resize(800, 600);
-    editor.show();
-    editor.activateWindow();
-    editor.setFocus();
-    Settle();
-  }
-  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(&editor, &press);
-    Settle();
-  }
-  QString Text() { return editor.TextLines().join("|"); }
-  // The desktop point of the caret, in window coordinates.
-  QPoint CaretPoint() {
-    TWPRect caret;
-    EXPECT_TRUE(editor.Core().CaretRect(caret));
-    return QPoint(caret.Left - editor.Core().ScrollX(), (caret.Top + caret.Bottom) / 2 - editor.Core().ScrollY());
-  }
-  void Mouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QMouseEvent event(type, at, editor.viewport()->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, modifiers);
-    QApplication::sendEvent(editor.viewport(), &event);
-    Settle();
-  }
-
-  TWPRichText editor;
-};
 
 TEST_F(EditorInput, TypesTextOfKeysAndInputMethods) {
   Key(Qt::Key_P, Qt::NoModifier, "P");
@@ -126,13 +93,8 @@ TEST_F(EditorInput, ClickPlacesTheCaretAndDragSelects) {
 }
 
 TEST_F(EditorInput, WheelAndPageDownScroll) {
-  {
-    TWPCoreUpdateGuard guard(editor.Core());
-    std::u16string text = u"start";
-    for (int i = 0; i < 300; ++i) text += u"\rline";
-    editor.Cursor().TypeText(text);
-    editor.Cursor().GotoPosition(editor.Document().Body()->FirstPar(), 0);
-  }
+  TypeLines(300, u"line");
+  editor.Cursor().GotoPosition(editor.Document().Body()->FirstPar(), 0);
   editor.Core().SetScrollY(0);
   Settle();
   QWheelEvent wheel(QPointF(100, 100), editor.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),

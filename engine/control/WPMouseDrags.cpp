@@ -1,0 +1,197 @@
+// Dragging table borders to new column widths and row heights, and resizing the selected picture on its
+// handles; each change is one undo step and lays out only its table or paragraph.
+#include <algorithm>
+#include <cmath>
+
+#include "WPAttrCodes.h"
+#include "WPEditRecorder.h"
+#include "WPEditorCore.h"
+#include "WPLayoutTypes.h"
+#include "WPMouse.h"
+
+namespace zant {
+
+namespace {
+
+constexpr int kTwipsPerInch = 1440;
+
+// The laid-out width of a cell in twips, else its stored width.
+int CellWidth(TParagraph& cell) {
+  if (const TWPParLayout* layout = ParLayout(cell); layout != nullptr && layout->Frame.Width > 0)
+    return layout->Frame.Width;
+  return cell.GetAttr(WPAT_COLWIDTH, 0);
+}
+
+void RecordAttrs(TParagraph* paragraph) { RecordUndoFor(paragraph, wpuParAttrs); }
+
+}  // namespace
+
+int TWPMouse::PixelsToTwips(int pixels) const {
+  const double perInch = m_core.DisplayResolution() * m_core.ZoomFactor();
+  return static_cast<int>(std::lround(pixels * kTwipsPerInch / std::max(perInch, 1.0)));
+}
+
+bool TWPMouse::StartBorderDrag(int x, int y, bool ctrl) {
+  if (!m_core.HasEditOption(TWPEditOption::wpTableResizing)) return false;
+  TWPPointPosition hit;
+  if (!m_core.PositionAtDesktop(x, y, hit) || hit.BorderCell == nullptr) return false;
+  const bool column = hit.TableBorder == wpColumnBorder;
+  if (column ? !m_core.HasEditOption(TWPEditOption::wpTableColumnResizing)
+             : !m_core.HasEditOption(TWPEditOption::wpTableRowResizing))
+    return false;
+  m_border = TBorderDrag{};
+  m_border.Kind = column ? 1 : 2;
+  m_border.Cell = hit.BorderCell;
+  m_border.Start = column ? x : y;
+  m_border.Line = m_border.Start;
+  m_border.Ctrl = ctrl;
+  m_border.Lower = m_border.Upper = 0;
+  if (column && hit.BorderCell->NextPar() != nullptr) {
+    // Both cells keep their smallest width.
+    const double toPixels = m_core.DisplayResolution() * m_core.ZoomFactor() / kTwipsPerInch;
+    const int room = CellWidth(*hit.BorderCell) - kMinimumCellWidth;
+    const int nextRoom = CellWidth(*hit.BorderCell->NextPar()) - kMinimumCellWidth;
+    m_border.Lower = x - static_cast<int>(std::max(room, 0) * toPixels);
+    m_border.Upper = x + static_cast<int>(std::max(nextRoom, 0) * toPixels);
+  }
+  return true;
+}
+
+void TWPMouse::EndBorderDrag(int x, int y) {
+  const TBorderDrag drag = m_border;
+  m_border = TBorderDrag{};
+  m_core.Updates().Request(wpurRepaint);
+  if (!m_core.EditingAllowed()) return;
+  int at = drag.Kind == 1 ? x : y;
+  if (drag.Lower != drag.Upper) at = std::clamp(at, drag.Lower, drag.Upper);
+  const int twips = PixelsToTwips(at - drag.Start);
+  if (twips == 0) return;
+  m_core.UndoBreak();
+  m_core.TableEdit([&] {
+    TWPUndoGroup group(&m_core.Document());
+    if (drag.Kind == 1) {
+      ResizeColumn(drag.Cell, twips,
+                   drag.Ctrl || m_core.HasEditOption(TWPEditOption::wpTableOneCellResizing));
+    } else {
+      ResizeRow(drag.Cell, twips, drag.Ctrl);
+    }
+    return true;
+  });
+  m_core.UndoBreak();
+}
+
+void TWPMouse::ResizeColumn(TParagraph* cell, int twips, bool twoCellsOnly) {
+  TParagraph* row = cell->ParentPar();
+  TParagraph* table = row != nullptr ? row->ParentPar() : nullptr;
+  if (table == nullptr) return;
+  const int index = cell->IndexInSiblings();
+  const int cells = row->ChildCount();
+  // The column's cells in every row of as many cells, or this row's two cells only.
+  std::vector<TParagraph*> rows;
+  if (twoCellsOnly) {
+    rows.push_back(row);
+  } else {
+    for (TParagraph* r = table->ChildPar(); r != nullptr; r = r->NextPar()) {
+      if (r->IsRow() && r->ChildCount() == cells) rows.push_back(r);
+    }
+  }
+  const auto set = [](TParagraph* c, int width) {
+    RecordAttrs(c);
+    c->SetAttr(WPAT_COLWIDTH, width);
+    c->DeleteAttr(WPAT_COLWIDTH_PC);
+    c->Include(psMustReformat);
+  };
+  for (TParagraph* r : rows) {
+    TParagraph* left = r->ChildAt(index);
+    if (left == nullptr) continue;
+    TParagraph* right = left->NextPar();
+    const int width = CellWidth(*left) + twips;
+    const int next = right != nullptr ? CellWidth(*right) - twips : 1;
+    // A width of 0 or less is not made.
+    if (width <= 0 || next <= 0) continue;
+    set(left, width);
+    if (right != nullptr) set(right, next);
+  }
+}
+
+void TWPMouse::ResizeRow(TParagraph* row, int twips, bool ctrl) {
+  const TWPParLayout* layout = ParLayout(*row);
+  const int height = (layout != nullptr ? layout->Height : row->GetAttr(WPAT_BoxMinHeight, 0)) + twips;
+  RecordAttrs(row);
+  row->Include(psMustReformat);
+  if (height < kMinimumRowHeight) {
+    row->DeleteAttr(WPAT_BoxMinHeight);
+    row->DeleteAttr(WPAT_BoxMaxHeight);
+    return;
+  }
+  const bool ignoreMin = m_core.Engine().HasOptionEx(wpfIgnoreMinimumRowheight);
+  const bool ignoreMax = m_core.Engine().HasOptionEx(wpfIgnoreMaximumRowheight);
+  if (ignoreMin && !ignoreMax) {
+    row->DeleteAttr(WPAT_BoxMinHeight);
+    row->SetAttr(WPAT_BoxMaxHeight, height);
+  } else if (ignoreMax && !ignoreMin) {
+    row->SetAttr(WPAT_BoxMinHeight, height);
+    row->DeleteAttr(WPAT_BoxMaxHeight);
+  } else {
+    row->SetAttr(WPAT_BoxMinHeight, height);
+    if (ctrl) {
+      row->SetAttr(WPAT_BoxMaxHeight, height);
+    } else {
+      row->DeleteAttr(WPAT_BoxMaxHeight);
+    }
+  }
+}
+
+// ------------------------------------------------------------------ pictures
+
+void TWPMouse::DragObject(int x, int y) {
+  // The frame grows and shrinks on the handle's sides (0 top left, clockwise to 7 left).
+  const int dx = x - m_object.PressX;
+  const int dy = y - m_object.PressY;
+  const int handle = m_object.Handle;
+  TWPRect frame = m_object.Start;
+  if (handle == 2 || handle == 3 || handle == 4) frame.Right += dx;
+  if (handle == 0 || handle == 6 || handle == 7) frame.Left += dx;
+  if (handle == 4 || handle == 5 || handle == 6) frame.Bottom += dy;
+  if (handle == 0 || handle == 1 || handle == 2) frame.Top += dy;
+  frame.Right = std::max(frame.Right, frame.Left + 1);
+  frame.Bottom = std::max(frame.Bottom, frame.Top + 1);
+  m_object.Frame = frame;
+  m_core.Updates().Request(wpurRepaint);
+}
+
+void TWPMouse::EndObjectDrag() {
+  const TObjectDrag drag = m_object;
+  m_object = TObjectDrag{};
+  TWPTextObj* object = drag.Object;
+  if (!m_core.EditingAllowed() || object->Paragraph() == nullptr) return;
+  const int startWidth = drag.Start.Right - drag.Start.Left;
+  const int startHeight = drag.Start.Bottom - drag.Start.Top;
+  const int width = drag.Frame.Right - drag.Frame.Left;
+  const int height = drag.Frame.Bottom - drag.Frame.Top;
+  if (width == startWidth && height == startHeight) return;
+  const bool corner = drag.Handle % 2 == 0;
+  const bool sideways = drag.Handle == 3 || drag.Handle == 7;
+  const bool upDown = drag.Handle == 1 || drag.Handle == 5;
+  const int oldWidth = object->Width();
+  const int oldHeight = object->Height();
+  int newWidth = upDown ? oldWidth : oldWidth + PixelsToTwips(width - startWidth);
+  int newHeight = sideways ? oldHeight : oldHeight + PixelsToTwips(height - startHeight);
+  // The corners keep the proportions.
+  if (corner && oldWidth > 0) newHeight = static_cast<int>(std::lround(static_cast<double>(newWidth) * oldHeight / oldWidth));
+  newWidth = std::max(newWidth, 1);
+  newHeight = std::max(newHeight, 1);
+  TParagraph* paragraph = object->Paragraph();
+  m_core.UndoBreak();
+  {
+    TWPUndoGroup group(&m_core.Document());
+    if (IWPUndoRecorder* recorder = UndoRecorderFor(paragraph->Block())) recorder->RecordTextObjectUndo(*object);
+    object->SetWidth(newWidth);
+    object->SetHeight(newHeight);
+  }
+  m_core.UndoBreak();
+  m_core.EditDone(paragraph);
+}
+
+
+}  // namespace zant

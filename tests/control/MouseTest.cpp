@@ -1,0 +1,303 @@
+// The editor's mouse in the window: the drag threshold and the click guard, double and triple clicks,
+// clicks below the text, the wheel at its ends, automatic scrolling, table border drags with their exact
+// widths and heights, and resizing a picture on its handles.
+#include "InputTestSupport.h"
+#include "WPAttrCodes.h"
+#include "WPLayoutTypes.h"
+#include "WPMouse.h"
+#include "WPTableEdit.h"
+
+#include <QWheelEvent>
+
+#include <functional>
+#include <optional>
+
+namespace zant::test {
+namespace {
+
+// At 100 % a screen pixel of 96 per inch is 15 twips.
+constexpr int kTwipsPerPixel = 15;
+
+class EditorMouse : public EditorInput {
+ protected:
+  TParagraph* First() { return editor.Document().Body()->FirstPar(); }
+  // The window point of the caret at a position.
+  QPoint PointAt(TParagraph* p, int index) {
+    editor.Cursor().GotoPosition(p, index);
+    Settle();
+    return CaretPoint();
+  }
+  // The first window point on a line of points for which the hit test says yes.
+  std::optional<QPoint> Find(QPoint from, QPoint step, int count, const std::function<bool(const TWPPointPosition&)>& wanted,
+                             const TWPTextObj* selected = nullptr) {
+    for (int i = 0; i < count; ++i) {
+      const QPoint p = from + step * i;
+      TWPPointPosition hit;
+      if (editor.Core().PositionAtDesktop(p.x() + editor.Core().ScrollX(), p.y() + editor.Core().ScrollY(), hit, selected) &&
+          wanted(hit))
+        return p;
+    }
+    return std::nullopt;
+  }
+  int CaretRectHeight() {
+    TWPRect caret;
+    return editor.Core().CaretRect(caret) ? caret.Bottom - caret.Top : 0;
+  }
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Mouse(QEvent::MouseButtonPress, from, modifiers);
+    Mouse(QEvent::MouseMove, to, modifiers);
+    Mouse(QEvent::MouseButtonRelease, to, modifiers);
+  }
+  TParagraph* MakeTable(int columns, int rows, int width) {
+    editor.InsertText("before");
+    editor.Core().TableEdit([&] { return InsertTable(editor.Cursor(), columns, rows, true); });
+    TParagraph* table = First()->NextPar();
+    for (TParagraph* r = table->ChildPar(); r != nullptr; r = r->NextPar()) {
+      for (TParagraph* c = r->ChildPar(); c != nullptr; c = c->NextPar()) c->SetAttr(WPAT_COLWIDTH, width);
+    }
+    editor.Core().ReformatAll();
+    Settle();
+    return table;
+  }
+};
+
+TEST_F(EditorMouse, DragThresholdAndClickGuard) {
+  editor.InsertText("a few words of text");
+  Settle();
+  const QPoint at = PointAt(First(), 6) + QPoint(1, 0);
+  Mouse(QEvent::MouseButtonPress, at);
+  Mouse(QEvent::MouseMove, at + QPoint(1, 1));
+  EXPECT_FALSE(editor.Mouse().Selecting()) << "one pixel each way is no move";
+  Mouse(QEvent::MouseMove, at + QPoint(2, 0));
+  EXPECT_TRUE(editor.Mouse().Selecting()) << "two pixels start the selection";
+  Mouse(QEvent::MouseButtonRelease, at + QPoint(2, 0));
+  EXPECT_FALSE(editor.Mouse().Selecting());
+}
+
+TEST_F(EditorMouse, DoubleAndTripleClicksSelectWordAndParagraph) {
+  editor.InsertText("first words here\rsecond paragraph");
+  Settle();
+  const QPoint word = PointAt(First(), 8) + QPoint(1, 0);
+  Mouse(QEvent::MouseButtonPress, word);
+  Mouse(QEvent::MouseButtonRelease, word);
+  Mouse(QEvent::MouseButtonDblClick, word);
+  Mouse(QEvent::MouseButtonRelease, word);
+  EXPECT_EQ(editor.SelectedText().trimmed(), "words");
+  Mouse(QEvent::MouseButtonPress, word);
+  Mouse(QEvent::MouseButtonRelease, word);
+  EXPECT_EQ(editor.SelectedText().trimmed(), "first words here") << "the third click";
+  // A double click beside a line (left of it) selects its paragraph.
+  const QPoint second = PointAt(First()->NextPar(), 0) - QPoint(30, 0);
+  Mouse(QEvent::MouseButtonDblClick, second);
+  Mouse(QEvent::MouseButtonRelease, second);
+  EXPECT_EQ(editor.SelectedText().trimmed(), "second paragraph");
+}
+
+TEST_F(EditorMouse, ClickBelowTheTextGoesToItsEnd) {
+  editor.SetLayoutMode(wplayNormal);
+  editor.InsertText("short\rtext");
+  editor.SetSelectionStart(0);
+  Settle();
+  ASSERT_LT(editor.Core().DesktopHeight(), 550);
+  Mouse(QEvent::MouseButtonPress, QPoint(200, 570));
+  Mouse(QEvent::MouseButtonRelease, QPoint(200, 570));
+  EXPECT_EQ(editor.Cursor().ActiveParagraph(), First()->NextPar());
+  EXPECT_EQ(editor.Cursor().ActivePos(), 4);
+}
+
+TEST_F(EditorMouse, WheelAtTheEndsOfTheRange) {
+  std::vector<int> ends;
+  editor.Mouse().OnWheelAtEnd = [&](int direction) { ends.push_back(direction); };
+  const auto wheel = [&](int delta) {
+    QWheelEvent event(QPointF(100, 100), editor.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor.viewport(), &event);
+  };
+  editor.Core().SetScrollY(0);
+  wheel(120);
+  EXPECT_EQ(editor.Core().ScrollY(), 0);
+  ASSERT_EQ(ends, std::vector<int>{-1}) << "up at the top";
+  editor.Core().SetScrollY(editor.Core().DesktopHeight());
+  const int bottom = editor.Core().ScrollY();
+  wheel(-120);
+  EXPECT_EQ(editor.Core().ScrollY(), bottom);
+  EXPECT_EQ(ends, (std::vector<int>{-1, 1}));
+}
+
+TEST_F(EditorMouse, DraggingBelowTheWindowScrollsFasterAndFaster) {
+  TypeLines(400, u"line");
+  editor.Core().SetScrollY(0);
+  const QPoint start = PointAt(First(), 1);
+  Mouse(QEvent::MouseButtonPress, start);
+  const QPoint below(start.x(), editor.viewport()->height() + 30);
+  Mouse(QEvent::MouseMove, below);
+  ProcessEventsFor(150);
+  const int first = editor.Core().ScrollY();
+  const int steps = editor.Mouse().AutoScrollCount();
+  ProcessEventsFor(150);
+  EXPECT_GT(first, 0);
+  EXPECT_GT(editor.Core().ScrollY() - first, 0);
+  EXPECT_GT(editor.Mouse().AutoScrollCount(), steps) << "the step keeps growing";
+  EXPECT_TRUE(editor.Cursor().SelectionExists(true)) << "the selection follows";
+  // Back inside the window the scrolling stops.
+  Mouse(QEvent::MouseMove, start + QPoint(0, 40));
+  const int stopped = editor.Core().ScrollY();
+  ProcessEventsFor(100);
+  EXPECT_EQ(editor.Core().ScrollY(), stopped);
+  Mouse(QEvent::MouseButtonRelease, start + QPoint(0, 40));
+}
+
+TEST_F(EditorMouse, ColumnBorderDragGivesExactWidths) {
+  struct TCase {
+    const char* Name;
+    int Pixels;
+    Qt::KeyboardModifiers Modifiers;
+    int Left;   // the new widths of row 1, and of row 2's first cell
+    int Right;
+    int SecondRowLeft;
+  };
+  const TCase cases[] = {
+      {"whole column", 20, Qt::NoModifier, 2000 + 300, 2000 - 300, 2300},
+      {"two cells with Ctrl", 20, Qt::ControlModifier, 2300, 1700, 2000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    editor.Core().Clear();
+    TParagraph* table = MakeTable(2, 2, 2000);
+    TParagraph* cell = table->FirstCell();
+    ASSERT_EQ(ParLayout(*cell)->Frame.Width, 2000);
+    const QPoint inCell = PointAt(cell, 0);
+    const std::optional<QPoint> border = Find(inCell, QPoint(1, 0), 400, [&](const TWPPointPosition& hit) {
+      return hit.TableBorder == wpColumnBorder && hit.BorderCell == cell;
+    });
+    ASSERT_TRUE(border.has_value());
+    Drag(*border, *border + QPoint(c.Pixels, 0), c.Modifiers);
+    EXPECT_EQ(cell->GetAttr(WPAT_COLWIDTH, 0), c.Left);
+    EXPECT_EQ(cell->NextPar()->GetAttr(WPAT_COLWIDTH, 0), c.Right);
+    EXPECT_EQ(table->RowAt(1)->FirstCell()->GetAttr(WPAT_COLWIDTH, 0), c.SecondRowLeft);
+    EXPECT_EQ(ParLayout(*cell)->Frame.Width, c.Left) << "laid out again";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell->GetAttr(WPAT_COLWIDTH, 0), 2000) << "one undo step";
+    EXPECT_EQ(table->RowAt(1)->FirstCell()->GetAttr(WPAT_COLWIDTH, 0), 2000);
+  }
+  // Far to the left: the cell keeps its smallest width (up to the pixel the limit falls in).
+  editor.Core().Clear();
+  TParagraph* table = MakeTable(2, 1, 2000);
+  TParagraph* cell = table->FirstCell();
+  const std::optional<QPoint> border = Find(PointAt(cell, 0), QPoint(1, 0), 400, [&](const TWPPointPosition& hit) {
+    return hit.TableBorder == wpColumnBorder && hit.BorderCell == cell;
+  });
+  ASSERT_TRUE(border.has_value());
+  Drag(*border, *border - QPoint(400, 0));
+  EXPECT_GE(cell->GetAttr(WPAT_COLWIDTH, 0), TWPMouse::kMinimumCellWidth);
+  EXPECT_LT(cell->GetAttr(WPAT_COLWIDTH, 0), TWPMouse::kMinimumCellWidth + kTwipsPerPixel);
+  EXPECT_EQ(cell->GetAttr(WPAT_COLWIDTH, 0) + cell->NextPar()->GetAttr(WPAT_COLWIDTH, 0), 4000);
+}
+
+TEST_F(EditorMouse, RowBorderDragGivesExactHeights) {
+  TParagraph* table = MakeTable(2, 2, 2000);
+  TParagraph* row = table->ChildPar();
+  const int height = ParLayout(*row)->Height;
+  const QPoint inCell = PointAt(row->FirstCell(), 0) + QPoint(10, 0);
+  const auto rowBorder = [&] {
+    std::optional<QPoint> last;
+    for (int dy = 0; dy < 100; ++dy) {
+      TWPPointPosition hit;
+      const QPoint p = inCell + QPoint(0, dy);
+      if (editor.Core().PositionAtDesktop(p.x() + editor.Core().ScrollX(), p.y() + editor.Core().ScrollY(), hit) &&
+          hit.TableBorder == wpRowBorder && hit.BorderCell == row)
+        last = p;
+    }
+    return last;
+  };
+  std::optional<QPoint> border = rowBorder();
+  ASSERT_TRUE(border.has_value());
+  Drag(*border, *border + QPoint(0, 20));
+  EXPECT_EQ(row->GetAttr(WPAT_BoxMinHeight, 0), height + 20 * kTwipsPerPixel);
+  EXPECT_EQ(row->GetAttr(WPAT_BoxMaxHeight, -1), -1);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(row->GetAttr(WPAT_BoxMinHeight, -1), -1);
+  // With Ctrl the height is fixed; dragged above the row's top the settings go.
+  border = rowBorder();
+  ASSERT_TRUE(border.has_value());
+  Drag(*border, *border + QPoint(0, 10), Qt::ControlModifier);
+  EXPECT_EQ(row->GetAttr(WPAT_BoxMaxHeight, 0), height + 10 * kTwipsPerPixel);
+  border = rowBorder();
+  ASSERT_TRUE(border.has_value());
+  Drag(*border, *border - QPoint(0, 200));
+  EXPECT_EQ(row->GetAttr(WPAT_BoxMinHeight, -1), -1);
+  EXPECT_EQ(row->GetAttr(WPAT_BoxMaxHeight, -1), -1);
+}
+
+TEST_F(EditorMouse, PictureIsSelectedByAClickAndResizedOnItsHandles) {
+  TRecordingDialogs dialogs;
+  editor.SetDialogs(&dialogs);
+  editor.InsertText("ab");
+  editor.SetSelectionStart(1);
+  dialogs.PictureAnswer =
+      (std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "image" / "rgb24.bmp").string();
+  ASSERT_TRUE(editor.ShowInsertPictureDialog());
+  editor.SetDialogs(nullptr);
+  Settle();
+  TWPTextObj* picture = First()->ObjectAt(1);
+  ASSERT_NE(picture, nullptr);
+  // Shown at 200 x 100 pixels.
+  picture->SetWidth(3000);
+  picture->SetHeight(1500);
+  editor.Core().ReformatAll();
+  Settle();
+  const int width = picture->Width();
+  const int height = picture->Height();
+  ASSERT_GT(width, 600);
+  ASSERT_GT(height, 300);
+  // The middle of the picture.
+  const QPoint left = PointAt(First(), 1);
+  const QPoint middle = left + QPoint(width / kTwipsPerPixel / 2, -height / kTwipsPerPixel / 4);
+  Mouse(QEvent::MouseButtonPress, middle);
+  EXPECT_EQ(editor.Cursor().ActiveObject(), picture);
+  Mouse(QEvent::MouseMove, middle + QPoint(5, 0));
+  EXPECT_FALSE(editor.Mouse().Selecting()) << "the click guard keeps the picture selected";
+  Mouse(QEvent::MouseButtonRelease, middle + QPoint(5, 0));
+  EXPECT_EQ(editor.Cursor().ActiveObject(), picture);
+  struct TCase {
+    int Handle;
+    QPoint Move;
+    int Width;
+    int Height;
+  };
+  const TCase cases[] = {
+      {4, QPoint(30, 0), width + 450, static_cast<int>(std::lround((width + 450.0) * height / width))},
+      {3, QPoint(-20, 0), width - 300, height},
+      {5, QPoint(0, 10), width, height + 150},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Handle);
+    Mouse(QEvent::MouseButtonPress, middle);
+    Mouse(QEvent::MouseButtonRelease, middle);
+    ASSERT_EQ(editor.Cursor().ActiveObject(), picture);
+    ProcessEventsFor(TWPMouse::kClickGuardMs + 50);
+    // The handle shows as the size cursor of its side.
+    const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
+                                      Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+    const int w = width / kTwipsPerPixel;
+    const int h = height / kTwipsPerPixel;
+    const int hx[] = {0, w / 2, w, w, w, w / 2, 0, 0};
+    const int hy[] = {-h, -h, -h, -h / 2, 0, 0, 0, -h / 2};
+    const QPoint bottomLeft(left.x(), PointAt(First(), 1).y() + (CaretRectHeight() + 1) / 2);
+    const std::optional<QPoint> found = bottomLeft + QPoint(hx[c.Handle], hy[c.Handle]);
+    EXPECT_EQ(editor.Mouse().HoverCursor(found->x() + editor.Core().ScrollX(), found->y() + editor.Core().ScrollY()),
+              shapes[c.Handle]);
+    ASSERT_TRUE(found.has_value());
+    Drag(*found, *found + c.Move);
+    EXPECT_EQ(picture->Width(), c.Width);
+    EXPECT_EQ(picture->Height(), c.Height);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(picture->Width(), width) << "one undo step";
+    EXPECT_EQ(picture->Height(), height);
+    picture = First()->ObjectAt(1);
+    ASSERT_NE(picture, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace zant::test
