@@ -30,12 +30,17 @@ TWPRunUndo::TWPRunUndo(TParagraph* first, TParagraph* last) {
   if (TParagraph* next = tail->NextPar(); next != nullptr && IsTextPar(next) && !next->HasChildren()) tail = next;
   int count = 1;
   for (TParagraph* p = head; p != tail && p != nullptr; p = p->NextPar()) ++count;
-  m_link = link;
-  m_block = block;
   m_before = head->PrevPar();
   m_after = tail->NextPar();
-  link->UndoBreak();
-  link->RecordChainAction(*head, count, wpuChainRemoved, false);
+  if (m_before == nullptr && m_after == nullptr) {
+    // The edit reaches the whole block: it is recorded whole (a block is never left empty in between).
+    link->SaveBlockState();
+  } else {
+    m_link = link;
+    m_block = block;
+    link->UndoBreak();
+    link->RecordChainAction(*head, count, wpuChainRemoved, false);
+  }
   m_suspend.emplace(document);
 }
 
