@@ -41,9 +41,12 @@ void BM_EmptyParagraphMemory(benchmark::State& state) {
     TWPFakePlatform platform;
     TWPRTFEngineBasis engine(*document, platform);
     engine.SetResolution(1440, 1440);
+    engine.ReformatBlock(*document->Body());
+    const size_t formatted = AllocatedBytes();
     TWPPaginator paginator(engine);
     paginator.Paginate(*document->Body());
     const size_t laidOut = AllocatedBytes();
+    if (getenv("ZANT_PROBE")) fprintf(stderr, "format %.1f paginate %.1f\n", (formatted - loaded) / double(document->Body()->ParagraphCount()), (laidOut - formatted) / double(document->Body()->ParagraphCount()));
     const double paragraphs = document->Body()->ParagraphCount();
     modelBytes = (static_cast<double>(loaded) - static_cast<double>(before)) / paragraphs;
     layoutBytes = (static_cast<double>(laidOut) - static_cast<double>(loaded)) / paragraphs;

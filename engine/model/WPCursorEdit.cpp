@@ -817,7 +817,6 @@ bool TWPRTFDataCursor::DeleteCellSelection(bool ignoreProtection) {
       }
     }
   }
-  TWPRTFDataBlock* block = table->Block();
   TWPRunUndo run(table, table);
   bool all = true;
   for (TParagraph* row = table->ChildPar(); row != nullptr; row = row->NextPar()) {
