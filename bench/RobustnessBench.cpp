@@ -30,6 +30,7 @@ void BM_EmptyParagraphMemory(benchmark::State& state) {
   }();
   double modelBytes = 0;
   double layoutBytes = 0;
+  double lineBytes = 0;
   for (auto _ : state) {
     const size_t before = AllocatedBytes();
     auto document = std::make_unique<TWPRTFDataCollection>();
@@ -46,16 +47,18 @@ void BM_EmptyParagraphMemory(benchmark::State& state) {
     TWPPaginator paginator(engine);
     paginator.Paginate(*document->Body());
     const size_t laidOut = AllocatedBytes();
-    if (getenv("ZANT_PROBE")) fprintf(stderr, "format %.1f paginate %.1f\n", (formatted - loaded) / double(document->Body()->ParagraphCount()), (laidOut - formatted) / double(document->Body()->ParagraphCount()));
     const double paragraphs = document->Body()->ParagraphCount();
     modelBytes = (static_cast<double>(loaded) - static_cast<double>(before)) / paragraphs;
     layoutBytes = (static_cast<double>(laidOut) - static_cast<double>(loaded)) / paragraphs;
+    lineBytes = (static_cast<double>(formatted) - static_cast<double>(loaded)) / paragraphs;
     state.PauseTiming();
     document.reset();
     state.ResumeTiming();
   }
   state.counters["model bytes per empty paragraph"] = modelBytes;
   state.counters["layout bytes per empty paragraph"] = layoutBytes;
+  // Of these, what line layout keeps in the paragraph; the rest are the pages' line records.
+  state.counters["line layout bytes per empty paragraph"] = lineBytes;
   state.counters["laid-out bytes per empty paragraph"] = modelBytes + layoutBytes;
 }
 BENCHMARK(BM_EmptyParagraphMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -64,8 +64,8 @@ TParagraph* Root(TParagraph* paragraph) {
 constexpr int kFootnoteSeparatorSpace = 360;
 
 void TWPVirtPage::AddLine(const TWPVirtLine& line) {
-  // The record array grows by 100 records at a time.
-  if (Lines.size() == Lines.capacity()) Lines.reserve(Lines.size() + 100);
+  // The record array grows geometrically from a few records, so that short pages keep little spare room.
+  if (Lines.size() == Lines.capacity()) Lines.reserve(std::max<size_t>(8, Lines.size() + Lines.size() / 2));
   Lines.push_back(line);
   MaxRight = std::max(MaxRight, line.X + line.Width);
   MaxBottom = std::max(MaxBottom, line.Y + line.Height);
@@ -659,7 +659,7 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
     if (layout != nullptr) flow.Y += layout->Height;
     return;
   }
-  const std::vector<TWPLine>& lines = layout->Lines;  // may be broken again around pictures below
+  const auto& lines = layout->Lines;  // may be broken again around pictures below
   fromLine = std::clamp(fromLine, 0, static_cast<int>(lines.size()) - 1);
   // What is undone when a rule places the paragraph again.
   const TFlow::TMark start = flow.Mark();
