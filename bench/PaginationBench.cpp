@@ -11,6 +11,7 @@
 
 #include "BigRtf.h"
 #include "WPDocument.h"
+#include "WPFieldResults.h"
 #include "WPIo.h"
 #include "WPPagination.h"
 #include "WPQtPlatform.h"
@@ -97,6 +98,38 @@ void BM_RepaginateAfterTypingOnPageOne(benchmark::State& state) {
   state.counters["most pages redone"] = laidOut;
 }
 BENCHMARK(BM_RepaginateAfterTypingOnPageOne)->Unit(benchmark::kMicrosecond);
+
+// Pagination with field results, as the converter and the editor run it. The generated document shows the
+// page number in its header; with Arg 1 a paragraph in the middle of the body shows it too, and is measured
+// again once the page count is known (with Arg 0 nothing is done a second time).
+void BM_PaginateWithPageNumbers(benchmark::State& state) {
+  if (Shared() == nullptr || Shared()->FirstPageParagraph == nullptr) {
+    state.SkipWithError("cannot generate or load big.rtf (python3 and the shared tools are needed)");
+    return;
+  }
+  TBench& bench = *Shared();
+  TWPRTFDataBlock& body = *bench.Document.Body();
+  TWPFieldResults fields(*bench.Engine, bench.Paginator.get());
+  TParagraph* middle = body.FirstPar();
+  for (int i = 0, n = body.ParagraphCount() / 2; i < n && middle->NextPar() != nullptr; ++i) middle = middle->NextPar();
+  while (!IsTextPar(middle) && middle->NextPar() != nullptr) middle = middle->NextPar();
+  TWPTextObj* field = nullptr;
+  if (state.range(0) != 0) {
+    field = middle->CreateObjectAt(middle->CharCount(), wpobjTextObject, false, false);
+    field->SetName("PAGE");
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.Engine->InvalidateBlock(body);
+    state.ResumeTiming();
+    fields.Paginate(body);
+  }
+  state.counters["pages"] = bench.Paginator->PageCount(body);
+  state.counters["pages laid out by the last pass"] = bench.Paginator->PagesLaidOut();
+  if (field != nullptr) middle->DeleteCharAt(middle->CharCount() - 1);
+  bench.Engine->SetObjectDisplay(nullptr);
+}
+BENCHMARK(BM_PaginateWithPageNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -30,6 +30,7 @@ void BM_EmptyParagraphMemory(benchmark::State& state) {
   }();
   double modelBytes = 0;
   double layoutBytes = 0;
+  double lineBytes = 0;
   for (auto _ : state) {
     const size_t before = AllocatedBytes();
     auto document = std::make_unique<TWPRTFDataCollection>();
@@ -41,18 +42,23 @@ void BM_EmptyParagraphMemory(benchmark::State& state) {
     TWPFakePlatform platform;
     TWPRTFEngineBasis engine(*document, platform);
     engine.SetResolution(1440, 1440);
+    engine.ReformatBlock(*document->Body());
+    const size_t formatted = AllocatedBytes();
     TWPPaginator paginator(engine);
     paginator.Paginate(*document->Body());
     const size_t laidOut = AllocatedBytes();
     const double paragraphs = document->Body()->ParagraphCount();
     modelBytes = (static_cast<double>(loaded) - static_cast<double>(before)) / paragraphs;
     layoutBytes = (static_cast<double>(laidOut) - static_cast<double>(loaded)) / paragraphs;
+    lineBytes = (static_cast<double>(formatted) - static_cast<double>(loaded)) / paragraphs;
     state.PauseTiming();
     document.reset();
     state.ResumeTiming();
   }
   state.counters["model bytes per empty paragraph"] = modelBytes;
   state.counters["layout bytes per empty paragraph"] = layoutBytes;
+  // Of these, what line layout keeps in the paragraph; the rest are the pages' line records.
+  state.counters["line layout bytes per empty paragraph"] = lineBytes;
   state.counters["laid-out bytes per empty paragraph"] = modelBytes + layoutBytes;
 }
 BENCHMARK(BM_EmptyParagraphMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -317,9 +317,7 @@ void TWPEditorCore::Relayout(bool repaintAll) {
   m_engine->ReformatAll();
   if (full && m_fields->PageNumbersSeen()) {
     // Page-number fields are measured again once the page count is known.
-    TWPRTFDataBlock& body = *m_document.Body();
-    m_engine->InvalidateBlock(body);
-    m_paginator->Paginate(body);
+    m_paginator->RepaginatePageNumbers(*m_document.Body());
   }
   ++m_layoutCount;
   ArrangeNow();

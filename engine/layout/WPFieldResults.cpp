@@ -446,10 +446,7 @@ std::u16string TWPFieldResults::FieldText(TWPTextObj& object, TParagraph& paragr
   const int pagesN = page.Measuring ? pagesP : m_lastMeasuredPages;
   const bool inHeaderFooter = paragraph.Block() != nullptr && paragraph.Block()->Kind() != wpIsBody;
   bool changed = false;
-  if (page.Measuring && (name == "PAGE" || name == "NUMPAGES" || name == "NEXTPAGE" || name == "PRIORPAGE" ||
-                         name == "SECTIONPAGES")) {
-    m_pageNumbersSeen = true;
-  }
+  if (page.Measuring && IsPageNumberField(name)) m_pageNumbersSeen = true;
   if (name == "UNICODEC") {
     const int code = object.CParam();
     // The readers keep en and em dashes as 2013 and 2014.
@@ -798,14 +795,15 @@ bool TWPFieldResults::ObjectDisplayText(const TParagraph& paragraph, int index, 
   return true;
 }
 
+bool IsPageNumberField(std::string_view name) {
+  return name == "PAGE" || name == "NUMPAGES" || name == "NEXTPAGE" || name == "PRIORPAGE" || name == "SECTIONPAGES";
+}
+
 void TWPFieldResults::Paginate(TWPRTFDataBlock& block) {
   if (m_paginator == nullptr) throw EWPEngineError("No paginator for the field results");
   m_engine.SetObjectDisplay(this);
   m_paginator->Paginate(block);
-  if (m_pageNumbersSeen) {
-    m_engine.InvalidateBlock(block);
-    m_paginator->Paginate(block);
-  }
+  if (m_pageNumbersSeen) m_paginator->RepaginatePageNumbers(block);
 }
 
 }  // namespace zant

@@ -105,6 +105,9 @@ constexpr uint32_t wpobjfEditFieldSized = 1u << 22;
 // The text object display of one document. Also the object measurer of its line layout.
 // Results are stored back into the objects' Params (and measured sizes into Width and Height) without
 // marking anything for layout or the document as modified.
+// Fields whose result is a page number or a page count, measured as wide as the page count.
+bool IsPageNumberField(std::string_view name);
+
 class TWPFieldResults : public IWPObjectDisplay {
  public:
   TWPFieldResults(TWPRTFEngineBasis& engine, TWPPaginator* paginator = nullptr);

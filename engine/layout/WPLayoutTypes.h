@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "WPCompactArray.h"
 #include "WPParagraph.h"
 
 namespace zant {
@@ -141,28 +142,29 @@ struct TWPNumberLabel {
 // Everything layout keeps inside one paragraph. Created by the first measuring pass.
 class TWPParLayout : public TWPParagraphLayoutData {
  public:
-  std::vector<TWPCharMetric> Chars;
-  std::vector<TWPLine> Lines;
-  std::vector<TWPTabPlacement> Tabs;
+  // Members are ordered so that they pack without gaps; the arrays cost a pointer while empty.
+  TWPCompactArray<TWPCharMetric> Chars;
+  TWPCompactArray<TWPLine> Lines;
+  TWPCompactArray<TWPTabPlacement> Tabs;
+  // One entry per line when the lines were broken around floating pictures; empty otherwise.
+  TWPCompactArray<TWPLineRoomUse> Rooms;
+  std::unique_ptr<TWPNumberLabel> Number;  // null: no label
+  uint64_t MeasureKey = 0;  // resolution and options the measurement was made with
   uint16_t EmptyHeight = 0;
   uint16_t EmptyAscent = 0;
   bool LineHyphenated = false;
   bool OverlapsFloating = false;
   bool HasSuperSub = false;
+  bool Measured = false;
   int MinWidth = 0;      // widest unbreakable piece
   int NaturalWidth = 0;  // widest stretch between soft line breaks
-  bool Measured = false;
-  uint64_t MeasureKey = 0;  // resolution and options the measurement was made with
   TWPParFrame Frame;
-  std::unique_ptr<TWPNumberLabel> Number;  // null: no label
   int FrameWidthFormatted = -1;  // frame width the lines were made for
   int ColumnLeft = 0;            // tables: left edge of the column or cell they stand in
   int Top = 0;     // top of the paragraph in block coordinates
   int Height = 0;  // spaces, insets and lines of the paragraph itself (not its children)
   int VertOffset = 0;  // cells: how far the content was moved down by vertical alignment
   int ContentHeight = 0;  // cells and tables: height of the whole content
-  // One entry per line when the lines were broken around floating pictures; empty otherwise.
-  std::vector<TWPLineRoomUse> Rooms;
   // The paragraph as broken without pictures beside it: its height, line count and the bottom of its second
   // line, so that decisions made before placing it do not depend on where it stood last time.
   int NaturalHeight = 0;

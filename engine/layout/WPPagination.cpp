@@ -64,8 +64,8 @@ TParagraph* Root(TParagraph* paragraph) {
 constexpr int kFootnoteSeparatorSpace = 360;
 
 void TWPVirtPage::AddLine(const TWPVirtLine& line) {
-  // The record array grows by 100 records at a time.
-  if (Lines.size() == Lines.capacity()) Lines.reserve(Lines.size() + 100);
+  // The record array grows geometrically from a few records, so that short pages keep little spare room.
+  if (Lines.size() == Lines.capacity()) Lines.reserve(std::max<size_t>(8, Lines.size() + Lines.size() / 2));
   Lines.push_back(line);
   MaxRight = std::max(MaxRight, line.X + line.Width);
   MaxBottom = std::max(MaxBottom, line.Y + line.Height);
@@ -659,7 +659,7 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
     if (layout != nullptr) flow.Y += layout->Height;
     return;
   }
-  const std::vector<TWPLine>& lines = layout->Lines;  // may be broken again around pictures below
+  const auto& lines = layout->Lines;  // may be broken again around pictures below
   fromLine = std::clamp(fromLine, 0, static_cast<int>(lines.size()) - 1);
   // What is undone when a rule places the paragraph again.
   const TFlow::TMark start = flow.Mark();
@@ -1123,19 +1123,8 @@ void TWPPaginator::Paginate(TWPRTFDataBlock& block) {
   m_fullNeeded = false;
 }
 
-void TWPPaginator::Repaginate(TWPRTFDataBlock& block, TParagraph& changed) {
-  TWPVirtPageList& list = Pages(block);
-  if (m_fullNeeded || list.Count() == 0 || changed.Block() != &block) {
-    Paginate(block);
-    return;
-  }
-  m_pagesLaidOut = 0;
-  TParagraph* root = Root(&changed);
-  const TWPParLayout* layout = ParLayout(*root);
-  if (layout == nullptr) {
-    Paginate(block);
-    return;
-  }
+// The page a pass that places the top-level unit root again starts on.
+int TWPPaginator::RestartPage(TWPVirtPageList& list, TParagraph& root) const {
   std::unordered_map<const TParagraph*, int> pageOf;
   pageOf.reserve(static_cast<size_t>(list.Count()));
   int tallest = 0;
@@ -1145,9 +1134,9 @@ void TWPPaginator::Repaginate(TWPRTFDataBlock& block, TParagraph& changed) {
   }
   // Units kept with the next one up to the changed unit measure it when they are placed: the pass starts at
   // the first of them whose keep group can reach it (groups are measured up to a page's height).
-  TParagraph* from = root;
+  TParagraph* from = &root;
   int between = 0;
-  for (TParagraph* previous = PreviousUnit(*root); previous != nullptr && between <= tallest;
+  for (TParagraph* previous = PreviousUnit(root); previous != nullptr && between <= tallest;
        previous = PreviousUnit(*previous)) {
     if (!KeepsWithNext(*previous)) break;
     from = previous;
@@ -1163,6 +1152,23 @@ void TWPPaginator::Repaginate(TWPRTFDataBlock& block, TParagraph& changed) {
       break;
     }
   }
+  return firstPage;
+}
+
+void TWPPaginator::Repaginate(TWPRTFDataBlock& block, TParagraph& changed) {
+  TWPVirtPageList& list = Pages(block);
+  if (m_fullNeeded || list.Count() == 0 || changed.Block() != &block) {
+    Paginate(block);
+    return;
+  }
+  m_pagesLaidOut = 0;
+  TParagraph* root = Root(&changed);
+  const TWPParLayout* layout = ParLayout(*root);
+  if (layout == nullptr) {
+    Paginate(block);
+    return;
+  }
+  const int firstPage = RestartPage(list, *root);
   const int before = list.Count();
   PaginateFrom(block, firstPage, root);
   const int count = list.Count();

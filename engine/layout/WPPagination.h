@@ -154,6 +154,10 @@ class TWPPaginator : public IWPParagraphRefHolder {
   // After the engine re-laid out the unit holding changed: paginates from the page where it starts and stops
   // once page starts match the previous result again.
   void Repaginate(TWPRTFDataBlock& block, TParagraph& changed);
+  // After a pass that met page-number fields: the paragraphs of the block showing one are laid out again
+  // (their numbers are measured with the page count now known) and the block is paginated again from the
+  // first page holding one of them, only as far as page starts change. True when any was found.
+  bool RepaginatePageNumbers(TWPRTFDataBlock& block);
   // The page number (1-based, counted from the last restart of page numbering) on which each bookmark of the
   // block starts, by bookmark name.
   std::map<std::string, int> BookmarkPages(const TWPRTFDataBlock& block);
@@ -176,6 +180,7 @@ class TWPPaginator : public IWPParagraphRefHolder {
 
   void RunFlow(TFlow& flow, TParagraph* start, int startSub, int startOffset);
   void PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagraph* changedRoot);
+  int RestartPage(TWPVirtPageList& list, TParagraph& root) const;
   void NewPage(TFlow& flow, TParagraph* unit, int sub, int offset = 0);
   // Sets the page up again for the section that now applies to it (nothing is placed on it yet).
   void ResetupEmptyPage(TFlow& flow);

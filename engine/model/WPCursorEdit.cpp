@@ -9,6 +9,7 @@
 #include "WPStyleSheet.h"
 #include "WPTextObj.h"
 #include "WPUndo.h"
+#include "WPUndoRun.h"
 
 namespace zant {
 
@@ -782,12 +783,11 @@ bool TWPRTFDataCursor::DeleteSelection(bool ignoreProtection, bool cursorToStart
           // Only the paragraphs the range touches are recorded, each as it changes or goes.
           changed = DeleteRange(start, end);
         } else {
-          // Ranges through tables change structure: the block is recorded whole.
-          if (TWPUndoManagerLink* link = dynamic_cast<TWPUndoManagerLink*>(UndoRecorderFor(block))) {
-            link->SaveBlockState();
-          }
-          TWPUndoSuspender suspend(&m_document);
+          // Ranges through tables change structure: the stretch of the block they reach is recorded.
+          TWPRunUndo run(start.Paragraph, end.Paragraph);
           changed = DeleteRange(start, end);
+          EnsureBlockHasParagraph();
+          run.Finish();
         }
       }
       EnsureBlockHasParagraph();
@@ -817,9 +817,7 @@ bool TWPRTFDataCursor::DeleteCellSelection(bool ignoreProtection) {
       }
     }
   }
-  TWPRTFDataBlock* block = table->Block();
-  if (TWPUndoManagerLink* link = dynamic_cast<TWPUndoManagerLink*>(UndoRecorderFor(block))) link->SaveBlockState();
-  TWPUndoSuspender suspend(&m_document);
+  TWPRunUndo run(table, table);
   bool all = true;
   for (TParagraph* row = table->ChildPar(); row != nullptr; row = row->NextPar()) {
     for (TParagraph* cell = row->ChildPar(); cell != nullptr; cell = cell->NextPar()) {

@@ -19,8 +19,13 @@ bool IsContainerType(TWPParagraphType type) {
 
 }  // namespace
 
+// Here, where text objects are complete.
+TWPStyleExtra::TWPStyleExtra() = default;
+TWPStyleExtra::~TWPStyleExtra() = default;
+
 TParagraph::TParagraph(TWPRTFProps* props, TWPRTFDataBlock* block, int capacity)
-    : TWPTextStyle(props), m_block(block) {
+    : TWPTextStyle(props) {
+  SetOwnBlock(block);
   Reallocate(std::max(1, capacity));
 }
 
@@ -35,6 +40,7 @@ TParagraph::~TParagraph() {
   if (IsLinked()) UnlinkAlone();
   FreeObjects();
   FreeChildren();
+  FreeStore();
 }
 
 TParagraph* TParagraph::CreateParagraph(TWPRTFProps* props, TWPRTFDataBlock* block, int capacity) {
@@ -43,11 +49,11 @@ TParagraph* TParagraph::CreateParagraph(TWPRTFProps* props, TWPRTFDataBlock* blo
 
 void TParagraph::Destroy(TParagraph* paragraph) { delete paragraph; }
 
-TWPRTFDataCollection* TParagraph::Document() const { return m_block ? m_block->Owner() : nullptr; }
+TWPRTFDataCollection* TParagraph::Document() const { return Block() ? Block()->Owner() : nullptr; }
 
-bool TParagraph::IsLinked() const { return m_prev != nullptr || m_parent != nullptr || IsFirstOfBlock(); }
+bool TParagraph::IsLinked() const { return m_prev != nullptr || ParentPar() != nullptr || IsFirstOfBlock(); }
 
-bool TParagraph::IsFirstOfBlock() const { return m_block != nullptr && m_block->m_firstPar == this; }
+bool TParagraph::IsFirstOfBlock() const { return Block() != nullptr && Block()->m_firstPar == this; }
 
 void TParagraph::SetParagraphType(TWPParagraphType type) {
   if (m_type == type) return;
@@ -59,8 +65,8 @@ void TParagraph::SetParagraphType(TWPParagraphType type) {
 
 void TParagraph::FreeChildren() {
   TWPTextObj::ObjectOrderChanged();
-  TParagraph* child = m_firstChild;
-  m_firstChild = nullptr;
+  TParagraph* child = ChildPar();
+  SetFirstChild(nullptr);
   FreeChainQuietly(child);
 }
 
@@ -72,11 +78,11 @@ void TParagraph::FreeChainQuietly(TParagraph* child) {
     TParagraph* next = child->m_next;
     child->m_prev = nullptr;
     child->m_next = nullptr;
-    child->m_parent = nullptr;
+    child->SetParent(nullptr);
     if (next != nullptr) next->m_prev = nullptr;
     // The caller has already told the document that the whole subtree goes.
-    if (child->m_block != nullptr && child->m_block->m_firstPar == child) child->m_block->m_firstPar = nullptr;
-    child->m_block = nullptr;
+    if (child->Block() != nullptr && child->Block()->m_firstPar == child) child->Block()->m_firstPar = nullptr;
+    child->SetOwnBlock(nullptr);
     delete child;
     child = next;
   }
@@ -87,28 +93,28 @@ void TParagraph::UnlinkAlone() {
   ++s_treeGeneration;
   if (m_prev != nullptr) {
     m_prev->m_next = m_next;
-  } else if (m_parent != nullptr) {
-    if (m_parent->m_firstChild == this) m_parent->m_firstChild = m_next;
+  } else if (ParentPar() != nullptr) {
+    if (ParentPar()->ChildPar() == this) ParentPar()->SetFirstChild(m_next);
   } else if (IsFirstOfBlock()) {
-    m_block->m_firstPar = m_next;
+    Block()->m_firstPar = m_next;
   }
   if (m_next != nullptr) m_next->m_prev = m_prev;
   m_prev = nullptr;
   m_next = nullptr;
-  m_parent = nullptr;
+  SetParent(nullptr);
 }
 
 void TParagraph::SetBlockRecursive(TWPRTFDataBlock* block) {
-  m_block = block;
-  for (TParagraph* child = m_firstChild; child != nullptr; child = child->m_next) child->SetBlockRecursive(block);
+  // Children belong to the block through their parent.
+  SetOwnBlock(block);
 }
 
 void TParagraph::AttachChain(TParagraph* parent, TWPRTFDataBlock* block) {
   TWPTextObj::ObjectOrderChanged();
   ++s_treeGeneration;
   for (TParagraph* p = this; p != nullptr; p = p->m_next) {
-    p->m_parent = parent;
-    if (p->m_block != block) p->SetBlockRecursive(block);
+    p->SetParent(parent);
+    if (p->Block() != block) p->SetBlockRecursive(block);
   }
 }
 
@@ -138,7 +144,7 @@ void TParagraph::InsertAfter(TParagraph* p) {
   if (m_next == p) return;
   if (p->IsDescendant(this)) throw EWPEngineError("Circular reference!");
   TParagraph* last = PrepareChain(p);
-  p->AttachChain(m_parent, m_block);
+  p->AttachChain(ParentPar(), Block());
   last->m_next = m_next;
   if (m_next != nullptr) m_next->m_prev = last;
   m_next = p;
@@ -150,14 +156,14 @@ void TParagraph::InsertBefore(TParagraph* p) {
   if (p == this || p->IsDescendant(this)) throw EWPEngineError("Circular reference!");
   if (m_prev == p) return;
   TParagraph* last = PrepareChain(p);
-  p->AttachChain(m_parent, m_block);
+  p->AttachChain(ParentPar(), Block());
   p->m_prev = m_prev;
   if (m_prev != nullptr) {
     m_prev->m_next = p;
-  } else if (m_parent != nullptr) {
-    m_parent->m_firstChild = p;
+  } else if (ParentPar() != nullptr) {
+    ParentPar()->SetFirstChild(p);
   } else if (IsFirstOfBlock()) {
-    m_block->m_firstPar = p;
+    Block()->m_firstPar = p;
   }
   last->m_next = this;
   m_prev = last;
@@ -165,10 +171,10 @@ void TParagraph::InsertBefore(TParagraph* p) {
 
 void TParagraph::InsertFirstChild(TParagraph* p) {
   if (p == nullptr) {
-    if (m_firstChild == nullptr) return;
+    if (ChildPar() == nullptr) return;
     if (TWPRTFDataCollection* document = Document()) {
-      for (TParagraph* child = m_firstChild; child != nullptr; child = child->m_next) {
-        document->ParagraphLeaving(*child, TWPLeaveReason::ChildrenFreed, this, m_charCount);
+      for (TParagraph* child = ChildPar(); child != nullptr; child = child->m_next) {
+        document->ParagraphLeaving(*child, TWPLeaveReason::ChildrenFreed, this, CharCount());
       }
     }
     FreeChildren();
@@ -178,21 +184,21 @@ void TParagraph::InsertFirstChild(TParagraph* p) {
   if (p == this) throw EWPEngineError("Circular reference!");
   if (p->Props() != Props()) throw EWPEngineError("The paragraphs must not use different RTFDataProps!");
   if (p->IsDescendant(this)) throw EWPEngineError("Circular reference!");
-  if (m_firstChild == p) return;
+  if (ChildPar() == p) return;
   TParagraph* last = PrepareChain(p);
-  p->AttachChain(this, m_block);
-  last->m_next = m_firstChild;
-  if (m_firstChild != nullptr) m_firstChild->m_prev = last;
-  m_firstChild = p;
+  p->AttachChain(this, Block());
+  last->m_next = ChildPar();
+  if (ChildPar() != nullptr) ChildPar()->m_prev = last;
+  SetFirstChild(p);
   p->m_prev = nullptr;
 }
 
 TParagraph* TParagraph::AppendChild(TParagraph* p) {
-  if (p == nullptr) p = CreateParagraph(Props(), m_block);
-  if (m_firstChild == nullptr) {
+  if (p == nullptr) p = CreateParagraph(Props(), Block());
+  if (ChildPar() == nullptr) {
     InsertFirstChild(p);
   } else {
-    TParagraph* last = m_firstChild;
+    TParagraph* last = ChildPar();
     while (last->m_next != nullptr) last = last->m_next;
     if (last != p) last->InsertAfter(p);
   }
@@ -206,8 +212,8 @@ void TParagraph::Unlink() {
     TParagraph* active = document->ActiveParagraph();
     if (active != nullptr && (active == this || IsDescendant(active))) document->SetActiveParagraph(nullptr);
   }
-  if (m_block != nullptr && IsLinked()) {
-    if (IWPEditRecorder* recorder = m_block->Recorder()) recorder->ParagraphRemoved(*this);
+  if (Block() != nullptr && IsLinked()) {
+    if (IWPEditRecorder* recorder = Block()->Recorder()) recorder->ParagraphRemoved(*this);
   }
   UnlinkAlone();
 }
@@ -217,20 +223,20 @@ void TParagraph::DetachRest() {
   ++s_treeGeneration;
   if (m_prev != nullptr) {
     m_prev->m_next = nullptr;
-  } else if (m_parent != nullptr) {
-    if (m_parent->m_firstChild == this) m_parent->m_firstChild = nullptr;
+  } else if (ParentPar() != nullptr) {
+    if (ParentPar()->ChildPar() == this) ParentPar()->SetFirstChild(nullptr);
   } else if (IsFirstOfBlock()) {
-    m_block->m_firstPar = nullptr;
+    Block()->m_firstPar = nullptr;
   }
   m_prev = nullptr;
-  for (TParagraph* p = this; p != nullptr; p = p->m_next) p->m_parent = nullptr;
+  for (TParagraph* p = this; p != nullptr; p = p->m_next) p->SetParent(nullptr);
 }
 
 // ---------------------------------------------------------------- navigation
 
 TParagraph* TParagraph::NextInDocument() const {
-  if (m_firstChild != nullptr) return m_firstChild;
-  for (const TParagraph* p = this; p != nullptr; p = p->m_parent) {
+  if (ChildPar() != nullptr) return ChildPar();
+  for (const TParagraph* p = this; p != nullptr; p = p->ParentPar()) {
     if (p->m_next != nullptr) return p->m_next;
   }
   return nullptr;
@@ -240,7 +246,7 @@ TParagraph* TParagraph::NextInDocumentAcrossBlocks() const {
   if (TParagraph* next = NextInDocument()) return next;
   TWPRTFDataCollection* document = Document();
   if (document == nullptr) return nullptr;
-  for (int i = document->IndexOfBlock(m_block) + 1; i > 0 && i < document->BlockCount(); ++i) {
+  for (int i = document->IndexOfBlock(Block()) + 1; i > 0 && i < document->BlockCount(); ++i) {
     if (TParagraph* first = document->BlockAt(i)->FirstPar()) return first;
   }
   return nullptr;
@@ -248,7 +254,7 @@ TParagraph* TParagraph::NextInDocumentAcrossBlocks() const {
 
 TParagraph* TParagraph::PrevInDocument() const {
   if (m_prev != nullptr) return m_prev->LastDescendant();
-  return m_parent;
+  return ParentPar();
 }
 
 TParagraph* TParagraph::LastSibling() {
@@ -265,14 +271,14 @@ TParagraph* TParagraph::FirstSibling() {
 
 TParagraph* TParagraph::ChildAt(int n) const {
   if (n < 0) return nullptr;
-  TParagraph* p = m_firstChild;
+  TParagraph* p = ChildPar();
   while (p != nullptr && n-- > 0) p = p->m_next;
   return p;
 }
 
 int TParagraph::ChildCount() const {
   int count = 0;
-  for (TParagraph* p = m_firstChild; p != nullptr; p = p->m_next) ++count;
+  for (TParagraph* p = ChildPar(); p != nullptr; p = p->m_next) ++count;
   return count;
 }
 
@@ -284,13 +290,13 @@ int TParagraph::IndexInSiblings() const {
 
 TParagraph* TParagraph::LastDescendant() {
   TParagraph* p = this;
-  while (p->m_firstChild != nullptr) p = p->m_firstChild->LastSibling();
+  while (p->ChildPar() != nullptr) p = p->ChildPar()->LastSibling();
   return p;
 }
 
 bool TParagraph::IsDescendant(const TParagraph* p) const {
   if (p == nullptr) return false;
-  for (const TParagraph* q = p->m_parent; q != nullptr; q = q->m_parent) {
+  for (const TParagraph* q = p->ParentPar(); q != nullptr; q = q->ParentPar()) {
     if (q == this) return true;
   }
   return false;
@@ -299,21 +305,21 @@ bool TParagraph::IsDescendant(const TParagraph* p) const {
 // ---------------------------------------------------------------- tables
 
 TParagraph* TParagraph::Cell() {
-  for (TParagraph* p = this; p != nullptr; p = p->m_parent) {
-    if (p->Has(psIsCell) && p->m_parent != nullptr && p->m_parent->IsRow()) return p;
+  for (TParagraph* p = this; p != nullptr; p = p->ParentPar()) {
+    if (p->Has(psIsCell) && p->ParentPar() != nullptr && p->ParentPar()->IsRow()) return p;
   }
   return nullptr;
 }
 
 TParagraph* TParagraph::Row() {
-  for (TParagraph* p = this; p != nullptr; p = p->m_parent) {
+  for (TParagraph* p = this; p != nullptr; p = p->ParentPar()) {
     if (p->IsRow()) return p;
   }
   return nullptr;
 }
 
 TParagraph* TParagraph::Table() {
-  for (TParagraph* p = this; p != nullptr; p = p->m_parent) {
+  for (TParagraph* p = this; p != nullptr; p = p->ParentPar()) {
     if (p->IsTable()) return p;
   }
   return nullptr;
@@ -323,7 +329,7 @@ int TParagraph::RowCount() {
   TParagraph* table = Table();
   if (table == nullptr) return 0;
   int count = 0;
-  for (TParagraph* p = table->m_firstChild; p != nullptr; p = p->m_next) {
+  for (TParagraph* p = table->ChildPar(); p != nullptr; p = p->m_next) {
     if (p->IsRow()) ++count;
   }
   return count;
@@ -365,7 +371,7 @@ TParagraph* TParagraph::CellAbove() { return CellInNeighbourRow(Cell(), false); 
 TParagraph* TParagraph::NextCellInTable() {
   TParagraph* cell = Cell();
   if (cell == nullptr) return nullptr;
-  TParagraph* row = cell->m_parent;
+  TParagraph* row = cell->ParentPar();
   TParagraph* candidate = cell->m_next;
   while (true) {
     while (candidate != nullptr && (candidate->Has(psColMerged) || candidate->Has(psRowMerged))) {
@@ -376,33 +382,33 @@ TParagraph* TParagraph::NextCellInTable() {
       row = row->m_next;
     } while (row != nullptr && !row->IsRow());
     if (row == nullptr) return nullptr;
-    candidate = row->m_firstChild;
+    candidate = row->ChildPar();
   }
 }
 
 TParagraph* TParagraph::FirstCell() {
-  if (IsRow()) return m_firstChild;
+  if (IsRow()) return ChildPar();
   if (IsTable()) {
-    for (TParagraph* row = m_firstChild; row != nullptr; row = row->m_next) {
-      if (row->IsRow()) return row->m_firstChild;
+    for (TParagraph* row = ChildPar(); row != nullptr; row = row->m_next) {
+      if (row->IsRow()) return row->ChildPar();
     }
     return nullptr;
   }
   TParagraph* cell = Cell();
-  return cell ? cell->m_parent->m_firstChild : nullptr;
+  return cell ? cell->ParentPar()->ChildPar() : nullptr;
 }
 
 int TParagraph::CellCount() {
   if (IsTable()) {
     int most = 0;
-    for (TParagraph* row = m_firstChild; row != nullptr; row = row->m_next) {
+    for (TParagraph* row = ChildPar(); row != nullptr; row = row->m_next) {
       if (row->IsRow()) most = std::max(most, row->ChildCount());
     }
     return most;
   }
   if (IsRow()) return ChildCount();
   TParagraph* cell = Cell();
-  return cell ? cell->m_parent->ChildCount() : 0;
+  return cell ? cell->ParentPar()->ChildCount() : 0;
 }
 
 TParagraph* TParagraph::CellAt(int n) {
@@ -414,7 +420,7 @@ TParagraph* TParagraph::CellAt(int n) {
 TParagraph* TParagraph::RowAt(int n) {
   TParagraph* table = Table();
   if (table == nullptr || n < 0) return nullptr;
-  for (TParagraph* row = table->m_firstChild; row != nullptr; row = row->m_next) {
+  for (TParagraph* row = table->ChildPar(); row != nullptr; row = row->m_next) {
     if (row->IsRow() && n-- == 0) return row;
   }
   return nullptr;
@@ -422,7 +428,7 @@ TParagraph* TParagraph::RowAt(int n) {
 
 TParagraph* TParagraph::CreateTable() {
   if (IsRow()) return nullptr;
-  TParagraph* table = CreateParagraph(Props(), m_block);
+  TParagraph* table = CreateParagraph(Props(), Block());
   table->m_type = wpPtTable;
   if (IsCell() || IsContainerType(m_type)) {
     InsertFirstChild(table);
@@ -434,11 +440,11 @@ TParagraph* TParagraph::CreateTable() {
 
 std::unique_ptr<TWPTableRowStyle> TParagraph::BeginRow(TParagraph* previousRow, bool asLastChild) {
   if (!IsTable()) throw EWPEngineError("Execute BeginRow only for paragraphs created by CreateTable");
-  TParagraph* row = CreateParagraph(Props(), m_block);
+  TParagraph* row = CreateParagraph(Props(), Block());
   row->m_type = wpPtTr;
   if (asLastChild) {
     AppendChild(row);
-  } else if (previousRow != nullptr && previousRow->IsRow() && previousRow->m_parent == this) {
+  } else if (previousRow != nullptr && previousRow->IsRow() && previousRow->ParentPar() == this) {
     previousRow->InsertAfter(row);
   } else {
     InsertFirstChild(row);
@@ -452,7 +458,7 @@ TParagraph* TParagraph::EndRow(std::unique_ptr<TWPTableRowStyle> builder) {
   builder.reset();
   if (row == nullptr) return nullptr;
   int64_t sum = 0;
-  for (TParagraph* cell = row->m_firstChild; cell != nullptr; cell = cell->m_next) {
+  for (TParagraph* cell = row->ChildPar(); cell != nullptr; cell = cell->m_next) {
     int value = 0;
     if (cell->HasAttr(WPAT_COLWIDTH)) {
       cell->DeleteAttr(WPAT_COLWIDTH_PC);
@@ -463,7 +469,7 @@ TParagraph* TParagraph::EndRow(std::unique_ptr<TWPTableRowStyle> builder) {
   if (sum > 0) {
     int64_t sumLeft = sum;
     int64_t givenLeft = 10000;
-    for (TParagraph* cell = row->m_firstChild; cell != nullptr; cell = cell->m_next) {
+    for (TParagraph* cell = row->ChildPar(); cell != nullptr; cell = cell->m_next) {
       int value = 0;
       if (!cell->HasAttr(WPAT_COLWIDTH_PC, value)) continue;
       int64_t scaled;
@@ -481,7 +487,7 @@ TParagraph* TParagraph::EndRow(std::unique_ptr<TWPTableRowStyle> builder) {
 }
 
 void TParagraph::MarkRowCells() {
-  for (TParagraph* cell = m_firstChild; cell != nullptr; cell = cell->m_next) cell->Include(psIsCell);
+  for (TParagraph* cell = ChildPar(); cell != nullptr; cell = cell->m_next) cell->Include(psIsCell);
 }
 
 TParagraph* TWPTableRowStyle::AddCell() {
@@ -496,50 +502,88 @@ TParagraph* TWPTableRowStyle::AddCell() {
 // ---------------------------------------------------------------- characters
 
 void TParagraph::Reallocate(int capacity) {
-  // One block: `capacity` attribute values, then `capacity` characters.
-  // A paragraph of one position (an empty one) keeps it inside itself, without an allocation.
+  capacity = std::max(1, capacity);
   const size_t slots = static_cast<size_t>(capacity);
-  std::unique_ptr<std::byte[]> store;
-  uint32_t* attrs = &m_inlineAttr;
-  char16_t* items = &m_inlineItem;
+  const int keep = capacity > 1 ? std::clamp(CharCount(), 0, capacity) : 0;
+  TStore fresh{};
+  uint32_t* attrs = &fresh.Inline.Attr;
+  char16_t* items = &fresh.Inline.Item;
   if (capacity > 1) {
-    store.reset(new std::byte[slots * (sizeof(uint32_t) + sizeof(char16_t))]);
-    attrs = reinterpret_cast<uint32_t*>(store.get());
-    items = reinterpret_cast<char16_t*>(store.get() + slots * sizeof(uint32_t));
+    fresh.Heap = new std::byte[kStoreHeader + slots * (sizeof(uint32_t) + sizeof(char16_t))];
+    *reinterpret_cast<TStoreHeader*>(fresh.Heap) = TStoreHeader{keep, capacity};
+    attrs = reinterpret_cast<uint32_t*>(fresh.Heap + kStoreHeader);
+    items = reinterpret_cast<char16_t*>(fresh.Heap + kStoreHeader + slots * sizeof(uint32_t));
   }
-  const int keep = std::clamp(m_charCount, 0, capacity);
   if (keep > 0) {
-    std::memmove(items, m_charItems.get(), sizeof(char16_t) * static_cast<size_t>(keep));
-    std::memmove(attrs, m_charAttrs.get(), sizeof(uint32_t) * static_cast<size_t>(keep));
+    std::memmove(items, ItemsData(), sizeof(char16_t) * static_cast<size_t>(keep));
+    std::memmove(attrs, AttrsData(), sizeof(uint32_t) * static_cast<size_t>(keep));
   }
   // Positions past the text start out zero, as callers may read them before writing.
   const size_t rest = static_cast<size_t>(capacity - keep);
   std::memset(items + keep, 0, sizeof(char16_t) * rest);
   std::memset(attrs + keep, 0, sizeof(uint32_t) * rest);
-  m_charStore = std::move(store);
-  m_charItems.Data = items;
-  m_charAttrs.Data = attrs;
-  if (m_objectRefs) {
-    auto refs = std::make_unique<uint16_t[]>(static_cast<size_t>(capacity));
-    if (keep > 0) std::memcpy(refs.get(), m_objectRefs.get(), sizeof(uint16_t) * static_cast<size_t>(keep));
-    m_objectRefs = std::move(refs);
+  if (uint16_t* old = RefsData()) {
+    auto refs = std::make_unique<uint16_t[]>(slots);
+    if (keep > 0) std::memcpy(refs.get(), old, sizeof(uint16_t) * static_cast<size_t>(keep));
+    Extra().ObjectRefs = std::move(refs);
   }
-  m_capacity = capacity;
+  FreeStore();
+  m_store = fresh;
+  m_onHeap = capacity > 1;
+}
+
+void TParagraph::FreeStore() {
+  if (m_onHeap) delete[] m_store.Heap;
+  m_onHeap = false;
+  m_store = TStore{};
+}
+
+TWPRTFDataBlock* TParagraph::Block() const {
+  const TParagraph* p = this;
+  while ((p->m_up & kUpIsBlock) == 0) {
+    if (p->m_up == 0) return nullptr;
+    p = reinterpret_cast<const TParagraph*>(p->m_up);
+  }
+  return reinterpret_cast<TWPRTFDataBlock*>(p->m_up & ~kUpIsBlock);
+}
+
+void TParagraph::SetParent(TParagraph* parent) {
+  if (parent != nullptr) {
+    m_up = reinterpret_cast<uintptr_t>(parent);
+  } else if (ParentPar() != nullptr) {
+    // Leaving the parent, the paragraph stays with the block it was in.
+    TWPRTFDataBlock* block = Block();
+    m_up = block != nullptr ? reinterpret_cast<uintptr_t>(block) | kUpIsBlock : 0;
+  }
+}
+
+void TParagraph::SetOwnBlock(TWPRTFDataBlock* block) {
+  if (ParentPar() != nullptr) return;
+  m_up = block != nullptr ? reinterpret_cast<uintptr_t>(block) | kUpIsBlock : 0;
+}
+
+const std::vector<std::unique_ptr<TWPTextObj>>& TParagraph::ObjectList() const {
+  static const std::vector<std::unique_ptr<TWPTextObj>> none;
+  return ExtraIfAny() ? ExtraIfAny()->ObjectList : none;
+}
+
+void TParagraph::ResetRefs() {
+  if (TWPStyleExtra* extra = ExtraIfAny()) extra->ObjectRefs.reset();
 }
 
 void TParagraph::RecordChanged() {
-  if (m_block != nullptr) {
-    if (IWPEditRecorder* recorder = m_block->Recorder()) recorder->ParagraphChanged(*this);
+  if (Block() != nullptr) {
+    if (IWPEditRecorder* recorder = Block()->Recorder()) recorder->ParagraphChanged(*this);
   }
 }
 
 void TParagraph::SetCharAttrIndex(int index, uint32_t attrIndex) {
-  m_charAttrs[index] = (m_charAttrs[index] & kCharMarkMask) | (attrIndex & kCharAttrIndexMask);
+  AttrsData()[index] = (AttrsData()[index] & kCharMarkMask) | (attrIndex & kCharAttrIndexMask);
   Include(psMustReformat);
 }
 
 void TParagraph::ChangeCharMarks(int index, uint32_t set, uint32_t clear) {
-  m_charAttrs[index] = (m_charAttrs[index] | (set & kCharMarkMask)) & ~(clear & kCharMarkMask);
+  AttrsData()[index] = (AttrsData()[index] | (set & kCharMarkMask)) & ~(clear & kCharMarkMask);
 }
 
 void TParagraph::SetText(std::u16string_view text, uint32_t attrIndex) {
@@ -547,14 +591,14 @@ void TParagraph::SetText(std::u16string_view text, uint32_t attrIndex) {
   const int length = static_cast<int>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c != 13; }));
   // The new text holds no objects: the old ones go with the characters that placed them.
   FreeObjects();
-  m_objectRefs.reset();
-  m_charCount = 0;
+  ResetRefs();
+  SetCharCount(0);
   Reallocate(length + 1);
   for (char16_t c : text) {
     if (c == 13) continue;
-    m_charItems[m_charCount] = c;
-    m_charAttrs[m_charCount] = attrIndex;
-    ++m_charCount;
+    ItemsData()[CharCount()] = c;
+    AttrsData()[CharCount()] = attrIndex;
+    SetCharCount(CharCount() + 1);
   }
   m_layout.reset();
   Include(psMustReformat);
@@ -563,12 +607,12 @@ void TParagraph::SetText(std::u16string_view text, uint32_t attrIndex) {
 void TParagraph::AppendChar(char16_t ch, uint32_t attrValue) {
   RecordChanged();
   // Geometric growth keeps long appends (readers) linear; the spare room is never less than six.
-  if (m_capacity < m_charCount + kCharGrowSpare) {
-    Reallocate(std::max(m_charCount + kCharGrowSpare + 1, m_capacity + m_capacity / 2));
+  if (Capacity() < CharCount() + kCharGrowSpare) {
+    Reallocate(std::max(CharCount() + kCharGrowSpare + 1, Capacity() + Capacity() / 2));
   }
-  m_charAttrs[m_charCount] = attrValue;
-  m_charItems[m_charCount] = ch;
-  ++m_charCount;
+  AttrsData()[CharCount()] = attrValue;
+  ItemsData()[CharCount()] = ch;
+  SetCharCount(CharCount() + 1);
   Include(psMustReformat);
   Include(psModified);
 }
@@ -576,84 +620,84 @@ void TParagraph::AppendChar(char16_t ch, uint32_t attrValue) {
 void TParagraph::AppendChars(const char16_t* chars, int count, uint32_t attrValue, int reserve) {
   if (count <= 0) return;
   RecordChanged();
-  const int needed = m_charCount + count;
-  if (m_capacity < needed + 1) {
+  const int needed = CharCount() + count;
+  if (Capacity() < needed + 1) {
     // An empty paragraph gets exactly its run (or what the caller reserves); a growing one grows geometrically.
-    Reallocate(m_charCount == 0 ? std::max(needed, reserve) + 1
-                                : std::max({needed + kCharGrowSpare + 1, m_capacity + m_capacity / 2, reserve + 1}));
+    Reallocate(CharCount() == 0 ? std::max(needed, reserve) + 1
+                                : std::max({needed + kCharGrowSpare + 1, Capacity() + Capacity() / 2, reserve + 1}));
   }
-  std::memcpy(m_charItems.get() + m_charCount, chars, sizeof(char16_t) * static_cast<size_t>(count));
-  std::fill_n(m_charAttrs.get() + m_charCount, count, attrValue);
-  m_charCount = needed;
+  std::memcpy(ItemsData() + CharCount(), chars, sizeof(char16_t) * static_cast<size_t>(count));
+  std::fill_n(AttrsData() + CharCount(), count, attrValue);
+  SetCharCount(needed);
   Include(psMustReformat);
   Include(psModified);
 }
 
 void TParagraph::EnsureCapacity(int n) {
-  if (m_capacity >= n + 1) return;
-  const int oldCapacity = m_capacity;
+  if (Capacity() >= n + 1) return;
+  const int oldCapacity = Capacity();
   Reallocate(n + 1);
-  const uint32_t fill = m_charCount > 0 ? m_charAttrs[m_charCount - 1] : 0;
-  for (int i = std::max(m_charCount, 0); i < m_capacity; ++i) {
-    if (i >= oldCapacity || i >= m_charCount) m_charAttrs[i] = fill;
+  const uint32_t fill = CharCount() > 0 ? AttrsData()[CharCount() - 1] : 0;
+  for (int i = std::max(CharCount(), 0); i < Capacity(); ++i) {
+    if (i >= oldCapacity || i >= CharCount()) AttrsData()[i] = fill;
   }
 }
 
 void TParagraph::TrimCapacity() {
-  if (m_capacity != m_charCount + 1) Reallocate(m_charCount + 1);
+  if (Capacity() != CharCount() + 1) Reallocate(CharCount() + 1);
 }
 
 uint32_t TParagraph::CharAttrIndexForInput(int pos) const {
-  if (m_charCount == 0) {
+  if (CharCount() == 0) {
     for (const TParagraph* p = PrevInDocument(); p != nullptr; p = p->PrevInDocument()) {
-      if (p->m_charCount > 0) return p->m_charAttrs[p->m_charCount - 1] & kCharAttrIndexMask;
+      if (p->CharCount() > 0) return p->AttrsData()[p->CharCount() - 1] & kCharAttrIndexMask;
     }
     for (const TParagraph* p = NextInDocument(); p != nullptr; p = p->NextInDocument()) {
-      if (p->m_charCount > 0) return p->m_charAttrs[0] & kCharAttrIndexMask;
+      if (p->CharCount() > 0) return p->AttrsData()[0] & kCharAttrIndexMask;
     }
     return 0;
   }
-  pos = std::clamp(pos, 0, m_charCount - 1);
-  if (m_charItems[pos] <= 32 && pos > 0 && m_charItems[pos - 1] > 32) {
-    return m_charAttrs[pos - 1] & kCharAttrIndexMask;
+  pos = std::clamp(pos, 0, CharCount() - 1);
+  if (ItemsData()[pos] <= 32 && pos > 0 && ItemsData()[pos - 1] > 32) {
+    return AttrsData()[pos - 1] & kCharAttrIndexMask;
   }
-  return m_charAttrs[pos] & kCharAttrIndexMask;
+  return AttrsData()[pos] & kCharAttrIndexMask;
 }
 
 void TParagraph::ClearCharAttrs(bool alsoParagraph) {
-  for (int i = 0; i < m_charCount; ++i) m_charAttrs[i] &= kCharMarkMask;
+  for (int i = 0; i < CharCount(); ++i) AttrsData()[i] &= kCharMarkMask;
   m_defaultCharAttr = 0;
   Include(psMustReformat);
   if (alsoParagraph) DeleteAttrRange(WPAT_FirstCharAttr, WPAT_LastCharAttr);
 }
 
 bool TParagraph::IsDigitAt(int pos) const {
-  return pos >= 0 && pos < m_charCount && m_charItems[pos] >= u'0' && m_charItems[pos] <= u'9';
+  return pos >= 0 && pos < CharCount() && ItemsData()[pos] >= u'0' && ItemsData()[pos] <= u'9';
 }
 
 // ---------------------------------------------------------------- text objects
 
 void TParagraph::EnsureObjectRefs() {
-  if (!m_objectRefs) m_objectRefs = std::make_unique<uint16_t[]>(static_cast<size_t>(m_capacity));
+  if (!RefsData()) Extra().ObjectRefs = std::make_unique<uint16_t[]>(static_cast<size_t>(Capacity()));
 }
 
 uint16_t TParagraph::ObjectRef(int index) const {
-  if (!m_objectRefs || index < 0 || index >= m_capacity) return 0;
-  return m_objectRefs[index];
+  if (!RefsData() || index < 0 || index >= Capacity()) return 0;
+  return RefsData()[index];
 }
 
 void TParagraph::SetObjectRef(int index, uint16_t k) {
   TWPTextObj::ObjectOrderChanged();
-  if (index < 0 || index >= m_capacity) return;
+  if (index < 0 || index >= Capacity()) return;
   EnsureObjectRefs();
-  m_objectRefs[index] = k;
+  RefsData()[index] = k;
   Include(psMustReformat);
 }
 
 TWPTextObj* TParagraph::ObjectAt(int index) const {
   const uint16_t k = ObjectRef(index);
-  if (k == 0 || k > m_objectList.size()) return nullptr;
-  return m_objectList[k - 1u].get();
+  if (k == 0 || k > ObjectList().size()) return nullptr;
+  return ObjectList()[k - 1u].get();
 }
 
 int TParagraph::AttachObject(std::unique_ptr<TWPTextObj> object) {
@@ -671,16 +715,16 @@ void TParagraph::ReplaceCharItem(int index, char16_t ch) {
 
 void TParagraph::InsertCharAt(int index, char16_t ch, uint32_t attrValue) {
   RecordChanged();
-  index = std::clamp(index, 0, m_charCount);
-  if (m_capacity < m_charCount + 2) Reallocate(std::max(m_charCount + kCharGrowSpare + 1, m_capacity + m_capacity / 2));
-  const size_t tail = static_cast<size_t>(m_charCount - index);
-  std::memmove(m_charItems.get() + index + 1, m_charItems.get() + index, sizeof(char16_t) * tail);
-  std::memmove(m_charAttrs.get() + index + 1, m_charAttrs.get() + index, sizeof(uint32_t) * tail);
-  if (m_objectRefs) std::memmove(m_objectRefs.get() + index + 1, m_objectRefs.get() + index, sizeof(uint16_t) * tail);
-  m_charItems[index] = ch;
-  m_charAttrs[index] = attrValue;
-  if (m_objectRefs) m_objectRefs[index] = 0;
-  ++m_charCount;
+  index = std::clamp(index, 0, CharCount());
+  if (Capacity() < CharCount() + 2) Reallocate(std::max(CharCount() + kCharGrowSpare + 1, Capacity() + Capacity() / 2));
+  const size_t tail = static_cast<size_t>(CharCount() - index);
+  std::memmove(ItemsData() + index + 1, ItemsData() + index, sizeof(char16_t) * tail);
+  std::memmove(AttrsData() + index + 1, AttrsData() + index, sizeof(uint32_t) * tail);
+  if (RefsData()) std::memmove(RefsData() + index + 1, RefsData() + index, sizeof(uint16_t) * tail);
+  ItemsData()[index] = ch;
+  AttrsData()[index] = attrValue;
+  if (RefsData()) RefsData()[index] = 0;
+  SetCharCount(CharCount() + 1);
   Include(psMustReformat);
   Include(psModified);
 }
@@ -688,8 +732,8 @@ void TParagraph::InsertCharAt(int index, char16_t ch, uint32_t attrValue) {
 TWPTextObj* TParagraph::InsertObjectAt(int index, std::unique_ptr<TWPTextObj> object, char16_t code,
                                        uint32_t attrValue) {
   if (!object) return nullptr;
-  if (m_objectList.size() >= 0xFFFF) return nullptr;  // the reference array holds 16-bit indices
-  index = std::clamp(index, 0, m_charCount);
+  if (ObjectListMut().size() >= 0xFFFF) return nullptr;  // the reference array holds 16-bit indices
+  index = std::clamp(index, 0, CharCount());
   InsertCharAt(index, code, attrValue);
   TWPTextObj* result = object.get();
   const int k = AttachObject(std::move(object));
@@ -698,7 +742,7 @@ TWPTextObj* TParagraph::InsertObjectAt(int index, std::unique_ptr<TWPTextObj> ob
 }
 
 TWPTextObj* TParagraph::AppendObject(std::unique_ptr<TWPTextObj> object, char16_t code, uint32_t attrValue) {
-  return InsertObjectAt(m_charCount, std::move(object), code, attrValue);
+  return InsertObjectAt(CharCount(), std::move(object), code, attrValue);
 }
 
 TWPTextObj* TParagraph::CreateObjectAt(int index, TWPTextObjType type, bool paired, bool closing) {
@@ -712,13 +756,13 @@ TWPTextObj* TParagraph::CreateObjectAt(int index, TWPTextObjType type, bool pair
 }
 
 TWPTextObj* TParagraph::AppendNewObject(TWPTextObjType type, bool paired, bool closing) {
-  return CreateObjectAt(m_charCount, type, paired, closing);
+  return CreateObjectAt(CharCount(), type, paired, closing);
 }
 
 std::vector<std::pair<int, TWPTextObj*>> TParagraph::ObjectsInOrder() const {
   std::vector<std::pair<int, TWPTextObj*>> out;
-  if (!m_objectRefs) return out;
-  for (int i = 0; i < m_charCount; ++i) {
+  if (!RefsData()) return out;
+  for (int i = 0; i < CharCount(); ++i) {
     if (TWPTextObj* object = ObjectAt(i)) out.emplace_back(i, object);
   }
   return out;
@@ -726,14 +770,15 @@ std::vector<std::pair<int, TWPTextObj*>> TParagraph::ObjectsInOrder() const {
 
 void TParagraph::FreeObjects() {
   TWPTextObj::ObjectOrderChanged();
-  std::vector<std::unique_ptr<TWPTextObj>> objects = std::move(m_objectList);
-  m_objectList.clear();
+  if (ExtraIfAny() == nullptr) return;
+  std::vector<std::unique_ptr<TWPTextObj>> objects = std::move(ObjectListMut());
+  ObjectListMut().clear();
   for (auto& object : objects) {
     if (!object) continue;
     object->m_paragraph = nullptr;
     object.reset();
   }
-  if (m_objectRefs) std::memset(m_objectRefs.get(), 0, sizeof(uint16_t) * static_cast<size_t>(m_capacity));
+  if (RefsData()) std::memset(RefsData(), 0, sizeof(uint16_t) * static_cast<size_t>(Capacity()));
 }
 
 TParagraph* NextText(const TParagraph* p) {

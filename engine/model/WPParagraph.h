@@ -54,9 +54,10 @@ class TParagraph : public TWPTextStyle {
   // Tree links.
   TParagraph* NextPar() const { return m_next; }
   TParagraph* PrevPar() const { return m_prev; }
-  TParagraph* ChildPar() const { return m_firstChild; }
-  TParagraph* ParentPar() const { return m_parent; }
-  TWPRTFDataBlock* Block() const { return m_block; }
+  TParagraph* ChildPar() const { return ExtraIfAny() ? ExtraIfAny()->FirstChild : nullptr; }
+  TParagraph* ParentPar() const { return (m_up & kUpIsBlock) ? nullptr : reinterpret_cast<TParagraph*>(m_up); }
+  // A paragraph with a parent belongs to its parent's block.
+  TWPRTFDataBlock* Block() const;
   TWPRTFDataCollection* Document() const;
   bool IsLinked() const;
 
@@ -78,8 +79,8 @@ class TParagraph : public TWPTextStyle {
   int IndexInSiblings() const;
   TParagraph* LastDescendant();
   bool IsDescendant(const TParagraph* p) const;
-  bool HasChildren() const { return m_firstChild != nullptr; }
-  bool IsEmpty() const { return m_charCount == 0 && m_firstChild == nullptr; }
+  bool HasChildren() const { return ChildPar() != nullptr; }
+  bool IsEmpty() const { return CharCount() == 0 && ChildPar() == nullptr; }
 
   // Tables.
   TParagraph* Cell();
@@ -106,17 +107,17 @@ class TParagraph : public TWPTextStyle {
   void MarkRowCells();
 
   // Characters.
-  int CharCount() const { return m_charCount; }
-  int Capacity() const { return m_capacity; }
-  char16_t CharItem(int index) const { return m_charItems[index]; }
-  uint32_t CharAttr(int index) const { return m_charAttrs[index]; }
-  const char16_t* CharItems() const { return m_charItems.get(); }
-  const uint32_t* CharAttrs() const { return m_charAttrs.get(); }
+  int CharCount() const { return m_onHeap ? Header()->Count : 0; }
+  int Capacity() const { return m_onHeap ? Header()->Capacity : 1; }
+  char16_t CharItem(int index) const { return ItemsData()[index]; }
+  uint32_t CharAttr(int index) const { return AttrsData()[index]; }
+  const char16_t* CharItems() const { return ItemsData(); }
+  const uint32_t* CharAttrs() const { return AttrsData(); }
   // Sets a character's attribute index, keeping its mark bits 24-31.
   void SetCharAttrIndex(int index, uint32_t attrIndex);
   // Sets and clears mark bits 24-31 of a character (spelling and hyphenation marks); the index stays.
   void ChangeCharMarks(int index, uint32_t set, uint32_t clear);
-  std::u16string_view Text() const { return std::u16string_view(m_charItems.get(), static_cast<size_t>(m_charCount)); }
+  std::u16string_view Text() const { return std::u16string_view(ItemsData(), static_cast<size_t>(CharCount())); }
 
   void SetText(std::u16string_view text, uint32_t attrIndex);
   void AppendChar(char16_t ch, uint32_t attrValue);
@@ -132,13 +133,13 @@ class TParagraph : public TWPTextStyle {
   uint32_t DefaultCharAttr() const { return m_defaultCharAttr; }
   void SetDefaultCharAttr(uint32_t index) { m_defaultCharAttr = index & kCharAttrIndexMask; }
 
-  int LaidOutWidth() const { return m_laidOutWidth; }
-  void SetLaidOutWidth(int width) { m_laidOutWidth = width; }
-  int SectionID() const { return m_sectionId; }
-  void SetSectionID(int id) { m_sectionId = id; }
+  int LaidOutWidth() const { return ExtraIfAny() ? ExtraIfAny()->LaidOutWidth : 0; }
+  void SetLaidOutWidth(int width) { SetRare(&TWPStyleExtra::LaidOutWidth, width); }
+  int SectionID() const { return ExtraIfAny() ? ExtraIfAny()->SectionId : 0; }
+  void SetSectionID(int id) { SetRare(&TWPStyleExtra::SectionId, id); }
   // A value that splitting carries over to the new paragraph.
-  int SplitTag() const { return m_splitTag; }
-  void SetSplitTag(int tag) { m_splitTag = tag; }
+  int SplitTag() const { return ExtraIfAny() ? ExtraIfAny()->SplitTag : 0; }
+  void SetSplitTag(int tag) { SetRare(&TWPStyleExtra::SplitTag, tag); }
 
   // Editing primitives; each records undo when the block records it and marks the paragraph for layout.
   int InsertTextAt(int index, std::u16string_view text, uint32_t attrValue);
@@ -163,14 +164,14 @@ class TParagraph : public TWPTextStyle {
   // Own slot, style chain, then the parents' (with the inheritance exceptions of cells, tables and groups).
   bool GetAttrFromStyle(int code, int& value) const override;
   // The number counted for this paragraph (0 when unnumbered), as shown by its numbering style.
-  int NumberValue() const { return m_numberValue; }
-  void SetNumberValue(int number) { m_numberValue = number; }
+  int NumberValue() const { return ExtraIfAny() ? ExtraIfAny()->NumberValue : 0; }
+  void SetNumberValue(int number) { SetRare(&TWPStyleExtra::NumberValue, number); }
   // Display attribute slots (bit n is slot n, 0..11) that apply to all of the paragraph's text besides
   // those its characters and ranges bring; a change may hide text, so the paragraph is laid out again.
-  uint16_t DisplayAttrSlots() const { return m_displayAttrSlots; }
+  uint16_t DisplayAttrSlots() const { return ExtraIfAny() ? ExtraIfAny()->DisplayAttrSlots : 0; }
   void SetDisplayAttrSlots(uint16_t bits) {
-    if (bits == m_displayAttrSlots) return;
-    m_displayAttrSlots = bits;
+    if (bits == DisplayAttrSlots()) return;
+    Extra().DisplayAttrSlots = bits;
     Include(psMustReformat);
   }
 
@@ -179,13 +180,14 @@ class TParagraph : public TWPTextStyle {
 
   // Text objects. ObjectList slots may be empty; ObjectRefs holds per character the 1-based list index of
   // the object it carries (0 = none) and, once created, is as long as the character arrays.
-  const std::vector<std::unique_ptr<TWPTextObj>>& ObjectList() const { return m_objectList; }
-  bool HasObjectRefs() const { return m_objectRefs != nullptr; }
+  const std::vector<std::unique_ptr<TWPTextObj>>& ObjectList() const;
+  bool HasObjectRefs() const { return RefsData() != nullptr; }
   // Slot k (1-based) of the object list was emptied and may be used again.
   void ObjectSlotEmptied(int k) {
-    if (k >= 1 && k - 1 < m_objectSlotHint) m_objectSlotHint = static_cast<uint16_t>(k - 1);
+    TWPStyleExtra* extra = ExtraIfAny();
+    if (extra != nullptr && k >= 1 && k - 1 < extra->ObjectSlotHint) extra->ObjectSlotHint = static_cast<uint16_t>(k - 1);
   }
-  const uint16_t* ObjectRefs() const { return m_objectRefs.get(); }
+  const uint16_t* ObjectRefs() const { return RefsData(); }
   uint16_t ObjectRef(int index) const;
   void SetObjectRef(int index, uint16_t k);
   TWPTextObj* ObjectAt(int index) const;
@@ -225,41 +227,62 @@ class TParagraph : public TWPTextStyle {
   void InsertCharAt(int index, char16_t ch, uint32_t attrValue);
   void EnsureObjectRefs();
 
-  TWPParagraphType m_type = wpPtDiv;
+  // Character storage: a header, `Capacity` attribute values, then `Capacity` characters. The one position
+  // of an empty paragraph lives inside the paragraph itself, without an allocation.
+  struct TStoreHeader {
+    int32_t Count;
+    int32_t Capacity;
+  };
+  static constexpr size_t kStoreHeader = sizeof(TStoreHeader);
+  const TStoreHeader* Header() const { return reinterpret_cast<const TStoreHeader*>(m_store.Heap); }
+  TStoreHeader* Header() { return reinterpret_cast<TStoreHeader*>(m_store.Heap); }
+  uint32_t* AttrsData() const {
+    return m_onHeap ? reinterpret_cast<uint32_t*>(m_store.Heap + kStoreHeader) : &m_store.Inline.Attr;
+  }
+  char16_t* ItemsData() const {
+    return m_onHeap ? reinterpret_cast<char16_t*>(m_store.Heap + kStoreHeader +
+                                                  sizeof(uint32_t) * static_cast<size_t>(Header()->Capacity))
+                    : &m_store.Inline.Item;
+  }
+  // Only a stored (allocated) array can hold characters.
+  void SetCharCount(int count) {
+    if (m_onHeap) Header()->Count = count;
+  }
+  uint16_t* RefsData() const { return ExtraIfAny() ? ExtraIfAny()->ObjectRefs.get() : nullptr; }
+  std::vector<std::unique_ptr<TWPTextObj>>& ObjectListMut() { return Extra().ObjectList; }
+  void SetParent(TParagraph* parent);
+  void SetOwnBlock(TWPRTFDataBlock* block);
+  void SetFirstChild(TParagraph* child) {
+    if (child != nullptr || ExtraIfAny() != nullptr) Extra().FirstChild = child;
+  }
+  // A rarely set number: zero needs no allocation.
+  void SetRare(int TWPStyleExtra::*member, int value) {
+    if (value != 0 || ExtraIfAny() != nullptr) Extra().*member = value;
+  }
+  void FreeStore();
+  void ResetRefs();
+
+  static constexpr uintptr_t kUpIsBlock = 1;
+
+  // Placed in the free last byte of the base class.
+  TWPParagraphType m_type : 7 = wpPtDiv;
+  bool m_onHeap : 1 = false;
   TParagraph* m_next = nullptr;
   TParagraph* m_prev = nullptr;
-  TParagraph* m_firstChild = nullptr;
-  TParagraph* m_parent = nullptr;
-  TWPRTFDataBlock* m_block = nullptr;
-  int m_laidOutWidth = 0;
-  std::unique_ptr<TWPParagraphLayoutData> m_layout;
-  uint32_t m_defaultCharAttr = 0;
-  uint64_t m_parStates = ParStateBit(psMustReformat) | ParStateBit(psModified);
-  int m_sectionId = 0;
-  int m_splitTag = 0;
-  int m_numberValue = 0;
-  uint16_t m_displayAttrSlots = 0;
-  // No empty slot of the object list lies before this index (where a slot is emptied it is lowered).
-  uint16_t m_objectSlotHint = 0;
-  // A view into the character storage, used like the array it points into.
-  template <class T>
-  struct TStorageView {
-    T* Data = nullptr;
-    T* get() const { return Data; }
-    T& operator[](std::ptrdiff_t index) const { return Data[index]; }
+  // The parent paragraph; without a parent, the block (kUpIsBlock set) or nothing.
+  uintptr_t m_up = 0;
+  union TStore {
+    std::byte* Heap;
+    struct {
+      uint32_t Attr;
+      char16_t Item;
+    } Inline;
   };
-  // Attribute values and characters share one allocation (attributes first), which halves the allocations
-  // a paragraph needs.
-  std::unique_ptr<std::byte[]> m_charStore;  // null while the one position of an empty paragraph is inline
-  uint32_t m_inlineAttr = 0;
-  char16_t m_inlineItem = 0;
-  TStorageView<char16_t> m_charItems;
-  TStorageView<uint32_t> m_charAttrs;
-  int m_charCount = 0;
-  int m_capacity = 0;
+  mutable TStore m_store{};
+  uint64_t m_parStates : kParStateBits = ParStateBit(psMustReformat) | ParStateBit(psModified);
+  uint64_t m_defaultCharAttr : 64 - kParStateBits = 0;
+  std::unique_ptr<TWPParagraphLayoutData> m_layout;
   static inline uint64_t s_treeGeneration = 0;
-  std::vector<std::unique_ptr<TWPTextObj>> m_objectList;
-  std::unique_ptr<uint16_t[]> m_objectRefs;  // m_capacity entries when present
 };
 
 // Whether a paragraph holds text of its own (tables and rows hold only rows and cells).

@@ -29,7 +29,7 @@ bool TParagraph::GetAttrFromStyle(int code, int& value) const {
   const TWPRTFDataCollection* document = Document();
   const bool dontInheritCellAttr = document != nullptr && document->DontInheritCellAttr();
   const TParagraph* child = this;
-  for (const TParagraph* parent = m_parent; parent != nullptr; child = parent, parent = parent->m_parent) {
+  for (const TParagraph* parent = ParentPar(); parent != nullptr; child = parent, parent = parent->ParentPar()) {
     if (child->IsCell() && parent->IsRow() && (dontInheritCellAttr || CellNeverInherits(code))) return false;
     if (child->IsTable() && (code == WPAT_Alignment || code == WPAT_VertAlignment)) return false;
     if (parent->m_type == wpPtGroup) continue;
@@ -43,7 +43,7 @@ void TParagraph::AttrsChanging() {
 }
 
 bool TParagraph::InTableCell() const {
-  for (const TParagraph* p = this; p != nullptr; p = p->m_parent) {
+  for (const TParagraph* p = this; p != nullptr; p = p->ParentPar()) {
     if (p->IsCell()) return true;
   }
   return false;

@@ -58,24 +58,24 @@ void RemoveParagraph(TParagraph* paragraph) {
 // ---------------------------------------------------------------- text
 
 int TParagraph::InsertTextAt(int index, std::u16string_view text, uint32_t attrValue) {
-  index = std::clamp(index, 0, m_charCount);
+  index = std::clamp(index, 0, CharCount());
   if (text.empty()) return index;
   RecordChanged();
   const int length = static_cast<int>(text.size());
-  if (m_capacity < m_charCount + length + 1) {
-    Reallocate(std::max(m_charCount + length + kSpareChars + 1, m_capacity + m_capacity / 2));
+  if (Capacity() < CharCount() + length + 1) {
+    Reallocate(std::max(CharCount() + length + kSpareChars + 1, Capacity() + Capacity() / 2));
   }
-  ClearSpellMarks(m_charAttrs.get(), m_charCount, index);
-  const size_t tail = static_cast<size_t>(m_charCount - index);
-  std::memmove(m_charItems.get() + index + length, m_charItems.get() + index, tail * sizeof(char16_t));
-  std::memmove(m_charAttrs.get() + index + length, m_charAttrs.get() + index, tail * sizeof(uint32_t));
-  std::memcpy(m_charItems.get() + index, text.data(), text.size() * sizeof(char16_t));
-  std::fill_n(m_charAttrs.get() + index, length, attrValue);
-  if (m_objectRefs) {
-    std::memmove(m_objectRefs.get() + index + length, m_objectRefs.get() + index, tail * sizeof(uint16_t));
-    std::fill_n(m_objectRefs.get() + index, length, uint16_t{0});
+  ClearSpellMarks(AttrsData(), CharCount(), index);
+  const size_t tail = static_cast<size_t>(CharCount() - index);
+  std::memmove(ItemsData() + index + length, ItemsData() + index, tail * sizeof(char16_t));
+  std::memmove(AttrsData() + index + length, AttrsData() + index, tail * sizeof(uint32_t));
+  std::memcpy(ItemsData() + index, text.data(), text.size() * sizeof(char16_t));
+  std::fill_n(AttrsData() + index, length, attrValue);
+  if (RefsData()) {
+    std::memmove(RefsData() + index + length, RefsData() + index, tail * sizeof(uint16_t));
+    std::fill_n(RefsData() + index, length, uint16_t{0});
   }
-  m_charCount += length;
+  SetCharCount(CharCount() + length);
   if (Has(psHasMarkers)) {
     if (TWPRTFDataCollection* document = Document()) document->CharsInserted(*this, index, length);
   }
@@ -94,7 +94,7 @@ int TParagraph::InsertTextWithAttrs(int index, std::u16string_view text, const C
 }
 
 bool TParagraph::DeleteCharAt(int index) {
-  if (index < 0 || index >= m_charCount) return false;
+  if (index < 0 || index >= CharCount()) return false;
   return DeleteChars(index, 1);
 }
 
@@ -104,30 +104,30 @@ bool TParagraph::DeleteChars(int start, int count) {
     count += start;
     start = 0;
   }
-  if (start >= m_charCount || count <= 0) return false;
-  count = std::min(count, m_charCount - start);
+  if (start >= CharCount() || count <= 0) return false;
+  count = std::min(count, CharCount() - start);
   RecordChanged();
-  const size_t tail = static_cast<size_t>(m_charCount - start - count);
-  std::memmove(m_charItems.get() + start, m_charItems.get() + start + count, tail * sizeof(char16_t));
-  std::memmove(m_charAttrs.get() + start, m_charAttrs.get() + start + count, tail * sizeof(uint32_t));
+  const size_t tail = static_cast<size_t>(CharCount() - start - count);
+  std::memmove(ItemsData() + start, ItemsData() + start + count, tail * sizeof(char16_t));
+  std::memmove(AttrsData() + start, AttrsData() + start + count, tail * sizeof(uint32_t));
   std::vector<uint16_t> gone;
-  if (m_objectRefs) {
+  if (RefsData()) {
     for (int i = start; i < start + count; ++i) {
-      if (m_objectRefs[i] != 0) gone.push_back(m_objectRefs[i]);
+      if (RefsData()[i] != 0) gone.push_back(RefsData()[i]);
     }
-    std::memmove(m_objectRefs.get() + start, m_objectRefs.get() + start + count, tail * sizeof(uint16_t));
-    std::fill_n(m_objectRefs.get() + m_charCount - count, count, uint16_t{0});
+    std::memmove(RefsData() + start, RefsData() + start + count, tail * sizeof(uint16_t));
+    std::fill_n(RefsData() + CharCount() - count, count, uint16_t{0});
   }
-  m_charCount -= count;
+  SetCharCount(CharCount() - (count));
   // Objects no character refers to any more are freed.
   for (uint16_t k : gone) {
-    if (std::find(m_objectRefs.get(), m_objectRefs.get() + m_charCount, k) != m_objectRefs.get() + m_charCount) continue;
-    if (k > m_objectList.size() || !m_objectList[k - 1u]) continue;
-    std::unique_ptr<TWPTextObj> object = std::move(m_objectList[k - 1u]);
+    if (std::find(RefsData(), RefsData() + CharCount(), k) != RefsData() + CharCount()) continue;
+    if (k > ObjectListMut().size() || !ObjectListMut()[k - 1u]) continue;
+    std::unique_ptr<TWPTextObj> object = std::move(ObjectListMut()[k - 1u]);
     object->m_paragraph = nullptr;
     ObjectSlotEmptied(k);
   }
-  ClearSpellMarks(m_charAttrs.get(), m_charCount, start);
+  ClearSpellMarks(AttrsData(), CharCount(), start);
   if (TWPRTFDataCollection* document = Document()) document->CharsDeleted(*this, start, count);
   Include(psMustReformat);
   Include(psModified);
@@ -139,10 +139,10 @@ bool TParagraph::DeleteChars(int start, int count) {
 TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
   TWPTextObj::ObjectOrderChanged();
   if (IsTable() || IsRow()) return nullptr;
-  index = std::clamp(index, 0, m_charCount);
+  index = std::clamp(index, 0, CharCount());
   // A split gets a snapshot of its own: merged into an older one, undoing the split alone would
   // bring back the moved text twice.
-  if (IWPUndoRecorder* recorder = UndoRecorderFor(m_block)) {
+  if (IWPUndoRecorder* recorder = UndoRecorderFor(Block())) {
     recorder->UndoBreak();
     recorder->RecordUndo(this, wpuParChanged);
   } else if (forceUndo) {
@@ -150,17 +150,17 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
   }
   TWPUndoSuspender suspend(Document());
 
-  TParagraph* created = CreateParagraph(Props(), m_block);
+  TParagraph* created = CreateParagraph(Props(), Block());
   Include(psMustReformat);
   created->Include(psMustReformat);
   if (Has(psRightToLeft)) created->Include(psRightToLeft);
-  const bool insideText = index > 0 && index < m_charCount;
+  const bool insideText = index > 0 && index < CharCount();
 
   if (IsCell() || HasChildren()) {
     created->AssignAttrRange(*this, 1, kLastBorderAttr);
     created->CopyTabsFrom(*this);
-    created->m_splitTag = m_splitTag;
-    created->m_displayAttrSlots = m_displayAttrSlots;
+    created->SetSplitTag(SplitTag());
+    created->SetDisplayAttrSlots(DisplayAttrSlots());
     InsertFirstChild(created);
   } else {
     int lastCode = kLastParagraphAttr;
@@ -179,10 +179,10 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
       if (HasAttr(code, value)) created->SetAttr(code, value);
     }
     created->CopyTabsFrom(*this);
-    created->m_splitTag = m_splitTag;
-    created->m_displayAttrSlots = m_displayAttrSlots;
+    created->SetSplitTag(SplitTag());
+    created->SetDisplayAttrSlots(DisplayAttrSlots());
     created->m_type = m_type;
-    created->m_sectionId = 0;
+    created->SetSectionID(0);
     if (index == 0) {
       DeleteAttr(WPAT_ParProtected);
       DeleteAttr(WPAT_ParKeep);
@@ -193,7 +193,7 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
   // A split inside the text keeps the style; after the end the style's next style follows, else the
   // sheet's default style.
   int styleId = StyleID();
-  if (Props() != nullptr && index >= m_charCount) {
+  if (Props() != nullptr && index >= CharCount()) {
     TWPRTFStyleCollection& styles = Props()->ParStyles();
     styleId = 0;
     if (TWPRTFStyleElement* element = StyleID() > 0 ? styles.StyleElementById(StyleID()) : nullptr) {
@@ -205,41 +205,41 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
   created->SetStyleID(styleId);
 
   created->m_defaultCharAttr = m_defaultCharAttr;
-  if (m_charCount > 0 && index >= m_charCount - 1) {
-    created->m_defaultCharAttr = m_charAttrs[m_charCount - 1] & kCharAttrIndexMask;
+  if (CharCount() > 0 && index >= CharCount() - 1) {
+    created->m_defaultCharAttr = AttrsData()[CharCount() - 1] & kCharAttrIndexMask;
   }
-  const int moving = m_charCount - index;
+  const int moving = CharCount() - index;
   if (moving > 0) {
     created->Reallocate(moving + kSpareChars + 1);
-    std::memcpy(created->m_charItems.get(), m_charItems.get() + index, sizeof(char16_t) * static_cast<size_t>(moving));
-    std::memcpy(created->m_charAttrs.get(), m_charAttrs.get() + index, sizeof(uint32_t) * static_cast<size_t>(moving));
-    created->m_charCount = moving;
-    if (m_objectRefs) {
+    std::memcpy(created->ItemsData(), ItemsData() + index, sizeof(char16_t) * static_cast<size_t>(moving));
+    std::memcpy(created->AttrsData(), AttrsData() + index, sizeof(uint32_t) * static_cast<size_t>(moving));
+    created->SetCharCount(moving);
+    if (RefsData()) {
       // The objects of the moved characters go with them, renumbered in their new list.
-      std::vector<uint16_t> renumbered(m_objectList.size() + 1, 0);
+      std::vector<uint16_t> renumbered(ObjectListMut().size() + 1, 0);
       created->EnsureObjectRefs();
       for (int i = 0; i < moving; ++i) {
-        const uint16_t k = m_objectRefs[index + i];
-        m_objectRefs[index + i] = 0;
-        if (k == 0 || k > m_objectList.size()) continue;
-        if (renumbered[k] == 0 && m_objectList[k - 1u]) {
-          created->m_objectList.push_back(std::move(m_objectList[k - 1u]));
+        const uint16_t k = RefsData()[index + i];
+        RefsData()[index + i] = 0;
+        if (k == 0 || k > ObjectListMut().size()) continue;
+        if (renumbered[k] == 0 && ObjectListMut()[k - 1u]) {
+          created->ObjectListMut().push_back(std::move(ObjectListMut()[k - 1u]));
           ObjectSlotEmptied(k);
-          created->m_objectList.back()->m_paragraph = created;
-          renumbered[k] = static_cast<uint16_t>(created->m_objectList.size());
+          created->ObjectListMut().back()->m_paragraph = created;
+          renumbered[k] = static_cast<uint16_t>(created->ObjectListMut().size());
         }
-        created->m_objectRefs[i] = renumbered[k];
+        created->RefsData()[i] = renumbered[k];
       }
     }
-    m_charCount = index;
+    SetCharCount(index);
   }
   if (TWPRTFDataCollection* document = Document()) document->TextMoved(*this, index, *created, -index);
   Include(psModified);
   created->Include(psModified);
-  if (m_capacity > m_charCount + 64) TrimCapacity();
+  if (Capacity() > CharCount() + 64) TrimCapacity();
   if (IWPUndoRecorder* recorder = UndoRecorderOf(Document())) {
     recorder->ResumeRecording();
-    if (UndoRecorderFor(m_block) != nullptr) recorder->ParagraphInserted(*created);
+    if (UndoRecorderFor(Block()) != nullptr) recorder->ParagraphInserted(*created);
     recorder->SuspendRecording();
   }
   return created;
@@ -248,10 +248,10 @@ TParagraph* TParagraph::SplitParagraph(int index, bool forceUndo) {
 bool TParagraph::JoinWithNext() {
   TWPTextObj::ObjectOrderChanged();
   const bool intoChild = IsCell() || HasChildren();
-  TParagraph* partner = intoChild ? m_firstChild : m_next;
+  TParagraph* partner = intoChild ? ChildPar() : m_next;
   if (partner == nullptr || partner->IsTable() || partner->IsRow()) return false;
   // Like a split, a join is never merged into an older snapshot.
-  if (IWPUndoRecorder* recorder = UndoRecorderFor(m_block)) recorder->UndoBreak();
+  if (IWPUndoRecorder* recorder = UndoRecorderFor(Block())) recorder->UndoBreak();
   if (intoChild || partner->HasChildren()) {
     RecordUndoFor(this, wpuParWithChildren);
   } else {
@@ -259,43 +259,43 @@ bool TParagraph::JoinWithNext() {
   }
   // A join into the first child is covered by the snapshot with children; a sibling is recorded as removed.
   if (!intoChild) {
-    if (IWPEditRecorder* recorder = m_block ? m_block->Recorder() : nullptr) recorder->ParagraphRemoved(*partner);
+    if (IWPEditRecorder* recorder = Block() ? Block()->Recorder() : nullptr) recorder->ParagraphRemoved(*partner);
   }
   TWPUndoSuspender suspend(Document());
 
-  const int offset = m_charCount;
+  const int offset = CharCount();
   if (TWPRTFDataCollection* document = Document()) document->TextMoved(*partner, 0, *this, offset);
-  if (m_charCount == 0) m_defaultCharAttr = partner->m_defaultCharAttr;
-  if (partner->m_charCount > 0) {
-    if (m_capacity < m_charCount + partner->m_charCount + 1) {
-      Reallocate(m_charCount + partner->m_charCount + kSpareChars + 1);
+  if (CharCount() == 0) m_defaultCharAttr = partner->m_defaultCharAttr;
+  if (partner->CharCount() > 0) {
+    if (Capacity() < CharCount() + partner->CharCount() + 1) {
+      Reallocate(CharCount() + partner->CharCount() + kSpareChars + 1);
     }
-    std::memcpy(m_charItems.get() + m_charCount, partner->m_charItems.get(),
-                sizeof(char16_t) * static_cast<size_t>(partner->m_charCount));
-    std::memcpy(m_charAttrs.get() + m_charCount, partner->m_charAttrs.get(),
-                sizeof(uint32_t) * static_cast<size_t>(partner->m_charCount));
-    if (partner->m_objectRefs) {
+    std::memcpy(ItemsData() + CharCount(), partner->ItemsData(),
+                sizeof(char16_t) * static_cast<size_t>(partner->CharCount()));
+    std::memcpy(AttrsData() + CharCount(), partner->AttrsData(),
+                sizeof(uint32_t) * static_cast<size_t>(partner->CharCount()));
+    if (partner->RefsData()) {
       // Object references are renumbered by the number of objects already here.
-      const size_t base = m_objectList.size();
+      const size_t base = ObjectListMut().size();
       EnsureObjectRefs();
-      for (auto& object : partner->m_objectList) {
+      for (auto& object : partner->ObjectListMut()) {
         if (object) object->m_paragraph = this;
-        m_objectList.push_back(std::move(object));
+        ObjectListMut().push_back(std::move(object));
       }
-      partner->m_objectList.clear();
-      for (int i = 0; i < partner->m_charCount; ++i) {
-        const uint16_t k = partner->m_objectRefs[i];
-        m_objectRefs[m_charCount + i] = k == 0 ? uint16_t{0} : static_cast<uint16_t>(base + k);
+      partner->ObjectListMut().clear();
+      for (int i = 0; i < partner->CharCount(); ++i) {
+        const uint16_t k = partner->RefsData()[i];
+        RefsData()[CharCount() + i] = k == 0 ? uint16_t{0} : static_cast<uint16_t>(base + k);
       }
-    } else if (m_objectRefs) {
-      std::fill_n(m_objectRefs.get() + m_charCount, partner->m_charCount, uint16_t{0});
+    } else if (RefsData()) {
+      std::fill_n(RefsData() + CharCount(), partner->CharCount(), uint16_t{0});
     }
-    m_charCount += partner->m_charCount;
+    SetCharCount(CharCount() + partner->CharCount());
   }
   // The partner's children keep their place in document order.
-  if (TParagraph* children = partner->m_firstChild) {
-    partner->m_firstChild = nullptr;
-    for (TParagraph* c = children; c != nullptr; c = c->m_next) c->m_parent = nullptr;
+  if (TParagraph* children = partner->ChildPar()) {
+    partner->SetFirstChild(nullptr);
+    for (TParagraph* c = children; c != nullptr; c = c->m_next) c->SetParent(nullptr);
     children->m_prev = nullptr;
     ++s_treeGeneration;
     if (intoChild) {
@@ -324,35 +324,35 @@ void TParagraph::Assign(const TParagraph& source, bool withChildren) {
   if (!TabsShared()) MutableTabs() = source.TabSlots();
   SetStyleID(source.StyleID());
   SetStyleText(source.StyleText());
-  m_laidOutWidth = source.m_laidOutWidth;
+  SetLaidOutWidth(source.LaidOutWidth());
   m_defaultCharAttr = source.m_defaultCharAttr;
-  m_sectionId = source.m_sectionId;
-  m_splitTag = source.m_splitTag;
-  m_displayAttrSlots = source.m_displayAttrSlots;
+  SetSectionID(source.SectionID());
+  SetSplitTag(source.SplitTag());
+  SetDisplayAttrSlots(source.DisplayAttrSlots());
   FreeObjects();
-  m_objectRefs.reset();
-  Reallocate(source.m_charCount + 1);
-  if (source.m_charCount > 0) {
-    std::memcpy(m_charItems.get(), source.m_charItems.get(), sizeof(char16_t) * static_cast<size_t>(source.m_charCount));
-    std::memcpy(m_charAttrs.get(), source.m_charAttrs.get(), sizeof(uint32_t) * static_cast<size_t>(source.m_charCount));
+  ResetRefs();
+  Reallocate(source.CharCount() + 1);
+  if (source.CharCount() > 0) {
+    std::memcpy(ItemsData(), source.ItemsData(), sizeof(char16_t) * static_cast<size_t>(source.CharCount()));
+    std::memcpy(AttrsData(), source.AttrsData(), sizeof(uint32_t) * static_cast<size_t>(source.CharCount()));
   }
-  m_charCount = source.m_charCount;
+  SetCharCount(source.CharCount());
   m_layout.reset();
   // Objects are cloned slot by slot, so references keep their numbers.
-  if (source.m_objectRefs) {
+  if (source.RefsData()) {
     EnsureObjectRefs();
-    std::memcpy(m_objectRefs.get(), source.m_objectRefs.get(), sizeof(uint16_t) * static_cast<size_t>(m_charCount));
-    m_objectList.resize(source.m_objectList.size());
-    for (size_t i = 0; i < source.m_objectList.size(); ++i) {
-      if (!source.m_objectList[i]) continue;
-      m_objectList[i] = source.m_objectList[i]->Clone(this);
-      m_objectList[i]->m_paragraph = this;
+    std::memcpy(RefsData(), source.RefsData(), sizeof(uint16_t) * static_cast<size_t>(CharCount()));
+    ObjectListMut().resize(source.ObjectList().size());
+    for (size_t i = 0; i < source.ObjectList().size(); ++i) {
+      if (!source.ObjectList()[i]) continue;
+      ObjectListMut()[i] = source.ObjectList()[i]->Clone(this);
+      ObjectListMut()[i]->m_paragraph = this;
     }
   }
   if (withChildren) {
     InsertFirstChild(nullptr);
     TParagraph* last = nullptr;
-    for (const TParagraph* child = source.m_firstChild; child != nullptr; child = child->m_next) {
+    for (const TParagraph* child = source.ChildPar(); child != nullptr; child = child->m_next) {
       TParagraph* copy = child->CreateCopy(true);
       if (last == nullptr) {
         InsertFirstChild(copy);
@@ -373,29 +373,29 @@ TParagraph* TParagraph::CreateCopy(bool withChildren) const {
 }
 
 TParagraph* TParagraph::DuplicateParagraph(bool withText, bool withChildren) {
-  TParagraph* copy = CreateParagraph(Props(), m_block);
+  TParagraph* copy = CreateParagraph(Props(), Block());
   copy->Assign(*this, false);
   if (!withText) {
     copy->FreeObjects();
-    copy->m_objectRefs.reset();
-    copy->m_charCount = 0;
-    for (int i = 0; i < m_charCount; ++i) {
+    copy->ResetRefs();
+    copy->SetCharCount(0);
+    for (int i = 0; i < CharCount(); ++i) {
       if (ObjectRef(i) != 0) continue;
-      copy->m_defaultCharAttr = m_charAttrs[i] & kCharAttrIndexMask;
+      copy->m_defaultCharAttr = AttrsData()[i] & kCharAttrIndexMask;
       break;
     }
   }
   if (IsRow()) {
     TParagraph* last = nullptr;
-    for (TParagraph* cell = m_firstChild; cell != nullptr; cell = cell->m_next) {
+    for (TParagraph* cell = ChildPar(); cell != nullptr; cell = cell->m_next) {
       TParagraph* cellCopy = CreateParagraph(Props(), nullptr);
       cellCopy->Assign(*cell, withChildren && withText);
       if (!withText) {
-        cellCopy->m_defaultCharAttr = cell->m_charCount > 0 ? cell->m_charAttrs[0] & kCharAttrIndexMask
+        cellCopy->m_defaultCharAttr = cell->CharCount() > 0 ? cell->AttrsData()[0] & kCharAttrIndexMask
                                                             : cell->m_defaultCharAttr;
         cellCopy->FreeObjects();
-        cellCopy->m_objectRefs.reset();
-        cellCopy->m_charCount = 0;
+        cellCopy->ResetRefs();
+        cellCopy->SetCharCount(0);
       }
       if (last == nullptr) {
         copy->InsertFirstChild(cellCopy);
@@ -406,7 +406,7 @@ TParagraph* TParagraph::DuplicateParagraph(bool withText, bool withChildren) {
     }
   } else if (withChildren) {
     TParagraph* last = nullptr;
-    for (TParagraph* child = m_firstChild; child != nullptr; child = child->m_next) {
+    for (TParagraph* child = ChildPar(); child != nullptr; child = child->m_next) {
       TParagraph* childCopy = child->CreateCopy(true);
       if (last == nullptr) {
         copy->InsertFirstChild(childCopy);
@@ -417,8 +417,8 @@ TParagraph* TParagraph::DuplicateParagraph(bool withText, bool withChildren) {
     }
   }
   InsertAfter(copy);
-  if (m_parent != nullptr) m_parent->Include(psMustReformat);
-  if (IWPUndoRecorder* recorder = UndoRecorderFor(m_block)) recorder->ParagraphInserted(*copy);
+  if (ParentPar() != nullptr) ParentPar()->Include(psMustReformat);
+  if (IWPUndoRecorder* recorder = UndoRecorderFor(Block())) recorder->ParagraphInserted(*copy);
   return copy;
 }
 

@@ -34,7 +34,7 @@ std::string Upper(std::string_view text) {
 
 TWPRTFStyleElement::TWPRTFStyleElement(TWPRTFStyleCollection* collection, int id)
     : m_collection(collection), m_id(id), m_textStyle(collection->Props()) {
-  m_textStyle.m_element = this;
+  m_textStyle.Extra().Element = this;
 }
 
 void TWPRTFStyleElement::SetUsedBy(uint32_t usedBy) {
@@ -70,8 +70,7 @@ void TWPRTFStyleElement::AssignFrom(const TWPRTFStyleElement& source, bool sameI
   if (&source == this) return;
   SetName(source.Name());
   if (sameIndices) {
-    m_textStyle.m_attrs = source.m_textStyle.m_attrs;
-    m_textStyle.m_tabs = source.m_textStyle.m_tabs;
+    m_textStyle.CopySlots(source.m_textStyle, true);
     m_textStyle.Changed();
   } else {
     m_textStyle.AssignAttrs(source.m_textStyle);

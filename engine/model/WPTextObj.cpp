@@ -143,13 +143,13 @@ TWPTextObj::~TWPTextObj() {
     TParagraph* paragraph = m_paragraph;
     const int k = ListIndex();
     if (k > 0) {
-      (void)paragraph->m_objectList[k - 1u].release();
+      (void)paragraph->ObjectListMut()[k - 1u].release();
       paragraph->ObjectSlotEmptied(k);
     }
     m_paragraph = nullptr;
-    if (paragraph->m_objectRefs) {
-      for (int i = 0; i < paragraph->m_capacity; ++i) {
-        if (paragraph->m_objectRefs[i] == k) paragraph->m_objectRefs[i] = 0;
+    if (paragraph->RefsData()) {
+      for (int i = 0; i < paragraph->Capacity(); ++i) {
+        if (paragraph->RefsData()[i] == k) paragraph->RefsData()[i] = 0;
       }
     }
   }
@@ -241,7 +241,7 @@ void TWPTextObj::SetWrap(int v) {
 
 int TWPTextObj::ListIndex() const {
   if (m_paragraph == nullptr) return 0;
-  const auto& list = m_paragraph->m_objectList;
+  const auto& list = m_paragraph->ObjectList();
   const size_t known = static_cast<size_t>(m_knownListIndex);
   if (known >= 1 && known <= list.size() && list[known - 1].get() == this) return m_knownListIndex;
   IndexParagraph(*m_paragraph);
@@ -249,17 +249,17 @@ int TWPTextObj::ListIndex() const {
 }
 
 void TWPTextObj::IndexParagraph(const TParagraph& paragraph) {
-  const auto& list = paragraph.m_objectList;
+  const auto& list = paragraph.ObjectList();
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i]) {
       list[i]->m_knownListIndex = static_cast<int>(i) + 1;
       list[i]->m_knownPosition = -1;
     }
   }
-  if (!paragraph.m_objectRefs) return;
+  if (!paragraph.RefsData()) return;
   // From the end, so that a reference found twice gives its first place.
-  for (int i = paragraph.m_charCount - 1; i >= 0; --i) {
-    const uint16_t k = paragraph.m_objectRefs[i];
+  for (int i = paragraph.CharCount() - 1; i >= 0; --i) {
+    const uint16_t k = paragraph.RefsData()[i];
     if (k != 0 && k <= list.size() && list[k - 1u]) list[k - 1u]->m_knownPosition = i;
   }
 }
@@ -271,9 +271,9 @@ int TWPTextObj::Attach(TParagraph* paragraph) {
     if (const int k = ListIndex(); k > 0) return k;
   }
   std::unique_ptr<TWPTextObj> self = m_paragraph != nullptr ? Detach() : std::unique_ptr<TWPTextObj>(this);
-  auto& list = paragraph->m_objectList;
+  auto& list = paragraph->ObjectListMut();
   // Emptied slots are used again; the search starts where the paragraph knows no empty slot lies before.
-  const size_t from = std::min<size_t>(paragraph->m_objectSlotHint, list.size());
+  const size_t from = std::min<size_t>(paragraph->Extra().ObjectSlotHint, list.size());
   auto empty = std::find_if(list.begin() + static_cast<std::ptrdiff_t>(from), list.end(), [](const auto& slot) { return !slot; });
   int index;
   if (empty != list.end()) {
@@ -283,7 +283,7 @@ int TWPTextObj::Attach(TParagraph* paragraph) {
     list.push_back(std::move(self));
     index = static_cast<int>(list.size());
   }
-  paragraph->m_objectSlotHint = static_cast<uint16_t>(std::min(index, 0xFFFF));
+  paragraph->Extra().ObjectSlotHint = static_cast<uint16_t>(std::min(index, 0xFFFF));
   m_paragraph = paragraph;
   if (m_embedded && m_embedded->Document() == nullptr) m_embedded->SetDocument(paragraph->Document());
   if (m_pendingStyleText) {
@@ -308,21 +308,21 @@ std::unique_ptr<TWPTextObj> TWPTextObj::Detach() {
     }
   }
   const int k = ListIndex();
-  if (paragraph->m_objectRefs && k > 0) {
-    for (int i = 0; i < paragraph->m_charCount; ++i) {
-      if (paragraph->m_objectRefs[i] == k) {
-        paragraph->m_objectRefs[i] = 0;
-        paragraph->m_charAttrs[i] |= kCharObjectDetached;
+  if (paragraph->RefsData() && k > 0) {
+    for (int i = 0; i < paragraph->CharCount(); ++i) {
+      if (paragraph->RefsData()[i] == k) {
+        paragraph->RefsData()[i] = 0;
+        paragraph->AttrsData()[i] |= kCharObjectDetached;
         paragraph->Include(psMustReformat);
       }
     }
-    for (int i = paragraph->m_charCount; i < paragraph->m_capacity; ++i) {
-      if (paragraph->m_objectRefs[i] == k) paragraph->m_objectRefs[i] = 0;
+    for (int i = paragraph->CharCount(); i < paragraph->Capacity(); ++i) {
+      if (paragraph->RefsData()[i] == k) paragraph->RefsData()[i] = 0;
     }
   }
   std::unique_ptr<TWPTextObj> self;
   if (k > 0) {
-    self = std::move(paragraph->m_objectList[k - 1u]);
+    self = std::move(paragraph->ObjectListMut()[k - 1u]);
     paragraph->ObjectSlotEmptied(k);
   }
   m_paragraph = nullptr;
@@ -331,9 +331,9 @@ std::unique_ptr<TWPTextObj> TWPTextObj::Detach() {
 
 int TWPTextObj::Position() const {
   const int k = ListIndex();
-  if (k == 0 || !m_paragraph->m_objectRefs) return -1;
+  if (k == 0 || !m_paragraph->RefsData()) return -1;
   const int known = m_knownPosition;
-  if (known >= 0 && known < m_paragraph->m_charCount && m_paragraph->m_objectRefs[known] == k) {
+  if (known >= 0 && known < m_paragraph->CharCount() && m_paragraph->RefsData()[known] == k) {
     // The remembered place holds this object; an earlier one may too only in a damaged paragraph.
     return known;
   }

@@ -137,13 +137,53 @@ std::string ColorToText(uint32_t color) {
 
 // ---------------------------------------------------------------- slots
 
+
+
+TWPTextStyle::~TWPTextStyle() = default;
+
+const std::vector<uint32_t>& TWPTextStyle::NoSlots() {
+  static const std::vector<uint32_t> none;
+  return none;
+}
+
+std::vector<uint32_t>& TWPTextStyle::MutableAttrs() {
+  if (!m_attrs) m_attrs = std::make_unique<std::vector<uint32_t>>();
+  return *m_attrs;
+}
+
+TWPStyleExtra& TWPTextStyle::Extra() {
+  if (!m_extra) m_extra = std::make_unique<TWPStyleExtra>();
+  return *m_extra;
+}
+
+const std::string& TWPTextStyle::StyleText() const {
+  static const std::string none;
+  return m_extra ? m_extra->Name : none;
+}
+
+void TWPTextStyle::SetStyleText(std::string name) {
+  if (name.empty() && !m_extra) return;
+  Extra().Name = std::move(name);
+}
+
+// Slots (and tabs with withTabs) become copies of the source's.
+void TWPTextStyle::CopySlots(const TWPTextStyle& source, bool withTabs) {
+  if (source.AttrSlots().empty()) {
+    m_attrs.reset();
+  } else {
+    MutableAttrs() = source.AttrSlots();
+  }
+  if (withTabs && (m_extra || !source.TabSlots().empty())) Extra().Tabs = source.TabSlots();
+}
+
 int TWPTextStyle::GetAttr(int code, int defaultValue) const {
   int value = 0;
   return HasAttr(code, value) ? value : defaultValue;
 }
 
 bool TWPTextStyle::HasAttr(int code, int& value) const {
-  for (auto it = m_attrs.rbegin(); it != m_attrs.rend(); ++it) {
+  const std::vector<uint32_t>& slots = AttrSlots();
+  for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
     if (AttrSlotCode(*it) == code) {
       value = AttrSlotValue(*it);
       return true;
@@ -158,7 +198,7 @@ bool TWPTextStyle::HasAttr(int code) const {
 }
 
 TWPRTFStyleCollection* TWPTextStyle::StyleSheet() const {
-  if (m_element != nullptr) return m_element->Collection();
+  if (StyleElement() != nullptr) return StyleElement()->Collection();
   return m_props != nullptr ? &m_props->ParStyles() : nullptr;
 }
 
@@ -189,7 +229,7 @@ int TWPTextStyle::GetAttrFromStyleDef(int code, int defaultValue) const {
 
 int TWPTextStyle::SetAttr(int code, int value) {
   const uint32_t slot = MakeAttrSlot(code, value);
-  for (uint32_t& existing : m_attrs) {
+  for (uint32_t& existing : MutableAttrs()) {
     if (AttrSlotCode(existing) == (code & 0xFF)) {
       const int previous = AttrSlotValue(existing);
       if (existing != slot) {
@@ -201,16 +241,17 @@ int TWPTextStyle::SetAttr(int code, int value) {
     }
   }
   AttrsChanging();
-  m_attrs.push_back(slot);
+  MutableAttrs().push_back(slot);
   Changed();
   return AttrSlotValue(slot);
 }
 
 void TWPTextStyle::DeleteAttr(int code) {
-  auto it = std::find_if(m_attrs.begin(), m_attrs.end(), [code](uint32_t s) { return AttrSlotCode(s) == code; });
-  if (it == m_attrs.end()) return;
+  if (!m_attrs) return;
+  auto it = std::find_if(m_attrs->begin(), m_attrs->end(), [code](uint32_t s) { return AttrSlotCode(s) == code; });
+  if (it == m_attrs->end()) return;
   AttrsChanging();
-  m_attrs.erase(it);
+  m_attrs->erase(it);
   Changed();
 }
 
@@ -219,21 +260,25 @@ void TWPTextStyle::DeleteAttrRange(int first, int last) {
     const int code = AttrSlotCode(s);
     return code >= first && code <= last;
   };
-  if (std::none_of(m_attrs.begin(), m_attrs.end(), inRange)) return;
+  if (!m_attrs || std::none_of(m_attrs->begin(), m_attrs->end(), inRange)) return;
   AttrsChanging();
-  m_attrs.erase(std::remove_if(m_attrs.begin(), m_attrs.end(), inRange), m_attrs.end());
+  m_attrs->erase(std::remove_if(m_attrs->begin(), m_attrs->end(), inRange), m_attrs->end());
   Changed();
 }
 
 void TWPTextStyle::AssignAttrRange(const TWPTextStyle& source, int first, int last) {
   if (first < 1) first = 1;
   std::vector<uint32_t> copied;
-  for (uint32_t s : source.m_attrs) {
+  for (uint32_t s : source.AttrSlots()) {
     const int code = AttrSlotCode(s);
     if (code >= first && code <= last && copied.size() < kMaxAssignedSlots) copied.push_back(s);
   }
   AttrsChanging();
-  m_attrs = std::move(copied);
+  if (copied.empty()) {
+    m_attrs.reset();
+  } else {
+    MutableAttrs() = std::move(copied);
+  }
   Changed();
 }
 
@@ -241,15 +286,16 @@ void TWPTextStyle::MergeAttrs(const TWPTextStyle& source, int first, int last, b
   if (&source == this) return;
   if (first < 1) first = 1;
   AttrsChanging();
-  if (m_attrs.empty() && first <= 1 && last >= 255) {
-    m_attrs = source.m_attrs;
+  if (AttrSlots().empty() && first <= 1 && last >= 255) {
+    CopySlots(source, false);
   } else {
-    for (uint32_t s : source.m_attrs) {
+    for (uint32_t s : source.AttrSlots()) {
       const int code = AttrSlotCode(s);
       if (code < first || code > last) continue;
-      auto it = std::find_if(m_attrs.begin(), m_attrs.end(), [code](uint32_t own) { return AttrSlotCode(own) == code; });
-      if (it == m_attrs.end()) {
-        m_attrs.push_back(s);
+      std::vector<uint32_t>& own = MutableAttrs();
+      auto it = std::find_if(own.begin(), own.end(), [code](uint32_t slot) { return AttrSlotCode(slot) == code; });
+      if (it == own.end()) {
+        own.push_back(s);
       } else if (!onlyMissing) {
         *it = s;
       }
@@ -260,8 +306,8 @@ void TWPTextStyle::MergeAttrs(const TWPTextStyle& source, int first, int last, b
 
 void TWPTextStyle::ClearAttrs() {
   AttrsChanging();
-  m_attrs.clear();
-  if (!m_tabsShared) m_tabs.clear();
+  m_attrs.reset();
+  if (!TabsShared() && m_extra) m_extra->Tabs.clear();
   Changed();
 }
 
@@ -273,15 +319,14 @@ void TWPTextStyle::AssignAttrs(const TWPTextStyle& source) {
     return;
   }
   AttrsChanging();
-  m_attrs = source.m_attrs;
-  if (!m_tabsShared) m_tabs = source.m_tabs;
+  CopySlots(source, !TabsShared());
   Changed();
 }
 
 void TWPTextStyle::CopyTabsFrom(const TWPTextStyle& source) {
-  if (m_tabsShared || &source == this) return;
+  if (TabsShared() || &source == this) return;
   AttrsChanging();
-  m_tabs = source.m_tabs;
+  if (m_extra || !source.TabSlots().empty()) Extra().Tabs = source.TabSlots();
   Changed();
 }
 
@@ -406,39 +451,43 @@ void TWPTextStyle::AddTab(int position, TTabKind kind, int fill, int color) {
   const uint32_t entry = MakeTabEntry(position, kind, fill, color);
   const int stored = TabEntryToStop(entry).Position;
   AttrsChanging();
-  for (uint32_t& existing : m_tabs) {
+  for (uint32_t& existing : MutableTabs()) {
     if (TabEntryToStop(existing).Position == stored) {
       existing = entry;
       Changed();
       return;
     }
   }
-  m_tabs.push_back(entry);
+  MutableTabs().push_back(entry);
   Changed();
 }
 
 void TWPTextStyle::DeleteTab(int position) {
-  auto it = std::find_if(m_tabs.begin(), m_tabs.end(),
+  if (TabSlots().empty()) return;
+  std::vector<uint32_t>& tabs = MutableTabs();
+  auto it = std::find_if(tabs.begin(), tabs.end(),
                          [position](uint32_t e) { return TabEntryToStop(e).Position == position; });
-  if (it == m_tabs.end()) return;
+  if (it == tabs.end()) return;
   AttrsChanging();
-  m_tabs.erase(it);
+  tabs.erase(it);
   Changed();
 }
 
 void TWPTextStyle::MoveTab(int oldPosition, int newPosition) {
-  auto it = std::find_if(m_tabs.begin(), m_tabs.end(),
+  if (TabSlots().empty()) return;
+  std::vector<uint32_t>& tabs = MutableTabs();
+  auto it = std::find_if(tabs.begin(), tabs.end(),
                          [oldPosition](uint32_t e) { return TabEntryToStop(e).Position == oldPosition; });
-  if (it == m_tabs.end() || oldPosition == newPosition) return;
+  if (it == tabs.end() || oldPosition == newPosition) return;
   const TWPTabStop stop = TabEntryToStop(*it);
   AttrsChanging();
   *it = MakeTabEntry(newPosition, stop.Kind, stop.Fill, stop.Color);
   // A stop already at the new position gives way, so a position stays unique.
   const uint32_t moved = *it;
   const int stored = TabEntryToStop(moved).Position;
-  for (auto other = m_tabs.begin(); other != m_tabs.end(); ++other) {
+  for (auto other = tabs.begin(); other != tabs.end(); ++other) {
     if (other != it && TabEntryToStop(*other).Position == stored) {
-      m_tabs.erase(other);
+      tabs.erase(other);
       break;
     }
   }
@@ -446,18 +495,18 @@ void TWPTextStyle::MoveTab(int oldPosition, int newPosition) {
 }
 
 void TWPTextStyle::ClearTabs() {
-  if (m_tabsShared || m_tabs.empty()) return;
+  if (TabsShared() || TabSlots().empty()) return;
   AttrsChanging();
-  m_tabs.clear();
+  m_extra->Tabs.clear();
   Changed();
 }
 
 TWPTabStop TWPTextStyle::TabAt(int index) const {
   if (index < 0 || index >= TabCount()) return TWPTabStop{};
-  return TabEntryToStop(m_tabs[static_cast<size_t>(index)]);
+  return TabEntryToStop(TabSlots()[static_cast<size_t>(index)]);
 }
 
-bool TWPTextStyle::SameTabs(const TWPTextStyle& other) const { return m_tabs == other.m_tabs; }
+bool TWPTextStyle::SameTabs(const TWPTextStyle& other) const { return TabSlots() == other.TabSlots(); }
 
 // ---------------------------------------------------------------- borders
 
@@ -514,7 +563,7 @@ std::string TWPTextStyle::AttrsToText(bool withNames, bool withCharAttrs, bool s
     return ColorToText(m_props->ColorAt(index));
   };
   if (withNames) {
-    if (withOwnName && !m_name.empty()) out += "Name:" + QuoteText(m_name) + ";";
+    if (withOwnName && !StyleText().empty()) out += "Name:" + QuoteText(StyleText()) + ";";
     if (m_styleId != 0) {
       TWPRTFStyleCollection* sheet = StyleSheet();
       const std::string base = sheet ? sheet->StyleName(m_styleId) : std::string();
@@ -524,7 +573,7 @@ std::string TWPTextStyle::AttrsToText(bool withNames, bool withCharAttrs, bool s
     }
     if (HasAttr(WPAT_NextStyleName)) out += "Next:" + QuoteText(NextStyleName()) + ";";
   }
-  for (uint32_t slot : m_attrs) {
+  for (uint32_t slot : AttrSlots()) {
     const int code = AttrSlotCode(slot);
     const int value = AttrSlotValue(slot);
     if (code == WPAT_NextStyleName || code == WPAT_BasedOnStyleName) continue;
@@ -553,7 +602,7 @@ std::string TWPTextStyle::AttrsToText(bool withNames, bool withCharAttrs, bool s
   if (withTabs) {
     int fill = 0;
     int color = 0;
-    for (uint32_t entry : m_tabs) {
+    for (uint32_t entry : TabSlots()) {
       const TWPTabStop stop = TabEntryToStop(entry);
       if (stop.Fill != fill) {
         out += "TabFill:" + std::to_string(stop.Fill) + ";";
@@ -607,10 +656,10 @@ void TWPTextStyle::AttrsFromText(std::string_view text, bool merge, bool shortNa
         value += text[i++];
       }
       if (SameTextIgnoreCase(name, "name")) {
-        if (m_element != nullptr) {
-          m_element->SetName(value);
+        if (StyleElement() != nullptr) {
+          StyleElement()->SetName(value);
         } else {
-          m_name = value;
+          SetStyleText(value);
         }
       } else if (SameTextIgnoreCase(name, "Style")) {
         SetStyleName(value);
@@ -664,13 +713,13 @@ void TWPTextStyle::AttrsFromText(std::string_view text, bool merge, bool shortNa
             AddTab(number, tkBarTab, tabFill, tabColor);
           } else if (code != 0) {
             SetAttr(code, number);
-          } else if (m_element != nullptr && number > 0) {
+          } else if (StyleElement() != nullptr && number > 0) {
             if (SameTextIgnoreCase(name, "Default")) {
-              m_element->SetIsDefault(true);
+              StyleElement()->SetIsDefault(true);
             } else if (SameTextIgnoreCase(name, "NoClear")) {
-              m_element->SetLocked(m_element->Locked() | wpClearDoesNotDelete);
+              StyleElement()->SetLocked(StyleElement()->Locked() | wpClearDoesNotDelete);
             } else if (SameTextIgnoreCase(name, "NoOverride")) {
-              m_element->SetLocked(m_element->Locked() | wpLoadDoesNotOverride);
+              StyleElement()->SetLocked(StyleElement()->Locked() | wpLoadDoesNotOverride);
             }
           }
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +12,30 @@
 
 namespace zant {
 
+class TParagraph;
 class TWPRTFStyleCollection;
 class TWPRTFStyleElement;
+class TWPTextObj;
+
+// What a text style or paragraph holds only now and then, allocated when first set: tab stops, the name and
+// style element of style sheet entries, and the paragraph's children, objects and rarely set numbers.
+struct TWPStyleExtra {
+  TWPStyleExtra();
+  ~TWPStyleExtra();
+  std::vector<uint32_t> Tabs;
+  std::string Name;
+  TWPRTFStyleElement* Element = nullptr;
+  TParagraph* FirstChild = nullptr;
+  int LaidOutWidth = 0;
+  int SectionId = 0;
+  int SplitTag = 0;
+  int NumberValue = 0;
+  uint16_t DisplayAttrSlots = 0;
+  // No empty slot of the object list lies before this index (where a slot is emptied it is lowered).
+  uint16_t ObjectSlotHint = 0;
+  std::vector<std::unique_ptr<TWPTextObj>> ObjectList;
+  std::unique_ptr<uint16_t[]> ObjectRefs;  // as many entries as the paragraph's capacity when present
+};
 
 // A slot holds the code in bits 24-31 and a signed 24-bit value in bits 0-23.
 constexpr uint32_t MakeAttrSlot(int code, int value) {
@@ -53,7 +76,7 @@ std::string ColorToText(uint32_t color);
 class TWPTextStyle {
  public:
   explicit TWPTextStyle(TWPRTFProps* props) : m_props(props) {}
-  virtual ~TWPTextStyle() = default;
+  virtual ~TWPTextStyle();
   TWPTextStyle(const TWPTextStyle&) = delete;
   TWPTextStyle& operator=(const TWPTextStyle&) = delete;
 
@@ -62,10 +85,10 @@ class TWPTextStyle {
   // The paragraph style of a paragraph, or the based-on style of a style element (0 = none).
   int StyleID() const { return m_styleId; }
   void SetStyleID(int id) { m_styleId = id; }
-  const std::string& StyleText() const { return m_name; }
-  void SetStyleText(std::string name) { m_name = std::move(name); }
+  const std::string& StyleText() const;
+  void SetStyleText(std::string name);
   // The style element whose text style this is, or null.
-  TWPRTFStyleElement* StyleElement() const { return m_element; }
+  TWPRTFStyleElement* StyleElement() const { return m_extra ? m_extra->Element : nullptr; }
 
   // Own slots only (no style fallback).
   int GetAttr(int code, int defaultValue) const;
@@ -112,7 +135,7 @@ class TWPTextStyle {
   void DeleteTab(int position);
   void MoveTab(int oldPosition, int newPosition);
   void ClearTabs();
-  int TabCount() const { return static_cast<int>(m_tabs.size()); }
+  int TabCount() const { return static_cast<int>(TabSlots().size()); }
   TWPTabStop TabAt(int index) const;
   bool SameTabs(const TWPTextStyle& other) const;
 
@@ -126,10 +149,10 @@ class TWPTextStyle {
                           bool withOwnName = true) const;
   void AttrsFromText(std::string_view text, bool merge, bool shortNames = true);
 
-  const std::vector<uint32_t>& AttrSlots() const { return m_attrs; }
-  const std::vector<uint32_t>& TabSlots() const { return m_tabs; }
-  bool TabsShared() const { return m_tabsShared; }
-  void SetTabsShared(bool shared) { m_tabsShared = shared; }
+  const std::vector<uint32_t>& AttrSlots() const { return m_attrs ? *m_attrs : NoSlots(); }
+  const std::vector<uint32_t>& TabSlots() const { return m_extra ? m_extra->Tabs : NoSlots(); }
+  bool TabsShared() const { return (m_flags & kTabsSharedFlag) != 0; }
+  void SetTabsShared(bool shared) { m_flags = shared ? (m_flags | kTabsSharedFlag) : (m_flags & ~kTabsSharedFlag); }
 
   bool BorderKeyOutOfDate() const { return (m_flags & kHashOutOfDate) != 0; }
 
@@ -141,27 +164,33 @@ class TWPTextStyle {
   // Whether the object is (inside) a table cell; style lookups by name then use the tag "td".
   virtual bool InTableCell() const { return false; }
   void SetPropsInternal(TWPRTFProps* props) { m_props = props; }
-  std::vector<uint32_t>& MutableTabs() { return m_tabs; }
+  std::vector<uint32_t>& MutableTabs() { return Extra().Tabs; }
+  // The rarely used part, created on first use.
+  TWPStyleExtra& Extra();
+  TWPStyleExtra* ExtraIfAny() const { return m_extra.get(); }
   // The sheet in which the style id is looked up.
   TWPRTFStyleCollection* StyleSheet() const;
 
   static constexpr uint8_t kHashOutOfDate = 8;
+  static constexpr uint8_t kTabsSharedFlag = 1;
 
  private:
   friend class TWPRTFStyleElement;
 
   void Changed();
   int SetStyleName(std::string_view name);
+  static const std::vector<uint32_t>& NoSlots();
+  std::vector<uint32_t>& MutableAttrs();
+  void CopySlots(const TWPTextStyle& source, bool withTabs);
 
   TWPRTFProps* m_props = nullptr;
-  TWPRTFStyleElement* m_element = nullptr;
+  // Slots live apart so that an object without any costs one pointer; empty lists may stay allocated.
+  std::unique_ptr<std::vector<uint32_t>> m_attrs;
+  std::unique_ptr<TWPStyleExtra> m_extra;
   int m_styleId = 0;
   uint16_t m_hash = 0;
   uint8_t m_flags = kHashOutOfDate;
-  bool m_tabsShared = false;
-  std::vector<uint32_t> m_attrs;
-  std::vector<uint32_t> m_tabs;
-  std::string m_name;
+  // The last byte stays free: a derived class may place a small member there.
 };
 
 }  // namespace zant

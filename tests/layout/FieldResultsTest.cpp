@@ -1,5 +1,7 @@
 // Text object display: field commands, date pictures, field results per page, markers, references, sizes
 // measured by line layout, and results painted per page without disturbing the document.
+#include <algorithm>
+
 #include "LayoutTestSupport.h"
 
 #include "WPAttrCodes.h"
@@ -402,6 +404,47 @@ TEST_F(FieldResults, LineLayoutMeasuresResultsAndPaintingShowsEachPagesNumber) {
                                       "text 600,1800 '2' Arial color 0 adv 100",
                                       "text 700,1800 '3' Arial color 0 adv 100"}),
             second);
+}
+
+// Where every page starts and where each of its lines comes from, by paragraph number.
+std::string PageSummary(TWPPaginator& paginator, TWPRTFDataBlock& body, const std::vector<TParagraph*>& all) {
+  auto number = [&](const TParagraph* p) { return std::find(all.begin(), all.end(), p) - all.begin(); };
+  std::string out;
+  TWPVirtPageList& list = paginator.Pages(body);
+  for (int i = 0; i < list.Count(); ++i) {
+    const TWPVirtPage& page = list.Page(i);
+    out += "page " + std::to_string(number(page.FirstParagraph)) + "/" + std::to_string(page.FirstSub) + ":";
+    for (const TWPVirtLine& line : page.Lines) {
+      out += " " + std::to_string(number(line.Paragraph)) + "." + std::to_string(line.Line) + "@" + std::to_string(line.Y);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// Once the page count is known, only the paragraph showing page numbers is measured again, and pagination
+// restarts at its page; the pages come out as laying everything out again gives them.
+TEST_F(FieldResults, PageNumbersAreMeasuredAgainOnlyWhereTheyStand) {
+  std::vector<TParagraph*> all;
+  for (int i = 0; i < 80; ++i) all.push_back(Add(u"aaaa aaaa aaaa aaaa aaaa aaa "));
+  Field(all[50], "PAGE");
+  Field(all[50], "NUMPAGES");
+  fields.Paginate(*body);
+  const int count = paginator.PageCount(*body);
+  ASSERT_GE(count, 10);
+  // The numbers, now two digits wide, no longer fit on the paragraph's line.
+  EXPECT_EQ(2u, ParLayout(*all[50])->Lines.size());
+  EXPECT_EQ(1, engine.ParagraphsFormatted());
+  EXPECT_LT(paginator.PagesLaidOut(), count - 3);
+  const std::string summary = PageSummary(paginator, *body, all);
+  engine.InvalidateBlock(*body);
+  paginator.Paginate(*body);
+  EXPECT_EQ(summary, PageSummary(paginator, *body, all));
+  // Without page numbers in the body nothing is done again.
+  all[50]->SetText(u"aaaa", 0);
+  engine.InvalidateBlock(*body);
+  paginator.Paginate(*body);
+  EXPECT_FALSE(paginator.RepaginatePageNumbers(*body));
 }
 
 TEST_F(FieldResults, LinesBreakWithTheShownTextAndPicturesTakeTheirSize) {

@@ -253,6 +253,95 @@ TEST(Undo, AnActionWhoseParagraphIsGoneIsDropped) {
   EXPECT_FALSE(stack.CanRedo());
 }
 
+// Text paragraphs in order: 0 "p0", 1 "p1", 2-5 and 10-11 the outer table's cells r0c0..r2c1 with the
+// nested table's cells (6-9) inside the outer cell r1c1 (5), then 12 "p2", 13 "p3", 14 "p4".
+void BuildTablesDocument(TWPRTFDataCollection& doc) {
+  SetBody(doc, "p0|p1|p2|p3|p4");
+  TParagraph* outer = testing::AddTable(doc, TextPar(doc, 1), 3, 2);
+  testing::AddTable(doc, outer->RowAt(1)->CellAt(1), 2, 2);
+}
+
+// Deleting through tables, into nested tables and across table boundaries is one step; undo gives the
+// document back exactly, redo the edited one, and only the stretch the deletion reached is kept.
+TEST(Undo, DeletionsThroughTablesComeBackExactly) {
+  struct TCase {
+    const char* name;
+    int from, fromIndex, to, toIndex;
+  };
+  const TCase cases[] = {
+      {"text into a table", 0, 1, 3, 2},
+      {"a table into the text after it", 4, 1, 13, 1},
+      {"over a whole table", 1, 1, 12, 1},
+      {"a table exactly", 2, 0, 11, 4},
+      {"across rows", 2, 1, 4, 2},
+      {"inside the nested table", 6, 1, 9, 2},
+      {"a cell into its nested table", 5, 1, 7, 2},
+      {"the nested table out of the outer one", 7, 1, 13, 1},
+      {"the nested table into the next row", 8, 2, 10, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWPRTFDataCollection doc;
+    BuildTablesDocument(doc);
+    ASSERT_EQ(testing::A(TextPar(doc, 14)->Text()), "p4");
+    TWPUndoStack stack;
+    stack.LinkDocument(doc);
+    int blockSnapshots = 0;
+    stack.OnTakeSnapshot = [&](TWPUndoStack&, TWPTextUndoObject& object, bool, bool&) {
+      if (object.Kind() == wpuBlock) ++blockSnapshots;
+    };
+    const std::string before = testing::DumpModel(doc);
+    TWPRTFDataCursor& cursor = doc.Cursor();
+    cursor.SetSelection(TextPar(doc, c.from), c.fromIndex, c.toIndex, TextPar(doc, c.to));
+    ASSERT_TRUE(cursor.DeleteSelection());
+    const std::string after = testing::DumpModel(doc);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(stack.StepCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+      stack.Undo();
+      EXPECT_EQ(testing::DumpModel(doc), before);
+      EXPECT_EQ(testing::CheckInvariants(doc), "");
+      stack.Redo();
+      EXPECT_EQ(testing::DumpModel(doc), after);
+      EXPECT_EQ(testing::CheckInvariants(doc), "");
+    }
+    EXPECT_EQ(blockSnapshots, 0);
+  }
+}
+
+// Twenty deletions through tables in a long document keep copies of the paragraphs they reached, not
+// twenty copies of the document; undoing them all gives it back.
+TEST(Undo, DeletionsThroughTablesKeepOnlyWhatTheyReached) {
+  TWPRTFDataCollection doc;
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += (i == 0 ? "" : "|") + std::string("paragraph ") + std::to_string(i);
+  SetBody(doc, text);
+  std::vector<TParagraph*> anchors;
+  for (int i = 0; i < 20; ++i) anchors.push_back(TextPar(doc, 1000 * i + 10));
+  for (TParagraph* anchor : anchors) testing::AddTable(doc, anchor, 2, 2);
+  const std::string before = testing::DumpModel(doc);
+  TWPUndoStack stack;
+  stack.LinkDocument(doc);
+  int blockSnapshots = 0;
+  int keptParagraphs = 0;
+  stack.OnTakeSnapshot = [&](TWPUndoStack&, TWPTextUndoObject& object, bool, bool&) {
+    if (object.Kind() == wpuBlock) ++blockSnapshots;
+    if (object.Kind() == wpuChainRemoved) keptParagraphs += object.Value();
+  };
+  TWPRTFDataCursor& cursor = doc.Cursor();
+  for (TParagraph* anchor : anchors) {
+    // From inside the anchor paragraph into the second cell of the table after it.
+    TParagraph* cell = anchor->NextPar()->FirstCell()->NextPar();
+    cursor.SetSelection(anchor, 3, 2, cell);
+    ASSERT_TRUE(cursor.DeleteSelection());
+  }
+  EXPECT_EQ(blockSnapshots, 0);
+  EXPECT_LE(keptParagraphs, 20 * 3);
+  EXPECT_EQ(stack.StepCount(), 20);
+  while (stack.CanUndo()) stack.Undo();
+  EXPECT_EQ(testing::DumpModel(doc), before);
+}
+
 TEST(Undo, MovingDownAndDuplicatingRowsAreUndone) {
   TWPRTFDataCollection doc;
   SetBody(doc, "one|two|three");

@@ -8,6 +8,7 @@
 #include <podofo/podofo.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -246,7 +247,8 @@ void ReadOutline(PoDoFo::PdfMemDocument& doc, PoDoFo::PdfOutlineItem* item, std:
   for (; item != nullptr; item = item->Next()) {
     TOutlineNode node;
     node.Title = item->GetTitle().GetStringUtf8();
-    if (PoDoFo::PdfDestination* dest = item->GetDestination(&doc)) {
+    // The library hands over a new destination object, which the caller frees.
+    if (std::unique_ptr<PoDoFo::PdfDestination> dest{item->GetDestination(&doc)}) {
       if (PoDoFo::PdfPage* page = dest->GetPage(&doc)) node.Page = page->GetPageNumber();
       node.Top = dest->GetTop();
     }
