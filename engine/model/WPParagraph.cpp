@@ -706,9 +706,9 @@ int TParagraph::AttachObject(std::unique_ptr<TWPTextObj> object) {
 }
 
 void TParagraph::ReplaceCharItem(int index, char16_t ch) {
-  if (index < 0 || index >= m_charCount || m_charItems[index] == ch) return;
+  if (index < 0 || index >= CharCount() || ItemsData()[index] == ch) return;
   RecordChanged();
-  m_charItems[index] = ch;
+  ItemsData()[index] = ch;
   Include(psMustReformat);
   Include(psModified);
 }
