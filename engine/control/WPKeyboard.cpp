@@ -129,7 +129,8 @@ bool TWPKeyboard::WantsKey(const QKeyEvent& event) const {
   if (RowFor(event) != nullptr || IsDeadKey(event.key())) return true;
   const uint32_t modifiers = static_cast<uint32_t>(event.modifiers()) & kModifierMask;
   const QString text = event.text();
-  if (text.isEmpty() || ((modifiers & kCtrl) != 0 && (modifiers & kAlt) == 0)) return false;
+  // Ctrl or Alt alone make a shortcut (Alt+D is the window's); both together are AltGr.
+  if (text.isEmpty() || ((modifiers & kCtrl) != 0) != ((modifiers & kAlt) != 0)) return false;
   for (QChar c : text) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
   }

@@ -34,6 +34,21 @@ Qt::DropAction DropActionOf(const QDropEvent& event) {
   return (event.modifiers() & Qt::ControlModifier) != 0 ? Qt::CopyAction : Qt::MoveAction;
 }
 
+// A press on a picture's handle or a table border resizes rather than drags.
+bool StartsResizing(Qt::CursorShape shape) {
+  switch (shape) {
+    case Qt::SizeFDiagCursor:
+    case Qt::SizeBDiagCursor:
+    case Qt::SizeVerCursor:
+    case Qt::SizeHorCursor:
+    case Qt::SplitHCursor:
+    case Qt::SplitVCursor:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The event that inserts the typed-ahead characters once the keys queued up before it were read.
 QEvent::Type TypeAheadEventType() {
   static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -399,7 +414,7 @@ void TWPCustomRtfEdit::mousePressEvent(QMouseEvent* event) {
   const int y = p.y() + m_core->ScrollY();
   const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
   // A press inside the selection may start dragging it; it waits for the mouse to move.
-  m_dragPending = !shift && m_dragDrop->PressStartsDrag(x, y);
+  m_dragPending = !shift && !StartsResizing(m_mouse->HoverCursor(x, y)) && m_dragDrop->PressStartsDrag(x, y);
   m_dragPress = p;
   if (m_dragPending) return;
   m_mouse->Press(x, y, shift, (event->modifiers() & Qt::ControlModifier) != 0);
