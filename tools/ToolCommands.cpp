@@ -48,7 +48,9 @@
 #include "WPParagraphPropDlg.h"
 #include "WPPreviewDlg.h"
 #include "WPPrintBackend.h"
+#include "WPIo.h"
 #include "WPPrintDialog.h"
+#include "WPStreams.h"
 #include "WPPrintJob.h"
 #include "WPPrintSource.h"
 #include "WPSymbolDlg.h"
@@ -283,6 +285,7 @@ class TToolCommands : public QObject {
   void StartSpellAsYouGo();
   void InstallRulers();
   void InstallPrinting();
+  void Print(bool selectionFirst);
   void InstallFormatDialogs();
   void InstallDispatcherCommands();
 
@@ -350,32 +353,40 @@ TWPPrintSource SourceOf(TWPEditorCore& core) {
   return source;
 }
 
+TWPSelectionCopy SelectionCopy(TWPEditorCore& core) {
+  return [&core] { return SelectedTextAsDocument(core); };
+}
+
+// Prints the document, or with selectionFirst the print dialog opens on the selected text.
+void TToolCommands::Print(bool selectionFirst) {
+  TWPEditorCore& core = Core();
+  core.ReformatNow();
+  const TWPPrintSource source = SourceOf(core);
+  // Every failure of printing is this warning; a failing job adds its reason below it.
+  const QString failed = QString::fromUtf8("V sytému není nainstalovaná žádná tiskárna");
+  TWPQtPrinterBackend printer;
+  if (!printer.HasPrinters()) {
+    Warn(failed);
+    return;
+  }
+  TWPPrintJob job(source, printer);
+  // The last panel of the status bar follows the job, page by page, and is emptied when it ends.
+  if (auto* panel = m_window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel4"))) {
+    job.OnPrintProgress = [panel](int page, int count) {
+      panel->setText(page > 0 ? QString::fromUtf8("Tisk strany %1 z %2").arg(page).arg(count) : QString());
+      panel->repaint();
+    };
+  }
+  try {
+    ExecutePrintDialog(job, printer, QtPrintDialog(printer, &m_window, selectionFirst), SelectionCopy(core));
+  } catch (const std::exception& e) {
+    Warn(failed + QStringLiteral("\r\r") + QString::fromUtf8(e.what()));
+  }
+}
+
 void TToolCommands::InstallPrinting() {
-  Bind("mTisk", [this] {
-    TWPEditorCore& core = Core();
-    core.ReformatNow();
-    const TWPPrintSource source = SourceOf(core);
-    // Every failure of printing is this warning; a failing job adds its reason below it.
-    const QString failed = QString::fromUtf8("V sytému není nainstalovaná žádná tiskárna");
-    TWPQtPrinterBackend printer;
-    if (!printer.HasPrinters()) {
-      Warn(failed);
-      return;
-    }
-    TWPPrintJob job(source, printer);
-    // The last panel of the status bar follows the job, page by page, and is emptied when it ends.
-    if (auto* panel = m_window.findChild<QLabel*>(QStringLiteral("StatusBar1Panel4"))) {
-      job.OnPrintProgress = [panel](int page, int count) {
-        panel->setText(page > 0 ? QString::fromUtf8("Tisk strany %1 z %2").arg(page).arg(count) : QString());
-        panel->repaint();
-      };
-    }
-    try {
-      ExecutePrintDialog(job, printer, QtPrintDialog(printer, &m_window));
-    } catch (const std::exception& e) {
-      Warn(failed + QStringLiteral("\r\r") + QString::fromUtf8(e.what()));
-    }
-  });
+  Bind("mTisk", [this] { Print(false); });
+  Bind("mTiskOznaceny", [this] { Print(true); });
   Bind("Nhledpedtiskem1", [this] {
     TWPEditorCore& core = Core();
     core.ReformatNow();
@@ -724,6 +735,19 @@ QAction* BindCommand(TForm1& window, const char* name, QObject* context, std::fu
   action->setStatusTip(hint);
   QObject::connect(action, &QAction::triggered, context, [command = std::move(command)] { command(); });
   return action;
+}
+
+// Through the native format, so pages, styles and pictures come along.
+std::unique_ptr<TWPRTFDataCollection> SelectedTextAsDocument(TWPEditorCore& core) {
+  if (core.SelectionLength() == 0) return nullptr;
+  const std::string native = core.SaveToString("WPT", true);
+  if (native.empty()) return nullptr;
+  auto copy = std::make_unique<TWPRTFDataCollection>();
+  TWPMemoryStream stream(native);
+  TWPLoadParams params;
+  params.FormatString = "WPT";
+  if (!LoadFromStream(*copy, stream, params)) return nullptr;
+  return copy;
 }
 
 QObject* InstallToolCommands(TForm1& window) {

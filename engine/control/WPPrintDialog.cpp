@@ -79,11 +79,12 @@ bool ExecutePrintDialog(TWPPrintJob& job, IWPPrinterBackend& printer, const TWPP
                      choice.Collate);
 }
 
-TWPPrintDialogHook QtPrintDialog(TWPQtPrinterBackend& printer, QWidget* parent) {
-  return [&printer, parent](const TWPPrintDialogRequest& request, TWPPrintDialogChoice& choice) {
+TWPPrintDialogHook QtPrintDialog(TWPQtPrinterBackend& printer, QWidget* parent, bool selectionFirst) {
+  return [&printer, parent, selectionFirst](const TWPPrintDialogRequest& request, TWPPrintDialogChoice& choice) {
     QPrinter& qt = printer.Printer();
     qt.setCopyCount(1);
     qt.setCollateCopies(true);
+    qt.setPrintRange(selectionFirst && request.SelectionOffered ? QPrinter::Selection : QPrinter::AllPages);
     QPrintDialog dialog(&qt, parent);
     dialog.setMinMax(request.MinPage, request.MaxPage);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, request.SelectionOffered);

@@ -40,7 +40,8 @@ bool FitDocumentToPrinterPaper(const TWPPrintSource& source, IWPPrinterBackend& 
 bool ExecutePrintDialog(TWPPrintJob& job, IWPPrinterBackend& printer, const TWPPrintDialogHook& dialog,
                         const TWPSelectionCopy& selection = {});
 
-// The platform's print dialog over the QPrinter of the backend.
-TWPPrintDialogHook QtPrintDialog(TWPQtPrinterBackend& printer, QWidget* parent = nullptr);
+// The platform's print dialog over the QPrinter of the backend; selectionFirst opens it with the selection
+// chosen when the selection is offered.
+TWPPrintDialogHook QtPrintDialog(TWPQtPrinterBackend& printer, QWidget* parent = nullptr, bool selectionFirst = false);
 
 }  // namespace zant

@@ -109,15 +109,14 @@ class FormatCommands : public TShellTest {
   int colourDialogs = 0;
 };
 
-// Every command of the edit, view, format, insert, table and tool menus and of the context menus works now;
-// only printing the selection is left.
+// Every command of the edit, view, format, insert, table and tool menus and of the context menus works now.
 TEST_F(FormatCommands, NoCommandOfTheEditorMenusIsLeftForLater) {
   const QString later = QString::fromUtf8(kLaterHint).trimmed();
   QStringList left;
   for (const TCommandRow& row : CommandTable()) {
     if (window->Action(row.Name)->toolTip().contains(later)) left << QString::fromLatin1(row.Name);
   }
-  EXPECT_EQ(left, QStringList({"mTiskOznaceny"}));
+  EXPECT_EQ(left, QStringList());
   for (const char* box : {"FontCombo", "FontSizeCombo"}) {
     QWidget* widget = window->findChild<QWidget*>(QString::fromLatin1(box));
     ASSERT_NE(widget, nullptr);
@@ -509,6 +508,22 @@ TEST_F(FormatCommands, LinkingRelaysOutOnlyTheLinkedParagraphs) {
   for (TParagraph* p = First(); p != nullptr; p = p->NextPar()) marked.push_back(p->Has(psMustReformat));
   EXPECT_EQ(marked, (std::vector<bool>{false, true, false, false}));
 }
+
+// Printing the selection prints a document holding only the selected text, with the document's page.
+TEST_F(FormatCommands, SelectedTextBecomesADocumentOfItsOwnForPrinting) {
+  EXPECT_EQ(SelectedTextAsDocument(Core()), nullptr);
+  Type("Prvni odstavec Druhy konec");
+  Core().Document().Header().SetPageWidth(16838);
+  Core().Cursor().SelectRange(15, 5);
+  std::unique_ptr<TWPRTFDataCollection> copy = SelectedTextAsDocument(Core());
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->Body(), nullptr);
+  std::u16string text;
+  for (TParagraph* par = copy->Body()->FirstPar(); par != nullptr; par = par->NextPar()) text += par->Text();
+  EXPECT_EQ(text, u"Druhy");
+  EXPECT_EQ(copy->Header().PageWidth(), 16838);
+}
+
 
 }  // namespace
 }  // namespace zant::test
