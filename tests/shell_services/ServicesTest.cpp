@@ -107,6 +107,38 @@ TEST(VersionCheck, ShowsThePageTextBesideOurVersion) {
   EXPECT_EQ(VersionPageText("<b>2.1</b>\r\nnew\n\n"), "<b>2.1</b>\r\nnew");
 }
 
+// Every failed download gives the one offline message, whatever went wrong.
+TEST(VersionCheck, EveryFailureShowsTheOfflineMessage) {
+  App();
+  const char* const page = "/zant_editor/verze.html";
+  const struct {
+    const char* Name;
+    TLocalHttpServer::TAnswer Answer;
+    bool Refused;
+  } cases[] = {
+      {"oversize", {200, QByteArray(300000, 'x'), {}, false}, false},
+      {"timeout", {200, {}, {}, true}, false},
+      {"redirect to a file", {302, {}, "Location: file:///etc/passwd\r\n", false}, false},
+      {"refused", {200, "2.1.0", {}, false}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLocalHttpServer server;
+    server.Set(page, c.Answer);
+    const QString site = server.Url("");
+    if (c.Refused) server.close();
+    TDownloadLimits limits = TVersionCheck::DefaultLimits();
+    limits.timeoutMs = 300;
+    TVersionCheck check;
+    std::optional<TVersionMessage> shown;
+    ASSERT_TRUE(check.Start(VersionPageUrl(site), "2.0.0", [&](const TVersionMessage& m) { shown = m; }, true, limits));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 10000));
+    EXPECT_TRUE(shown->error);
+    EXPECT_EQ(shown->text, QString::fromUtf8("Momentálně nejste připojen k internetu. "));
+    if (!c.Refused) EXPECT_EQ(server.Requests(), 1);
+  }
+}
+
 TEST(Mail, ArgumentListsForBodyAndAttachment) {
   std::vector<std::pair<QString, QStringList>> calls;
   bool answer = true;
