@@ -310,7 +310,7 @@ TEST(DocumentPages, CentredAndRightAlignedPicturesAreAlignedWithTheirWidth) {
   }
 }
 
-TEST(DocumentPages, CapitalsSmallCapitalsAndLetterSpacingTakeTheirRoom) {
+TEST(DocumentPages, CapitalsSmallCapitalsLetterSpacingAndScalingTakeTheirRoom) {
   TDocumentPages laid("character-spacing.rtf");
   const std::vector<std::string> calls = laid.Paint(0);
   // The fake font gives every character of 11 pt 100 twips.
@@ -324,6 +324,10 @@ TEST(DocumentPages, CapitalsSmallCapitalsAndLetterSpacingTakeTheirRoom) {
       {"'MALL'", "adv 80 80 80 80"},          // small capitals at 80 %
       // Condensed by 20 twips a letter, then expanded by 40.
       {"' tight wide'", "adv 100 80 80 80 80 80 100 140 140 140 140"},
+      // Horizontal scaling of 150 % and 50 %, then back to the designed width.
+      {"'broad'", "adv 150 150 150 150 150"},
+      {"'slim'", "adv 50 50 50 50"},
+      {"'plain'", "adv 100 100 100 100 100"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
