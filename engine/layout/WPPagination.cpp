@@ -349,6 +349,7 @@ void TWPPaginator::SetupPage(TWPRTFDataBlock& block, TWPVirtPage& page, int page
   }
   page.BodyTop = bodyTop;
   page.BodyBottom = bodyBottom;
+  PlaceBlockObjects(page);
   page.Columns.clear();
   const int width = std::max(0, page.Width - page.Left - page.Right);
   const int count = std::clamp(page.ColumnCount, 1, TWPRTFEngineBasis::kMaxColumns);
@@ -827,6 +828,32 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
   flow.Y += std::max(0, end - fromOffset);
 }
 
+// How text flows beside a placed object: its wrap mode, or for automatic wrap the side with more room.
+uint8_t TWPPaginator::ImageWrapFlags(const TWPVirtPage& page, const TWPTextObj& object, const TWPPageImage& image) {
+  uint8_t flags = 0;
+  switch (object.Wrap()) {
+    case 1: flags = 2; break;
+    case 2: flags = 4; break;
+    case 3: flags = 0; break;
+    case 4: flags = 6; break;
+    case 6: flags = 16; break;
+    default: {
+      // The side with more room takes the text; none when both sides are narrow.
+      const int roomLeft = image.X - page.Left;
+      const int roomRight = page.Width - page.Right - (image.X + image.Width);
+      const int threshold = ((page.Width - page.Left - page.Right) / 6) / 2;
+      if (roomLeft < threshold && roomRight < threshold) {
+        flags = 16;
+      } else {
+        flags = roomRight < roomLeft ? 2 : 4;
+      }
+      break;
+    }
+  }
+  if ((object.ObjFlags() & wpobjfBehindText) != 0) flags |= 1;
+  return flags;
+}
+
 int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex,
                                 int lineTop) {
   TWPVirtPage& page = *flow.Page;
@@ -860,26 +887,7 @@ int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& 
     if (image.X < 0) image.X = 0;
     if (image.Y + image.Height > page.Height) image.Y = page.Height - image.Height;
   }
-  switch (object.Wrap()) {
-    case 1: image.WrapFlags = 2; break;
-    case 2: image.WrapFlags = 4; break;
-    case 3: image.WrapFlags = 0; break;
-    case 4: image.WrapFlags = 6; break;
-    case 6: image.WrapFlags = 16; break;
-    default: {
-      // The side with more room takes the text; none when both sides are narrow.
-      const int roomLeft = image.X - page.Left;
-      const int roomRight = page.Width - page.Right - (image.X + image.Width);
-      const int threshold = ((page.Width - page.Left - page.Right) / 6) / 2;
-      if (roomLeft < threshold && roomRight < threshold) {
-        image.WrapFlags = 16;
-      } else {
-        image.WrapFlags = roomRight < roomLeft ? 2 : 4;
-      }
-      break;
-    }
-  }
-  if ((object.ObjFlags() & wpobjfBehindText) != 0) image.WrapFlags |= 1;
+  image.WrapFlags = ImageWrapFlags(page, object, image);
   page.Images.push_back(image);
   page.MaxRight = std::max(page.MaxRight, image.X + image.Width);
   page.MaxBottom = std::max(page.MaxBottom, image.Y + image.Height);

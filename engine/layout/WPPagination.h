@@ -190,6 +190,10 @@ class TWPPaginator : public IWPParagraphRefHolder {
   void PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset);
   // Places a floating object of a line standing at lineTop; returns how far the text below moves down.
   int PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex, int lineTop);
+  static uint8_t ImageWrapFlags(const TWPVirtPage& page, const TWPTextObj& object, const TWPPageImage& image);
+  // Puts the positioned objects of the page's header and footer among its pictures (after removing those of an
+  // earlier setup), so that they are painted and the body's text flows around those that wrap.
+  void PlaceBlockObjects(TWPVirtPage& page);
   // The room of a line beside the wrapping pictures of the page: top and height on the page, the line's own
   // start and right edge and its first word's width in the paragraph's text box coordinates.
   TWPLineRoom RoomAt(const TFlow& flow, const TWPParLayout& layout, int top, int height, int lineX, int lineRight,

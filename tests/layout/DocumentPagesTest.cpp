@@ -406,5 +406,31 @@ TEST(DocumentPages, TextWithoutAnySizeIsTwelvePointAsRtfDefinesIt) {
   EXPECT_EQ(1000, sized.DefaultFont().Size());
 }
 
+TEST(DocumentPages, HeaderShapeStandsAtItsPlaceWithoutPushingTheBodyDown) {
+  TDocumentPages laid("header-shape.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  // The shape is taller than the page's body but does not wrap: the header keeps its one line.
+  EXPECT_EQ(1440, page.BodyTop);
+  ASSERT_FALSE(page.Lines.empty());
+  EXPECT_EQ(1440, page.Lines.front().Y);
+  ASSERT_EQ(1u, page.Images.size());
+  const TWPPageImage& image = page.Images.front();
+  // From the margin and from the header paragraph, which starts 300 below the page top.
+  EXPECT_EQ(1440 + 600, image.X);
+  EXPECT_EQ(300 + 300, image.Y);
+  EXPECT_EQ(3000, image.Width);
+  EXPECT_EQ(14000, image.Height);
+  EXPECT_EQ(1, image.WrapFlags) << "behind the text, no wrap";
+  const std::vector<std::string> calls = laid.Paint(0);
+  const auto picture = std::find_if(calls.begin(), calls.end(),
+                                    [](const std::string& call) { return call.rfind("image ", 0) == 0; });
+  const auto text = std::find_if(calls.begin(), calls.end(),
+                                 [](const std::string& call) { return call.find("'Body text'") != std::string::npos; });
+  ASSERT_NE(picture, calls.end()) << ::testing::PrintToString(calls);
+  ASSERT_NE(text, calls.end());
+  EXPECT_LT(picture - calls.begin(), text - calls.begin()) << "a picture behind the text is painted first";
+}
+
 }  // namespace
 }  // namespace zant
