@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pick & 1) params.FormatString += "-onlyusedstyles,";
     if (pick & 2) params.FormatString += "-dontoverwritestyles,-nocharstyles,";
     if (pick & 4) params.FormatString += "-dontfixattr,";
-    if (pick & 8) params.LoadOptions |= 1u << 10;
-    if (pick & 16) params.LoadOptions |= 1u << 17;
-    if (pick & 32) params.LoadOptions |= (1u << 16) | (1u << 18);
+    if (pick & 8) params.LoadOptions |= kLoadPrintHeadFoot;
+    if (pick & 16) params.LoadOptions |= kLoadNoOldNumbering;
+    if (pick & 32) params.LoadOptions |= kLoadNoOldNumberingLevels | kLoadListTextAsText;
   }
   LoadFromStream(document, stream, params);
   // Walk the result: every paragraph is reachable and the tree is consistent.

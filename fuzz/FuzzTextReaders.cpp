@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TWPLoadParams load;
   load.FormatString = format;
   load.Extension = extension;
-  load.LoadOptions = (selector & 0x40) ? TWPCustomTextReader::kLoadFormFeedIsPageBreak : 0;
+  load.LoadOptions = (selector & 0x40) ? kLoadFormFeedIsPageBreak : 0;
   if (buffered) {
     TBufferedOnlyStream stream(bytes);
     if (!LoadFromStream(document, stream, load)) __builtin_trap();

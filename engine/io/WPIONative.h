@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WPIo.h"
+#include "WPIOOptionBits.h"
 
 namespace zant {
 
@@ -19,10 +20,6 @@ inline constexpr std::string_view kWPTMagic = "<!WPT_Format";
 inline constexpr std::string_view kWPTMagicLine = "<!WPT_Format V=518/>";
 inline constexpr int kWPTVersion = 518;
 
-// Save option bits the writer consults.
-constexpr uint32_t kWPTSaveNoPageInfo = 1u << 18;
-constexpr uint32_t kWPTSaveNoVariables = 1u << 22;
-constexpr uint32_t kWPTSaveCellsAsDiv = 1u << 23;
 
 class TWPTWriter : public TWPCustomTextWriter {
  public:

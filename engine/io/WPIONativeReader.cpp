@@ -21,14 +21,6 @@ namespace {
 constexpr size_t kMagicWindow = 500;
 constexpr size_t kMaxEntityLength = 32;
 constexpr size_t kMaxParsedAttrTexts = 4096;
-constexpr uint32_t kLoadNoPageInfo = 1u << 1;
-constexpr uint32_t kLoadNoHeaders = 1u << 2;
-constexpr uint32_t kLoadNoVariables = 1u << 3;
-constexpr uint32_t kLoadIgnoreFonts = 1u << 7;
-constexpr uint32_t kLoadIgnoreFontSize = 1u << 8;
-constexpr uint32_t kLoadNoStyles = 1u << 11;
-constexpr uint32_t kLoadNoNewStyles = 1u << 12;
-constexpr uint32_t kLoadKeepStyles = 1u << 13;
 
 bool IsParagraphTag(std::string_view lowerName, TWPParagraphType& type) {
   if (lowerName == "td" || lowerName == "th") {
@@ -618,7 +610,7 @@ void TWPTReader::TImpl::StartElement(TWPCustomHTMLTag& tag) {
   const bool headerOrFooter = kind == wpIsHeader || kind == wpIsFooter;
   const bool separate = headerOrFooter || kind == wpIsFootnote || kind == wpIsOwnerSelected;
   if ((separate && (m_reader.LoadingForInsert() || m_reader.Options().OnlyBody ||
-                    (m_reader.LoadOptions() & kLoadNoHeaders))) ||
+                    (m_reader.LoadOptions() & kLoadNoHeadersFooters))) ||
       kind == wpIsDeleted || kind == wpIsLoadedBody) {
     m_skipUntil = "element";
     return;
@@ -681,7 +673,7 @@ bool TWPTReader::TImpl::HandleDeclaration(TWPCustomHTMLTag& tag, const std::stri
     const bool pairedFlags = name == "txtobj" && tag.HasAttribute("tag");
     AddObject(tag, name == "begin" ? 1 : name == "end" ? 2 : (pairedFlags ? 0 : 0));
   } else if (name == "globalpageformat") {
-    if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageInfo)) {
+    if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageData)) {
       m_document.Header().FromText(Text(tag, "wpcss"));
     }
   } else if (name == "standardfont") {
@@ -690,7 +682,7 @@ bool TWPTReader::TImpl::HandleDeclaration(TWPCustomHTMLTag& tag, const std::stri
           CharAttrFromText(m_props, Text(tag, "wpcss"), m_ignoreFont, m_ignoreSize));
     }
   } else if (name == "sectionpageformat") {
-    if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageInfo) &&
+    if (!options.NoPageInfo && !m_reader.LoadingForInsert() && !(load & kLoadNoPageData) &&
         m_sections.size() < static_cast<size_t>(kMaxDeclarations)) {
       TWPRTFSectionProps* section = m_document.NewSection();
       section->FromText(Text(tag, "wpcss"));

@@ -58,7 +58,7 @@ bool TWPTWriter::WriteDocumentHeader() {
   const TWPOptionFlags& options = Options();
   WriteString(kWPTMagicLine);
   WriteString("\r\n");
-  const bool pageInfo = !options.NoPageInfo && (SaveOptions() & kWPTSaveNoPageInfo) == 0;
+  const bool pageInfo = !options.NoPageInfo && (SaveOptions() & kSaveNoPageData) == 0;
   if (pageInfo) {
     WriteString("<GlobalPageFormat");
     WriteQuoted("wpcss", document.Header().ToText());
@@ -80,7 +80,7 @@ bool TWPTWriter::WriteDocumentHeader() {
       WriteString("/>");
     }
   }
-  if (!options.NoVariables && (SaveOptions() & kWPTSaveNoVariables) == 0) WriteVariables();
+  if (!options.NoVariables && (SaveOptions() & kSaveNoVariables) == 0) WriteVariables();
   if (!options.NoNumStyles && !options.BaseText) WriteNumberStyles();
   if (!options.NoStyles && !options.BaseText) WriteStyleSheet();
   WriteString("\r\n");
@@ -264,7 +264,7 @@ void TWPTWriter::WriteParagraph(TParagraph& par, int fromPos, int toPos) {
   std::string tag(ParagraphTypeName(par.ParagraphType()));
   if (par.IsCell() && !par.IsTable() && !par.IsRow()) {
     const TParagraph* row = par.ParentPar();
-    tag = (SaveOptions() & kWPTSaveCellsAsDiv) ? "div" : (row != nullptr && row->Has(psHeaderRow) ? "th" : "td");
+    tag = (SaveOptions() & kSaveCellsAsDiv) ? "div" : (row != nullptr && row->Has(psHeaderRow) ? "th" : "td");
   }
   const int csNumber = par.DefaultCharAttr() != 0 ? DeclareCharStyle(par.DefaultCharAttr()) : 0;
   const int styleNumber = Options().BaseText ? 0 : DeclareStyle(par.StyleID());

@@ -296,6 +296,79 @@ TWPRTFKeywordTable::TWPRTFKeywordTable() : m_entries(std::begin(kKeywords), std:
   }
 }
 
+TWPRTFKeywordGroup TWPRTFKeywordTable::GroupOf(uint32_t action) {
+  switch (action) {
+    case raSkipGroup: case raIgnore:
+      return kgNone;
+    case raFontTable: case raColorTable: case raInfo: case raInfoValue: case raPropName: case raDocVar:
+    case raGenerator: case raBinInfo: case raBinName: case raBinData: case raBackBmp:
+    case raBin: case raRed: case raGreen: case raBlue: case raFont: case raFontCharset: case raDefaultFont:
+    case raAnsiCodePage: case raUnicodeSkip: case raUnicode: case raPropType: case raDefaultLanguage: case raFormatted:
+      return kgDocument;
+    case raPlain: case raStyleBit: case raCharEffect: case raCustomEffect: case raAnimText: case raButton:
+    case raUserStyle: case raUnderline: case raUnderlineNone: case raUnderlineMode: case raUnderlineColor:
+    case raFontSize: case raTextColor: case raBackColor: case raHighlightPriority: case raNoSuperSub: case raUp:
+    case raDown: case raCharSpacing: case raCharScaleX: case raLanguage: case raCharStyle:
+      return kgCharacter;
+    case raParName:
+    case raPard: case raIndentLeft: case raIndentRight: case raIndentFirst: case raAlign: case raVertAlign:
+    case raSpaceBefore: case raSpaceAfter: case raLineSpacing: case raLineMultiple: case raKeep: case raKeepNext:
+    case raParProtect: case raTabKind: case raTabLeader: case raTabColor: case raTabPos: case raTabBar:
+    case raShading: case raBGColor: case raFGColor: case raShadingType: case raBox: case raParBorderSide:
+    case raTableStyleBorderSide: case raBorderType: case raBorderWidth: case raBorderColor: case raBorderSpace:
+    case raCellFormat: case raMaxPar: case raNoWrap: case raParID: case raParHide: case raReadOnly: case raParFlags:
+    case raIgnorePar: case raOutline: case raSelection: case raRightToLeft: case raPar: case raHzLineOption:
+    case raHzLineColor: case raHzLineWidth: case raHzLine: case raHzLineTwips:
+      return kgParagraph;
+    case raNestTableProps: case raTableName: case raCellName: case raCellCommand:
+    case raCellVertAlign: case raCellShading: case raCellBGColor: case raCellFGColor: case raCellShadingType:
+    case raRowBorderSide: case raCellBorderSide: case raTableStart: case raTableEnd: case raRow: case raCell:
+    case raInTable: case raNestRow: case raNestCell: case raNestLevel: case raRowDefault: case raRowLeft:
+    case raCellRight: case raCellMergeFirst: case raCellMerge: case raCellVMergeFirst: case raCellVMerge:
+    case raRowWidthUnit: case raRowWidth: case raRowGap: case raRowFlag: case raRowAlign: case raRowHeight:
+    case raRowPadding: case raRowPaddingUnit: case raRowSpacing: case raRowSpacingUnit: case raCellPadding:
+    case raCellPaddingUnit: case raCellWidth: case raCellWidthUnit:
+      return kgTable;
+    case raPage: case raColumnBreak: case raPageBreakBefore: case raSect: case raColumns: case raColumnGap:
+    case raLineBetweenColumns: case raSectionDefaults: case raSectionBreak: case raSectionPage:
+    case raRestartOutline: case raPageNumberFormat: case raPageStart: case raPageValue:
+      return kgSection;
+    case raPaperWidth: case raPaperHeight: case raMarginLeft: case raMarginRight: case raMarginTop:
+    case raMarginBottom: case raFacingPages: case raLandscape: case raDefaultTab: case raHeaderY: case raFooterY:
+    case raPrintHeadFoot: case raTitlePage: case raMarginMirror:
+      return kgPage;
+    case raField: case raFldInst: case raFldParam: case raFldRslt: case raFldFrame: case raFldTitle:
+    case raFormFieldName: case raFormFieldDefault: case raFormFieldFormat: case raBkmkStart: case raBkmkEnd:
+    case raBkmkSingle: case raMergePar:
+    case raCharObject: case raFootnoteChar: case raFootnoteAlt: case raDateField: case raFormFieldMaxLen:
+      return kgField;
+    case raPict: case raNonShpPict: case raWptObj: case raShpPict: case raShpInst: case raShpRslt: case raShpTxt:
+    case raShpName: case raShpValue: case raShpProp: case raPicName: case raPicSource:
+    case raPictureType: case raMetafile: case raWMetafile: case raPicBitmap: case raDIBitmap: case raWBitmap:
+    case raBitsPerPixel: case raPlanes: case raWidthBytes: case raPicWidth: case raPicHeight: case raPicGoalWidth:
+    case raPicGoalHeight: case raPicScaleX: case raPicScaleY: case raPicCrop: case raPicTag:
+    case raPicUnitsPerInch: case raPicPosition: case raPicRelX: case raPicRelY: case raPicWrap:
+    case raObjectValue: case raShapeRect: case raShapeValue: case raShapeFlags:
+      return kgPicture;
+    case raListTable: case raList: case raListName: case raListLevel: case raListOverrideTable:
+    case raListOverride: case raLevelText: case raListStyleName: case raLevelNumbers: case raListText: case raPn:
+    case raPnTextAfter: case raPnTextBefore: case raPnText: case raPnSecLvl:
+    case raListID: case raListRestart: case raLevelStartAt: case raLevelNfc: case raLevelJc: case raLevelFlag:
+    case raLevelIndent: case raLevelSpace: case raLevelFollow: case raListOverrideRef: case raListLevelRef:
+    case raPnLevel: case raPnFormat: case raPnIndent: case raPnFont: case raPnFontSize: case raPnFlags:
+    case raPnStart: case raPnContinue:
+      return kgList;
+    case raStyleSheet:
+    case raStyle: case raAdditive: case raBasedOn: case raNextStyle: case raHiddenStyle: case raAutoUpdate:
+    case raDefaultStyle:
+      return kgStyle;
+    case raFootnote: case raHeader: case raFooter: case raElementName:
+      return kgHeaderNote;
+    default:
+      return kgNone;
+  }
+}
+
 const TWPRTFTagParams* TWPRTFKeywordTable::Find(std::string_view word) const {
   if (word.empty()) return nullptr;
   const auto first = static_cast<unsigned char>(word[0]);

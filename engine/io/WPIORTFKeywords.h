@@ -285,6 +285,22 @@ enum TWPRTFAction : uint16_t {
   raLineBetweenColumns,
 };
 
+// The group of keywords an action belongs to; the reader hands each group to a handler of its own.
+enum TWPRTFKeywordGroup : uint8_t {
+  kgNone = 0,    // keywords that change nothing
+  kgDocument,    // fonts, colours, code pages, binary data and document information
+  kgCharacter,   // character formatting
+  kgParagraph,   // paragraph formatting, tabs, shading and borders
+  kgTable,       // rows, cells and their definitions
+  kgSection,     // sections, columns, page and column breaks
+  kgPage,        // page size, margins and the document's page settings
+  kgField,       // fields, notes and special characters
+  kgPicture,     // pictures, shapes and the engine's own objects
+  kgList,        // list levels, list references and old-style numbering
+  kgStyle,       // style sheet entries and style references
+  kgHeaderNote,  // header, footer and footnote destinations
+};
+
 // One keyword of the table.
 struct TWPRTFTagParams {
   std::string_view Word;
@@ -303,6 +319,8 @@ class TWPRTFKeywordTable {
   // The keyword of exactly this text, or null.
   const TWPRTFTagParams* Find(std::string_view word) const;
   const std::vector<TWPRTFTagParams>& Entries() const { return m_entries; }
+  // The keyword group of an action code (the low half of a keyword's action).
+  static TWPRTFKeywordGroup GroupOf(uint32_t action);
 
  private:
   TWPRTFKeywordTable();

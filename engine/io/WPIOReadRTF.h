@@ -11,6 +11,7 @@
 
 #include "WPDocument.h"
 #include "WPIo.h"
+#include "WPIOOptionBits.h"
 
 namespace zant {
 
@@ -37,7 +38,8 @@ struct TWPRTFReaderOptions {
 
   // Reads the option words ("-ignorerowmerge," ...); unknown words are left to the caller.
   void ParseOptionWords(std::string_view words);
-  bool LoadBit(int bit) const { return ((LoadOptions >> bit) & 1u) != 0; }
+  // Whether a load option bit (a mask of WPIOOptionBits.h) is set.
+  bool LoadHas(uint32_t mask) const { return (LoadOptions & mask) != 0; }
 };
 
 // Page data read from the document (twips); used when the page setup is taken from the file.

@@ -219,7 +219,7 @@ void TWPRTFWriter::Prepare() {
   m_styleLists.clear();
   // One walk over the paragraphs collects the used styles, lists, colours and fonts: long documents
   // cost a walk in memory more than the work done per paragraph.
-  const bool usedStyles = StylesWanted() && !SaveBit(4);
+  const bool usedStyles = StylesWanted() && !SaveHas(kSaveAllStyles);
   const bool lists = NumberingWanted();
   std::set<int> wantedStyles;
   // The body's numbers are counted in the same walk; they are written only for paragraphs of lists.
@@ -329,7 +329,7 @@ void TWPRTFWriter::CollectStyleRecord(const TWPTextStyle& style) {
   for (int tab = 0; tab < style.TabCount(); ++tab) CollectColor(style.TabAt(tab).Color);
 }
 
-bool TWPRTFWriter::StylesWanted() const { return !SaveBit(3) && !Options().NoStyles; }
+bool TWPRTFWriter::StylesWanted() const { return !SaveHas(kSaveNoStyles) && !Options().NoStyles; }
 
 void TWPRTFWriter::MarkStyleChain(int id, std::set<int>& wanted) {
   TWPRTFStyleCollection& sheet = Props().ParStyles();
@@ -347,7 +347,7 @@ void TWPRTFWriter::NumberStyles(std::set<int>& wanted) {
   if (!StylesWanted()) return;
   TWPRTFStyleCollection& sheet = Props().ParStyles();
   wanted.insert(m_charStyleIds.begin(), m_charStyleIds.end());
-  if (SaveBit(4)) {
+  if (SaveHas(kSaveAllStyles)) {
     for (int i = 0; i < sheet.Count(); ++i) {
       const TWPRTFStyleElement* element = sheet.Items(i);
       if (element != nullptr && !element->Name().empty()) wanted.insert(element->ID());
@@ -368,7 +368,7 @@ int TWPRTFWriter::StyleNumber(int styleId) const {
 }
 
 bool TWPRTFWriter::NumberingWanted() const {
-  return !m_noNumberProps && !Options().NoNumStyles && !SaveBit(1);
+  return !m_noNumberProps && !Options().NoNumStyles && !SaveHas(kSaveNoListRefs);
 }
 
 void TWPRTFWriter::CollectList(const TParagraph& p) {
@@ -511,7 +511,7 @@ bool TWPRTFWriter::WriteListLevel(const TWPRTFNumberingStyle& style, int level) 
 }
 
 bool TWPRTFWriter::WriteListTable() {
-  if (m_lists.empty() || SaveBit(2)) return true;
+  if (m_lists.empty() || SaveHas(kSaveOldNumbering)) return true;
   TWPRTFNumberStyleCollection& sheet = Props().NumberStyles();
   bool ok = Raw("{\\*\\listtable");
   for (size_t n = 0; n < m_lists.size(); ++n) {
@@ -614,11 +614,11 @@ bool TWPRTFWriter::WriteOldNumbering(const TWPRTFNumberingStyle& style) {
 }
 
 bool TWPRTFWriter::WriteNumbering(const TParagraph& par, bool labelOnly) {
-  if (!NumberingWanted() && !(SaveBit(2) && !m_noNumberProps && !Options().NoNumStyles)) return true;
+  if (!NumberingWanted() && !(SaveHas(kSaveOldNumbering) && !m_noNumberProps && !Options().NoNumStyles)) return true;
   int list = 0, level = 0;
   const TWPRTFNumberingStyle* style = ParagraphList(par, list, level);
   if (style == nullptr) return true;
-  if (SaveBit(2)) return WriteOldNumbering(*style);
+  if (SaveHas(kSaveOldNumbering)) return WriteOldNumbering(*style);
   if (list == 0) return true;
   // A paragraph that goes on with its list without a number of its own.
   const bool hidden = (par.GetAttr(WPAT_NumberFLAGS, 0) & kNumberFlagHidden) != 0;
@@ -844,14 +844,14 @@ bool TWPRTFWriter::WriteVariables() {
 
 bool TWPRTFWriter::WriteHeader() {
   bool ok = true;
-  const bool startTags = !SaveBit(14) && !Options().NoStartTags;
+  const bool startTags = !SaveHas(kSaveNoStartTags) && !Options().NoStartTags;
   if (startTags) {
     ok = Raw("{\\rtf1\\ansi\\deff0") && ok;
-    if (!SaveBit(15)) ok = Keyword("uc1") && Keyword("ansicpg", CodePage()) && ok;
+    if (!SaveHas(kSaveNoCodePage)) ok = Keyword("uc1") && Keyword("ansicpg", CodePage()) && ok;
     ok = Keyword("deftab", std::max(Document().Header().DefaultTabstop(), 1)) && ok;
     if (Document().Header().DefaultLanguage() > 0) ok = Keyword("deflang", Document().Header().DefaultLanguage()) && ok;
   }
-  if (!SaveBit(16) && !m_fonts.empty()) {
+  if (!SaveHas(kSaveNoFontTable) && !m_fonts.empty()) {
     ok = Raw("{\\fonttbl") && ok;
     for (size_t i = 0; i < m_fonts.size(); ++i) {
       const TFontKey& key = m_fonts[i];
@@ -881,7 +881,7 @@ bool TWPRTFWriter::WriteHeader() {
     }
     ok = Raw("}") && ok;
   }
-  if (!SaveBit(17) && (m_anyColor || !m_colors.empty())) {
+  if (!SaveHas(kSaveNoColorTable) && (m_anyColor || !m_colors.empty())) {
     ok = Raw("{\\colortbl;") && ok;
     for (int palette : m_colors) {
       const uint32_t rgb = Props().ColorAt(palette);
@@ -891,8 +891,8 @@ bool TWPRTFWriter::WriteHeader() {
     }
     ok = Raw("}") && ok;
   }
-  if (!SaveBit(18) && !Options().NoPageInfo) ok = WritePageData() && ok;
-  if (!Options().OnlyBody && !SaveBit(8)) {
+  if (!SaveHas(kSaveNoPageData) && !Options().NoPageInfo) ok = WritePageData() && ok;
+  if (!Options().OnlyBody && !SaveHas(kSaveNoHeaders)) {
     bool special = false, title = false, facing = false;
     for (int b = 0; b < Document().BlockCount(); ++b) {
       const TWPRTFDataBlock* block = Document().BlockAt(b);
@@ -912,7 +912,7 @@ bool TWPRTFWriter::WriteHeader() {
     if (facing) ok = Keyword("facingp") && ok;
   }
   if (!GeneratorText().empty()) ok = Raw("{\\*\\generator ") && Escaped(GeneratorText()) && Raw(";}") && ok;
-  if (!SaveBit(22) && !Options().NoVariables) ok = WriteVariables() && ok;
+  if (!SaveHas(kSaveNoVariables) && !Options().NoVariables) ok = WriteVariables() && ok;
   ok = WriteListTable() && ok;
   ok = WriteStyleSheet() && ok;
   // The body is not put in a group of its own: the last paragraph keeps its attributes when the reader
@@ -941,11 +941,11 @@ bool TWPRTFWriter::BeginBlock(TWPRTFDataBlock& block) {
   if (!header && block.Kind() != wpIsFooter) return false;
   // A later section's headers and footers are written where the section starts.
   if (block.UsedForSectionID() != 0 && !m_writingSectionBlocks) return false;
-  if (header ? SaveBit(8) : SaveBit(9)) return false;
+  if (header ? SaveHas(kSaveNoHeaders) : SaveHas(kSaveNoFooters)) return false;
   const std::string_view base = header ? "header" : "footer";
   const TWPPagePropertyRange range = block.Range();
   std::string group;
-  if (SaveBit(7) || m_onlyStandardHeadFoot) {
+  if (SaveHas(kSaveStandardHeadFoot) || m_onlyStandardHeadFoot) {
     switch (range) {
       case wpraOnFirstPage: group = "f"; break;
       case wpraOnAllPages: group = ""; break;
@@ -956,7 +956,7 @@ bool TWPRTFWriter::BeginBlock(TWPRTFDataBlock& block) {
   }
   bool ok = CloseCharGroup();
   ok = Raw("\r\n") && ok;
-  if (!block.Name().empty() && !(SaveBit(7) || m_onlyStandardHeadFoot)) {
+  if (!block.Name().empty() && !(SaveHas(kSaveStandardHeadFoot) || m_onlyStandardHeadFoot)) {
     ok = Raw("{\\*\\wpelementname{") && Escaped(block.Name()) && Raw("}}") && ok;
   }
   switch (range) {
@@ -1057,7 +1057,7 @@ bool TWPRTFWriter::WriteCharAttrs(const CharAttrRecord& record) {
 
 bool TWPRTFWriter::SetCharAttr(uint32_t index) {
   // Formatted runs are groups of their own, so nothing needs resetting when the formatting ends.
-  m_pendingAttr = SaveBit(13) ? 0 : index;
+  m_pendingAttr = SaveHas(kSaveNoCharFormat) ? 0 : index;
   return CloseCharGroup();
 }
 
@@ -1358,6 +1358,19 @@ bool TWPRTFWriter::WriteSectionPage(int sectionId) {
     ok = Keyword("margtsxn", section->TopMargin()) && Keyword("margbsxn", section->BottomMargin()) && ok;
     ok = Keyword("headery", section->MarginHeader()) && Keyword("footery", section->MarginFooter()) && ok;
   }
+  // A title page the section states (or takes from the page setup) wins over the headers it has.
+  bool title = false;
+  const TWPRTFSectionProps::TTitlePage titlePage = section->TitlePage();
+  if (titlePage != TWPRTFSectionProps::wptpUnknown) {
+    title = titlePage == TWPRTFSectionProps::wptpOn;
+  } else {
+    for (int b = 0; b < Document().BlockCount() && !title; ++b) {
+      const TWPRTFDataBlock* block = Document().BlockAt(b);
+      title = (block->Kind() == wpIsHeader || block->Kind() == wpIsFooter) && block->UsedForSectionID() == sectionId &&
+              (block->Range() == wpraOnFirstPage || block->Range() == wpraNotOnFirstPage);
+    }
+  }
+  if (title) ok = Keyword("titlepg") && ok;
   return ok;
 }
 
@@ -1365,16 +1378,13 @@ bool TWPRTFWriter::WriteSectionPage(int sectionId) {
 bool TWPRTFWriter::WriteSectionBlocks(int sectionId) {
   if (sectionId == 0 || Options().OnlyBody || WritingSelection()) return true;
   std::vector<TWPRTFDataBlock*> blocks;
-  bool title = false;
   for (int b = 0; b < Document().BlockCount(); ++b) {
     TWPRTFDataBlock* block = Document().BlockAt(b);
     if ((block->Kind() != wpIsHeader && block->Kind() != wpIsFooter) || block->UsedForSectionID() != sectionId) continue;
     blocks.push_back(block);
-    title = title || block->Range() == wpraOnFirstPage || block->Range() == wpraNotOnFirstPage;
   }
   if (blocks.empty()) return true;
   bool ok = true;
-  if (title) ok = Keyword("titlepg") && ok;
   m_writingSectionBlocks = true;
   std::vector<int> bodyFields;
   bodyFields.swap(m_openFieldPairs);
@@ -1409,7 +1419,7 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
   bool ok = CloseCharGroup();
   const bool inCell = par.IsCell();
   if (!m_firstParagraph && !inCell) {
-    if (par.Has(psNewSection) && !SaveBit(18) && !SaveBit(19) && !Options().NoPageInfo &&
+    if (par.Has(psNewSection) && !SaveHas(kSaveNoPageData) && !SaveHas(kSaveNoSectionBreaks) && !Options().NoPageInfo &&
         par.SectionID() != m_lastSectionId) {
       ok = WriteSectionBreak(par) && ok;
     }
@@ -1450,7 +1460,7 @@ bool TWPRTFWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {
 
 // With save bit 10 the ends of the cursor's selection in this paragraph, start first.
 bool TWPRTFWriter::WriteSelectionMarks(const TParagraph& par) {
-  if (!SaveBit(10)) return true;
+  if (!SaveHas(kSaveSelection)) return true;
   const TWPRTFDataCursor& cursor = Document().Cursor();
   if (!cursor.SelectionExists()) return true;
   const TWPPosition start = cursor.SelStart();
@@ -1499,7 +1509,7 @@ bool TWPRTFWriter::CloseParagraph(TParagraph& par, TWPParagraphType, bool notLas
   // A section break ends the paragraph itself, so it takes the place of "par".
   TParagraph* next = par.NextPar();
   if (TableLevel() == 0 && par.ParentPar() == nullptr && next != nullptr && next->Has(psNewSection) &&
-      next->SectionID() != m_lastSectionId && !SaveBit(18) && !SaveBit(19) && !Options().NoPageInfo) {
+      next->SectionID() != m_lastSectionId && !SaveHas(kSaveNoPageData) && !SaveHas(kSaveNoSectionBreaks) && !Options().NoPageInfo) {
     ok = WriteSectionBreak(*next) && Raw("\r\n") && ok;
     m_blank = false;
     return ok;
@@ -1525,7 +1535,7 @@ bool TWPRTFWriter::CloseOpenFields() {
 bool TWPRTFWriter::WriteFooter() {
   bool ok = CloseCharGroup();
   ok = CloseOpenFields() && ok;
-  if (!SaveBit(14) && !Options().NoStartTags) ok = Raw("}") && ok;
+  if (!SaveHas(kSaveNoStartTags) && !Options().NoStartTags) ok = Raw("}") && ok;
   return ok;
 }
 
@@ -1710,7 +1720,7 @@ bool TWPRTFWriter::WriteTable(TParagraph& par, int, bool open) {
   bool ok = CloseCharGroup();
   if (open) {
     if (!m_firstParagraph && TableLevel() == 1) {
-      if (par.Has(psNewSection) && par.SectionID() != m_lastSectionId && !SaveBit(19) && !Options().NoPageInfo) {
+      if (par.Has(psNewSection) && par.SectionID() != m_lastSectionId && !SaveHas(kSaveNoSectionBreaks) && !Options().NoPageInfo) {
         ok = WriteSectionBreak(par) && ok;
       } else if (par.Has(psNewPage)) {
         ok = Raw("\\wpignpar\\page\\par") && ok;
@@ -1763,7 +1773,7 @@ bool TWPRTFWriter::WriteCell(TParagraph& par, int, bool open) {
     ok = WriteParStyle(par) && ok;
     ok = WriteNumbering(par) && ok;
     ok = WriteParAttrs(par, true) && ok;
-    if (SaveBit(10) && par.Has(psSelected) && Document().Cursor().SelectedCellCount() > 0) {
+    if (SaveHas(kSaveSelection) && par.Has(psSelected) && Document().Cursor().SelectedCellCount() > 0) {
       ok = Keyword("wpcellsel", 1) && ok;
     }
     m_parValid = false;
@@ -1818,7 +1828,7 @@ bool TWPRTFWriter::WriteRTFPicture(TWPTextObj& object, TWPOImage& image, bool bi
   if (Options().AlwaysEmbed) source.clear();
   const int width = object.Width() > 0 ? object.Width() : image.WidthTW();
   const int height = object.Height() > 0 ? object.Height() : image.HeightTW();
-  if (!source.empty() && !SaveBit(6)) {
+  if (!source.empty() && !SaveHas(kSaveEmbedLinkedPictures)) {
     // The path is escaped so that braces, quotes and non-ASCII letters cannot break the field.
     // Letters beyond ASCII go out in the document's code page, or as unicode escapes where it has none.
     std::string path;
@@ -2068,7 +2078,7 @@ TWPObjectWriteRTFModeGlobal TWPRTFWriter::ImageMode(const TWPObject& image) cons
 }
 
 bool TWPRTFWriter::WriteImage(TWPTextObj& object, TWPOImage& image) {
-  const bool binaryWanted = SaveBit(5) && !Options().NoBinary;
+  const bool binaryWanted = SaveHas(kSaveBinaryObjects) && !Options().NoBinary;
   switch (ImageMode(image)) {
     case wobDontSaveImages: return true;
     case wobStandard: return WriteObjectRecord(object, image, binaryWanted);
@@ -2097,7 +2107,7 @@ bool TWPRTFWriter::WritePictureNames(TWPTextObj& object, bool always) {
 }
 
 bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded) {
-  return WriteObjectRecord(object, embedded, SaveBit(5) && !Options().NoBinary);
+  return WriteObjectRecord(object, embedded, SaveHas(kSaveBinaryObjects) && !Options().NoBinary);
 }
 
 bool TWPRTFWriter::WriteObjectRecord(TWPTextObj& object, TWPObject& embedded, bool binary) {

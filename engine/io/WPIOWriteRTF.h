@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WPIo.h"
+#include "WPIOOptionBits.h"
 
 namespace zant {
 
@@ -62,7 +63,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
     }
   };
 
-  bool SaveBit(int bit) const { return ((SaveOptions() >> (bit - 1)) & 1u) != 0; }
+  // Whether a save option bit (a mask of WPIOOptionBits.h) is set.
+  bool SaveHas(uint32_t mask) const { return (SaveOptions() & mask) != 0; }
   // Bytes as they are; into the capture string while one is set.
   bool Raw(std::string_view text);
   bool Keyword(std::string_view word, int value);

@@ -16,6 +16,7 @@
 #include "WPDocument.h"
 #include "WPStreams.h"
 #include "WPTextObj.h"
+#include "WPIOOptionBits.h"
 
 namespace zant {
 
@@ -107,8 +108,6 @@ class TWPReaderWriter {
 class TWPCustomTextReader : public TWPReaderWriter {
  public:
   static constexpr int kBufferSize = 8192;
-  // Load option bit: a form feed in text starts a new page.
-  static constexpr uint32_t kLoadFormFeedIsPageBreak = 1u << 21;
 
   explicit TWPCustomTextReader(TWPRTFDataCollection* document);
 

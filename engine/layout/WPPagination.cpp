@@ -230,7 +230,7 @@ TWPRTFDataBlock* TWPPaginator::FindHeaderFooter(TWPPagePropertyKind kind, int se
     return nullptr;
   };
   // A title page shows only first-page headers and footers on its first page; without one they are not used.
-  const TTextHeader::TTitlePage titlePage = m_document.Header().TitlePage();
+  const TTextHeader::TTitlePage titlePage = SectionProps(sectionId).TitlePage();
   auto accepts = [&](TWPPagePropertyRange range) {
     switch (range) {
       case wpraOnAllPages: return true;

@@ -204,6 +204,11 @@ void TWPRTFSectionProps::ComputeDeviceValues() {
   m_printableHeight = m_px.pageHeight - m_px.top - m_px.bottom;
 }
 
+TWPRTFSectionProps::TTitlePage TWPRTFSectionProps::TitlePage() const {
+  if (m_titlePage != wptpUnknown || m_fallback == nullptr || m_fallback == this) return m_titlePage;
+  return m_fallback->TitlePage();
+}
+
 std::string TWPRTFSectionProps::ToText() const {
   std::string out;
   const bool all = IsPageSetup();
@@ -225,6 +230,7 @@ std::string TWPRTFSectionProps::ToText() const {
   if (all || Overrides(wpsoPageNumbering)) AddItem(out, "pagenumberingmode", m_v.numbering);
   if (Overrides(wpsoNewHeaders)) AddItem(out, "selectnewhdr", 1);
   if (Overrides(wpsoResetOutline)) AddItem(out, "resetoutlnum", 1);
+  if (m_titlePage != wptpUnknown) AddItem(out, "titlepage", m_titlePage == wptpOn ? 1 : 0);
   return out;
 }
 
@@ -278,6 +284,8 @@ void TWPRTFSectionProps::FromText(std::string_view text) {
       m_select = number != 0 ? (m_select | wpsoNewHeaders) : (m_select & ~wpsoNewHeaders);
     } else if (is("resetoutlnum")) {
       m_select = number != 0 ? (m_select | wpsoResetOutline) : (m_select & ~wpsoResetOutline);
+    } else if (is("titlepage")) {
+      m_titlePage = number != 0 ? wptpOn : wptpOff;
     }
     m_select |= group;
   }

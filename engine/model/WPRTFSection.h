@@ -125,6 +125,14 @@ class TWPRTFSectionProps {
   int PrintableWidthPx() const { return m_printableWidth; }
   int PrintableHeightPx() const { return m_printableHeight; }
 
+  // Whether the section's first page shows first-page headers and footers (a "title page"), as a file
+  // said. A section that never said follows the page setup; documents that never said use them whenever
+  // they have some.
+  enum TTitlePage : uint8_t { wptpUnknown = 0, wptpOff = 1, wptpOn = 2 };
+  TTitlePage TitlePage() const;
+  TTitlePage OwnTitlePage() const { return m_titlePage; }
+  void SetTitlePage(TTitlePage mode) { m_titlePage = mode; }
+
   // The section text form: "name:value;" entries of the groups the section overrides (the page setup
   // writes them all). Reading sets each value and its group's override bit.
   std::string ToText() const;
@@ -153,6 +161,7 @@ class TWPRTFSectionProps {
 
   TValues m_v;
   TWPPageSettings m_pageSize = wp_Custom;
+  TTitlePage m_titlePage = wptpUnknown;
 
  private:
   struct TDevice {
@@ -187,11 +196,6 @@ class TTextHeader : public TWPRTFSectionProps {
   int DefaultLanguage() const { return m_defaultLanguage; }
   void SetDefaultLanguage(int language) { m_defaultLanguage = language; }
   bool PrintHeaderFooterInPageMargins() const { return m_printHeaderFooterInMargins; }
-  // Whether the first page of a section shows first-page headers and footers (a "title page"), as a file
-  // said; documents that never said use them whenever they have some.
-  enum TTitlePage : uint8_t { wptpUnknown = 0, wptpOff = 1, wptpOn = 2 };
-  TTitlePage TitlePage() const { return m_titlePage; }
-  void SetTitlePage(TTitlePage mode) { m_titlePage = mode; }
   void SetPrintHeaderFooterInPageMargins(bool on) { m_printHeaderFooterInMargins = on; }
 
   int DefaultTabstop() const { return m_d.tabstop; }
@@ -228,7 +232,6 @@ class TTextHeader : public TWPRTFSectionProps {
   char16_t m_decimalTabChar = 0;
   int m_defaultLanguage = 0;
   bool m_printHeaderFooterInMargins = true;
-  TTitlePage m_titlePage = wptpUnknown;
   TValues m_d;
   TWPPageSettings m_defaultPageSize = wp_Custom;
 };

@@ -199,6 +199,31 @@ TEST(RtfInterchange, SectionsKeepTheirOwnHeadersAndPageSetup) {
   EXPECT_EQ(SaveRtf(*again.Document), saved);
 }
 
+// The title page of the page setup, then of each later section, as the section states it.
+static std::vector<int> TitlePages(const TWPRTFDataCollection& document) {
+  std::vector<int> out{static_cast<int>(document.Header().OwnTitlePage())};
+  for (const TParagraph* p = document.Body()->FirstPar(); p != nullptr; p = p->NextPar()) {
+    if (!p->Has(psNewSection)) continue;
+    const TWPRTFSectionProps* section = const_cast<TWPRTFDataCollection&>(document).GetSectionProps(p->SectionID());
+    out.push_back(section != nullptr ? static_cast<int>(section->OwnTitlePage()) : -1);
+  }
+  return out;
+}
+
+TEST(RtfInterchange, EachSectionKeepsItsOwnTitlePage) {
+  const TReadDocument read = ReadRtf(ReadFixture("title-page-sections.rtf"));
+  const std::vector<int> expected{TWPRTFSectionProps::wptpOn, TWPRTFSectionProps::wptpOff, TWPRTFSectionProps::wptpOn};
+  EXPECT_EQ(TitlePages(*read.Document), expected);
+  const std::string saved = SaveRtf(*read.Document);
+  const TReadDocument again = ReadRtf(saved);
+  EXPECT_EQ(TitlePages(*again.Document), expected) << saved;
+  EXPECT_EQ(SaveRtf(*again.Document), saved);
+  // The native format keeps them too.
+  TWPRTFDataCollection native;
+  ASSERT_TRUE(testing_io::Load(native, testing_io::Save(*read.Document, "WPT"), "WPT"));
+  EXPECT_EQ(TitlePages(native), expected);
+}
+
 TEST(RtfInterchange, ManySectionsAreAllKeptAndACapIsReported) {
   std::string rtf = R"({\rtf1\ansi )";
   for (int i = 0; i < 12000; ++i) rtf += "letter " + std::to_string(i) + R"(\sect )";

@@ -132,15 +132,15 @@ TEST(RtfReaderNumbering, OldStyleNumberingBecomesNumberingStyles) {
 
 TEST(RtfReaderNumbering, LoadOptionsTurnOldStyleNumberingOff) {
   const std::string rtf = "{\\rtf1{\\*\\pnseclvl1\\pnucrm}\\pard{\\pntext I.\\tab}{\\*\\pn\\pnlvl1}a\\par}";
-  const TReadDocument ignored = ReadRtf(rtf, "", 1u << 17);
+  const TReadDocument ignored = ReadRtf(rtf, "", kLoadNoOldNumbering);
   EXPECT_FALSE(ignored.Body().FirstPar()->HasAttr(WPAT_NumberStyle));
   EXPECT_EQ(ignored.Text(), "I.\ta");  // the visible number is read as text instead
-  const TReadDocument noLevels = ReadRtf(rtf, "", 1u << 16);
+  const TReadDocument noLevels = ReadRtf(rtf, "", kLoadNoOldNumberingLevels);
   TWPRTFNumberingStyle* style =
       noLevels.Props().NumberStyles().NumberStyleById(noLevels.Body().FirstPar()->GetAttr(WPAT_NumberStyle, 0));
   ASSERT_NE(style, nullptr);
   EXPECT_EQ(style->Style(), wp_1);  // without the section's level the number is decimal
-  EXPECT_EQ(ReadRtf(rtf, "", 1u << 18).Text(), "I.\ta");
+  EXPECT_EQ(ReadRtf(rtf, "", kLoadListTextAsText).Text(), "I.\ta");
 }
 
 TEST(RtfReaderStructure, MergeMarksGroupParagraphs) {
@@ -188,17 +188,17 @@ TEST(RtfReaderStructure, SectionFormsOfPageWordsGoToTheirSection) {
   EXPECT_EQ(section->TopMargin(), 700);
   EXPECT_FALSE(header.Landscape());
   // Load option bit 1 takes no page data at all.
-  const TReadDocument none = ReadRtf("{\\rtf1 a\\sect\\pgwsxn15840 b\\par}", "", 1u << 1);
+  const TReadDocument none = ReadRtf("{\\rtf1 a\\sect\\pgwsxn15840 b\\par}", "", kLoadNoPageData);
   TParagraph* second = none.Body().FirstPar()->NextPar();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(none.Document->GetSectionProps(second->SectionID())->PageWidth(), none.Document->Header().PageWidth());
 }
 
 TEST(RtfReaderStructure, PrintHeaderFooterOnlyWithItsLoadOption) {
-  EXPECT_EQ(ReadRtf("{\\rtf1\\wpprheadfoot2 a\\par}", "", 1u << 10).Document->PrintParameter().PrintHeaderFooter,
+  EXPECT_EQ(ReadRtf("{\\rtf1\\wpprheadfoot2 a\\par}", "", kLoadPrintHeadFoot).Document->PrintParameter().PrintHeaderFooter,
             wprNotOnFirstPage);
   EXPECT_EQ(ReadRtf("{\\rtf1\\wpprheadfoot2 a\\par}").Document->PrintParameter().PrintHeaderFooter, wprOnAllPages);
-  EXPECT_EQ(ReadRtf("{\\rtf1\\wpprheadfoot99 a\\par}", "", 1u << 10).Document->PrintParameter().PrintHeaderFooter,
+  EXPECT_EQ(ReadRtf("{\\rtf1\\wpprheadfoot99 a\\par}", "", kLoadPrintHeadFoot).Document->PrintParameter().PrintHeaderFooter,
             wprNotOnLastPage);
 }
 
@@ -242,5 +242,5 @@ TEST(RtfReaderStructure, ValuesRepeatedFromTheStyleAreLeftToIt) {
   const TReadDocument kept = ReadRtf(rtf, "-dontfixattr,");
   EXPECT_TRUE(kept.Body().FirstPar()->HasAttr(WPAT_Alignment));
   EXPECT_TRUE(kept.AttrAt(kept.Body().FirstPar(), 0).Has(WPAT_CharFontSize));
-  EXPECT_TRUE(ReadRtf(rtf, "", 1u << 19).Body().FirstPar()->HasAttr(WPAT_Alignment));
+  EXPECT_TRUE(ReadRtf(rtf, "", kLoadDontFixAttr).Body().FirstPar()->HasAttr(WPAT_Alignment));
 }

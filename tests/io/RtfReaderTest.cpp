@@ -87,6 +87,19 @@ TEST(RtfKeywords, TableIsSortedAndFindsEveryEntry) {
   }
 }
 
+TEST(RtfKeywords, EveryActingKeywordHasTheHandlerOfItsGroup) {
+  // A keyword outside every group would be read as if it were not there.
+  for (const TWPRTFTagParams& entry : TWPRTFKeywordTable::Instance().Entries()) {
+    if (entry.Kind == wprtfChar) continue;
+    const uint32_t action = entry.Action & 0xFFFF;
+    if (action == raSkipGroup || action == raIgnore) continue;
+    EXPECT_NE(TWPRTFKeywordTable::GroupOf(action), kgNone) << entry.Word;
+  }
+  EXPECT_EQ(TWPRTFKeywordTable::GroupOf(raFontSize), kgCharacter);
+  EXPECT_EQ(TWPRTFKeywordTable::GroupOf(raCellRight), kgTable);
+  EXPECT_EQ(TWPRTFKeywordTable::GroupOf(raLandscape), kgPage);
+}
+
 TEST(RtfReader, TextAndDestinations) {
   const TTextCase cases[] = {
       {"header word and three letters", "{\\rtf1 abc}", "abc"},
@@ -470,7 +483,7 @@ TEST(RtfReader, InformationPageDataAndHeaders) {
   EXPECT_EQ(Utf8(footer->FirstPar()->Text()), "Prvn\xC3\xAD");
 
   // Load option bits: 1 keeps the page data out, 2 skips headers and footers.
-  const TLoaded noPage = Load("{\\rtf1\\paperw5000{\\header H}x}", "", (1u << 1) | (1u << 2));
+  const TLoaded noPage = Load("{\\rtf1\\paperw5000{\\header H}x}", "", kLoadNoPageData | kLoadNoHeadersFooters);
   EXPECT_EQ(noPage.Reader->PageData().PageWidth, 12240);
   EXPECT_EQ(noPage.BlockOfKind(wpIsHeader), nullptr);
   EXPECT_EQ(Load("{\\rtf1{\\header H}x}", "-onlybody,").BlockOfKind(wpIsHeader), nullptr);
@@ -555,7 +568,7 @@ TEST(RtfReader, PicturesInHexAndBinary) {
   EXPECT_EQ(pictures[2].TypeName, "WMF");
   EXPECT_EQ(pictures[2].MapMode, 8);
   EXPECT_EQ(pictures[3].TypeName, "EMF");  // the alternative after a taken shape picture is skipped
-  EXPECT_TRUE(Load("{\\rtf1{\\pict\\pngblip 0102}x}", "", 1u << 24).Reader->Pictures().empty());
+  EXPECT_TRUE(Load("{\\rtf1{\\pict\\pngblip 0102}x}", "", kLoadNoPictures).Reader->Pictures().empty());
   // A picture that loads becomes an image object with its goal size, scaled.
   const TLoaded image = Load("{\\rtf1 x{\\pict\\pngblip\\picw2\\pich3\\picwgoal400\\pichgoal600\\picscalex50 "
                              "89504e470d0a1a0a0000000d4948445200000002000000030802000000368849d60000000b49444154789c"
@@ -656,7 +669,7 @@ TEST(RtfReader, ObjectRecordsInWptobjGroups) {
   std::vector<uint8_t> wrong = record;
   wrong[0] = 0;
   EXPECT_EQ(TWPObjectRecord::Load(wrong, nullptr), nullptr);
-  EXPECT_TRUE(Load("{\\rtf1 a{\\*\\wptobj " + hex + "}b}", "", 1u << 25).First()->ObjectsInOrder().empty());
+  EXPECT_TRUE(Load("{\\rtf1 a{\\*\\wptobj " + hex + "}b}", "", kLoadNoObjects).First()->ObjectsInOrder().empty());
 }
 
 TEST(RtfReader, ObjectRecordsKeepPictureCropAndScale) {

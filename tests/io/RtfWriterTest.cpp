@@ -114,7 +114,7 @@ TEST(RtfWriter, EmptyDocumentHeaderAndEnd) {
   EXPECT_EQ(rtf.find("\\par\r\n"), std::string::npos);
   EXPECT_EQ(rtf.back(), '}');
   // Without start tags there is neither the opening group nor its closing brace.
-  const std::string bare = SaveRtf(document, 1u << 13);
+  const std::string bare = SaveRtf(document, kSaveNoStartTags);
   EXPECT_EQ(bare.find("{\\rtf1"), std::string::npos);
   EXPECT_NE(bare.back(), '}');
 }
@@ -239,7 +239,7 @@ TEST(RtfWriter, EmbeddedJpegPictureInBinaryAndHex) {
   picture->SetEmbedded(image);
   picture->SetWidth(1000);
   picture->SetHeight(500);
-  const std::string binary = SaveRtf(document, 1u << 4);
+  const std::string binary = SaveRtf(document, kSaveBinaryObjects);
   const std::string marker = "\\bin" + std::to_string(bytes.size()) + " ";
   const size_t at = binary.find(marker);
   ASSERT_NE(at, std::string::npos) << binary.substr(0, 600);
@@ -436,11 +436,11 @@ TEST_F(TBuiltDocument, HeadersFootersAndSectionsRoundTrip) {
   }
   ExpectRoundTrip(document);
   // Standard mode writes only the kinds every reader knows.
-  const std::string standard = SaveRtf(document, 1u << 6);
+  const std::string standard = SaveRtf(document, kSaveStandardHeadFoot);
   EXPECT_EQ(standard.find("wpheader"), std::string::npos);
   EXPECT_NE(standard.find("{\\headerf "), std::string::npos);
   // Without header and footer blocks.
-  const std::string none = SaveRtf(document, (1u << 7) | (1u << 8));
+  const std::string none = SaveRtf(document, kSaveNoHeaders | kSaveNoFooters);
   EXPECT_EQ(none.find("{\\header"), std::string::npos);
   EXPECT_EQ(none.find("{\\footer"), std::string::npos);
 }
@@ -464,7 +464,7 @@ TEST(RtfWriter, VariablesAreWrittenAsInfoUserAndBinaryProperties) {
   EXPECT_NE(rtf.find("{\\info{\\*\\title A \\{braced\\} title}\r\n{\\company Firma}\r\n}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\*\\userprops {\\propname Reviewer}\\proptype30{\\staticval Jana \\u268 ?ern\\u225 ?}}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\*\\wpbininfo{\\wpbinname blob}\\proptype30{\\wpbindata 01ff}}"), std::string::npos) << rtf;
-  EXPECT_EQ(SaveRtf(document, 1u << 21).find("\\info"), std::string::npos);
+  EXPECT_EQ(SaveRtf(document, kSaveNoVariables).find("\\info"), std::string::npos);
   TWPRTFReader reader(&document);
   reader.ParseBuffer(rtf, nullptr);
   ASSERT_TRUE(reader.Variables().count("Title"));
@@ -565,13 +565,13 @@ TEST(RtfWriter, SaveOptionBitsAndOptionWords) {
     const char* Absent;
   };
   const TCase cases[] = {
-      {"bit 8: no header blocks", 1u << 7, "RTF", "{\\header"},
-      {"bit 13: no character formatting", 1u << 12, "RTF", "\\cf1"},
-      {"bit 15: no code page", 1u << 14, "RTF", "\\ansicpg"},
-      {"bit 16: no font table", 1u << 15, "RTF", "\\fonttbl"},
-      {"bit 17: no colour table", 1u << 16, "RTF", "\\colortbl"},
-      {"bit 18: no page data", 1u << 17, "RTF", "\\paperw"},
-      {"bit 19: no section breaks", 1u << 18, "RTF", "\\sect\\sectd"},
+      {"no header blocks", kSaveNoHeaders, "RTF", "{\\header"},
+      {"no character formatting", kSaveNoCharFormat, "RTF", "\\cf1"},
+      {"no code page", kSaveNoCodePage, "RTF", "\\ansicpg"},
+      {"no font table", kSaveNoFontTable, "RTF", "\\fonttbl"},
+      {"no colour table", kSaveNoColorTable, "RTF", "\\colortbl"},
+      {"no page data", kSaveNoPageData, "RTF", "\\paperw"},
+      {"no section breaks", kSaveNoSectionBreaks, "RTF", "\\sect\\sectd"},
       {"only the body", 0, "RTF-onlybody,", "{\\header"},
       {"no page info", 0, "RTF-nopageinfo,", "\\paperw"},
   };
@@ -611,8 +611,8 @@ TEST_F(TBuiltDocument, StyleSheetHoldsUsedStylesWithTheirBasesInOrder) {
   EXPECT_NE(rtf.find("\\pard\\s0 text"), std::string::npos) << rtf;
   ExpectRoundTrip(document);
   // Every named style with save bit 4, none with bit 3.
-  EXPECT_NE(SaveRtf(document, 1u << 3).find(" Unused;}"), std::string::npos);
-  const std::string none = SaveRtf(document, 1u << 2);
+  EXPECT_NE(SaveRtf(document, kSaveAllStyles).find(" Unused;}"), std::string::npos);
+  const std::string none = SaveRtf(document, kSaveNoStyles);
   EXPECT_EQ(none.find("\\stylesheet"), std::string::npos);
   EXPECT_EQ(none.find("\\s2"), std::string::npos);
 }
@@ -644,12 +644,12 @@ TEST_F(TBuiltDocument, NumberingBecomesListTableAndReferences) {
   EXPECT_NE(rtf.find("\\ls2\\ilvl1{\\listtext a)\\tab}section"), std::string::npos) << rtf;
   ExpectRoundTrip(document);
   // Old-style numbering with save bit 2; neither with bit 1.
-  const std::string old = SaveRtf(document, 1u << 1);
+  const std::string old = SaveRtf(document, kSaveOldNumbering);
   EXPECT_EQ(old.find("\\listtable"), std::string::npos);
   EXPECT_NE(old.find("{{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnhang\\pnindent360{\\pntxtb{(}}{\\pntxta{)}}}}"),
             std::string::npos)
       << old;
-  const std::string none = SaveRtf(document, 1u << 0);
+  const std::string none = SaveRtf(document, kSaveNoListRefs);
   EXPECT_EQ(none.find("\\listtable"), std::string::npos);
   EXPECT_EQ(none.find("\\ls"), std::string::npos);
 }
@@ -1010,7 +1010,7 @@ TEST_F(TBuiltDocument, SelectionIsWrittenAndReadBack) {
   TParagraph* first = AddPar(body, u"select from here");
   TParagraph* second = AddPar(body, u"to there");
   document.Cursor().SetSelection(first, 7, 2, second);
-  const uint32_t selectionOnly = 1u << 9;
+  const uint32_t selectionOnly = kSaveSelection;
   const std::string rtf = SaveRtf(document, selectionOnly);
   EXPECT_NE(rtf.find("\\wpparsel7 select"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\wpparsel2 to there"), std::string::npos) << rtf;
@@ -1039,7 +1039,7 @@ TEST(RtfWriter, SelectedCellsAreWrittenAndReadBack) {
   cursor.GotoPosition(cellB, 0, false, false);
   cursor.SelectCell(true);
   ASSERT_EQ(cursor.SelectedCellCount(), 2);
-  const uint32_t selectionOnly = 1u << 9;
+  const uint32_t selectionOnly = kSaveSelection;
   const std::string rtf = SaveRtf(document, selectionOnly);
   EXPECT_EQ(CountOf(rtf, "\\wpcellsel1"), 2) << rtf;
   TWPRTFDataCollection back;

@@ -89,7 +89,7 @@ TEST(PlainTextReader, LineEndsFormFeedsAndBytes) {
 
 TEST(PlainTextReader, FormFeedStartsANewPageWithTheLoadBit) {
   TWPRTFDataCollection document;
-  Load(document, "\x0c" "a\x0c" "b\r\n\x0c", "ANSI", "", TWPCustomTextReader::kLoadFormFeedIsPageBreak);
+  Load(document, "\x0c" "a\x0c" "b\r\n\x0c", "ANSI", "", kLoadFormFeedIsPageBreak);
   EXPECT_EQ(BodyTexts(document), (TTexts{u"a", u"b", u""}));
   EXPECT_EQ(PageBreaks(document), (std::vector<bool>{true, true, true}));
 }

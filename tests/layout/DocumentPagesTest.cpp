@@ -383,6 +383,15 @@ TEST(DocumentPages, FirstPageHeadersShowOnlyOnATitlePage) {
   }
 }
 
+TEST(DocumentPages, EachSectionHasATitlePageOnlyWhenItSaysSo) {
+  // The later sections have no headers of their own and show the first section's.
+  TDocumentPages laid("title-page-sections.rtf");
+  ASSERT_EQ(3, laid.Pages().Count());
+  EXPECT_EQ(u"First page header", HeaderText(laid.Pages().Page(0)));
+  EXPECT_EQ(u"Running header", HeaderText(laid.Pages().Page(1)));
+  EXPECT_EQ(u"First page header", HeaderText(laid.Pages().Page(2)));
+}
+
 TEST(DocumentPages, DecimalTabsAlignTheDecimalPoint) {
   TDocumentPages laid("decimal-tabs.rtf");
   const TWPVirtPage& page = laid.Pages().Page(0);
