@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "WPAttrCodes.h"
+#include "WPFrames.h"
 #include "WPLayoutTypes.h"
 #include "WPOBJ_Image.h"
 #include "WPPaintImage.h"
@@ -89,6 +90,11 @@ struct TWPPaginator::TFlow {
   int Column = 0;
   size_t ColumnFirstLine = 0;
   int Breaks = 0;
+  // The frame placed last, when the unit placed last was positioned: a paragraph of the same frame follows
+  // below it on the same page.
+  TWPFrame LastFrame;
+  const TWPVirtPage* LastFramePage = nullptr;
+  int LastFrameBottom = -1;
   bool ColumnEmpty() const { return Page->Lines.size() <= ColumnFirstLine; }
   int ColumnTop() const { return Page->Columns[static_cast<size_t>(std::min<size_t>(Column, Page->Columns.size() - 1))].Top; }
   int ColumnLeft() const { return Page->Columns[static_cast<size_t>(std::min<size_t>(Column, Page->Columns.size() - 1))].Left; }
@@ -572,6 +578,7 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
     }
   }
   if (unit.IsTable()) {
+    flow.LastFrameBottom = -1;
     PlaceTable(flow, unit, sub, offset, false);
   } else {
     PlaceParagraph(flow, unit, sub, -1, false);
@@ -660,6 +667,8 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
     if (layout != nullptr) flow.Y += layout->Height;
     return;
   }
+  if (fromLine == 0 && PlaceFramedParagraph(flow, paragraph)) return;
+  flow.LastFrameBottom = -1;
   const std::vector<TWPLine>& lines = layout->Lines;  // may be broken again around pictures below
   fromLine = std::clamp(fromLine, 0, static_cast<int>(lines.size()) - 1);
   // What is undone when a rule places the paragraph again.
@@ -826,6 +835,71 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
   }
   const int end = std::min(toOffset, rowLayout->Height);
   flow.Y += std::max(0, end - fromOffset);
+}
+
+bool TWPPaginator::PlaceFramedParagraph(TFlow& flow, TParagraph& paragraph) {
+  const TWPFrame frame = FrameOf(m_engine, paragraph);
+  TWPParLayout* layout = ParLayout(paragraph);
+  if (!frame.Positioned() || layout == nullptr || paragraph.Block() == nullptr ||
+      paragraph.Block()->Kind() != wpIsBody) {
+    return false;
+  }
+  TWPVirtPage& page = *flow.Page;
+  const TWPColumnArea& column = page.Columns[std::min<size_t>(static_cast<size_t>(flow.Column), page.Columns.size() - 1)];
+  int refLeft = column.Left;
+  int refWidth = column.Width;
+  if (frame.HorzMode == kFrameHorzPage) {
+    refLeft = 0;
+    refWidth = page.Width;
+  } else if (frame.HorzMode == kFrameHorzMargin) {
+    refLeft = page.Left;
+    refWidth = std::max(0, page.Width - page.Left - page.Right);
+  }
+  const int width = frame.Width > 0 ? m_engine.TwipsToX(frame.Width) : layout->Frame.Width;
+  int x = refLeft + m_engine.TwipsToX(frame.X);
+  if (frame.Align == kFrameAlignLeft) x = refLeft;
+  else if (frame.Align == kFrameAlignCenter) x = refLeft + (refWidth - width) / 2;
+  else if (frame.Align == kFrameAlignRight) x = refLeft + refWidth - width;
+  int y = flow.Y + m_engine.TwipsToY(frame.Y);
+  if (frame.VertMode == kFrameVertPage) y = m_engine.TwipsToY(frame.Y);
+  else if (frame.VertMode == kFrameVertMargin) y = page.Top + m_engine.TwipsToY(frame.Y);
+  // The next paragraph of the same frame stands below the one before.
+  if (flow.LastFrameBottom >= 0 && flow.LastFramePage == &page && flow.LastFrame == frame) y = flow.LastFrameBottom;
+
+  const int xOrigin = x + layout->Frame.Insets.Left;
+  for (int k = 0; k < static_cast<int>(layout->Lines.size()); ++k) {
+    const TWPLine& line = layout->Lines[static_cast<size_t>(k)];
+    TWPVirtLine record;
+    record.Paragraph = &paragraph;
+    record.Line = k;
+    record.X = xOrigin + line.X;
+    record.Y = y + line.Top;
+    record.Width = line.Width;
+    record.Height = line.Height;
+    record.Base = line.Base;
+    page.AddLine(record);
+    layout->Lines[static_cast<size_t>(k)].Page = LinePageNr(page);
+    // Pictures positioned from the frame's lines, or from the page.
+    if (paragraph.ObjectList().empty()) continue;
+    for (const auto& [index, object] : paragraph.ObjectsInOrder()) {
+      if ((object->ObjFlags() & wpobjfPositionMask) == 0) continue;
+      if (index >= line.First && index < line.First + std::max(line.Count, 1)) PlaceFloating(flow, paragraph, *object, index, record.Y);
+    }
+  }
+  // The frame keeps the text of the page out of its rectangle, or above and below it only.
+  TWPPageImage reserved;
+  reserved.Paragraph = &paragraph;
+  reserved.X = x;
+  reserved.Y = y;
+  reserved.Width = width;
+  reserved.Height = layout->Height;
+  reserved.WrapFlags = frame.NoTextBeside ? wpwfNoTextBeside : (wpwfTextLeft | wpwfTextRight);
+  page.Images.push_back(reserved);
+  page.MaxBottom = std::max(page.MaxBottom, y + layout->Height);
+  flow.LastFrame = frame;
+  flow.LastFramePage = &page;
+  flow.LastFrameBottom = y + layout->Height;
+  return true;
 }
 
 // How text flows beside a placed object: its wrap mode, or for automatic wrap the side with more room.

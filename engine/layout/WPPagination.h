@@ -194,6 +194,9 @@ class TWPPaginator : public IWPParagraphRefHolder {
   // Puts the positioned objects of the page's header and footer among its pictures (after removing those of an
   // earlier setup), so that they are painted and the body's text flows around those that wrap.
   void PlaceBlockObjects(TWPVirtPage& page);
+  // Places a positioned paragraph at its frame's place, reserving the frame for the text around it; false
+  // when the paragraph is not positioned.
+  bool PlaceFramedParagraph(TFlow& flow, TParagraph& paragraph);
   // The room of a line beside the wrapping pictures of the page: top and height on the page, the line's own
   // start and right edge and its first word's width in the paragraph's text box coordinates.
   TWPLineRoom RoomAt(const TFlow& flow, const TWPParLayout& layout, int top, int height, int lineX, int lineRight,

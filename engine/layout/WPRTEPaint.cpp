@@ -1,12 +1,14 @@
 // Measuring and formatting passes of the layout engine: fonts and per-character metrics, paragraph frames
 // and insets, line breaking, tabs, line height, alignment, and incremental re-layout of blocks.
 #include "WPRTEPaint.h"
+
 #include "WPSpellAsYouGo.h"
 
 #include <algorithm>
 #include <cctype>
 #include <limits>
 
+#include "WPFrames.h"
 #include "WPLayoutAttrs.h"
 #include "WPNumberStyles.h"
 #include "WPPagination.h"
@@ -1218,6 +1220,13 @@ void TWPRTFEngineBasis::LayoutParagraph(TParagraph& paragraph, int frameLeft, in
 void TWPRTFEngineBasis::LayoutUnit(TParagraph& paragraph, int frameLeft, int frameWidth, int& y, bool& changed) {
   if (paragraph.IsTable()) {
     LayoutTable(paragraph, frameLeft, frameWidth, EnclosingCell(paragraph) != nullptr, y, changed);
+    return;
+  }
+  // A positioned paragraph is broken at the width of its frame.
+  const TWPFrame frame = FrameOf(*this, paragraph);
+  if (frame.Positioned() && frame.Width > 0) {
+    int ownY = y;
+    LayoutParagraph(paragraph, frameLeft, std::max(1, TwipsToX(frame.Width)), ownY, changed);
     return;
   }
   LayoutParagraph(paragraph, frameLeft, frameWidth, y, changed);

@@ -15,6 +15,7 @@
 #include "WPFieldResults.h"
 #include "WPPagePaint.h"
 #include "WPPagination.h"
+#include "WPUtf8.h"
 
 namespace zant {
 namespace {
@@ -439,6 +440,47 @@ TEST(DocumentPages, HeaderShapeStandsAtItsPlaceWithoutPushingTheBodyDown) {
   ASSERT_NE(picture, calls.end()) << ::testing::PrintToString(calls);
   ASSERT_NE(text, calls.end());
   EXPECT_LT(picture - calls.begin(), text - calls.begin()) << "a picture behind the text is painted first";
+}
+
+TEST(DocumentPages, PositionedParagraphsStandInTheirFramesAndKeepTheTextOut) {
+  TDocumentPages laid("frames.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  auto lineOf = [&](const std::u16string& start, int line) -> const TWPVirtLine* {
+    for (const TWPVirtLine& record : page.Lines) {
+      const TParagraph* p = record.Paragraph;
+      if (p != nullptr && record.Line == line && std::u16string(p->CharItems(), p->CharCount()).rfind(start, 0) == 0) {
+        return &record;
+      }
+    }
+    return nullptr;
+  };
+  struct TCase {
+    const char16_t* Start;
+    int Line;
+    int X;
+    int Y;
+  };
+  // The fake font: 100 twips a character, lines 1000 high.
+  const TCase cases[] = {
+      {u"Before", 0, 1440, 1440},
+      {u"Framed", 0, 6000, 8000},  // from the page's corner, broken at the frame's 2000 twips
+      {u"Framed", 1, 6000, 9000},
+      {u"Same", 0, 6000, 10000},   // the next paragraph of the same frame stands below
+      {u"Right", 0, 12240 - 1440 - 1000, 1440 + 500},  // right in the margins
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Line) + " of " + NarrowUtf8(c.Start));
+    const TWPVirtLine* record = lineOf(c.Start, c.Line);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(c.X, record->X);
+    EXPECT_EQ(c.Y, record->Y);
+  }
+  // The frame without text beside it moves the following paragraph below itself.
+  const TWPVirtLine* after = lineOf(u"After", 0);
+  ASSERT_NE(after, nullptr);
+  EXPECT_GE(after->Y, 1440 + 500 + 1000);
+  EXPECT_EQ(1440, after->X);
 }
 
 }  // namespace
