@@ -255,12 +255,16 @@ void TWPPagePainter::PaintColumnLines(IWPCanvas& canvas, const TWPVirtPage& page
 
 // The footnote texts of the page below a short separator line, one after the other.
 void TWPPagePainter::PaintFootnotes(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
-  if (page.Footnotes.empty()) return;
   const int left = originX + page.Left;
-  const int lineY = originY + page.FootnoteTop - m_paginator.FootnoteSeparatorSpace() / 2;
-  const int lineWidth = m_engine.TwipsToX(kFootnoteSeparatorWidth);
-  canvas.DrawLine(left, lineY, left + lineWidth, lineY, ColorValue(0, 0), std::max(1, m_engine.TwipsToY(10)),
-                  TWPPenStyle::Solid);
+  auto separator = [&](int lineY) {
+    const int lineWidth = m_engine.TwipsToX(kFootnoteSeparatorWidth);
+    canvas.DrawLine(left, lineY, left + lineWidth, lineY, ColorValue(0, 0), std::max(1, m_engine.TwipsToY(10)),
+                    TWPPenStyle::Solid);
+  };
+  // Endnotes follow the text: their lines are the page's own, only the line above them is drawn here.
+  if (page.EndnoteSeparatorY >= 0) separator(originY + page.EndnoteSeparatorY);
+  if (page.Footnotes.empty()) return;
+  separator(originY + page.FootnoteTop - m_paginator.FootnoteSeparatorSpace() / 2);
   int top = originY + page.FootnoteTop;
   for (TWPRTFDataBlock* note : page.Footnotes) {
     PaintBlockAt(canvas, *note, left, top);

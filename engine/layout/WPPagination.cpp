@@ -778,12 +778,38 @@ int TWPPaginator::LineFootnotes(const TFlow& flow, const TParagraph& paragraph, 
   for (const auto& [index, object] : paragraph.ObjectsInOrder()) {
     if (index < line.First || index >= line.First + line.Count || object->ObjType() != wpobjFootnote) continue;
     TWPRTFDataBlock* text = m_footnotes.Block(object);
-    if (text == nullptr) continue;
+    if (text == nullptr || TWPFootnotes::IsEndnote(*text)) continue;
     notes.push_back(text);
     height += BlockHeight(*text, false);
   }
   if (!notes.empty() && flow.Page->Footnotes.empty()) height += FootnoteSeparatorSpace();
   return height;
+}
+
+void TWPPaginator::PlaceEndnotes(TFlow& flow) {
+  const std::vector<TWPRTFDataBlock*>& notes = m_footnotes.Endnotes();
+  if (notes.empty()) return;
+  // A separator line below the text, then each endnote's lines, continued on new pages as needed.
+  const int separator = FootnoteSeparatorSpace();
+  if (flow.Y + separator > flow.Page->BodyBottom) NextColumn(flow, nullptr, 0);
+  flow.Page->EndnoteSeparatorY = flow.Y + separator / 2;
+  flow.Y += separator;
+  for (TWPRTFDataBlock* note : notes) {
+    BlockHeight(*note, false);
+    const std::vector<TWPVirtLine> lines = BlockLines(*note, 0, 0);
+    int offset = flow.Y - (lines.empty() ? 0 : lines.front().Y);
+    for (const TWPVirtLine& line : lines) {
+      if (offset + line.Y + line.Height > flow.Page->BodyBottom && !flow.ColumnEmpty()) {
+        NextColumn(flow, nullptr, 0);
+        offset = flow.Y - line.Y;
+      }
+      TWPVirtLine record = line;
+      record.X += flow.ColumnLeft();
+      record.Y += offset;
+      flow.Page->AddLine(record);
+      flow.Y = std::max(flow.Y, record.Y + record.Height);
+    }
+  }
 }
 
 void TWPPaginator::AddFootnotes(TFlow& flow, const std::vector<TWPRTFDataBlock*>& notes, int height) {
@@ -1173,6 +1199,7 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
     flow.Page->FirstOffset = startOffset;
     try {
       RunFlow(flow, start, startSub, startOffset);
+      if (block.Kind() == wpIsBody) PlaceEndnotes(flow);
       made = flow.Pages.size();
     } catch (const TStopFlow&) {
       made = flow.Pages.size();

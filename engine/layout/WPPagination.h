@@ -103,6 +103,7 @@ class TWPVirtPage {
   TWPRTFDataBlock* HeaderBlock = nullptr;
   TWPRTFDataBlock* FooterBlock = nullptr;
   int HeaderTop = 0, HeaderHeight = 0, FooterTop = 0, FooterHeight = 0;
+  int EndnoteSeparatorY = -1;  // where the line above the endnotes stands; -1 none
   int BodyTop = 0, BodyBottom = 0;
   // Text columns of the section in force (Columns holds one area per column, left to right).
   int ColumnCount = 1;
@@ -213,6 +214,8 @@ class TWPPaginator : public IWPParagraphRefHolder {
                     std::vector<TWPRTFDataBlock*>& notes);
   // Puts footnote texts on the current page: its body ends higher by height.
   void AddFootnotes(TFlow& flow, const std::vector<TWPRTFDataBlock*>& notes, int height);
+  // Puts the endnote texts after the last line of the body.
+  void PlaceEndnotes(TFlow& flow);
   // Kept with the next unit: by its own keep-with-next value, or as an outline paragraph when outlines are kept.
   bool KeepsWithNext(const TParagraph& unit) const;
   int KeepGroupHeight(TParagraph& unit, int limit) const;

@@ -483,5 +483,34 @@ TEST(DocumentPages, PositionedParagraphsStandInTheirFramesAndKeepTheTextOut) {
   EXPECT_EQ(1440, after->X);
 }
 
+TEST(DocumentPages, EndnotesFollowTheTextBelowALineAndAreNumberedOnTheirOwn) {
+  TDocumentPages laid("footnotes-and-endnotes.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  ASSERT_EQ(1u, page.Footnotes.size()) << "only the footnote stands at the page's foot";
+  const TWPVirtLine* body = nullptr;
+  const TWPVirtLine* endnote = nullptr;
+  for (const TWPVirtLine& record : page.Lines) {
+    if (record.Paragraph == nullptr) continue;
+    if (record.Paragraph->Block() == laid.Body) body = &record;
+    else if (TWPFootnotes::IsEndnote(*record.Paragraph->Block())) endnote = &record;
+  }
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(endnote, nullptr);
+  EXPECT_EQ(body->X, endnote->X);
+  EXPECT_GT(page.EndnoteSeparatorY, body->Y + body->Height);
+  EXPECT_GT(endnote->Y, page.EndnoteSeparatorY);
+  EXPECT_LT(endnote->Y + endnote->Height, page.FootnoteTop) << "above the footnotes";
+  // Each kind counts from 1.
+  const TWPFootnotes& notes = laid.Paginator.Footnotes();
+  EXPECT_EQ(1, notes.BlockNumber(page.Footnotes.front()));
+  EXPECT_EQ(1, notes.BlockNumber(endnote->Paragraph->Block()));
+  const std::vector<std::string> calls = laid.Paint(0);
+  EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                         [](const std::string& call) { return call.find("An endnote.") != std::string::npos; }),
+            calls.end())
+      << ::testing::PrintToString(calls);
+}
+
 }  // namespace
 }  // namespace zant
