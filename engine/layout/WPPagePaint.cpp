@@ -243,13 +243,19 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
 
 // Lines in the middle of the gaps between the page's columns, as high as the body.
 void TWPPagePainter::PaintColumnLines(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
-  if (page.Columns.size() < 2 || !m_paginator.ColumnLinesBetween(page.SectionID)) return;
+  const int penWidth = std::max(1, m_engine.TwipsToX(10));
+  for (const TWPRect& line : page.EndedColumnLines) {
+    canvas.DrawLine(originX + line.Left, originY + line.Top, originX + line.Right, originY + line.Bottom,
+                    ColorValue(0, 0), penWidth, TWPPenStyle::Solid);
+  }
+  const int section = page.ColumnsSectionID >= 0 ? page.ColumnsSectionID : page.SectionID;
+  if (page.Columns.size() < 2 || !m_paginator.ColumnLinesBetween(section)) return;
   for (size_t c = 1; c < page.Columns.size(); ++c) {
     const TWPColumnArea& before = page.Columns[c - 1];
     const TWPColumnArea& after = page.Columns[c];
     const int x = originX + (before.Left + before.Width + after.Left) / 2;
-    canvas.DrawLine(x, originY + page.BodyTop, x, originY + page.BodyBottom, ColorValue(0, 0),
-                    std::max(1, m_engine.TwipsToX(10)), TWPPenStyle::Solid);
+    canvas.DrawLine(x, originY + after.Top, x, originY + page.BodyBottom, ColorValue(0, 0), penWidth,
+                    TWPPenStyle::Solid);
   }
 }
 

@@ -356,11 +356,17 @@ void TWPPaginator::SetupPage(TWPRTFDataBlock& block, TWPVirtPage& page, int page
   page.BodyTop = bodyTop;
   page.BodyBottom = bodyBottom;
   PlaceBlockObjects(page);
+  SetupColumns(page, bodyTop);
+}
+
+void TWPPaginator::SetupColumns(TWPVirtPage& page, int top) const {
   page.Columns.clear();
+  const int bottom = page.BodyBottom;
+  const int height = std::max(0, bottom - top);
   const int width = std::max(0, page.Width - page.Left - page.Right);
   const int count = std::clamp(page.ColumnCount, 1, TWPRTFEngineBasis::kMaxColumns);
   if (count == 1) {
-    page.Columns.push_back(TWPColumnArea{page.Left, bodyTop, width, bodyBottom - bodyTop, bodyBottom - bodyTop});
+    page.Columns.push_back(TWPColumnArea{page.Left, top, width, height, height});
   } else {
     // Equal columns with the section's gap between them, as wide as the engine lays their lines out.
     const int textTwips = std::max(1, page.WidthTwips - page.LeftTwips - page.RightTwips);
@@ -368,10 +374,35 @@ void TWPPaginator::SetupPage(TWPRTFDataBlock& block, TWPVirtPage& page, int page
     const int columnWidth = std::max(1, m_engine.TwipsToX((textTwips - (count - 1) * gapTwips) / count));
     const int gap = m_engine.TwipsToX(gapTwips);
     for (int i = 0; i < count; ++i) {
-      page.Columns.push_back(TWPColumnArea{page.Left + i * (columnWidth + gap), bodyTop, columnWidth,
-                                           bodyBottom - bodyTop, bodyBottom - bodyTop});
+      page.Columns.push_back(TWPColumnArea{page.Left + i * (columnWidth + gap), top, columnWidth, height, height});
     }
   }
+}
+
+void TWPPaginator::ColumnsFromHere(TFlow& flow, int sectionId) {
+  TWPVirtPage& page = *flow.Page;
+  // The new columns start below everything placed on the page so far, in any column.
+  int top = flow.Y;
+  for (const TWPVirtLine& line : page.Lines) top = std::max(top, line.Y + line.Height);
+  // Lines between the columns that end here are kept for painting.
+  const int before = page.ColumnsSectionID >= 0 ? page.ColumnsSectionID : page.SectionID;
+  if (page.Columns.size() > 1 && ColumnLinesBetween(before)) {
+    for (size_t c = 1; c < page.Columns.size(); ++c) {
+      const TWPColumnArea& left = page.Columns[c - 1];
+      const int x = (left.Left + left.Width + page.Columns[c].Left) / 2;
+      page.EndedColumnLines.push_back(TWPRect{x, left.Top, x, top});
+    }
+  }
+  flow.ColumnCount = flow.PendingColumnCount;
+  flow.ColumnGap = flow.PendingColumnGap;
+  flow.PendingColumnCount = -1;
+  page.ColumnCount = flow.ColumnCount;
+  page.ColumnGapTwips = flow.ColumnGap;
+  page.ColumnsSectionID = sectionId;
+  SetupColumns(page, top);
+  flow.Column = 0;
+  flow.Y = top;
+  flow.ColumnFirstLine = page.Lines.size();
 }
 
 TWPVirtPage& TWPPaginator::StartPage(TFlow& flow, int index) {
@@ -550,6 +581,10 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
       } else {
         flow.PendingSection = unit.SectionID();
         UseSectionColumns(flow, unit, true);
+        // A continuous section changes the columns on this page, below its text so far.
+        const bool columnsChange = flow.PendingColumnCount > 0 && (flow.PendingColumnCount != flow.ColumnCount ||
+                                                                   flow.PendingColumnGap != flow.ColumnGap);
+        if (!unit.Has(psNewPage) && columnsChange) ColumnsFromHere(flow, unit.SectionID());
       }
     }
     if (unit.Has(psNewPage) && !atLayoutStart) {

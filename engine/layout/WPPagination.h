@@ -104,6 +104,8 @@ class TWPVirtPage {
   TWPRTFDataBlock* FooterBlock = nullptr;
   int HeaderTop = 0, HeaderHeight = 0, FooterTop = 0, FooterHeight = 0;
   int EndnoteSeparatorY = -1;  // where the line above the endnotes stands; -1 none
+  int ColumnsSectionID = -1;   // the section whose columns the page ends with, when one starts on it
+  std::vector<TWPRect> EndedColumnLines;  // lines between columns of a section that ended on the page
   int BodyTop = 0, BodyBottom = 0;
   // Text columns of the section in force (Columns holds one area per column, left to right).
   int ColumnCount = 1;
@@ -184,6 +186,10 @@ class TWPPaginator : public IWPParagraphRefHolder {
   void NextColumn(TFlow& flow, TParagraph* unit, int sub, int offset = 0);
   // Takes the columns of the section that starts at sectionStart for the pages set up from now on.
   void UseSectionColumns(TFlow& flow, const TParagraph& sectionStart, bool pending);
+  // The page's columns from its ColumnCount, running from top to the body's bottom.
+  void SetupColumns(TWPVirtPage& page, int top) const;
+  // Takes the pending columns on the current page from below what it holds so far.
+  void ColumnsFromHere(TFlow& flow, int sectionId);
   TWPVirtPage& StartPage(TFlow& flow, int index);
   void PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset, bool atLayoutStart);
   void PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLine, int forceBreakBefore, bool replaced);

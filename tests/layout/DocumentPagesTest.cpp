@@ -512,5 +512,37 @@ TEST(DocumentPages, EndnotesFollowTheTextBelowALineAndAreNumberedOnTheirOwn) {
       << ::testing::PrintToString(calls);
 }
 
+TEST(DocumentPages, AContinuousSectionChangesTheColumnsBelowTheTextOnTheSamePage) {
+  TDocumentPages laid("columns-continuous.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  std::vector<TWPVirtLine> lines;
+  for (const TWPVirtLine& record : page.Lines) {
+    if (record.Paragraph != nullptr && ParLayout(*record.Paragraph)->Lines[record.Line].Count > 0) lines.push_back(record);
+  }
+  ASSERT_EQ(4u, lines.size());
+  const TWPVirtLine& above = lines[0];
+  const TWPVirtLine& left = lines[1];
+  const TWPVirtLine& right = lines[2];
+  const TWPVirtLine& below = lines[3];
+  EXPECT_EQ(1440, above.Y);
+  // The section breaks stand in empty paragraphs of their own, one line each.
+  EXPECT_EQ(above.Y + 2 * above.Height, left.Y) << "the two columns start below the text before them";
+  EXPECT_EQ(left.Y, right.Y);
+  EXPECT_EQ(1440, left.X);
+  // Two columns of (9360 - 720) / 2 twips with a gap of 720.
+  EXPECT_EQ(1440 + 4320 + 720, right.X);
+  EXPECT_EQ(left.Y + 2 * left.Height, below.Y) << "one column again below the tallest column";
+  EXPECT_EQ(1440, below.X);
+  ASSERT_EQ(1u, page.Columns.size());
+  // The line between the columns runs only beside them.
+  const std::string expected = "line " + std::to_string(1440 + 4320 + 360) + "," + std::to_string(left.Y) + "-" +
+                               std::to_string(1440 + 4320 + 360) + "," + std::to_string(below.Y);
+  const std::vector<std::string> calls = laid.Paint(0);
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                          [&](const std::string& call) { return call.rfind(expected, 0) == 0; }))
+      << ::testing::PrintToString(calls);
+}
+
 }  // namespace
 }  // namespace zant
