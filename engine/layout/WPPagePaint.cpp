@@ -272,10 +272,20 @@ void TWPPagePainter::PaintFootnotes(IWPCanvas& canvas, const TWPVirtPage& page, 
   if (page.Footnotes.empty()) return;
   separator(originY + page.FootnoteTop - m_paginator.FootnoteSeparatorSpace() / 2);
   int top = originY + page.FootnoteTop;
-  for (TWPRTFDataBlock* note : page.Footnotes) {
-    PaintBlockAt(canvas, *note, left, top);
-    PaintFootnoteNumber(canvas, *note, left, top);
-    top += m_paginator.BlockHeight(*note, false);
+  for (size_t i = 0; i < page.Footnotes.size(); ++i) {
+    TWPRTFDataBlock& note = *page.Footnotes[i];
+    const TWPVirtPage::TNotePart part =
+        i < page.FootnoteParts.size() ? page.FootnoteParts[i] : TWPVirtPage::TNotePart{};
+    const int to = part.To < 0 ? m_paginator.BlockHeight(note, false) : part.To;
+    // Only the lines of the part shown on this page, its first one at the part's top.
+    std::vector<TWPVirtLine> lines;
+    for (const TWPVirtLine& line : BlockLines(note, 0, 0)) {
+      if (line.Y >= part.From && line.Y < to) lines.push_back(line);
+    }
+    PaintCellBoxes(canvas, lines, left, top - part.From);
+    PaintLines(canvas, lines, left, top - part.From);
+    if (part.From == 0) PaintFootnoteNumber(canvas, note, left, top);
+    top += to - part.From;
   }
 }
 

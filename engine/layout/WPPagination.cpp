@@ -23,6 +23,8 @@ TParagraph* NextUnit(TParagraph* unit) {
 }
 
 constexpr int kMaxWrapAttempts = 6;
+constexpr int kMaxNotePages = 10000;
+constexpr int kCarriedNotesBodyShare = 4;  // the body keeps 1/4 of a page that continues a footnote  // pages made only for the rests of footnotes after the text
 constexpr uint8_t kWrapsText = wpwfTextLeft | wpwfTextRight | wpwfNoTextBeside;
 
 // How far a line was moved down to pass floating pictures.
@@ -95,6 +97,8 @@ struct TWPPaginator::TFlow {
   TWPFrame LastFrame;
   const TWPVirtPage* LastFramePage = nullptr;
   int LastFrameBottom = -1;
+  // Rests of footnotes that did not fit on their page, continued at the foot of the next one.
+  std::vector<std::pair<TWPRTFDataBlock*, int>> CarriedNotes;
   bool ColumnEmpty() const { return Page->Lines.size() <= ColumnFirstLine; }
   int ColumnTop() const { return Page->Columns[static_cast<size_t>(std::min<size_t>(Column, Page->Columns.size() - 1))].Top; }
   int ColumnLeft() const { return Page->Columns[static_cast<size_t>(std::min<size_t>(Column, Page->Columns.size() - 1))].Left; }
@@ -112,11 +116,12 @@ struct TWPPaginator::TFlow {
     size_t Lines = 0, Images = 0, ColumnFirstLine = 0;
     size_t Footnotes = 0;
     int BodyBottom = 0, FootnoteTop = 0;
+    std::vector<std::pair<TWPRTFDataBlock*, int>> Carried;
   };
   TMark Mark() const {
     return TMark{Page->PageNumber, Y, SectionId, PendingSection, PendingColumnCount, PendingColumnGap, Column, Breaks,
                  Page->Lines.size(), Page->Images.size(), ColumnFirstLine, Page->Footnotes.size(), Page->BodyBottom,
-                 Page->FootnoteTop};
+                 Page->FootnoteTop, CarriedNotes};
   }
   void Rewind(const TMark& mark) {
     Pages.resize(static_cast<size_t>(mark.Page) + 1);
@@ -124,6 +129,8 @@ struct TWPPaginator::TFlow {
     Page->Lines.resize(mark.Lines);
     Page->Images.resize(mark.Images);
     Page->Footnotes.resize(mark.Footnotes);
+    Page->FootnoteParts.resize(mark.Footnotes);
+    CarriedNotes = mark.Carried;
     Page->BodyBottom = mark.BodyBottom;
     Page->FootnoteTop = mark.FootnoteTop;
     Y = mark.Y;
@@ -355,6 +362,7 @@ void TWPPaginator::SetupPage(TWPRTFDataBlock& block, TWPVirtPage& page, int page
   }
   page.BodyTop = bodyTop;
   page.BodyBottom = bodyBottom;
+  page.NotesBottom = bodyBottom;
   PlaceBlockObjects(page);
   SetupColumns(page, bodyTop);
 }
@@ -429,6 +437,15 @@ TWPVirtPage& TWPPaginator::StartPage(TFlow& flow, int index) {
   flow.Pages.push_back(std::move(page));
   flow.Page = flow.Pages.back().get();
   flow.Y = flow.Page->BodyTop;
+  if (!flow.CarriedNotes.empty()) {
+    // The rests of footnotes go first; the page cannot be a starting point of a partial pass.
+    std::vector<std::pair<TWPRTFDataBlock*, int>> carried;
+    carried.swap(flow.CarriedNotes);
+    // They leave a quarter of the body to its text.
+    const TWPVirtPage& fresh = *flow.Page;
+    StackFootnotes(flow, carried, fresh.BodyTop + (fresh.BodyBottom - fresh.BodyTop) / kCarriedNotesBodyShare);
+    flow.Page->ContinuesNotes = true;
+  }
   flow.Column = 0;
   flow.ColumnFirstLine = 0;
   ++m_pagesLaidOut;
@@ -454,7 +471,7 @@ void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub, int offset) {
     // So do the page numbers shown from here on.
     const bool restarts = sub == 0 && offset == 0 && unit->Has(psRestartPageNr);
     const int pageNr = restarts ? 0 : NextPageNr(finished);
-    if (old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section &&
+    if (flow.CarriedNotes.empty() && !old.ContinuesNotes && old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section &&
         old.PageInSection == inSection && old.PageNr == pageNr && layout != nullptr && flow.PastChanged &&
         ((sub == 0 && offset == 0) || !RulesMayMove(*unit))) {
       // From here on the pages are those of the previous pass.
@@ -768,8 +785,8 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
     record.Base = line.Base;
     flow.Page->AddLine(record);
     layout->Lines[static_cast<size_t>(k)].Page = LinePageNr(*flow.Page);
-    if (!notes.empty()) AddFootnotes(flow, notes, notesHeight);
     flow.Y = top + line.Height;
+    if (!notes.empty()) AddFootnotes(flow, notes, notesHeight);
     for (const auto& [index, object] : floating) {
       if (index < line.First || index >= line.First + line.Count) continue;
       const int below = PlaceFloating(flow, paragraph, *object, index, top);
@@ -848,12 +865,56 @@ void TWPPaginator::PlaceEndnotes(TFlow& flow) {
 }
 
 void TWPPaginator::AddFootnotes(TFlow& flow, const std::vector<TWPRTFDataBlock*>& notes, int height) {
+  (void)height;
+  std::vector<std::pair<TWPRTFDataBlock*, int>> whole;
+  for (TWPRTFDataBlock* note : notes) whole.emplace_back(note, 0);
+  StackFootnotes(flow, whole, flow.Y);
+}
+
+void TWPPaginator::StackFootnotes(TFlow& flow, const std::vector<std::pair<TWPRTFDataBlock*, int>>& notes,
+                                  int keepBody) {
   TWPVirtPage& page = *flow.Page;
-  if (page.Footnotes.empty()) page.FootnoteTop = page.BodyBottom;
-  page.Footnotes.insert(page.Footnotes.end(), notes.begin(), notes.end());
-  // Footnotes taller than the page are not continued on the next one: they run into the bottom margin.
-  page.BodyBottom = std::max(page.BodyBottom - height, std::min(page.BodyBottom, flow.Y));
-  page.FootnoteTop = page.BodyBottom + FootnoteSeparatorSpace();
+  const int separator = FootnoteSeparatorSpace();
+  int used = 0;  // height of the parts already at the page's foot
+  for (size_t i = 0; i < page.Footnotes.size(); ++i) {
+    const TWPVirtPage::TNotePart& part = page.FootnoteParts[i];
+    used += (part.To < 0 ? BlockHeight(*page.Footnotes[i], false) : part.To) - part.From;
+  }
+  // The notes take the room below the body's text; the body keeps what it already holds.
+  const int room = page.NotesBottom - std::min(page.NotesBottom, keepBody) - separator - used;
+  int left = std::max(room, 0);
+  for (const auto& [note, from] : notes) {
+    const int height = BlockHeight(*note, false) - from;
+    TWPVirtPage::TNotePart part{from, -1};
+    if (height > left) {
+      const int cut = NoteCut(*note, from, from + left);
+      // Nothing fits here: the whole rest goes on.
+      if (cut <= from) {
+        flow.CarriedNotes.emplace_back(note, from);
+        left = 0;
+        continue;
+      }
+      part.To = cut;
+      flow.CarriedNotes.emplace_back(note, cut);
+    }
+    page.Footnotes.push_back(note);
+    page.FootnoteParts.push_back(part);
+    const int shown = (part.To < 0 ? height + from : part.To) - from;
+    used += shown;
+    left = std::max(0, left - shown);
+  }
+  if (page.Footnotes.empty()) return;
+  page.FootnoteTop = page.NotesBottom - used;
+  page.BodyBottom = std::max(std::min(page.BodyBottom, page.FootnoteTop - separator), std::min(page.BodyBottom, keepBody));
+}
+
+int TWPPaginator::NoteCut(TWPRTFDataBlock& note, int from, int limit) {
+  int cut = from;
+  for (const TWPVirtLine& line : BlockLines(note, 0, 0)) {
+    const int bottom = line.Y + line.Height;
+    if (line.Y >= from && bottom <= limit) cut = std::max(cut, bottom);
+  }
+  return cut;
 }
 
 void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset) {
@@ -1203,7 +1264,8 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
   TParagraph* start = block.FirstPar();
   int startSub = 0;
   int startOffset = 0;
-  if (changedRoot != nullptr && firstPage < list.Count() && list.Page(firstPage).FirstParagraph != nullptr) {
+  if (changedRoot != nullptr && firstPage < list.Count() && list.Page(firstPage).FirstParagraph != nullptr &&
+      !list.Page(firstPage).ContinuesNotes) {
     old = std::move(list.Items());
     list.Items().clear();
     const TWPVirtPage& restart = *old[static_cast<size_t>(firstPage)];
@@ -1235,6 +1297,8 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
     try {
       RunFlow(flow, start, startSub, startOffset);
       if (block.Kind() == wpIsBody) PlaceEndnotes(flow);
+      // Rests of footnotes are never lost: they get pages of their own after the text.
+      for (int guard = 0; !flow.CarriedNotes.empty() && guard < kMaxNotePages; ++guard) NewPage(flow, nullptr, 0);
       made = flow.Pages.size();
     } catch (const TStopFlow&) {
       made = flow.Pages.size();

@@ -113,7 +113,16 @@ class TWPVirtPage {
   // Texts of the footnotes whose marks stand on the page, stacked from FootnoteTop down to the body's
   // bottom as the page was set up; the separator line stands above FootnoteTop.
   std::vector<TWPRTFDataBlock*> Footnotes;
+  // The part of each footnote's text shown here, from and to in the block's own coordinates (To -1: to its
+  // end): a footnote too tall for the room left continues at the foot of the next page.
+  struct TNotePart {
+    int From = 0;
+    int To = -1;
+  };
+  std::vector<TNotePart> FootnoteParts;
   int FootnoteTop = 0;
+  int NotesBottom = 0;  // the lowest a footnote may reach: the body's bottom as the page was set up
+  bool ContinuesNotes = false;  // starts with the rest of a footnote of the page before
 
   void AddLine(const TWPVirtLine& line);
 };
@@ -220,6 +229,11 @@ class TWPPaginator : public IWPParagraphRefHolder {
                     std::vector<TWPRTFDataBlock*>& notes);
   // Puts footnote texts on the current page: its body ends higher by height.
   void AddFootnotes(TFlow& flow, const std::vector<TWPRTFDataBlock*>& notes, int height);
+  // Stacks footnote texts (or their rest, from a block offset) at the page's foot, shortening the body to at
+  // most keepBody; what does not fit is carried to the next page.
+  void StackFootnotes(TFlow& flow, const std::vector<std::pair<TWPRTFDataBlock*, int>>& notes, int keepBody);
+  // Where a note's text may be cut at or above limit (block coordinates): the bottom of its last whole line.
+  int NoteCut(TWPRTFDataBlock& note, int from, int limit);
   // Puts the endnote texts after the last line of the body.
   void PlaceEndnotes(TFlow& flow);
   // Kept with the next unit: by its own keep-with-next value, or as an outline paragraph when outlines are kept.

@@ -544,5 +544,40 @@ TEST(DocumentPages, AContinuousSectionChangesTheColumnsBelowTheTextOnTheSamePage
       << ::testing::PrintToString(calls);
 }
 
+TEST(DocumentPages, AFootnoteTallerThanThePageContinuesOnTheNextPages) {
+  TDocumentPages laid("footnote-taller-than-page.rtf");
+  ASSERT_GE(laid.Pages().Count(), 3);
+  TWPRTFDataBlock* note = nullptr;
+  int shown = 0;
+  int expectedFrom = 0;
+  for (int i = 0; i < laid.Pages().Count(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    const TWPVirtPage& page = laid.Pages().Page(i);
+    ASSERT_EQ(page.Footnotes.size(), page.FootnoteParts.size());
+    EXPECT_EQ(i > 0, page.ContinuesNotes || page.Footnotes.empty());
+    int used = 0;
+    for (size_t k = 0; k < page.Footnotes.size(); ++k) {
+      note = page.Footnotes[k];
+      const TWPVirtPage::TNotePart part = page.FootnoteParts[k];
+      EXPECT_EQ(expectedFrom, part.From) << "each part starts where the one before ended";
+      const int to = part.To < 0 ? laid.Paginator.BlockHeight(*note, false) : part.To;
+      EXPECT_GT(to, part.From);
+      used += to - part.From;
+      expectedFrom = to;
+    }
+    shown += used;
+    EXPECT_LE(page.FootnoteTop + used, page.NotesBottom) << "the notes stay above the bottom margin";
+    for (const TWPVirtLine& line : page.Lines) EXPECT_LE(line.Y + line.Height, page.BodyBottom);
+  }
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(laid.Paginator.BlockHeight(*note, false), shown) << "every line of the note is shown once";
+  // The painted note lines, each once.
+  int painted = 0;
+  for (int i = 0; i < laid.Pages().Count(); ++i) {
+    for (const std::string& text : PaintedTexts(laid.Paint(i))) painted += text.find("Note line") != std::string::npos;
+  }
+  EXPECT_EQ(10, painted);
+}
+
 }  // namespace
 }  // namespace zant
