@@ -1,7 +1,6 @@
 // Positioned objects of headers and footers: placed on every page that shows the block.
 #include <algorithm>
 
-#include "WPPaintImage.h"
 #include "WPPagination.h"
 #include "WPRTEPaint.h"
 
@@ -39,16 +38,8 @@ void TWPPaginator::PlaceBlockObjects(TWPVirtPage& page) {
       for (const auto& [charIndex, pointer] : p->ObjectsInOrder()) {
         TWPTextObj& object = *pointer;
         if ((object.ObjFlags() & wpobjfPositionMask) == 0) continue;
-        TWPPageImage image;
-        image.Object = &object;
-        image.Paragraph = p;
-        image.CharIndex = charIndex;
         int widthTwips = 0;
-        int heightTwips = 0;
-        ObjectDisplaySize(object, widthTwips, heightTwips);
-        image.Width = m_engine.TwipsToX(widthTwips);
-        image.Height = m_engine.TwipsToY(heightTwips);
-        image.X = m_engine.TwipsToX(object.RelX());
+        TWPPageImage image = ObjectImage(*p, object, charIndex, widthTwips);
         const bool pageRelative = (object.ObjFlags() & wpobjfRelativeToPage) != 0;
         image.Y = m_engine.TwipsToY(object.RelY()) + (pageRelative ? 0 : blockTop + LineTopOf(*layout, image.CharIndex));
         image.WrapFlags = ImageWrapFlags(page, object, image);

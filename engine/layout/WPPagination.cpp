@@ -1050,19 +1050,25 @@ uint8_t TWPPaginator::ImageWrapFlags(const TWPVirtPage& page, const TWPTextObj& 
   return flags;
 }
 
-int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex,
-                                int lineTop) {
-  TWPVirtPage& page = *flow.Page;
+TWPPageImage TWPPaginator::ObjectImage(TParagraph& paragraph, TWPTextObj& object, int charIndex,
+                                       int& widthTwips) const {
   TWPPageImage image;
   image.Object = &object;
   image.Paragraph = &paragraph;
   image.CharIndex = charIndex;
-  int widthTwips = 0;
   int heightTwips = 0;
   ObjectDisplaySize(object, widthTwips, heightTwips);
   image.Width = m_engine.TwipsToX(widthTwips);
   image.Height = m_engine.TwipsToY(heightTwips);
   image.X = m_engine.TwipsToX(object.RelX());
+  return image;
+}
+
+int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex,
+                                int lineTop) {
+  TWPVirtPage& page = *flow.Page;
+  int widthTwips = 0;
+  TWPPageImage image = ObjectImage(paragraph, object, charIndex, widthTwips);
   const bool pageRelative = (object.ObjFlags() & wpobjfRelativeToPage) != 0;
   if (!pageRelative && (object.ObjFlags() & (wpobjfAlignRight | wpobjfAlignCenter | wpobjfAlignInMargin)) != 0) {
     // Aligned in the paragraph's text area (right, centred) or in the margin left of it.

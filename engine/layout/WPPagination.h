@@ -206,6 +206,8 @@ class TWPPaginator : public IWPParagraphRefHolder {
   void PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset);
   // Places a floating object of a line standing at lineTop; returns how far the text below moves down.
   int PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex, int lineTop);
+  // An object's picture record: its size (the width also in twips) and its offset from the left as stored.
+  TWPPageImage ObjectImage(TParagraph& paragraph, TWPTextObj& object, int charIndex, int& widthTwips) const;
   static uint8_t ImageWrapFlags(const TWPVirtPage& page, const TWPTextObj& object, const TWPPageImage& image);
   // Puts the positioned objects of the page's header and footer among its pictures (after removing those of an
   // earlier setup), so that they are painted and the body's text flows around those that wrap.
