@@ -579,5 +579,14 @@ TEST(DocumentPages, AFootnoteTallerThanThePageContinuesOnTheNextPages) {
   EXPECT_EQ(10, painted);
 }
 
+TEST(DocumentPages, AListLevelWithoutNumberTextStillTabsToTheIndent) {
+  TDocumentPages laid("list-empty-number.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  ASSERT_FALSE(page.Lines.empty());
+  // A level without indents hangs its number by 360 twips; the tab after the empty number reaches the indent.
+  EXPECT_EQ(1440 + 360, page.Lines.front().X) << "the empty number is followed by its tab";
+}
+
 }  // namespace
 }  // namespace zant
