@@ -149,6 +149,7 @@ class TWPParLayout : public TWPParagraphLayoutData {
   bool LineHyphenated = false;
   bool OverlapsFloating = false;
   bool HasSuperSub = false;
+  bool Positioned = false;  // a positioned paragraph (frame), as its last layout pass found
   int MinWidth = 0;      // widest unbreakable piece
   int NaturalWidth = 0;  // widest stretch between soft line breaks
   bool Measured = false;

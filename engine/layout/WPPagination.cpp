@@ -960,9 +960,11 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
 }
 
 bool TWPPaginator::PlaceFramedParagraph(TFlow& flow, TParagraph& paragraph) {
-  const TWPFrame frame = FrameOf(m_engine, paragraph);
   TWPParLayout* layout = ParLayout(paragraph);
-  if (!frame.Positioned() || layout == nullptr || paragraph.Block() == nullptr ||
+  // The layout pass found out whether the paragraph is positioned: most are not.
+  if (layout == nullptr || !layout->Positioned) return false;
+  const TWPFrame frame = FrameOf(m_engine, paragraph);
+  if (!frame.Positioned() || paragraph.Block() == nullptr ||
       paragraph.Block()->Kind() != wpIsBody) {
     return false;
   }

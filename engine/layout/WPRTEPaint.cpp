@@ -1222,14 +1222,20 @@ void TWPRTFEngineBasis::LayoutUnit(TParagraph& paragraph, int frameLeft, int fra
     LayoutTable(paragraph, frameLeft, frameWidth, EnclosingCell(paragraph) != nullptr, y, changed);
     return;
   }
-  // A positioned paragraph is broken at the width of its frame.
-  const TWPFrame frame = FrameOf(*this, paragraph);
+  // A positioned paragraph is broken at the width of its frame. Whether it is one is looked up again only
+  // when the paragraph is formatted again.
+  const TWPParLayout* known = ParLayout(paragraph);
+  const bool cached = known != nullptr && known->Measured && known->MeasureKey == MeasureKey() &&
+                      !paragraph.Has(psMustReformat);
+  const TWPFrame frame = cached && !known->Positioned ? TWPFrame{} : FrameOf(*this, paragraph);
   if (frame.Positioned() && frame.Width > 0) {
     int ownY = y;
     LayoutParagraph(paragraph, frameLeft, std::max(1, TwipsToX(frame.Width)), ownY, changed);
+    ParLayout(paragraph)->Positioned = true;
     return;
   }
   LayoutParagraph(paragraph, frameLeft, frameWidth, y, changed);
+  ParLayout(paragraph)->Positioned = frame.Positioned();
   if (paragraph.HasChildren() && !paragraph.IsRow()) {
     LayoutChain(paragraph.ChildPar(), frameLeft, frameWidth, y, changed);
   }
