@@ -139,6 +139,7 @@ TWPQtFont::TWPQtFont(const TWPFontRequest& request) : m_request(request) {
   m_raw = QRawFont::fromFont(m_font);
   if (m_raw.isValid()) m_raw.setPixelSize(pixelSize);
   m_stretchX = request.ResolutionY > 0 ? qreal(request.ResolutionX) / qreal(request.ResolutionY) : 1.0;
+  if (request.WidthPercent > 0) m_stretchX *= qreal(request.WidthPercent) / 100.0;
   if (m_raw.isValid()) {
     // A single-spaced line is the font's ascent, descent and line gap; the gap goes above the text.
     m_metrics.Ascent = static_cast<int>(std::lround(m_raw.ascent() + m_raw.leading()));

@@ -39,6 +39,10 @@ constexpr TWPRTFTagParams Ov(std::string_view word, uint32_t which) {
 constexpr TWPRTFTagParams Sx(std::string_view word, TWPRTFAction action, int32_t def, bool only = false) {
   return {word, def, only, wprtfProperty, action | (1u << 16)};
 }
+// A positioned paragraph's value: which one rides in the high half of the action.
+constexpr TWPRTFTagParams Fr(std::string_view word, TWPRTFFrameValue which) {
+  return {word, 0, false, wprtfProperty, raFrame | (static_cast<uint32_t>(which) << 16)};
+}
 // A property whose default always replaces the number.
 constexpr TWPRTFTagParams Pd(std::string_view word, TWPRTFAction action, int32_t def) {
   return {word, def, true, wprtfProperty, action};
@@ -164,6 +168,11 @@ const TWPRTFTagParams kKeywords[] = {
   Pd("brdremboss", raBorderType, 26), Pd("brdrengrave", raBorderType, 27), Pd("brdrframe", raBorderType, 28),
   Pr("brdrw", raBorderWidth), Pr("brdrcf", raBorderColor), Pr("brsp", raBorderSpace),
   Pr("wpcellfrm", raCellFormat), Pr("wpmaxpar", raMaxPar), Pd("wpparnowwrap", raNoWrap, 1),
+  Fr("posx", frPosX), Fr("posnegx", frPosX), Fr("posy", frPosY), Fr("posnegy", frPosY), Fr("absw", frWidth),
+  Fr("absh", frHeight), Fr("phcol", frHorzColumn), Fr("phmrg", frHorzMargin), Fr("phpg", frHorzPage),
+  Fr("pvpara", frVertParagraph), Fr("pvmrg", frVertMargin), Fr("pvpg", frVertPage), Fr("posxl", frAlignLeft),
+  Fr("posxc", frAlignCenter), Fr("posxr", frAlignRight), Fr("posxi", frAlignLeft), Fr("posxo", frAlignRight),
+  Fr("nowrap", frNoWrap), Fr("dxfrtext", frDistance), Fr("dfrmtxtx", frDistance),
   Pd("nowwrap", raNoWrap, 1), Pr("wpformatted", raFormatted), Pr("wpparid", raParID),
   Pd("wpparhide", raParHide, 1), Pd("wpreadonly", raReadOnly, 1), Pr("wpparflg", raParFlags),
   // Tables.
@@ -319,7 +328,7 @@ TWPRTFKeywordGroup TWPRTFKeywordTable::GroupOf(uint32_t action) {
     case raTableStyleBorderSide: case raBorderType: case raBorderWidth: case raBorderColor: case raBorderSpace:
     case raCellFormat: case raMaxPar: case raNoWrap: case raParID: case raParHide: case raReadOnly: case raParFlags:
     case raIgnorePar: case raOutline: case raSelection: case raRightToLeft: case raPar: case raHzLineOption:
-    case raHzLineColor: case raHzLineWidth: case raHzLine: case raHzLineTwips:
+    case raHzLineColor: case raHzLineWidth: case raHzLine: case raHzLineTwips: case raFrame:
       return kgParagraph;
     case raNestTableProps: case raTableName: case raCellName: case raCellCommand:
     case raCellVertAlign: case raCellShading: case raCellBGColor: case raCellFGColor: case raCellShadingType:

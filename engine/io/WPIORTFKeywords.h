@@ -267,6 +267,7 @@ enum TWPRTFAction : uint16_t {
   raHzLineWidth,
   raHzLine,
   raHzLineTwips,
+  raFrame,  // positioned paragraph: which value in the high half of the action (TWPRTFFrameValue)
   raDefaultStyle,
   raLanguage,
   raDefaultLanguage,
@@ -302,6 +303,25 @@ enum TWPRTFKeywordGroup : uint8_t {
 };
 
 // One keyword of the table.
+// Values of a positioned paragraph (frame), carried by raFrame.
+enum TWPRTFFrameValue : uint32_t {
+  frPosX = 1,
+  frPosY,
+  frWidth,
+  frHeight,
+  frHorzColumn,
+  frHorzMargin,
+  frHorzPage,
+  frVertParagraph,
+  frVertMargin,
+  frVertPage,
+  frAlignLeft,
+  frAlignCenter,
+  frAlignRight,
+  frNoWrap,
+  frDistance,
+};
+
 struct TWPRTFTagParams {
   std::string_view Word;
   int32_t Default = 0;

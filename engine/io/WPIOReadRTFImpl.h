@@ -282,6 +282,10 @@ inline void SetSlot(std::vector<uint32_t>& slots, int code, int value) {
   slots.push_back(slot);
 }
 
+inline bool HasSlot(const std::vector<uint32_t>& slots, int code) {
+  return std::any_of(slots.begin(), slots.end(), [code](uint32_t s) { return AttrSlotCode(s) == code; });
+}
+
 inline void DeleteSlot(std::vector<uint32_t>& slots, int code) {
   slots.erase(std::remove_if(slots.begin(), slots.end(), [code](uint32_t s) { return AttrSlotCode(s) == code; }),
               slots.end());
@@ -390,6 +394,8 @@ class TWPRTFReader::TImpl {
   void LineSpacingProperty(uint32_t action, int32_t param);
   void TabProperty(uint32_t action, int32_t param);
   void BorderProperty(uint32_t action, int32_t param);
+  // Position, size and wrap of a positioned paragraph ("posx", "absw", "phpg"...).
+  void FrameProperty(uint32_t which, int32_t param);
   // Tables.
   void TableProperty(uint32_t action, uint32_t extra, int32_t param);
   void CellDefinitionProperty(uint32_t action, uint32_t extra, int32_t param);

@@ -40,6 +40,7 @@ void TWPRTFReader::TImpl::ParagraphProperty(uint32_t action, uint32_t extra, int
     case raNoWrap: SetParAttr(kAttrNoWrap, 1); return;
     case raParID: SetParAttr(kAttrParID, param); return;
     case raParFlags: SetParAttr(kAttrParFlags, param); return;
+    case raFrame: FrameProperty(extra, param); return;
     case raParHide:
       if (IsTextDest(dest)) state.ParHidden = param != 0;
       return;

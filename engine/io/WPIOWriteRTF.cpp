@@ -1282,6 +1282,7 @@ bool TWPRTFWriter::WriteParAttrs(const TWPTextStyle& par, bool inCell) {
   if (has(WPAT_ParKeepN) && !Options().IgnoreKeepN) ok = Keyword("keepn") && ok;
   if (has(WPAT_ParKeep)) ok = Keyword("keep") && ok;
   if (has(WPAT_NoWrap)) ok = Keyword("nowwrap", 1) && ok;
+  if (!inCell) ok = WriteFrameAttrs(par) && ok;
   if (has(WPAT_paresK)) ok = Keyword("wpmaxpar", value) && ok;
   if (has(WPAT_PAR_FORMAT)) ok = Keyword("wpcellfrm", value) && ok;
   if (has(WPAT_ParIsOutline) && value != 0) {

@@ -95,6 +95,8 @@ class TWPRTFWriter : public TWPCustomTextWriter {
   const TAttrText& AttrText(uint32_t index);
   bool WriteCachedParAttrs(const TParagraph& par);
   bool WriteParAttrs(const TWPTextStyle& par, bool inCell);
+  // Position, size and wrap of a positioned paragraph.
+  bool WriteFrameAttrs(const TWPTextStyle& par);
   bool WriteBorderSide(std::string_view sideWord, const TWPTextStyle& style, int typeCode, int widthCode,
                        int colorCode, bool always);
   bool WriteRowDefinition(TParagraph& row);

@@ -30,6 +30,7 @@ struct TWPFontRequest {
   int Charset = 0;
   int ResolutionX = 96;
   int ResolutionY = 96;
+  int WidthPercent = 100;  // horizontal scaling of the letters (100 = as designed)
 
   bool operator==(const TWPFontRequest&) const = default;
 };

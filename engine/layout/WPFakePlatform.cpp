@@ -32,6 +32,7 @@ class TFakeFont : public IWPFont {
     m_metrics.Descent = Scaled(200, size, request.ResolutionY);
     m_metrics.Height = m_metrics.Ascent + m_metrics.Descent;
     m_advance = Scaled(100, size, request.ResolutionX);
+    if (request.WidthPercent > 0 && request.WidthPercent != 100) m_advance = m_advance * request.WidthPercent / 100;
   }
   const TWPFontRequest& Request() const override { return m_request; }
   TWPFontMetrics Metrics() const override { return m_metrics; }

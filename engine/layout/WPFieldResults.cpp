@@ -775,6 +775,8 @@ bool TWPFieldResults::ObjectDisplayText(TParagraph& paragraph, int index, const 
   if (positioned || SlotHidden(paragraph, index, *object)) {
     result.Hidden = true;
     result.Width = 0;
+    // A positioned object stands apart from its line: it neither widens nor heightens it.
+    if (positioned) result.Height = result.Ascent = 0;
     if (paintObject == nullptr) result.Text.clear();
   }
   return true;

@@ -11,24 +11,32 @@ namespace zant {
 void TWPFootnotes::Collect(TWPRTFDataCollection& document, const TWPRTFDataBlock& body) {
   m_marks.clear();
   m_blocks.clear();
+  m_endnotes.clear();
   std::vector<TWPRTFDataBlock*> texts;
   for (int b = 0; b < document.BlockCount(); ++b) {
     if (document.BlockAt(b)->Kind() == wpIsFootnote) texts.push_back(document.BlockAt(b));
   }
   if (texts.empty()) return;
   size_t next = 0;
+  // Footnotes and endnotes are numbered each in their own sequence.
+  int footnotes = 0;
+  int endnotes = 0;
   for (TParagraph* p = body.FirstPar(); p != nullptr && next < texts.size(); p = p->NextInDocument()) {
     if (p->ObjectList().empty()) continue;
     for (const auto& entry : p->ObjectsInOrder()) {
       if (entry.second->ObjType() != wpobjFootnote || entry.second->IsClosing()) continue;
       if (next >= texts.size()) break;
-      const int number = static_cast<int>(next) + 1;
-      m_marks[entry.second] = {number, texts[next]};
-      m_blocks[texts[next]] = number;
+      TWPRTFDataBlock* text = texts[next];
+      const int number = IsEndnote(*text) ? ++endnotes : ++footnotes;
+      m_marks[entry.second] = {number, text};
+      m_blocks[text] = number;
+      if (IsEndnote(*text)) m_endnotes.push_back(text);
       ++next;
     }
   }
 }
+
+bool TWPFootnotes::IsEndnote(const TWPRTFDataBlock& block) { return block.Name() == kEndnoteBlockName; }
 
 int TWPFootnotes::Number(const TWPTextObj* mark) const {
   auto found = m_marks.find(mark);

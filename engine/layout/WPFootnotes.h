@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "WPDocument.h"
 
@@ -20,10 +21,14 @@ class TWPFootnotes {
   bool Empty() const { return m_marks.empty(); }
   // The number of the footnote a block holds the text of; 0 for none.
   int BlockNumber(const TWPRTFDataBlock* block) const;
+  // The endnote texts in the order of their marks: shown after the body's text, not at a page's foot.
+  const std::vector<TWPRTFDataBlock*>& Endnotes() const { return m_endnotes; }
+  static bool IsEndnote(const TWPRTFDataBlock& block);
 
  private:
   std::unordered_map<const TWPTextObj*, std::pair<int, TWPRTFDataBlock*>> m_marks;
   std::unordered_map<const TWPRTFDataBlock*, int> m_blocks;
+  std::vector<TWPRTFDataBlock*> m_endnotes;
 };
 
 }  // namespace zant

@@ -156,6 +156,7 @@ class TWPParLayout : public TWPParagraphLayoutData {
   bool OverlapsFloating = false;
   bool HasSuperSub = false;
   bool Measured = false;
+  bool Positioned = false;  // a positioned paragraph (frame), as its last layout pass found
   int MinWidth = 0;      // widest unbreakable piece
   int NaturalWidth = 0;  // widest stretch between soft line breaks
   TWPParFrame Frame;

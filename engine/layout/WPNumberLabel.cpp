@@ -58,8 +58,8 @@ bool TWPRTFEngineBasis::NumberLabel(TParagraph& paragraph, TWPNumberLabel& label
   bool hidden = false;
   TWPRTFNumberingStyle* style = styles.ParagraphNumberStyle(paragraph, level, hidden);
   if (style == nullptr || hidden) return false;
+  // An empty number text still takes its place: the tab after it moves the text to the next stop.
   const std::u16string text = WidenUtf8(styles.ParagraphNumberText(paragraph));
-  if (text.empty()) return false;
 
   // The paragraph's font at its start, with the style's font and size where the style names them; the
   // font found is kept for the next paragraph of the same style and start.

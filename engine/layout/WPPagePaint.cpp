@@ -247,29 +247,49 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
 
 // Lines in the middle of the gaps between the page's columns, as high as the body.
 void TWPPagePainter::PaintColumnLines(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
-  if (page.Columns.size() < 2 || !m_paginator.ColumnLinesBetween(page.SectionID)) return;
+  const int penWidth = std::max(1, m_engine.TwipsToX(10));
+  for (const TWPRect& line : page.EndedColumnLines) {
+    canvas.DrawLine(originX + line.Left, originY + line.Top, originX + line.Right, originY + line.Bottom,
+                    ColorValue(0, 0), penWidth, TWPPenStyle::Solid);
+  }
+  const int section = page.ColumnsSectionID >= 0 ? page.ColumnsSectionID : page.SectionID;
+  if (page.Columns.size() < 2 || !m_paginator.ColumnLinesBetween(section)) return;
   for (size_t c = 1; c < page.Columns.size(); ++c) {
     const TWPColumnArea& before = page.Columns[c - 1];
     const TWPColumnArea& after = page.Columns[c];
     const int x = originX + (before.Left + before.Width + after.Left) / 2;
-    canvas.DrawLine(x, originY + page.BodyTop, x, originY + page.BodyBottom, ColorValue(0, 0),
-                    std::max(1, m_engine.TwipsToX(10)), TWPPenStyle::Solid);
+    canvas.DrawLine(x, originY + after.Top, x, originY + page.BodyBottom, ColorValue(0, 0), penWidth,
+                    TWPPenStyle::Solid);
   }
 }
 
 // The footnote texts of the page below a short separator line, one after the other.
 void TWPPagePainter::PaintFootnotes(IWPCanvas& canvas, const TWPVirtPage& page, int originX, int originY) {
-  if (page.Footnotes.empty()) return;
   const int left = originX + page.Left;
-  const int lineY = originY + page.FootnoteTop - m_paginator.FootnoteSeparatorSpace() / 2;
-  const int lineWidth = m_engine.TwipsToX(kFootnoteSeparatorWidth);
-  canvas.DrawLine(left, lineY, left + lineWidth, lineY, ColorValue(0, 0), std::max(1, m_engine.TwipsToY(10)),
-                  TWPPenStyle::Solid);
+  auto separator = [&](int lineY) {
+    const int lineWidth = m_engine.TwipsToX(kFootnoteSeparatorWidth);
+    canvas.DrawLine(left, lineY, left + lineWidth, lineY, ColorValue(0, 0), std::max(1, m_engine.TwipsToY(10)),
+                    TWPPenStyle::Solid);
+  };
+  // Endnotes follow the text: their lines are the page's own, only the line above them is drawn here.
+  if (page.EndnoteSeparatorY >= 0) separator(originY + page.EndnoteSeparatorY);
+  if (page.Footnotes.empty()) return;
+  separator(originY + page.FootnoteTop - m_paginator.FootnoteSeparatorSpace() / 2);
   int top = originY + page.FootnoteTop;
-  for (TWPRTFDataBlock* note : page.Footnotes) {
-    PaintBlockAt(canvas, *note, left, top);
-    PaintFootnoteNumber(canvas, *note, left, top);
-    top += m_paginator.BlockHeight(*note, false);
+  for (size_t i = 0; i < page.Footnotes.size(); ++i) {
+    TWPRTFDataBlock& note = *page.Footnotes[i];
+    const TWPVirtPage::TNotePart part =
+        i < page.FootnoteParts.size() ? page.FootnoteParts[i] : TWPVirtPage::TNotePart{};
+    const int to = part.To < 0 ? m_paginator.BlockHeight(note, false) : part.To;
+    // Only the lines of the part shown on this page, its first one at the part's top.
+    std::vector<TWPVirtLine> lines;
+    for (const TWPVirtLine& line : BlockLines(note, 0, 0)) {
+      if (line.Y >= part.From && line.Y < to) lines.push_back(line);
+    }
+    PaintCellBoxes(canvas, lines, left, top - part.From);
+    PaintLines(canvas, lines, left, top - part.From);
+    if (part.From == 0) PaintFootnoteNumber(canvas, note, left, top);
+    top += to - part.From;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "WPAttrCodes.h"
+#include "WPFrames.h"
 #include "WPLayoutTypes.h"
 #include "WPOBJ_Image.h"
 #include "WPPaintImage.h"
@@ -22,6 +23,8 @@ TParagraph* NextUnit(TParagraph* unit) {
 }
 
 constexpr int kMaxWrapAttempts = 6;
+constexpr int kMaxNotePages = 10000;
+constexpr int kCarriedNotesBodyShare = 4;  // the body keeps 1/4 of a page that continues a footnote  // pages made only for the rests of footnotes after the text
 constexpr uint8_t kWrapsText = wpwfTextLeft | wpwfTextRight | wpwfNoTextBeside;
 
 // How far a line was moved down to pass floating pictures.
@@ -89,6 +92,13 @@ struct TWPPaginator::TFlow {
   int Column = 0;
   size_t ColumnFirstLine = 0;
   int Breaks = 0;
+  // The frame placed last, when the unit placed last was positioned: a paragraph of the same frame follows
+  // below it on the same page.
+  TWPFrame LastFrame;
+  const TWPVirtPage* LastFramePage = nullptr;
+  int LastFrameBottom = -1;
+  // Rests of footnotes that did not fit on their page, continued at the foot of the next one.
+  std::vector<std::pair<TWPRTFDataBlock*, int>> CarriedNotes;
   bool ColumnEmpty() const { return Page->Lines.size() <= ColumnFirstLine; }
   int ColumnTop() const { return Page->Columns[static_cast<size_t>(std::min<size_t>(Column, Page->Columns.size() - 1))].Top; }
   int ColumnLeft() const { return Page->Columns[static_cast<size_t>(std::min<size_t>(Column, Page->Columns.size() - 1))].Left; }
@@ -106,11 +116,12 @@ struct TWPPaginator::TFlow {
     size_t Lines = 0, Images = 0, ColumnFirstLine = 0;
     size_t Footnotes = 0;
     int BodyBottom = 0, FootnoteTop = 0;
+    std::vector<std::pair<TWPRTFDataBlock*, int>> Carried;
   };
   TMark Mark() const {
     return TMark{Page->PageNumber, Y, SectionId, PendingSection, PendingColumnCount, PendingColumnGap, Column, Breaks,
                  Page->Lines.size(), Page->Images.size(), ColumnFirstLine, Page->Footnotes.size(), Page->BodyBottom,
-                 Page->FootnoteTop};
+                 Page->FootnoteTop, CarriedNotes};
   }
   void Rewind(const TMark& mark) {
     Pages.resize(static_cast<size_t>(mark.Page) + 1);
@@ -118,6 +129,8 @@ struct TWPPaginator::TFlow {
     Page->Lines.resize(mark.Lines);
     Page->Images.resize(mark.Images);
     Page->Footnotes.resize(mark.Footnotes);
+    Page->FootnoteParts.resize(mark.Footnotes);
+    CarriedNotes = mark.Carried;
     Page->BodyBottom = mark.BodyBottom;
     Page->FootnoteTop = mark.FootnoteTop;
     Y = mark.Y;
@@ -349,11 +362,19 @@ void TWPPaginator::SetupPage(TWPRTFDataBlock& block, TWPVirtPage& page, int page
   }
   page.BodyTop = bodyTop;
   page.BodyBottom = bodyBottom;
+  page.NotesBottom = bodyBottom;
+  PlaceBlockObjects(page);
+  SetupColumns(page, bodyTop);
+}
+
+void TWPPaginator::SetupColumns(TWPVirtPage& page, int top) const {
   page.Columns.clear();
+  const int bottom = page.BodyBottom;
+  const int height = std::max(0, bottom - top);
   const int width = std::max(0, page.Width - page.Left - page.Right);
   const int count = std::clamp(page.ColumnCount, 1, TWPRTFEngineBasis::kMaxColumns);
   if (count == 1) {
-    page.Columns.push_back(TWPColumnArea{page.Left, bodyTop, width, bodyBottom - bodyTop, bodyBottom - bodyTop});
+    page.Columns.push_back(TWPColumnArea{page.Left, top, width, height, height});
   } else {
     // Equal columns with the section's gap between them, as wide as the engine lays their lines out.
     const int textTwips = std::max(1, page.WidthTwips - page.LeftTwips - page.RightTwips);
@@ -361,10 +382,35 @@ void TWPPaginator::SetupPage(TWPRTFDataBlock& block, TWPVirtPage& page, int page
     const int columnWidth = std::max(1, m_engine.TwipsToX((textTwips - (count - 1) * gapTwips) / count));
     const int gap = m_engine.TwipsToX(gapTwips);
     for (int i = 0; i < count; ++i) {
-      page.Columns.push_back(TWPColumnArea{page.Left + i * (columnWidth + gap), bodyTop, columnWidth,
-                                           bodyBottom - bodyTop, bodyBottom - bodyTop});
+      page.Columns.push_back(TWPColumnArea{page.Left + i * (columnWidth + gap), top, columnWidth, height, height});
     }
   }
+}
+
+void TWPPaginator::ColumnsFromHere(TFlow& flow, int sectionId) {
+  TWPVirtPage& page = *flow.Page;
+  // The new columns start below everything placed on the page so far, in any column.
+  int top = flow.Y;
+  for (const TWPVirtLine& line : page.Lines) top = std::max(top, line.Y + line.Height);
+  // Lines between the columns that end here are kept for painting.
+  const int before = page.ColumnsSectionID >= 0 ? page.ColumnsSectionID : page.SectionID;
+  if (page.Columns.size() > 1 && ColumnLinesBetween(before)) {
+    for (size_t c = 1; c < page.Columns.size(); ++c) {
+      const TWPColumnArea& left = page.Columns[c - 1];
+      const int x = (left.Left + left.Width + page.Columns[c].Left) / 2;
+      page.EndedColumnLines.push_back(TWPRect{x, left.Top, x, top});
+    }
+  }
+  flow.ColumnCount = flow.PendingColumnCount;
+  flow.ColumnGap = flow.PendingColumnGap;
+  flow.PendingColumnCount = -1;
+  page.ColumnCount = flow.ColumnCount;
+  page.ColumnGapTwips = flow.ColumnGap;
+  page.ColumnsSectionID = sectionId;
+  SetupColumns(page, top);
+  flow.Column = 0;
+  flow.Y = top;
+  flow.ColumnFirstLine = page.Lines.size();
 }
 
 TWPVirtPage& TWPPaginator::StartPage(TFlow& flow, int index) {
@@ -391,6 +437,15 @@ TWPVirtPage& TWPPaginator::StartPage(TFlow& flow, int index) {
   flow.Pages.push_back(std::move(page));
   flow.Page = flow.Pages.back().get();
   flow.Y = flow.Page->BodyTop;
+  if (!flow.CarriedNotes.empty()) {
+    // The rests of footnotes go first; the page cannot be a starting point of a partial pass.
+    std::vector<std::pair<TWPRTFDataBlock*, int>> carried;
+    carried.swap(flow.CarriedNotes);
+    // They leave a quarter of the body to its text.
+    const TWPVirtPage& fresh = *flow.Page;
+    StackFootnotes(flow, carried, fresh.BodyTop + (fresh.BodyBottom - fresh.BodyTop) / kCarriedNotesBodyShare);
+    flow.Page->ContinuesNotes = true;
+  }
   flow.Column = 0;
   flow.ColumnFirstLine = 0;
   ++m_pagesLaidOut;
@@ -416,7 +471,7 @@ void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub, int offset) {
     // So do the page numbers shown from here on.
     const bool restarts = sub == 0 && offset == 0 && unit->Has(psRestartPageNr);
     const int pageNr = restarts ? 0 : NextPageNr(finished);
-    if (old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section &&
+    if (flow.CarriedNotes.empty() && !old.ContinuesNotes && old.FirstParagraph == unit && old.FirstSub == sub && old.FirstOffset == offset && old.SectionID == section &&
         old.PageInSection == inSection && old.PageNr == pageNr && layout != nullptr && flow.PastChanged &&
         ((sub == 0 && offset == 0) || !RulesMayMove(*unit))) {
       // From here on the pages are those of the previous pass.
@@ -543,6 +598,10 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
       } else {
         flow.PendingSection = unit.SectionID();
         UseSectionColumns(flow, unit, true);
+        // A continuous section changes the columns on this page, below its text so far.
+        const bool columnsChange = flow.PendingColumnCount > 0 && (flow.PendingColumnCount != flow.ColumnCount ||
+                                                                   flow.PendingColumnGap != flow.ColumnGap);
+        if (!unit.Has(psNewPage) && columnsChange) ColumnsFromHere(flow, unit.SectionID());
       }
     }
     if (unit.Has(psNewPage) && !atLayoutStart) {
@@ -571,6 +630,7 @@ void TWPPaginator::PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset,
     }
   }
   if (unit.IsTable()) {
+    flow.LastFrameBottom = -1;
     PlaceTable(flow, unit, sub, offset, false);
   } else {
     PlaceParagraph(flow, unit, sub, -1, false);
@@ -659,6 +719,8 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
     if (layout != nullptr) flow.Y += layout->Height;
     return;
   }
+  if (fromLine == 0 && PlaceFramedParagraph(flow, paragraph)) return;
+  flow.LastFrameBottom = -1;
   const auto& lines = layout->Lines;  // may be broken again around pictures below
   fromLine = std::clamp(fromLine, 0, static_cast<int>(lines.size()) - 1);
   // What is undone when a rule places the paragraph again.
@@ -723,8 +785,8 @@ void TWPPaginator::PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLi
     record.Base = line.Base;
     flow.Page->AddLine(record);
     layout->Lines[static_cast<size_t>(k)].Page = LinePageNr(*flow.Page);
-    if (!notes.empty()) AddFootnotes(flow, notes, notesHeight);
     flow.Y = top + line.Height;
+    if (!notes.empty()) AddFootnotes(flow, notes, notesHeight);
     for (const auto& [index, object] : floating) {
       if (index < line.First || index >= line.First + line.Count) continue;
       const int below = PlaceFloating(flow, paragraph, *object, index, top);
@@ -768,7 +830,7 @@ int TWPPaginator::LineFootnotes(const TFlow& flow, const TParagraph& paragraph, 
   for (const auto& [index, object] : paragraph.ObjectsInOrder()) {
     if (index < line.First || index >= line.First + line.Count || object->ObjType() != wpobjFootnote) continue;
     TWPRTFDataBlock* text = m_footnotes.Block(object);
-    if (text == nullptr) continue;
+    if (text == nullptr || TWPFootnotes::IsEndnote(*text)) continue;
     notes.push_back(text);
     height += BlockHeight(*text, false);
   }
@@ -776,13 +838,83 @@ int TWPPaginator::LineFootnotes(const TFlow& flow, const TParagraph& paragraph, 
   return height;
 }
 
+void TWPPaginator::PlaceEndnotes(TFlow& flow) {
+  const std::vector<TWPRTFDataBlock*>& notes = m_footnotes.Endnotes();
+  if (notes.empty()) return;
+  // A separator line below the text, then each endnote's lines, continued on new pages as needed.
+  const int separator = FootnoteSeparatorSpace();
+  if (flow.Y + separator > flow.Page->BodyBottom) NextColumn(flow, nullptr, 0);
+  flow.Page->EndnoteSeparatorY = flow.Y + separator / 2;
+  flow.Y += separator;
+  for (TWPRTFDataBlock* note : notes) {
+    BlockHeight(*note, false);
+    const std::vector<TWPVirtLine> lines = BlockLines(*note, 0, 0);
+    int offset = flow.Y - (lines.empty() ? 0 : lines.front().Y);
+    for (const TWPVirtLine& line : lines) {
+      if (offset + line.Y + line.Height > flow.Page->BodyBottom && !flow.ColumnEmpty()) {
+        NextColumn(flow, nullptr, 0);
+        offset = flow.Y - line.Y;
+      }
+      TWPVirtLine record = line;
+      record.X += flow.ColumnLeft();
+      record.Y += offset;
+      flow.Page->AddLine(record);
+      flow.Y = std::max(flow.Y, record.Y + record.Height);
+    }
+  }
+}
+
 void TWPPaginator::AddFootnotes(TFlow& flow, const std::vector<TWPRTFDataBlock*>& notes, int height) {
+  (void)height;
+  std::vector<std::pair<TWPRTFDataBlock*, int>> whole;
+  for (TWPRTFDataBlock* note : notes) whole.emplace_back(note, 0);
+  StackFootnotes(flow, whole, flow.Y);
+}
+
+void TWPPaginator::StackFootnotes(TFlow& flow, const std::vector<std::pair<TWPRTFDataBlock*, int>>& notes,
+                                  int keepBody) {
   TWPVirtPage& page = *flow.Page;
-  if (page.Footnotes.empty()) page.FootnoteTop = page.BodyBottom;
-  page.Footnotes.insert(page.Footnotes.end(), notes.begin(), notes.end());
-  // Footnotes taller than the page are not continued on the next one: they run into the bottom margin.
-  page.BodyBottom = std::max(page.BodyBottom - height, std::min(page.BodyBottom, flow.Y));
-  page.FootnoteTop = page.BodyBottom + FootnoteSeparatorSpace();
+  const int separator = FootnoteSeparatorSpace();
+  int used = 0;  // height of the parts already at the page's foot
+  for (size_t i = 0; i < page.Footnotes.size(); ++i) {
+    const TWPVirtPage::TNotePart& part = page.FootnoteParts[i];
+    used += (part.To < 0 ? BlockHeight(*page.Footnotes[i], false) : part.To) - part.From;
+  }
+  // The notes take the room below the body's text; the body keeps what it already holds.
+  const int room = page.NotesBottom - std::min(page.NotesBottom, keepBody) - separator - used;
+  int left = std::max(room, 0);
+  for (const auto& [note, from] : notes) {
+    const int height = BlockHeight(*note, false) - from;
+    TWPVirtPage::TNotePart part{from, -1};
+    if (height > left) {
+      const int cut = NoteCut(*note, from, from + left);
+      // Nothing fits here: the whole rest goes on.
+      if (cut <= from) {
+        flow.CarriedNotes.emplace_back(note, from);
+        left = 0;
+        continue;
+      }
+      part.To = cut;
+      flow.CarriedNotes.emplace_back(note, cut);
+    }
+    page.Footnotes.push_back(note);
+    page.FootnoteParts.push_back(part);
+    const int shown = (part.To < 0 ? height + from : part.To) - from;
+    used += shown;
+    left = std::max(0, left - shown);
+  }
+  if (page.Footnotes.empty()) return;
+  page.FootnoteTop = page.NotesBottom - used;
+  page.BodyBottom = std::max(std::min(page.BodyBottom, page.FootnoteTop - separator), std::min(page.BodyBottom, keepBody));
+}
+
+int TWPPaginator::NoteCut(TWPRTFDataBlock& note, int from, int limit) {
+  int cut = from;
+  for (const TWPVirtLine& line : BlockLines(note, 0, 0)) {
+    const int bottom = line.Y + line.Height;
+    if (line.Y >= from && bottom <= limit) cut = std::max(cut, bottom);
+  }
+  return cut;
 }
 
 void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset) {
@@ -827,19 +959,118 @@ void TWPPaginator::PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fr
   flow.Y += std::max(0, end - fromOffset);
 }
 
-int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex,
-                                int lineTop) {
+bool TWPPaginator::PlaceFramedParagraph(TFlow& flow, TParagraph& paragraph) {
+  TWPParLayout* layout = ParLayout(paragraph);
+  // The layout pass found out whether the paragraph is positioned: most are not.
+  if (layout == nullptr || !layout->Positioned) return false;
+  const TWPFrame frame = FrameOf(m_engine, paragraph);
+  if (!frame.Positioned() || paragraph.Block() == nullptr ||
+      paragraph.Block()->Kind() != wpIsBody) {
+    return false;
+  }
   TWPVirtPage& page = *flow.Page;
+  const TWPColumnArea& column = page.Columns[std::min<size_t>(static_cast<size_t>(flow.Column), page.Columns.size() - 1)];
+  int refLeft = column.Left;
+  int refWidth = column.Width;
+  if (frame.HorzMode == kFrameHorzPage) {
+    refLeft = 0;
+    refWidth = page.Width;
+  } else if (frame.HorzMode == kFrameHorzMargin) {
+    refLeft = page.Left;
+    refWidth = std::max(0, page.Width - page.Left - page.Right);
+  }
+  const int width = frame.Width > 0 ? m_engine.TwipsToX(frame.Width) : layout->Frame.Width;
+  int x = refLeft + m_engine.TwipsToX(frame.X);
+  if (frame.Align == kFrameAlignLeft) x = refLeft;
+  else if (frame.Align == kFrameAlignCenter) x = refLeft + (refWidth - width) / 2;
+  else if (frame.Align == kFrameAlignRight) x = refLeft + refWidth - width;
+  int y = flow.Y + m_engine.TwipsToY(frame.Y);
+  if (frame.VertMode == kFrameVertPage) y = m_engine.TwipsToY(frame.Y);
+  else if (frame.VertMode == kFrameVertMargin) y = page.Top + m_engine.TwipsToY(frame.Y);
+  // The next paragraph of the same frame stands below the one before.
+  if (flow.LastFrameBottom >= 0 && flow.LastFramePage == &page && flow.LastFrame == frame) y = flow.LastFrameBottom;
+
+  const int xOrigin = x + layout->Frame.Insets.Left;
+  for (int k = 0; k < static_cast<int>(layout->Lines.size()); ++k) {
+    const TWPLine& line = layout->Lines[static_cast<size_t>(k)];
+    TWPVirtLine record;
+    record.Paragraph = &paragraph;
+    record.Line = k;
+    record.X = xOrigin + line.X;
+    record.Y = y + line.Top;
+    record.Width = line.Width;
+    record.Height = line.Height;
+    record.Base = line.Base;
+    page.AddLine(record);
+    layout->Lines[static_cast<size_t>(k)].Page = LinePageNr(page);
+    // Pictures positioned from the frame's lines, or from the page.
+    if (paragraph.ObjectList().empty()) continue;
+    for (const auto& [index, object] : paragraph.ObjectsInOrder()) {
+      if ((object->ObjFlags() & wpobjfPositionMask) == 0) continue;
+      if (index >= line.First && index < line.First + std::max(line.Count, 1)) PlaceFloating(flow, paragraph, *object, index, record.Y);
+    }
+  }
+  // The frame keeps the text of the page out of its rectangle, or above and below it only.
+  TWPPageImage reserved;
+  reserved.Paragraph = &paragraph;
+  reserved.X = x;
+  reserved.Y = y;
+  reserved.Width = width;
+  reserved.Height = layout->Height;
+  reserved.WrapFlags = frame.NoTextBeside ? wpwfNoTextBeside : (wpwfTextLeft | wpwfTextRight);
+  page.Images.push_back(reserved);
+  page.MaxBottom = std::max(page.MaxBottom, y + layout->Height);
+  flow.LastFrame = frame;
+  flow.LastFramePage = &page;
+  flow.LastFrameBottom = y + layout->Height;
+  return true;
+}
+
+// How text flows beside a placed object: its wrap mode, or for automatic wrap the side with more room.
+uint8_t TWPPaginator::ImageWrapFlags(const TWPVirtPage& page, const TWPTextObj& object, const TWPPageImage& image) {
+  uint8_t flags = 0;
+  switch (object.Wrap()) {
+    case 1: flags = 2; break;
+    case 2: flags = 4; break;
+    case 3: flags = 0; break;
+    case 4: flags = 6; break;
+    case 6: flags = 16; break;
+    default: {
+      // The side with more room takes the text; none when both sides are narrow.
+      const int roomLeft = image.X - page.Left;
+      const int roomRight = page.Width - page.Right - (image.X + image.Width);
+      const int threshold = ((page.Width - page.Left - page.Right) / 6) / 2;
+      if (roomLeft < threshold && roomRight < threshold) {
+        flags = 16;
+      } else {
+        flags = roomRight < roomLeft ? 2 : 4;
+      }
+      break;
+    }
+  }
+  if ((object.ObjFlags() & wpobjfBehindText) != 0) flags |= 1;
+  return flags;
+}
+
+TWPPageImage TWPPaginator::ObjectImage(TParagraph& paragraph, TWPTextObj& object, int charIndex,
+                                       int& widthTwips) const {
   TWPPageImage image;
   image.Object = &object;
   image.Paragraph = &paragraph;
   image.CharIndex = charIndex;
-  int widthTwips = 0;
   int heightTwips = 0;
   ObjectDisplaySize(object, widthTwips, heightTwips);
   image.Width = m_engine.TwipsToX(widthTwips);
   image.Height = m_engine.TwipsToY(heightTwips);
   image.X = m_engine.TwipsToX(object.RelX());
+  return image;
+}
+
+int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex,
+                                int lineTop) {
+  TWPVirtPage& page = *flow.Page;
+  int widthTwips = 0;
+  TWPPageImage image = ObjectImage(paragraph, object, charIndex, widthTwips);
   const bool pageRelative = (object.ObjFlags() & wpobjfRelativeToPage) != 0;
   if (!pageRelative && (object.ObjFlags() & (wpobjfAlignRight | wpobjfAlignCenter | wpobjfAlignInMargin)) != 0) {
     // Aligned in the paragraph's text area (right, centred) or in the margin left of it.
@@ -860,26 +1091,7 @@ int TWPPaginator::PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& 
     if (image.X < 0) image.X = 0;
     if (image.Y + image.Height > page.Height) image.Y = page.Height - image.Height;
   }
-  switch (object.Wrap()) {
-    case 1: image.WrapFlags = 2; break;
-    case 2: image.WrapFlags = 4; break;
-    case 3: image.WrapFlags = 0; break;
-    case 4: image.WrapFlags = 6; break;
-    case 6: image.WrapFlags = 16; break;
-    default: {
-      // The side with more room takes the text; none when both sides are narrow.
-      const int roomLeft = image.X - page.Left;
-      const int roomRight = page.Width - page.Right - (image.X + image.Width);
-      const int threshold = ((page.Width - page.Left - page.Right) / 6) / 2;
-      if (roomLeft < threshold && roomRight < threshold) {
-        image.WrapFlags = 16;
-      } else {
-        image.WrapFlags = roomRight < roomLeft ? 2 : 4;
-      }
-      break;
-    }
-  }
-  if ((object.ObjFlags() & wpobjfBehindText) != 0) image.WrapFlags |= 1;
+  image.WrapFlags = ImageWrapFlags(page, object, image);
   page.Images.push_back(image);
   page.MaxRight = std::max(page.MaxRight, image.X + image.Width);
   page.MaxBottom = std::max(page.MaxBottom, image.Y + image.Height);
@@ -1060,7 +1272,8 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
   TParagraph* start = block.FirstPar();
   int startSub = 0;
   int startOffset = 0;
-  if (changedRoot != nullptr && firstPage < list.Count() && list.Page(firstPage).FirstParagraph != nullptr) {
+  if (changedRoot != nullptr && firstPage < list.Count() && list.Page(firstPage).FirstParagraph != nullptr &&
+      !list.Page(firstPage).ContinuesNotes) {
     old = std::move(list.Items());
     list.Items().clear();
     const TWPVirtPage& restart = *old[static_cast<size_t>(firstPage)];
@@ -1091,6 +1304,9 @@ void TWPPaginator::PaginateFrom(TWPRTFDataBlock& block, int firstPage, TParagrap
     flow.Page->FirstOffset = startOffset;
     try {
       RunFlow(flow, start, startSub, startOffset);
+      if (block.Kind() == wpIsBody) PlaceEndnotes(flow);
+      // Rests of footnotes are never lost: they get pages of their own after the text.
+      for (int guard = 0; !flow.CarriedNotes.empty() && guard < kMaxNotePages; ++guard) NewPage(flow, nullptr, 0);
       made = flow.Pages.size();
     } catch (const TStopFlow&) {
       made = flow.Pages.size();

@@ -103,6 +103,9 @@ class TWPVirtPage {
   TWPRTFDataBlock* HeaderBlock = nullptr;
   TWPRTFDataBlock* FooterBlock = nullptr;
   int HeaderTop = 0, HeaderHeight = 0, FooterTop = 0, FooterHeight = 0;
+  int EndnoteSeparatorY = -1;  // where the line above the endnotes stands; -1 none
+  int ColumnsSectionID = -1;   // the section whose columns the page ends with, when one starts on it
+  std::vector<TWPRect> EndedColumnLines;  // lines between columns of a section that ended on the page
   int BodyTop = 0, BodyBottom = 0;
   // Text columns of the section in force (Columns holds one area per column, left to right).
   int ColumnCount = 1;
@@ -110,7 +113,16 @@ class TWPVirtPage {
   // Texts of the footnotes whose marks stand on the page, stacked from FootnoteTop down to the body's
   // bottom as the page was set up; the separator line stands above FootnoteTop.
   std::vector<TWPRTFDataBlock*> Footnotes;
+  // The part of each footnote's text shown here, from and to in the block's own coordinates (To -1: to its
+  // end): a footnote too tall for the room left continues at the foot of the next page.
+  struct TNotePart {
+    int From = 0;
+    int To = -1;
+  };
+  std::vector<TNotePart> FootnoteParts;
   int FootnoteTop = 0;
+  int NotesBottom = 0;  // the lowest a footnote may reach: the body's bottom as the page was set up
+  bool ContinuesNotes = false;  // starts with the rest of a footnote of the page before
 
   void AddLine(const TWPVirtLine& line);
 };
@@ -188,6 +200,10 @@ class TWPPaginator : public IWPParagraphRefHolder {
   void NextColumn(TFlow& flow, TParagraph* unit, int sub, int offset = 0);
   // Takes the columns of the section that starts at sectionStart for the pages set up from now on.
   void UseSectionColumns(TFlow& flow, const TParagraph& sectionStart, bool pending);
+  // The page's columns from its ColumnCount, running from top to the body's bottom.
+  void SetupColumns(TWPVirtPage& page, int top) const;
+  // Takes the pending columns on the current page from below what it holds so far.
+  void ColumnsFromHere(TFlow& flow, int sectionId);
   TWPVirtPage& StartPage(TFlow& flow, int index);
   void PlaceUnit(TFlow& flow, TParagraph& unit, int sub, int offset, bool atLayoutStart);
   void PlaceParagraph(TFlow& flow, TParagraph& paragraph, int fromLine, int forceBreakBefore, bool replaced);
@@ -195,6 +211,15 @@ class TWPPaginator : public IWPParagraphRefHolder {
   void PlaceRow(TFlow& flow, TParagraph& row, uint16_t flags, int fromOffset, int toOffset);
   // Places a floating object of a line standing at lineTop; returns how far the text below moves down.
   int PlaceFloating(TFlow& flow, TParagraph& paragraph, TWPTextObj& object, int charIndex, int lineTop);
+  // An object's picture record: its size (the width also in twips) and its offset from the left as stored.
+  TWPPageImage ObjectImage(TParagraph& paragraph, TWPTextObj& object, int charIndex, int& widthTwips) const;
+  static uint8_t ImageWrapFlags(const TWPVirtPage& page, const TWPTextObj& object, const TWPPageImage& image);
+  // Puts the positioned objects of the page's header and footer among its pictures (after removing those of an
+  // earlier setup), so that they are painted and the body's text flows around those that wrap.
+  void PlaceBlockObjects(TWPVirtPage& page);
+  // Places a positioned paragraph at its frame's place, reserving the frame for the text around it; false
+  // when the paragraph is not positioned.
+  bool PlaceFramedParagraph(TFlow& flow, TParagraph& paragraph);
   // The room of a line beside the wrapping pictures of the page: top and height on the page, the line's own
   // start and right edge and its first word's width in the paragraph's text box coordinates.
   TWPLineRoom RoomAt(const TFlow& flow, const TWPParLayout& layout, int top, int height, int lineX, int lineRight,
@@ -211,6 +236,13 @@ class TWPPaginator : public IWPParagraphRefHolder {
                     std::vector<TWPRTFDataBlock*>& notes);
   // Puts footnote texts on the current page: its body ends higher by height.
   void AddFootnotes(TFlow& flow, const std::vector<TWPRTFDataBlock*>& notes, int height);
+  // Stacks footnote texts (or their rest, from a block offset) at the page's foot, shortening the body to at
+  // most keepBody; what does not fit is carried to the next page.
+  void StackFootnotes(TFlow& flow, const std::vector<std::pair<TWPRTFDataBlock*, int>>& notes, int keepBody);
+  // Where a note's text may be cut at or above limit (block coordinates): the bottom of its last whole line.
+  int NoteCut(TWPRTFDataBlock& note, int from, int limit);
+  // Puts the endnote texts after the last line of the body.
+  void PlaceEndnotes(TFlow& flow);
   // Kept with the next unit: by its own keep-with-next value, or as an outline paragraph when outlines are kept.
   bool KeepsWithNext(const TParagraph& unit) const;
   int KeepGroupHeight(TParagraph& unit, int limit) const;

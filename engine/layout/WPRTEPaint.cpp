@@ -1,12 +1,14 @@
 // Measuring and formatting passes of the layout engine: fonts and per-character metrics, paragraph frames
 // and insets, line breaking, tabs, line height, alignment, and incremental re-layout of blocks.
 #include "WPRTEPaint.h"
+
 #include "WPSpellAsYouGo.h"
 
 #include <algorithm>
 #include <cctype>
 #include <limits>
 
+#include "WPFrames.h"
 #include "WPLayoutAttrs.h"
 #include "WPNumberStyles.h"
 #include "WPPagination.h"
@@ -184,7 +186,7 @@ int TWPRTFEngineBasis::ParAttrDef(const TParagraph& paragraph, int code, int def
 
 TWPRTFEngineBasis::TFontEntry* TWPRTFEngineBasis::FontEntry(const TWPFontRequest& request, bool mapSymbols) {
   auto key = std::make_tuple(request.Name, request.SizeHundredths, request.PixelHeight, static_cast<int>(request.Style),
-                             request.Charset, mapSymbols);
+                             request.Charset, request.WidthPercent, mapSymbols);
   auto it = m_fonts.find(key);
   if (it != m_fonts.end()) return it->second.get();
   auto entry = std::make_unique<TFontEntry>();
@@ -281,6 +283,8 @@ TWPRTFEngineBasis::TCharFont TWPRTFEngineBasis::FontForAttr(const TParagraph& pa
   if (superSub) scaledSize = MulDivRound(scaledSize, 2, 3);
   request.SizeHundredths = scaledSize;
   request.PixelHeight = std::max(1, MulDivRound(scaledSize, m_resY, 7200));
+  int widthPercent = 0;
+  if (value(WPAT_CharWidth, widthPercent) && widthPercent > 0) request.WidthPercent = std::min(widthPercent, kMaxCharWidthPercent);
 
   result.Entry = FontEntry(request, mapSymbols);
   if (mapSymbols) result.Entry->MapSymbols = true;
@@ -900,8 +904,10 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
   for (int k = firstChar; k < count; ++k) chars[k].Lead = 0;
 
   const int textRight = frame.Width - frame.Insets.Left - frame.Insets.Right - frame.IndentRight;
-  const bool hyphenation = HasOption(wpUseHyphenation) &&
-                           (paragraph.ParStates() & (uint64_t{1} << kStateNoHyphenation)) == 0;
+  // Hyphenation points of the text (optional hyphens typed or loaded) are breaks wherever the paragraph
+  // allows hyphens; the hyphenation option adds the handler's candidates on top.
+  const bool optionalHyphens = (paragraph.ParStates() & (uint64_t{1} << kStateNoHyphenation)) == 0;
+  const bool hyphenation = HasOption(wpUseHyphenation) && optionalHyphens;
   const bool noWrap = HasOptionEx(wpAllow_WPAT_NoWrap) && ParAttrDef(paragraph, WPAT_NoWrap, 0) != 0;
   auto hyphenWidth = [&](int index) {
     const TCharFont font = FontForAttr(paragraph, attrs[index] & kCharAttrIndexMask);
@@ -1038,7 +1044,7 @@ void TWPRTFEngineBasis::FormatParagraph(TParagraph& paragraph, const TWPParFrame
       if (opportunity) {
         lastBreak = i;
         lastBreakHyphen = false;
-      } else if (hyphenation && i + 1 < count && (attrs[i + 1] & kCharHyphenationPoint) != 0 && c > 32) {
+      } else if (optionalHyphens && i + 1 < count && (attrs[i + 1] & kCharHyphenationPoint) != 0 && c > 32) {
         if (x + hyphenWidth(i) <= lineRight) {
           lastBreak = i;
           lastBreakHyphen = true;
@@ -1218,7 +1224,20 @@ void TWPRTFEngineBasis::LayoutUnit(TParagraph& paragraph, int frameLeft, int fra
     LayoutTable(paragraph, frameLeft, frameWidth, EnclosingCell(paragraph) != nullptr, y, changed);
     return;
   }
+  // A positioned paragraph is broken at the width of its frame. Whether it is one is looked up again only
+  // when the paragraph is formatted again.
+  const TWPParLayout* known = ParLayout(paragraph);
+  const bool cached = known != nullptr && known->Measured && known->MeasureKey == MeasureKey() &&
+                      !paragraph.Has(psMustReformat);
+  const TWPFrame frame = cached && !known->Positioned ? TWPFrame{} : FrameOf(*this, paragraph);
+  if (frame.Positioned() && frame.Width > 0) {
+    int ownY = y;
+    LayoutParagraph(paragraph, frameLeft, std::max(1, TwipsToX(frame.Width)), ownY, changed);
+    ParLayout(paragraph)->Positioned = true;
+    return;
+  }
   LayoutParagraph(paragraph, frameLeft, frameWidth, y, changed);
+  ParLayout(paragraph)->Positioned = frame.Positioned();
   if (paragraph.HasChildren() && !paragraph.IsRow()) {
     LayoutChain(paragraph.ChildPar(), frameLeft, frameWidth, y, changed);
   }

@@ -256,7 +256,7 @@ class TWPRTFEngineBasis {
   TNumberIndentLookup m_numberIndent;
   const TWPLineRoomQuery* m_lineRoom = nullptr;  // set while ReflowParagraph breaks lines
   int m_reflowFrom = 0;
-  std::map<std::tuple<std::string, int, int, int, int, bool>, std::unique_ptr<TFontEntry>> m_fonts;
+  std::map<std::tuple<std::string, int, int, int, int, int, bool>, std::unique_ptr<TFontEntry>> m_fonts;
   std::unordered_map<uint32_t, TCharFont> m_attrFonts;  // for paragraphs without character slots of their own
   uint64_t m_attrFontsKey = 0;
   int m_formattedCount = 0;
@@ -311,6 +311,7 @@ char16_t ToUpperDisplay(char16_t ch);
 char16_t ToLowerDisplay(char16_t ch);
 // Small capitals are capitals of this percentage of the font size.
 constexpr int kSmallCapsPercent = 80;
+constexpr int kMaxCharWidthPercent = 1000;  // the largest horizontal letter scaling kept
 
 // Unicode character shown for a code of a symbol font that is not installed (the code itself when unknown).
 char16_t SymbolToUnicode(const std::string& fontName, char16_t code);

@@ -15,6 +15,7 @@
 #include "WPFieldResults.h"
 #include "WPPagePaint.h"
 #include "WPPagination.h"
+#include "WPUtf8.h"
 
 namespace zant {
 namespace {
@@ -310,7 +311,7 @@ TEST(DocumentPages, CentredAndRightAlignedPicturesAreAlignedWithTheirWidth) {
   }
 }
 
-TEST(DocumentPages, CapitalsSmallCapitalsAndLetterSpacingTakeTheirRoom) {
+TEST(DocumentPages, CapitalsSmallCapitalsLetterSpacingAndScalingTakeTheirRoom) {
   TDocumentPages laid("character-spacing.rtf");
   const std::vector<std::string> calls = laid.Paint(0);
   // The fake font gives every character of 11 pt 100 twips.
@@ -324,6 +325,10 @@ TEST(DocumentPages, CapitalsSmallCapitalsAndLetterSpacingTakeTheirRoom) {
       {"'MALL'", "adv 80 80 80 80"},          // small capitals at 80 %
       // Condensed by 20 twips a letter, then expanded by 40.
       {"' tight wide'", "adv 100 80 80 80 80 80 100 140 140 140 140"},
+      // Horizontal scaling of 150 % and 50 %, then back to the designed width.
+      {"'broad'", "adv 150 150 150 150 150"},
+      {"'slim'", "adv 50 50 50 50"},
+      {"'plain'", "adv 100 100 100 100 100"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -409,6 +414,178 @@ TEST(DocumentPages, TextWithoutAnySizeIsTwelvePointAsRtfDefinesIt) {
   TWPRTFDataCollection sized;
   ASSERT_TRUE(testing_io::Load(sized, "{\\rtf1{\\stylesheet{\\s0\\fs20 Normal;}}\\pard\\plain hello\\par}", "RTF"));
   EXPECT_EQ(1000, sized.DefaultFont().Size());
+}
+
+TEST(DocumentPages, HeaderShapeStandsAtItsPlaceWithoutPushingTheBodyDown) {
+  TDocumentPages laid("header-shape.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  // The shape is taller than the page's body but does not wrap: the header keeps its one line.
+  EXPECT_EQ(1440, page.BodyTop);
+  ASSERT_FALSE(page.Lines.empty());
+  EXPECT_EQ(1440, page.Lines.front().Y);
+  ASSERT_EQ(1u, page.Images.size());
+  const TWPPageImage& image = page.Images.front();
+  // From the margin and from the header paragraph, which starts 300 below the page top.
+  EXPECT_EQ(1440 + 600, image.X);
+  EXPECT_EQ(300 + 300, image.Y);
+  EXPECT_EQ(3000, image.Width);
+  EXPECT_EQ(14000, image.Height);
+  EXPECT_EQ(1, image.WrapFlags) << "behind the text, no wrap";
+  const std::vector<std::string> calls = laid.Paint(0);
+  const auto picture = std::find_if(calls.begin(), calls.end(),
+                                    [](const std::string& call) { return call.rfind("image ", 0) == 0; });
+  const auto text = std::find_if(calls.begin(), calls.end(),
+                                 [](const std::string& call) { return call.find("'Body text'") != std::string::npos; });
+  ASSERT_NE(picture, calls.end()) << ::testing::PrintToString(calls);
+  ASSERT_NE(text, calls.end());
+  EXPECT_LT(picture - calls.begin(), text - calls.begin()) << "a picture behind the text is painted first";
+}
+
+TEST(DocumentPages, PositionedParagraphsStandInTheirFramesAndKeepTheTextOut) {
+  TDocumentPages laid("frames.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  auto lineOf = [&](const std::u16string& start, int line) -> const TWPVirtLine* {
+    for (const TWPVirtLine& record : page.Lines) {
+      const TParagraph* p = record.Paragraph;
+      if (p != nullptr && record.Line == line && std::u16string(p->CharItems(), p->CharCount()).rfind(start, 0) == 0) {
+        return &record;
+      }
+    }
+    return nullptr;
+  };
+  struct TCase {
+    const char16_t* Start;
+    int Line;
+    int X;
+    int Y;
+  };
+  // The fake font: 100 twips a character, lines 1000 high.
+  const TCase cases[] = {
+      {u"Before", 0, 1440, 1440},
+      {u"Framed", 0, 6000, 8000},  // from the page's corner, broken at the frame's 2000 twips
+      {u"Framed", 1, 6000, 9000},
+      {u"Same", 0, 6000, 10000},   // the next paragraph of the same frame stands below
+      {u"Right", 0, 12240 - 1440 - 1000, 1440 + 500},  // right in the margins
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Line) + " of " + NarrowUtf8(c.Start));
+    const TWPVirtLine* record = lineOf(c.Start, c.Line);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(c.X, record->X);
+    EXPECT_EQ(c.Y, record->Y);
+  }
+  // The frame without text beside it moves the following paragraph below itself.
+  const TWPVirtLine* after = lineOf(u"After", 0);
+  ASSERT_NE(after, nullptr);
+  EXPECT_GE(after->Y, 1440 + 500 + 1000);
+  EXPECT_EQ(1440, after->X);
+}
+
+TEST(DocumentPages, EndnotesFollowTheTextBelowALineAndAreNumberedOnTheirOwn) {
+  TDocumentPages laid("footnotes-and-endnotes.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  ASSERT_EQ(1u, page.Footnotes.size()) << "only the footnote stands at the page's foot";
+  const TWPVirtLine* body = nullptr;
+  const TWPVirtLine* endnote = nullptr;
+  for (const TWPVirtLine& record : page.Lines) {
+    if (record.Paragraph == nullptr) continue;
+    if (record.Paragraph->Block() == laid.Body) body = &record;
+    else if (TWPFootnotes::IsEndnote(*record.Paragraph->Block())) endnote = &record;
+  }
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(endnote, nullptr);
+  EXPECT_EQ(body->X, endnote->X);
+  EXPECT_GT(page.EndnoteSeparatorY, body->Y + body->Height);
+  EXPECT_GT(endnote->Y, page.EndnoteSeparatorY);
+  EXPECT_LT(endnote->Y + endnote->Height, page.FootnoteTop) << "above the footnotes";
+  // Each kind counts from 1.
+  const TWPFootnotes& notes = laid.Paginator.Footnotes();
+  EXPECT_EQ(1, notes.BlockNumber(page.Footnotes.front()));
+  EXPECT_EQ(1, notes.BlockNumber(endnote->Paragraph->Block()));
+  const std::vector<std::string> calls = laid.Paint(0);
+  EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                         [](const std::string& call) { return call.find("An endnote.") != std::string::npos; }),
+            calls.end())
+      << ::testing::PrintToString(calls);
+}
+
+TEST(DocumentPages, AContinuousSectionChangesTheColumnsBelowTheTextOnTheSamePage) {
+  TDocumentPages laid("columns-continuous.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  std::vector<TWPVirtLine> lines;
+  for (const TWPVirtLine& record : page.Lines) {
+    if (record.Paragraph != nullptr && ParLayout(*record.Paragraph)->Lines[record.Line].Count > 0) lines.push_back(record);
+  }
+  ASSERT_EQ(4u, lines.size());
+  const TWPVirtLine& above = lines[0];
+  const TWPVirtLine& left = lines[1];
+  const TWPVirtLine& right = lines[2];
+  const TWPVirtLine& below = lines[3];
+  EXPECT_EQ(1440, above.Y);
+  // The section breaks stand in empty paragraphs of their own, one line each.
+  EXPECT_EQ(above.Y + 2 * above.Height, left.Y) << "the two columns start below the text before them";
+  EXPECT_EQ(left.Y, right.Y);
+  EXPECT_EQ(1440, left.X);
+  // Two columns of (9360 - 720) / 2 twips with a gap of 720.
+  EXPECT_EQ(1440 + 4320 + 720, right.X);
+  EXPECT_EQ(left.Y + 2 * left.Height, below.Y) << "one column again below the tallest column";
+  EXPECT_EQ(1440, below.X);
+  ASSERT_EQ(1u, page.Columns.size());
+  // The line between the columns runs only beside them.
+  const std::string expected = "line " + std::to_string(1440 + 4320 + 360) + "," + std::to_string(left.Y) + "-" +
+                               std::to_string(1440 + 4320 + 360) + "," + std::to_string(below.Y);
+  const std::vector<std::string> calls = laid.Paint(0);
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                          [&](const std::string& call) { return call.rfind(expected, 0) == 0; }))
+      << ::testing::PrintToString(calls);
+}
+
+TEST(DocumentPages, AFootnoteTallerThanThePageContinuesOnTheNextPages) {
+  TDocumentPages laid("footnote-taller-than-page.rtf");
+  ASSERT_GE(laid.Pages().Count(), 3);
+  TWPRTFDataBlock* note = nullptr;
+  int shown = 0;
+  int expectedFrom = 0;
+  for (int i = 0; i < laid.Pages().Count(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    const TWPVirtPage& page = laid.Pages().Page(i);
+    ASSERT_EQ(page.Footnotes.size(), page.FootnoteParts.size());
+    EXPECT_EQ(i > 0, page.ContinuesNotes || page.Footnotes.empty());
+    int used = 0;
+    for (size_t k = 0; k < page.Footnotes.size(); ++k) {
+      note = page.Footnotes[k];
+      const TWPVirtPage::TNotePart part = page.FootnoteParts[k];
+      EXPECT_EQ(expectedFrom, part.From) << "each part starts where the one before ended";
+      const int to = part.To < 0 ? laid.Paginator.BlockHeight(*note, false) : part.To;
+      EXPECT_GT(to, part.From);
+      used += to - part.From;
+      expectedFrom = to;
+    }
+    shown += used;
+    EXPECT_LE(page.FootnoteTop + used, page.NotesBottom) << "the notes stay above the bottom margin";
+    for (const TWPVirtLine& line : page.Lines) EXPECT_LE(line.Y + line.Height, page.BodyBottom);
+  }
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(laid.Paginator.BlockHeight(*note, false), shown) << "every line of the note is shown once";
+  // The painted note lines, each once.
+  int painted = 0;
+  for (int i = 0; i < laid.Pages().Count(); ++i) {
+    for (const std::string& text : PaintedTexts(laid.Paint(i))) painted += text.find("Note line") != std::string::npos;
+  }
+  EXPECT_EQ(10, painted);
+}
+
+TEST(DocumentPages, AListLevelWithoutNumberTextStillTabsToTheIndent) {
+  TDocumentPages laid("list-empty-number.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  ASSERT_FALSE(page.Lines.empty());
+  // A level without indents hangs its number by 360 twips; the tab after the empty number reaches the indent.
+  EXPECT_EQ(1440 + 360, page.Lines.front().X) << "the empty number is followed by its tab";
 }
 
 }  // namespace

@@ -195,6 +195,18 @@ TEST_F(LineLayout, LetterSpacingDoesNotAccumulateRounding) {
   EXPECT_EQ(ParLayout(*p)->NaturalWidth, 42) << "content widths leave letter spacing out";
 }
 
+TEST_F(LineLayout, HorizontalScalingWidensOrNarrowsTheLetters) {
+  engine.SetColumnWidthTwips(14400);
+  TParagraph* p = Add(u"abcd");
+  p->SetCharAttrIndex(0, Attr({{WPAT_CharWidth, 200}}));
+  p->SetCharAttrIndex(1, Attr({{WPAT_CharWidth, 50}}));
+  p->SetCharAttrIndex(3, Attr({{WPAT_CharWidth, 100}}));
+  Layout();
+  std::vector<int> widths;
+  for (const TWPCharMetric& metric : ParLayout(*p)->Chars) widths.push_back(metric.Width);
+  EXPECT_EQ(widths, (std::vector<int>{200, 50, 100, 100}));
+}
+
 TEST_F(LineLayout, HyphenationPointsAndCallback) {
   engine.SetColumnWidthTwips(700);
   TParagraph* marked = Add(u"Silbentrennung");
@@ -214,6 +226,12 @@ TEST_F(LineLayout, HyphenationPointsAndCallback) {
     return cuts;
   });
   ExpectDump("hyphenation_off");
+  // Marks of the text are breaks whatever the option; the hyphen shows only where a line breaks there.
+  EXPECT_TRUE(LineOf(marked, 0).Flags & wplHyphenated);
+  EXPECT_EQ(LineOf(marked, 0).Count, 3);
+  EXPECT_EQ(LineOf(marked, 1).Count, 3) << "ben, then its hyphen";
+  EXPECT_FALSE(LineOf(marked, 2).Flags & wplHyphenated) << "trennung has no mark: it is cut";
+  EXPECT_EQ(LineOf(viaCallback, 0).Count, 7) << "the callback is asked only with the option: the word is cut";
   engine.SetOption(wpUseHyphenation, true);
   marked->Include(psMustReformat);
   viaCallback->Include(psMustReformat);
