@@ -41,6 +41,17 @@ void PaintView(TWPRichText& editor, QImage& target) {
                                            target.height()));
 }
 
+// Paints what the window was told to repaint since its last paint, as its paint event does (the bounds of
+// the region, clipped to them).
+void PaintInvalidated(TWPRichText& editor, QImage& target) {
+  const QRect dirty = editor.TakeInvalidated().boundingRect();
+  if (dirty.isEmpty()) return;
+  QPainter painter(&target);
+  painter.setClipRect(dirty);
+  painter.translate(dirty.topLeft());
+  editor.PaintDesktopRegion(painter, dirty.translated(editor.Core().ScrollX(), editor.Core().ScrollY()));
+}
+
 struct TLoaded {
   std::unique_ptr<TWPRichText> Editor;
   QImage Target{900, 1200, QImage::Format_RGB32};
@@ -233,7 +244,7 @@ void BM_TypeAndUndoOnPageOne(benchmark::State& state) {
 BENCHMARK(BM_TypeAndUndoOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A thousand characters typed in the middle of the document through the window's key handling, one key at
-// a time as a person types: each key with its layout and repaint.
+// a time as a person types: each key with its layout and the repaint of what it invalidated.
 void BM_TypeKeysInTheMiddle(benchmark::State& state) {
   TLoaded* loaded = OnPageOneOrSkip(state, PlaceCursorInTheMiddle);
   if (loaded == nullptr) return;
@@ -241,6 +252,7 @@ void BM_TypeKeysInTheMiddle(benchmark::State& state) {
   std::vector<double> times;
   double layout = 0;
   int typed = 0;
+  PaintInvalidated(editor, loaded->Target);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(u'a' + typed++ % 26)));
@@ -248,7 +260,7 @@ void BM_TypeKeysInTheMiddle(benchmark::State& state) {
     editor.Keyboard().FlushTypeAhead();
     editor.ReformatNow();
     layout += MillisecondsSince(start);
-    PaintView(editor, loaded->Target);
+    PaintInvalidated(editor, loaded->Target);
     times.push_back(MillisecondsSince(start));
   }
   ReportSteps(state, times);

@@ -129,6 +129,7 @@ void TWPEditorCore::DocumentNotification(TWPRTFDataCollection&, int code, const 
     case wpnReformat:
     case kNotifyReformatAlso:
       m_mustReformat = true;
+      m_editShapeState = TEditShapeState::Mixed;
       if (m_quiet == 0) {
         SetModified(true);
         if (OnChange) OnChange();
@@ -136,6 +137,7 @@ void TWPEditorCore::DocumentNotification(TWPRTFDataCollection&, int code, const 
       m_updates.Request(wpurReformat);
       break;
     case wpnReformatWindow:
+      NoteEditedParagraph(args.Paragraph);
       if (m_quiet == 0) {
         SetModified(true);
         if (OnChange) OnChange();
@@ -265,13 +267,12 @@ void TWPEditorCore::DoDelayedUpdate(int number, int) {
         if (m_view != nullptr) m_view->InvalidateView();
         break;
       }
-      Relayout(false);
+      if (const bool narrowed = Relayout(false); !narrowed) InvalidateFromEdit();
       if (m_updates.DeferredCaret() || HasFocus()) {
         m_updates.SetDeferredCaret(false);
         ScrollCursorIntoView();
         if (m_view != nullptr) m_view->CaretChanged();
       }
-      InvalidateFromEdit();
       break;
     case wpurEnsureCursor:
       EnsureCursor();
@@ -286,28 +287,7 @@ void TWPEditorCore::DoDelayedUpdate(int number, int) {
   }
 }
 
-void TWPEditorCore::InvalidateFromEdit() {
-  if (m_view == nullptr) return;
-  // An edit re-lays out its paragraph and moves what follows: from the top of its page down.
-  int top = -1;
-  TWPRect caret;
-  if (CaretRect(caret)) {
-    for (const TWPDisplayPage& page : m_arrangement.Pages()) {
-      if (page.Rect.Top <= caret.Top && caret.Top < page.Rect.Bottom) {
-        top = page.Rect.Top;
-        break;
-      }
-    }
-  }
-  if (top < 0 || Cursor().SelectionExists()) {
-    m_view->InvalidateView();
-    return;
-  }
-  m_view->InvalidateDesktop(TWPRect{0, std::max(top - 4, m_scrollY), std::max(DesktopWidth(), m_scrollX + m_viewWidth),
-                                    std::max(m_scrollY + m_viewHeight, top)});
-}
-
-void TWPEditorCore::Relayout(bool repaintAll) {
+bool TWPEditorCore::Relayout(bool repaintAll) {
   m_updates.SetReformatRunning(true);
   TFlagReset reset{m_updates};
   const bool full = m_mustReformat;
@@ -321,13 +301,15 @@ void TWPEditorCore::Relayout(bool repaintAll) {
   }
   ++m_layoutCount;
   ArrangeNow();
-  if (repaintAll && m_view != nullptr) m_view->InvalidateView();
+  const bool narrowed = InvalidateEditedLines(!full);
+  if (repaintAll && !narrowed && m_view != nullptr) m_view->InvalidateView();
   if (OnLayoutDone) {
     try {
       OnLayoutDone();
     } catch (...) {
     }
   }
+  return narrowed;
 }
 
 void TWPEditorCore::ReformatNow() {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "Platform.h"
@@ -275,7 +276,8 @@ class TWPEditorCore : public IWPDocumentListener {
   TWPEditorCore* PageSource() const { return m_pageSource; }
 
  private:
-  void Relayout(bool repaintAll = true);
+  // Returns true when only the edited paragraph's lines were invalidated.
+  bool Relayout(bool repaintAll = true);
   // Runs an operation with the layout engine (and the editor too, unless editorHears) off the document's
   // listeners; both are put back in their order (the engine marks its work before the editor runs it).
   template <class TOperation>
@@ -297,6 +299,27 @@ class TWPEditorCore : public IWPDocumentListener {
   bool RestoredBodyUnits(std::vector<TParagraph*>& units);
   void AfterScroll();
   void InvalidateFromEdit();
+  // Where an edited paragraph's lines stand on the pages, and the starts of the pages around it.
+  struct TEditShape {
+    TParagraph* Paragraph = nullptr;
+    int PageCount = 0;
+    int FirstPage = -1;
+    int LineCount = 0;
+    std::vector<TWPVirtLine> Lines;  // without paragraph; the page index in Width
+    std::vector<std::tuple<const TParagraph*, int, int>> PageStarts;
+    bool operator==(const TEditShape& other) const;
+  };
+  enum class TEditShapeState : uint8_t { None, Known, Mixed };
+  // False when the paragraph's lines alone cannot show an edit of it.
+  bool CaptureEditShape(TParagraph* paragraph, TEditShape& shape);
+  // An edit of the paragraph is waiting for its layout.
+  void NoteEditedParagraph(TParagraph* paragraph);
+  void ForgetEditedParagraph();
+  // After the layout: repaints only the edited paragraph's lines when nothing else can have moved (and
+  // allowed); false when the wide repaint is needed.
+  bool InvalidateEditedLines(bool allowed);
+  // EditDone without the repaint of the whole view: the layout of the changed paragraph repaints.
+  void MarkEdited(TParagraph* changed);
   // Everything is laid out again for a view change (the document is not modified by it).
   void MarkAllForLayout();
   void UpdateStates(uint8_t changes = 0xFF);
@@ -337,6 +360,8 @@ class TWPEditorCore : public IWPDocumentListener {
   int m_layoutCount = 0;
   int m_arrangeCount = 0;
   TParagraph* m_lastParagraph = nullptr;
+  TEditShape m_editShape;
+  TEditShapeState m_editShapeState = TEditShapeState::None;
 
   uint32_t m_viewOptions = 0;
   uint32_t m_editBoxModes = 0;

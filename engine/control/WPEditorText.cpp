@@ -222,8 +222,9 @@ bool TWPEditorCore::LocalParagraphEdit(const std::function<bool()>& edit) {
     MarkAllForLayout();
     SetModified(true);
   } else {
-    // The engine lays out the changed unit with its neighbours and moves what follows.
-    EditDone(now);
+    // The engine lays out the changed unit with its neighbours and moves what follows; the layout repaints
+    // what the edit changed on the screen.
+    MarkEdited(now);
   }
   m_updates.Request(wpurCursor);
   return true;
@@ -275,6 +276,11 @@ bool TWPEditorCore::TableEdit(const std::function<bool()>& edit) {
 }
 
 void TWPEditorCore::EditDone(TParagraph* changed) {
+  MarkEdited(changed);
+  m_updates.Request(wpurRepaint);
+}
+
+void TWPEditorCore::MarkEdited(TParagraph* changed) {
   SetModified(true);
   if (OnChange) OnChange();
   if (changed != nullptr) {
@@ -286,7 +292,6 @@ void TWPEditorCore::EditDone(TParagraph* changed) {
     m_document.Notify(wpnReformatWindow, args);
     --m_quiet;
   }
-  m_updates.Request(wpurRepaint);
 }
 
 }  // namespace zant

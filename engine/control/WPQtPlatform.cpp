@@ -401,6 +401,15 @@ void TWPQtCanvas::SetClip(const TWPRect& rect) {
   m_painter.setClipRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), Qt::IntersectClip);
 }
 
+bool TWPQtCanvas::ClipBounds(TWPRect& bounds) const {
+  if (!m_painter.hasClipping()) return false;
+  // The clip in the painter's current coordinates, widened to whole units.
+  const QRectF clip = m_painter.clipBoundingRect();
+  bounds = TWPRect{static_cast<int>(std::floor(clip.left())), static_cast<int>(std::floor(clip.top())),
+                   static_cast<int>(std::ceil(clip.right())), static_cast<int>(std::ceil(clip.bottom()))};
+  return true;
+}
+
 void TWPQtCanvas::RestoreClip() {
   if (m_clipDepth == 0) return;
   --m_clipDepth;

@@ -58,6 +58,7 @@ class TWPQtCanvas : public IWPCanvas {
   void InvertRect(const TWPRect& rect) override;
   void SetClip(const TWPRect& rect) override;
   void RestoreClip() override;
+  bool ClipBounds(TWPRect& bounds) const override;
   void DrawPolygons(const std::vector<std::vector<TWPPoint>>& figures, bool closed,
                     const TWPShapeStyle& style) override;
   void DrawEllipse(const TWPRect& rect, const TWPShapeStyle& style) override;

@@ -179,8 +179,12 @@ void TWPCustomRtfEdit::PaintDesktopRegion(QPainter& qp, const QRect& desktopRect
     }
     qp.restore();
   };
+  // Nothing outside the region is drawn, and the page painter leaves out the lines that lie outside it.
+  qp.save();
+  qp.setClipRect(QRect(0, 0, desktopRect.width(), desktopRect.height()), Qt::IntersectClip);
   m_core->Arrangement().PaintDesktop(canvas, *m_platform, desktopRect.width(), desktopRect.height(),
                                      desktopRect.left(), desktopRect.top(), content);
+  qp.restore();
 }
 
 void TWPCustomRtfEdit::PaintRepeatingRegion(QPainter& qp, const QRect& desktopRect) {
@@ -201,6 +205,7 @@ void TWPCustomRtfEdit::PaintRepeatingRegion(QPainter& qp, const QRect& desktopRe
 
 void TWPCustomRtfEdit::paintEvent(QPaintEvent* event) {
   ++m_paintCount;
+  m_invalidated = QRegion();
   // Nothing is painted from stale lines: the layout runs first, and inside an update bracket the window keeps
   // what it showed (its pixels stay, the paint is opaque) until the bracket ends.
   TWPEditorCore* source = m_core->PageSource() != nullptr ? m_core->PageSource() : m_core.get();
@@ -243,11 +248,22 @@ void TWPCustomRtfEdit::SetThumbTracking(bool on) {
   viewport()->update();
 }
 
-void TWPCustomRtfEdit::InvalidateView() { viewport()->update(); }
+void TWPCustomRtfEdit::InvalidateView() {
+  m_invalidated = QRegion(viewport()->rect());
+  viewport()->update();
+}
 
 void TWPCustomRtfEdit::InvalidateDesktop(const TWPRect& rect) {
-  viewport()->update(QRect(rect.Left - m_core->ScrollX(), rect.Top - m_core->ScrollY(), rect.Right - rect.Left,
-                           rect.Bottom - rect.Top));
+  const QRect shown(rect.Left - m_core->ScrollX(), rect.Top - m_core->ScrollY(), rect.Right - rect.Left,
+                    rect.Bottom - rect.Top);
+  m_invalidated += shown.intersected(viewport()->rect());
+  viewport()->update(shown);
+}
+
+QRegion TWPCustomRtfEdit::TakeInvalidated() {
+  QRegion taken;
+  std::swap(taken, m_invalidated);
+  return taken;
 }
 
 // ------------------------------------------------------------------ scrolling

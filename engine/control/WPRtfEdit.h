@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QEvent>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -83,6 +84,9 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   const QString& PreeditText() const { return m_preedit; }
   // Paint counter for tests and benchmarks.
   int PaintCount() const { return m_paintCount; }
+  // What the core invalidated since the last paint, in viewport pixels (a hidden window paints nothing:
+  // benchmarks and tests paint this themselves); taking it empties it.
+  QRegion TakeInvalidated();
   // Paints the desktop region (desktop pixels) into a painter whose device is at least that large.
   void PaintDesktopRegion(QPainter& painter, const QRect& desktopRect);
   // The same for a view whose pages repeat without end (wpInfiniteTextArea): the region is taken modulo the
@@ -151,6 +155,7 @@ class TWPCustomRtfEdit : public TWPCustomRTFControl, public IWPEditorView {
   QRect m_caretRect;
   QString m_preedit;  // the input method's composition shown at the caret
   int m_paintCount = 0;
+  QRegion m_invalidated;
   bool m_thumbTracking = false;
 };
 

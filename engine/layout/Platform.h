@@ -114,6 +114,11 @@ class IWPCanvas {
   // Clipping to a rectangle, nested: RestoreClip goes back to the clip before the matching SetClip.
   virtual void SetClip(const TWPRect& rect) = 0;
   virtual void RestoreClip() = 0;
+  // The bounds of what drawing can still change, in the canvas's units; false when unknown (all of it).
+  virtual bool ClipBounds(TWPRect& bounds) const {
+    (void)bounds;
+    return false;
+  }
   // Polylines (closed = false) or polygons drawn as one figure, so that holes of a polygon set stay open.
   // The default draws outlines only, through DrawLine.
   virtual void DrawPolygons(const std::vector<std::vector<TWPPoint>>& figures, bool closed,

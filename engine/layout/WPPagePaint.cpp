@@ -152,6 +152,10 @@ uint32_t TWPPagePainter::ColorValue(int index, uint32_t fallback) const {
   return c == kNoColor ? fallback : c;
 }
 
+bool TWPPagePainter::OutsideClip(int top, int bottom) const {
+  return m_clipKnown && (bottom < m_clip.Top || top > m_clip.Bottom);
+}
+
 int TWPPagePainter::Unit() const { return std::max(1, m_engine.ResolutionY() / 96); }
 
 TWPPagePainter::TAppearance TWPPagePainter::AppearanceOf(const TParagraph& paragraph, uint32_t attr) {
@@ -220,10 +224,12 @@ void TWPPagePainter::PaintPage(IWPCanvas& canvas, const TWPVirtPage& page, int o
            Options.EditedBlock != nullptr && block != Options.EditedBlock;
   };
   m_images.SetResolution(m_engine.ResolutionY());
+  m_clipKnown = canvas.ClipBounds(m_clip);
   // Pictures behind the text first, then headers and footers, the body, and the pictures in front.
   auto paintImages = [&](bool behind) {
     for (const TWPPageImage& image : page.Images) {
       if (image.Object == nullptr || ((image.WrapFlags & 1) != 0) != behind) continue;
+      if (OutsideClip(originY + image.Y, originY + image.Y + image.Height)) continue;
       m_images.Paint(canvas, *image.Object,
                      TWPRect{originX + image.X, originY + image.Y, originX + image.X + image.Width,
                              originY + image.Y + image.Height});
@@ -328,6 +334,9 @@ void TWPPagePainter::PaintBlockAt(IWPCanvas& canvas, TWPRTFDataBlock& block, int
 void TWPPagePainter::PaintLines(IWPCanvas& canvas, const std::vector<TWPVirtLine>& lines, int ox, int oy) {
   for (const TWPVirtLine& record : lines) {
     if (record.Paragraph == nullptr || ParLayout(*record.Paragraph) == nullptr) continue;
+    // Glyphs, marks and borders may stand out of their line by up to a line's height.
+    const int top = oy + record.Y;
+    if (OutsideClip(top - record.Height, top + 2 * record.Height)) continue;
     PaintParagraphBox(canvas, record, ox, oy);
     PaintLine(canvas, record, ox, oy);
   }
@@ -336,6 +345,7 @@ void TWPPagePainter::PaintLines(IWPCanvas& canvas, const std::vector<TWPVirtLine
 void TWPPagePainter::PaintCellBoxes(IWPCanvas& canvas, const std::vector<TWPVirtLine>& lines, int ox, int oy) {
   // Shading and borders of the cells of each row on the page.
   ForEachCellBox(lines, ox, oy, [&](TParagraph& cell, const TWPRect& box) {
+    if (OutsideClip(box.Top - Unit() * 4, box.Bottom + Unit() * 4)) return;
     const int bg = TWPRTFEngineBasis::BoxAttr(cell, WPAT_BGColor, TWPRTFEngineBasis::BoxAttr(cell, WPAT_FGColor, -1));
     const int shading = TWPRTFEngineBasis::BoxAttr(cell, WPAT_ShadingValue, 0);
     if (Options.HasMode(wppNoParShading)) {

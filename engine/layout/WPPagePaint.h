@@ -126,6 +126,8 @@ class TWPPagePainter {
   TAppearance AppearanceOf(const TParagraph& paragraph, uint32_t attr);
   uint32_t ColorValue(int index, uint32_t fallback) const;
   int Unit() const;
+  // Whether a band from top to bottom (canvas units) lies wholly outside what the canvas can still change.
+  bool OutsideClip(int top, int bottom) const;
 
   // Display slots (bits 0..11) and hot text (bit 15) of the characters from..to of a paragraph.
   std::vector<uint16_t> DisplaySlots(const TParagraph& paragraph, int from, int to) const;
@@ -159,6 +161,8 @@ class TWPPagePainter {
   TWPFieldPage m_fieldPage;
   int m_paintPageNr = -1;
   bool m_greyed = false;  // painting a block that is not being edited
+  bool m_clipKnown = false;  // the page is painted into part of the canvas only: m_clip
+  TWPRect m_clip;
   TWPImagePainter m_images{&m_engine.Platform()};
 };
 

@@ -240,13 +240,26 @@ bool TWPTextPositions::CaretPlace(TWPRTFDataBlock& block, const TParagraph& para
     return false;
   }
   TWPVirtPageList& pages = m_paginator.Pages(block);
-  for (int i = 0; i < pages.Count(); ++i) {
+  const auto onPage = [&](int i) {
     for (const TWPVirtLine& record : pages.Page(i).Lines) {
       if (record.Paragraph == &paragraph && record.Line == lineIndex && (record.Flags & wpvRepeatedRow) == 0) {
         placeOn(record, i);
+        m_lastCaretPage = i;
         return true;
       }
     }
+    return false;
+  };
+  // The caret mostly stays on the page it was on or moves to a neighbour: those are looked at first.
+  const int count = pages.Count();
+  const int near = std::clamp(m_lastCaretPage, 0, std::max(count - 1, 0));
+  const int nearFirst = std::max(near - 1, 0);
+  const int nearLast = std::min(near + 1, count - 1);
+  for (int i = nearFirst; i <= nearLast; ++i) {
+    if (onPage(i)) return true;
+  }
+  for (int i = 0; i < count; ++i) {
+    if ((i < nearFirst || i > nearLast) && onPage(i)) return true;
   }
   return false;
 }

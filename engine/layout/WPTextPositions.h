@@ -59,6 +59,7 @@ class TWPTextPositions {
 
   TWPRTFEngineBasis& m_engine;
   TWPPaginator& m_paginator;
+  int m_lastCaretPage = 0;  // where the last caret was found
 };
 
 // Word boundaries shared with spelling: separators, and the separators that stop word-wise movement.
