@@ -42,7 +42,7 @@ enum class TWPMovement : uint8_t {
 enum class TWPKeyOperation : uint8_t {
   Move, Enter, SoftBreak, PageBreak, Backspace, Delete, SelectAll, Undo, Redo, Tab, Command,
   WordBackspace, WordDelete, CutOrWordDelete, AltUndo, AltRedo, InsertToggle, Escape, Blank, FixedBlank,
-  ScrollPage, Ignore,
+  ScrollPage, Ignore, OptionalHyphen,
 };
 
 enum TWPKeyCondition : uint8_t { wpkcAlways = 0, wpkcEditing = 1 };
@@ -105,6 +105,8 @@ class TWPKeyboard {
   bool SpecialHomeEnd(const TWPKeyRow& row);
   bool DeleteWordBackward();
   bool DeleteWordForward();
+  // Ctrl+Minus: switches the hyphenation point before the word character at the cursor.
+  bool ToggleHyphenationPoint();
   bool TypeNow(const QString& text, bool remember = true);
   bool TypeOne(const QString& text);
   bool DetectHyperlink(char16_t typed);

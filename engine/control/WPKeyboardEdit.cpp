@@ -2,6 +2,7 @@
 // deletion, Tab in tables, and hyperlinks made of typed addresses.
 #include <QKeyEvent>
 
+#include "WPCaseFold.h"
 #include "WPEditRecorder.h"
 #include "WPEditorCore.h"
 #include "WPKeyboard.h"
@@ -239,6 +240,22 @@ bool TWPKeyboard::DeleteWordBackward() {
   // Nothing before the cursor in its paragraph: step back and delete forwards (paragraphs are joined).
   if (!cursor.MoveLeft()) return false;
   return m_core.LocalParagraphEdit([&] { return cursor.DeleteKey(); });
+}
+
+bool TWPKeyboard::ToggleHyphenationPoint() {
+  TWPRTFDataCursor& cursor = m_core.Cursor();
+  TParagraph* paragraph = cursor.ActiveParagraph();
+  const int index = cursor.ActivePos();
+  if (!m_core.Engine().HasOption(wpUseHyphenation) || paragraph == nullptr || index >= paragraph->CharCount() ||
+      paragraph->HasObjectAt(index) || IsWordSeparator(paragraph->Text()[static_cast<size_t>(index)]))
+    return false;
+  const bool on = (paragraph->CharAttr(index) & kCharHyphenationPoint) != 0;
+  m_core.UndoBreak();
+  RecordUndoFor(paragraph, wpuParChanged);
+  paragraph->ChangeCharMarks(index, on ? 0 : kCharHyphenationPoint, on ? kCharHyphenationPoint : 0);
+  m_core.UndoBreak();
+  m_core.EditDone(paragraph);
+  return true;
 }
 
 bool TWPKeyboard::DeleteWordForward() {

@@ -61,6 +61,10 @@ void TWPMouse::Press(int x, int y, bool shift, bool ctrl) {
     SelectParagraphAt(x, y);
     return;
   }
+  if (PressInCellZone(x, y, ctrl)) {
+    m_pressed = true;
+    return;
+  }
   if (m_core.EditingAllowed() && StartBorderDrag(x, y, ctrl)) {
     PlaceAt(x, y, false);
     m_pressed = true;
@@ -88,6 +92,28 @@ void TWPMouse::Press(int x, int y, bool shift, bool ctrl) {
   m_pictureClicked = false;
   if (PlaceAt(x, y, shift)) m_pressed = true;
   m_selecting = shift;
+}
+
+bool TWPMouse::PressInCellZone(int x, int y, bool ctrl) {
+  TWPRTFDataCursor& cursor = m_core.Cursor();
+  TWPPointPosition hit;
+  if (cursor.Options().DisableSelection || !m_core.PositionAtDesktop(x, y, hit) ||
+      hit.TableBorder != wpCellSelectZone || hit.BorderCell == nullptr)
+    return false;
+  // With Ctrl the cell joins a cell selection of the same table; a cell of another table starts anew.
+  TParagraph* anchor = cursor.SelectionExists() ? cursor.Anchor().Paragraph : nullptr;
+  TParagraph* anchorCell = anchor != nullptr ? anchor->Cell() : nullptr;
+  const bool add = ctrl && anchorCell != nullptr && anchorCell->Table() == hit.BorderCell->Table();
+  TParagraph* first = hit.BorderCell;
+  while (first->ChildPar() != nullptr) first = first->ChildPar();
+  m_core.UndoBreak();
+  if (!add) cursor.HideSelection();
+  cursor.GotoPosition(first, 0);
+  cursor.SelectCell(add);
+  m_selecting = false;
+  m_core.Updates().Request(wpurCursor);
+  m_core.Updates().Request(wpurRepaint);
+  return true;
 }
 
 bool TWPMouse::PictureAt(int x, int y, TWPPointPosition& hit) {
@@ -160,7 +186,7 @@ void TWPMouse::Move(int x, int y) {
   m_lastX = x;
   m_lastY = y;
   if (m_border.Kind != 0) {
-    const int at = m_border.Kind == 1 ? x : y;
+    const int at = m_border.Kind != kRowDrag ? x : y;
     m_border.Line = m_border.Lower == m_border.Upper ? at : std::clamp(at, m_border.Lower, m_border.Upper);
     m_core.Updates().Request(wpurRepaint);
     return;
@@ -283,8 +309,12 @@ Qt::CursorShape TWPMouse::HoverCursor(int x, int y) {
     return handles[hit.SizingHandle & 7];
   }
   if (hit.Object != nullptr) return Qt::PointingHandCursor;
-  if (hit.TableBorder == wpColumnBorder && m_core.HasEditOption(TWPEditOption::wpTableColumnResizing))
-    return Qt::SplitHCursor;
+  if (hit.TableBorder == wpCellSelectZone && !m_core.Cursor().Options().DisableSelection) return Qt::UpArrowCursor;
+  if ((hit.TableBorder == wpColumnBorder || hit.TableBorder == wpLeftTableBorder) &&
+      m_core.HasEditOption(TWPEditOption::wpTableColumnResizing)) {
+    const bool outer = hit.TableBorder == wpLeftTableBorder || hit.BorderCell->NextPar() == nullptr;
+    return outer ? Qt::SizeHorCursor : Qt::SplitHCursor;
+  }
   if (hit.TableBorder == wpRowBorder && m_core.HasEditOption(TWPEditOption::wpTableRowResizing))
     return Qt::SplitVCursor;
   std::string target;

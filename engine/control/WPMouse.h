@@ -60,15 +60,18 @@ class TWPMouse {
   // The guide line of a table border drag (desktop pixels; vertical line when column): repaint request.
   bool BorderDragging() const { return m_border.Kind != 0; }
   int BorderLine() const { return m_border.Line; }
-  bool BorderIsColumn() const { return m_border.Kind == 1; }
+  bool BorderIsColumn() const { return m_border.Kind != kRowDrag; }
   // The frame of an object being resized (desktop pixels).
   bool ObjectDragging() const { return m_object.Object != nullptr; }
   TWPRect ObjectFrame() const { return m_object.Frame; }
   int AutoScrollCount() const { return m_scrollCount; }
 
  private:
+  static constexpr int kColumnDrag = 1;
+  static constexpr int kRowDrag = 2;
+  static constexpr int kLeftBorderDrag = 3;  // the table's outer left edge
   struct TBorderDrag {
-    int Kind = 0;  // 1 column, 2 row
+    int Kind = 0;  // one of the drags above
     TParagraph* Cell = nullptr;  // the cell left of a column border, the row above a row border
     int Start = 0;
     int Lower = 0;
@@ -93,6 +96,10 @@ class TWPMouse {
   void EndBorderDrag(int x, int y);
   void ResizeColumn(TParagraph* cell, int twips, bool twoCellsOnly);
   void ResizeRow(TParagraph* row, int twips, bool ctrl);
+  // The outer left edge moves the table (with Ctrl its right edge stays); the right edge changes its width.
+  void MoveTableLeft(TParagraph* cell, int twips, bool ctrl);
+  void ResizeTableWidth(TParagraph* cell, int twips, bool ctrl);
+  bool PressInCellZone(int x, int y, bool ctrl);
   void DragObject(int x, int y);
   void EndObjectDrag();
   int PixelsToTwips(int pixels) const;

@@ -24,6 +24,53 @@ int CellWidth(TParagraph& cell) {
 
 void RecordAttrs(TParagraph* paragraph) { RecordUndoFor(paragraph, wpuParAttrs); }
 
+int RowWidth(TParagraph& row) {
+  int width = 0;
+  for (TParagraph* c = row.ChildPar(); c != nullptr; c = c->NextPar()) width += CellWidth(*c);
+  return width;
+}
+
+// The table's width: its set width, else the widest of its rows.
+int TableWidth(TParagraph& table) {
+  int width = table.GetAttr(WPAT_BoxWidth, 0);
+  if (width > 0) return width;
+  for (TParagraph* r = table.ChildPar(); r != nullptr; r = r->NextPar()) {
+    if (r->IsRow()) width = std::max(width, RowWidth(*r));
+  }
+  return width;
+}
+
+void SetCellWidth(TParagraph* cell, int width) {
+  RecordAttrs(cell);
+  cell->SetAttr(WPAT_COLWIDTH, width);
+  cell->DeleteAttr(WPAT_COLWIDTH_PC);
+  cell->Include(psMustReformat);
+}
+
+// Every row fitted to a new width: its cells scaled in proportion (the last takes the rounding rest), or
+// the last cell taking up the difference. A row that would get a cell of no width stays as it is.
+void FitRows(TParagraph& table, int width, bool scale) {
+  for (TParagraph* row = table.ChildPar(); row != nullptr; row = row->NextPar()) {
+    TParagraph* last = row->IsRow() && row->ChildPar() != nullptr ? row->ChildPar()->LastSibling() : nullptr;
+    if (last == nullptr) continue;
+    const int total = RowWidth(*row);
+    const int others = total - CellWidth(*last);
+    if (total <= 0 || (!scale && width - others <= 0)) continue;
+    std::vector<int> widths;
+    int used = 0;
+    for (TParagraph* c = row->ChildPar(); c != last; c = c->NextPar()) {
+      const int w = scale ? static_cast<int>(std::lround(static_cast<double>(CellWidth(*c)) * width / total)) : CellWidth(*c);
+      widths.push_back(w);
+      used += w;
+    }
+    widths.push_back(width - used);
+    if (std::any_of(widths.begin(), widths.end(), [](int w) { return w <= 0; })) continue;
+    size_t k = 0;
+    for (TParagraph* c = row->ChildPar(); c != nullptr; c = c->NextPar()) SetCellWidth(c, widths[k++]);
+  }
+}
+
+
 }  // namespace
 
 int TWPMouse::PixelsToTwips(int pixels) const {
@@ -35,18 +82,19 @@ bool TWPMouse::StartBorderDrag(int x, int y, bool ctrl) {
   if (!m_core.HasEditOption(TWPEditOption::wpTableResizing)) return false;
   TWPPointPosition hit;
   if (!m_core.PositionAtDesktop(x, y, hit) || hit.BorderCell == nullptr) return false;
-  const bool column = hit.TableBorder == wpColumnBorder;
+  if (hit.TableBorder == wpCellSelectZone) return false;
+  const bool column = hit.TableBorder != wpRowBorder;
   if (column ? !m_core.HasEditOption(TWPEditOption::wpTableColumnResizing)
              : !m_core.HasEditOption(TWPEditOption::wpTableRowResizing))
     return false;
   m_border = TBorderDrag{};
-  m_border.Kind = column ? 1 : 2;
+  m_border.Kind = hit.TableBorder == wpLeftTableBorder ? kLeftBorderDrag : (column ? kColumnDrag : kRowDrag);
   m_border.Cell = hit.BorderCell;
   m_border.Start = column ? x : y;
   m_border.Line = m_border.Start;
   m_border.Ctrl = ctrl;
   m_border.Lower = m_border.Upper = 0;
-  if (column && hit.BorderCell->NextPar() != nullptr) {
+  if (m_border.Kind == kColumnDrag && hit.BorderCell->NextPar() != nullptr) {
     // Both cells keep their smallest width.
     const double toPixels = m_core.DisplayResolution() * m_core.ZoomFactor() / kTwipsPerInch;
     const int room = CellWidth(*hit.BorderCell) - kMinimumCellWidth;
@@ -62,14 +110,18 @@ void TWPMouse::EndBorderDrag(int x, int y) {
   m_border = TBorderDrag{};
   m_core.Updates().Request(wpurRepaint);
   if (!m_core.EditingAllowed()) return;
-  int at = drag.Kind == 1 ? x : y;
+  int at = drag.Kind != kRowDrag ? x : y;
   if (drag.Lower != drag.Upper) at = std::clamp(at, drag.Lower, drag.Upper);
   const int twips = PixelsToTwips(at - drag.Start);
   if (twips == 0) return;
   m_core.UndoBreak();
   m_core.TableEdit([&] {
     TWPUndoGroup group(&m_core.Document());
-    if (drag.Kind == 1) {
+    if (drag.Kind == kLeftBorderDrag) {
+      MoveTableLeft(drag.Cell, twips, drag.Ctrl);
+    } else if (drag.Kind == kColumnDrag && drag.Cell->NextPar() == nullptr) {
+      ResizeTableWidth(drag.Cell, twips, drag.Ctrl);
+    } else if (drag.Kind == kColumnDrag) {
       ResizeColumn(drag.Cell, twips,
                    drag.Ctrl || m_core.HasEditOption(TWPEditOption::wpTableOneCellResizing));
     } else {
@@ -95,12 +147,6 @@ void TWPMouse::ResizeColumn(TParagraph* cell, int twips, bool twoCellsOnly) {
       if (r->IsRow() && r->ChildCount() == cells) rows.push_back(r);
     }
   }
-  const auto set = [](TParagraph* c, int width) {
-    RecordAttrs(c);
-    c->SetAttr(WPAT_COLWIDTH, width);
-    c->DeleteAttr(WPAT_COLWIDTH_PC);
-    c->Include(psMustReformat);
-  };
   for (TParagraph* r : rows) {
     TParagraph* left = r->ChildAt(index);
     if (left == nullptr) continue;
@@ -109,9 +155,36 @@ void TWPMouse::ResizeColumn(TParagraph* cell, int twips, bool twoCellsOnly) {
     const int next = right != nullptr ? CellWidth(*right) - twips : 1;
     // A width of 0 or less is not made.
     if (width <= 0 || next <= 0) continue;
-    set(left, width);
-    if (right != nullptr) set(right, next);
+    SetCellWidth(left, width);
+    if (right != nullptr) SetCellWidth(right, next);
   }
+}
+
+// ------------------------------------------------------------------ the table's outer borders
+
+void TWPMouse::MoveTableLeft(TParagraph* cell, int twips, bool ctrl) {
+  TParagraph* table = cell->Table();
+  if (table == nullptr) return;
+  // With Ctrl the right edge stays where it is: the cells shrink or grow by the move.
+  const int width = TableWidth(*table) - twips;
+  if (ctrl && width <= 0) return;
+  RecordAttrs(table);
+  table->SetAttr(WPAT_BoxMarginLeft, table->GetAttr(WPAT_BoxMarginLeft, 0) + twips);
+  table->Include(psMustReformat);
+  if (!ctrl) return;
+  if (table->GetAttr(WPAT_BoxWidth, 0) > 0) table->SetAttr(WPAT_BoxWidth, width);
+  FitRows(*table, width, true);
+}
+
+void TWPMouse::ResizeTableWidth(TParagraph* cell, int twips, bool ctrl) {
+  TParagraph* table = cell->Table();
+  if (table == nullptr) return;
+  const int width = TableWidth(*table) + twips;
+  if (width <= 0) return;
+  RecordAttrs(table);
+  if (table->GetAttr(WPAT_BoxWidth, 0) > 0) table->SetAttr(WPAT_BoxWidth, width);
+  table->Include(psMustReformat);
+  FitRows(*table, width, ctrl);
 }
 
 void TWPMouse::ResizeRow(TParagraph* row, int twips, bool ctrl) {

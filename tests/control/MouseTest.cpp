@@ -194,6 +194,80 @@ TEST_F(EditorMouse, ColumnBorderDragGivesExactWidths) {
   EXPECT_EQ(cell->GetAttr(WPAT_COLWIDTH, 0) + cell->NextPar()->GetAttr(WPAT_COLWIDTH, 0), 4000);
 }
 
+TEST_F(EditorMouse, OuterBordersMoveTheTableAndChangeItsWidth) {
+  struct TCase {
+    const char* Name;
+    bool LeftEdge;
+    Qt::KeyboardModifiers Modifiers;
+    int Margin;  // the table's left margin afterwards
+    int First;   // the widths of the two cells in every row
+    int Last;
+  };
+  const TCase cases[] = {
+      {"left edge moves the table", true, Qt::NoModifier, 300, 2000, 2000},
+      {"left edge with Ctrl keeps the right edge", true, Qt::ControlModifier, 300, 1850, 1850},
+      {"right edge widens the last cell", false, Qt::NoModifier, 0, 2000, 2300},
+      {"right edge with Ctrl scales the cells", false, Qt::ControlModifier, 0, 2150, 2150},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    editor.Core().Clear();
+    TParagraph* table = MakeTable(2, 2, 2000);
+    TParagraph* first = table->FirstCell();
+    TParagraph* last = first->NextPar();
+    TParagraph* cell = c.LeftEdge ? first : last;
+    const int textX = PointAt(first, 0).x();
+    const std::optional<QPoint> border =
+        Find(PointAt(cell, 0), QPoint(c.LeftEdge ? -1 : 1, 0), 400, [&](const TWPPointPosition& hit) {
+          return hit.BorderCell == cell && hit.TableBorder == (c.LeftEdge ? wpLeftTableBorder : wpColumnBorder);
+        });
+    ASSERT_TRUE(border.has_value());
+    EXPECT_EQ(editor.Mouse().HoverCursor(border->x() + editor.Core().ScrollX(), border->y() + editor.Core().ScrollY()),
+              Qt::SizeHorCursor);
+    Drag(*border, *border + QPoint(20, 0), c.Modifiers);
+    EXPECT_EQ(table->GetAttr(WPAT_BoxMarginLeft, 0), c.Margin);
+    for (int r = 0; r < 2; ++r) {
+      EXPECT_EQ(table->RowAt(r)->FirstCell()->GetAttr(WPAT_COLWIDTH, 0), c.First) << r;
+      EXPECT_EQ(table->RowAt(r)->FirstCell()->NextPar()->GetAttr(WPAT_COLWIDTH, 0), c.Last) << r;
+    }
+    EXPECT_EQ(ParLayout(*last)->Frame.Width, c.Last) << "laid out again";
+    EXPECT_EQ(PointAt(first, 0).x(), textX + c.Margin / kTwipsPerPixel) << "the text moved with the edge";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table->GetAttr(WPAT_BoxMarginLeft, 0), 0) << "one undo step";
+    EXPECT_EQ(table->RowAt(1)->FirstCell()->GetAttr(WPAT_COLWIDTH, 0), 2000);
+    EXPECT_EQ(table->RowAt(1)->FirstCell()->NextPar()->GetAttr(WPAT_COLWIDTH, 0), 2000);
+  }
+}
+
+TEST_F(EditorMouse, ClickLeftInACellSelectsTheCell) {
+  TParagraph* table = MakeTable(2, 2, 2000);
+  const auto zone = [&](TParagraph* cell) {
+    return Find(PointAt(cell, 0) - QPoint(20, 0), QPoint(1, 0), 40, [&](const TWPPointPosition& hit) {
+      return hit.TableBorder == wpCellSelectZone && hit.BorderCell == cell;
+    });
+  };
+  const auto click = [&](TParagraph* cell, Qt::KeyboardModifiers modifiers) {
+    const std::optional<QPoint> at = zone(cell);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(editor.Mouse().HoverCursor(at->x() + editor.Core().ScrollX(), at->y() + editor.Core().ScrollY()),
+              Qt::UpArrowCursor);
+    Mouse(QEvent::MouseButtonPress, *at, modifiers);
+    Mouse(QEvent::MouseButtonRelease, *at, modifiers);
+  };
+  TParagraph* a = table->RowAt(0)->FirstCell()->NextPar();
+  TParagraph* b = table->RowAt(1)->FirstCell();
+  click(a, Qt::NoModifier);
+  EXPECT_TRUE(editor.Cursor().SelectionExists());
+  EXPECT_TRUE(a->Has(psSelected));
+  EXPECT_FALSE(b->Has(psSelected));
+  click(b, Qt::ControlModifier);
+  EXPECT_TRUE(a->Has(psSelected)) << "Ctrl adds the cell";
+  EXPECT_TRUE(b->Has(psSelected));
+  click(a, Qt::NoModifier);
+  EXPECT_TRUE(a->Has(psSelected));
+  EXPECT_FALSE(b->Has(psSelected)) << "a plain click starts anew";
+}
+
 TEST_F(EditorMouse, RowBorderDragGivesExactHeights) {
   TParagraph* table = MakeTable(2, 2, 2000);
   TParagraph* row = table->ChildPar();
