@@ -87,6 +87,8 @@ class TWPKeyboard {
   void RememberKey(char16_t key);
   // The last n keys, empty when fewer were typed since the last 0.
   std::u16string LastKeys(int n) const;
+  // Called before a character that ends a word (blank, punctuation, closing quote) is typed.
+  std::function<void(char16_t ending)> AfterCompleteWord;
   bool HyperlinkOpen() const { return m_hyperlinkOpen; }
   // Ends an open hyperlink at the cursor: an empty one is removed, otherwise the cursor steps past its end.
   void CloseHyperlink();

@@ -24,6 +24,9 @@ bool ClosesHyperlink(char16_t c) { return c == u')' || c == u' ' || c == u'\t' |
 // A character that is typed at once rather than waiting in the buffer (it may start or end a hyperlink).
 bool TypedAlone(char16_t c) { return c == u'.' || c == u'/' || c == u':' || ClosesHyperlink(c); }
 
+// The characters that end a word as it is typed.
+bool EndsWord(char16_t c) { return std::u16string_view(u" .,;:!?)]}\"'\u00BB\u201C\u201D").find(c) != std::u16string_view::npos; }
+
 TWPTextObj* HyperlinkEndAt(TParagraph* paragraph, int index) {
   if (paragraph == nullptr || index >= paragraph->CharCount()) return nullptr;
   TWPTextObj* object = paragraph->ObjectAt(index);
@@ -91,7 +94,7 @@ bool TWPKeyboard::TypeText(const QString& text) {
   // Plain characters wait in the buffer while keys queue up; the others are typed one by one.
   QString run;
   for (QChar c : typed) {
-    if (TypedAlone(c.unicode())) {
+    if (TypedAlone(c.unicode()) || (AfterCompleteWord && EndsWord(c.unicode()))) {
       if (!run.isEmpty()) any |= TypeNow(run);
       run.clear();
       any |= TypeOne(QString(c));
@@ -122,6 +125,7 @@ bool TWPKeyboard::FlushTypeAhead() {
 bool TWPKeyboard::TypeOne(const QString& text) {
   const char16_t c = text.at(0).unicode();
   FlushTypeAhead();
+  if (AfterCompleteWord && EndsWord(c)) AfterCompleteWord(c);
   if (ClosesHyperlink(c)) CloseHyperlink();
   const bool linked = DetectHyperlink(c);
   if (!linked) return TypeNow(text);

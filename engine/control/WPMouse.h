@@ -19,6 +19,9 @@ class TParagraph;
 class TWPTextObj;
 struct TWPPointPosition;
 
+// What a context request found under the mouse.
+enum class TWPContextTarget { None, Text, Picture, WordHandled };
+
 class TWPMouse {
  public:
   explicit TWPMouse(TWPEditorCore& core);
@@ -55,6 +58,11 @@ class TWPMouse {
   // Hyperlinks: a double click (a click too with OneClickHyperlink) gives the target and the text.
   bool OneClickHyperlink = false;
   std::function<void(const std::string& target, const std::u16string& text)> OnHyperlink;
+  // The context request at a point: a picture there becomes the selected object; the word there is given
+  // to OnMouseDownWord (its text and its first character's attribute value), which may change both and
+  // returns whether it handled the request. The selection is kept otherwise.
+  TWPContextTarget ContextMenu(int x, int y);
+  std::function<bool(std::u16string& word, uint32_t& attr)> OnMouseDownWord;
   // The wheel at the end of its range: +1 down, -1 up.
   std::function<void(int direction)> OnWheelAtEnd;
   // The guide line of a table border drag (desktop pixels; vertical line when column): repaint request.
@@ -100,6 +108,7 @@ class TWPMouse {
   void MoveTableLeft(TParagraph* cell, int twips, bool ctrl);
   void ResizeTableWidth(TParagraph* cell, int twips, bool ctrl);
   bool PressInCellZone(int x, int y, bool ctrl);
+  bool OfferWord(TParagraph& paragraph, int start, int end);
   void DragObject(int x, int y);
   void EndObjectDrag();
   int PixelsToTwips(int pixels) const;

@@ -405,6 +405,8 @@ QVariant TWPCustomRtfEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void TWPCustomRtfEdit::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton)
+    m_mouse->ContextMenu(event->position().toPoint().x() + m_core->ScrollX(), event->position().toPoint().y() + m_core->ScrollY());
   if (event->button() != Qt::LeftButton) return;
   m_keyboard->FlushTypeAhead();
   m_keyboard->RememberKey(0);

@@ -248,6 +248,16 @@ TEST_F(EditorKeys, InsertInAGroupParagraphOpensAParagraphInside) {
   EXPECT_EQ(group->ChildPar(), nullptr) << "undone";
 }
 
+TEST_F(EditorKeys, WordEndingCharactersAreAnnounced) {
+  std::vector<std::pair<char16_t, QString>> seen;
+  editor.Keyboard().AfterCompleteWord = [&](char16_t c) { seen.emplace_back(c, Text()); };
+  Type("ab, cd!");
+  editor.Keyboard().AfterCompleteWord = nullptr;
+  const std::vector<std::pair<char16_t, QString>> expected = {{u',', "ab"}, {u' ', "ab,"}, {u'!', "ab, cd"}};
+  EXPECT_EQ(seen, expected) << "each before the character goes in";
+  EXPECT_EQ(Text(), "ab, cd!");
+}
+
 TEST_F(EditorKeys, SelectAllShortcutsAndBlanks) {
   editor.InsertText("one\rtwo");
   Key(Qt::Key_Home, kCtrl);

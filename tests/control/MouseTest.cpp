@@ -268,6 +268,47 @@ TEST_F(EditorMouse, ClickLeftInACellSelectsTheCell) {
   EXPECT_FALSE(b->Has(psSelected)) << "a plain click starts anew";
 }
 
+TEST_F(EditorMouse, RightClickOffersTheWordUnderTheMouse) {
+  editor.InsertText("hello wrold here");
+  Settle();
+  TParagraph* p = First();
+  const QPoint onWord = PointAt(p, 8) + QPoint(1, 0);
+  editor.SetSelectionStart(0);
+  editor.SetSelectionLength(5);
+  std::u16string offered;
+  uint32_t offeredAttr = 0;
+  editor.Mouse().OnMouseDownWord = [&](std::u16string& word, uint32_t& attr) {
+    offered = word;
+    offeredAttr = attr;
+    word = u"world";
+    attr |= kCharMisspelled;
+    return true;
+  };
+  const auto rightPress = [&](QPoint at) {
+    QMouseEvent event(QEvent::MouseButtonPress, at, editor.viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &event);
+    Settle();
+  };
+  rightPress(onWord);
+  EXPECT_EQ(offered, u"wrold");
+  EXPECT_EQ(offeredAttr & kCharAttrIndexMask, p->CharAttr(6) & kCharAttrIndexMask);
+  EXPECT_EQ(p->Text(), u"hello world here");
+  EXPECT_NE(p->CharAttr(8) & kCharMisspelled, 0u) << "the word's marks changed";
+  EXPECT_EQ(p->CharAttr(5) & kCharMisspelled, 0u) << "the blank's did not";
+  EXPECT_EQ(editor.SelectedText(), "hello") << "the selection stays";
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(p->Text(), u"hello wrold here") << "one undo step";
+  // A handler that leaves the word alone changes nothing.
+  editor.Mouse().OnMouseDownWord = [&](std::u16string& word, uint32_t&) {
+    offered = word;
+    return false;
+  };
+  rightPress(PointAt(p, 13) + QPoint(1, 0));
+  EXPECT_EQ(offered, u"here");
+  EXPECT_EQ(p->Text(), u"hello wrold here");
+}
+
 TEST_F(EditorMouse, RowBorderDragGivesExactHeights) {
   TParagraph* table = MakeTable(2, 2, 2000);
   TParagraph* row = table->ChildPar();
