@@ -230,6 +230,7 @@ void TWPMouse::DoubleClick(int x, int y) {
   m_doubleClicked.start();
   m_doubleX = x;
   m_doubleY = y;
+  if (DoubleClickHeaderFooter(x, y)) return;
   TWPPointPosition hit;
   if (!PictureAt(x, y, hit) || hit.Paragraph == nullptr) return;
   if (IsPicture(hit.Object)) return;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Platform.h"
+#include "WPRTEDefs.h"
 
 namespace zant {
 
@@ -63,6 +64,10 @@ class TWPMouse {
   // returns whether it handled the request. The selection is kept otherwise.
   TWPContextTarget ContextMenu(int x, int y);
   std::function<bool(std::u16string& word, uint32_t& attr)> OnMouseDownWord;
+  // A double click above or below a page's body on a page without that header or footer: whether to
+  // create one and for which pages (the range proposed is all pages).
+  bool CreateHeaderFooterOnDoubleClick = false;
+  std::function<bool(bool footer, TWPPagePropertyRange& range)> OnClickCreateHeaderFooter;
   // The wheel at the end of its range: +1 down, -1 up.
   std::function<void(int direction)> OnWheelAtEnd;
   // The guide line of a table border drag (desktop pixels; vertical line when column): repaint request.
@@ -109,6 +114,7 @@ class TWPMouse {
   void ResizeTableWidth(TParagraph* cell, int twips, bool ctrl);
   bool PressInCellZone(int x, int y, bool ctrl);
   bool OfferWord(TParagraph& paragraph, int start, int end);
+  bool DoubleClickHeaderFooter(int x, int y);
   void DragObject(int x, int y);
   void EndObjectDrag();
   int PixelsToTwips(int pixels) const;

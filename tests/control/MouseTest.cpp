@@ -309,6 +309,56 @@ TEST_F(EditorMouse, RightClickOffersTheWordUnderTheMouse) {
   EXPECT_EQ(p->Text(), u"hello wrold here");
 }
 
+TEST_F(EditorMouse, DoubleClickAboveAndBelowTheBodyEntersHeaderAndFooter) {
+  editor.Core().SetLayoutMode(wplayFullLayout);
+  editor.InsertText("body");
+  Settle();
+  TWPRTFDataCollection& document = editor.Document();
+  const auto margin = [&](bool bottom) {
+    const TWPDisplayPage& page = editor.Core().Arrangement().Pages().front();
+    const QPoint desktop((page.Rect.Left + page.Rect.Right) / 2, bottom ? page.Rect.Bottom - 8 : page.Rect.Top + 8);
+    return desktop - QPoint(editor.Core().ScrollX(), editor.Core().ScrollY());
+  };
+  const auto doubleClick = [&](QPoint at) {
+    Mouse(QEvent::MouseButtonPress, at);
+    Mouse(QEvent::MouseButtonRelease, at);
+    Mouse(QEvent::MouseButtonDblClick, at);
+    Mouse(QEvent::MouseButtonRelease, at);
+  };
+  const int blocks = document.BlockCount();
+  doubleClick(margin(false));
+  EXPECT_EQ(document.BlockCount(), blocks) << "nothing is created unasked";
+  EXPECT_EQ(&editor.Core().ActiveText(), document.Body());
+  int asked = 0;
+  editor.Mouse().OnClickCreateHeaderFooter = [&](bool footer, TWPPagePropertyRange& range) {
+    ++asked;
+    EXPECT_FALSE(footer);
+    EXPECT_EQ(range, wpraOnAllPages);
+    return true;
+  };
+  doubleClick(margin(false));
+  ASSERT_EQ(asked, 1);
+  ASSERT_EQ(document.BlockCount(), blocks + 1);
+  EXPECT_EQ(editor.Core().ActiveText().Kind(), wpIsHeader);
+  Type("Head");
+  EXPECT_EQ(editor.Core().ActiveText().FirstPar()->Text(), u"Head");
+  editor.Core().BackToBody();
+  Settle();
+  doubleClick(margin(false));
+  EXPECT_EQ(asked, 1) << "an existing header is entered";
+  EXPECT_EQ(document.BlockCount(), blocks + 1);
+  EXPECT_EQ(editor.Core().ActiveText().Kind(), wpIsHeader);
+  editor.Core().BackToBody();
+  Settle();
+  doubleClick(margin(true));
+  EXPECT_EQ(&editor.Core().ActiveText(), document.Body()) << "a footer only with the property on";
+  editor.Mouse().OnClickCreateHeaderFooter = nullptr;
+  editor.Mouse().CreateHeaderFooterOnDoubleClick = true;
+  doubleClick(margin(true));
+  EXPECT_EQ(editor.Core().ActiveText().Kind(), wpIsFooter);
+  EXPECT_EQ(document.BlockCount(), blocks + 2);
+}
+
 TEST_F(EditorMouse, RowBorderDragGivesExactHeights) {
   TParagraph* table = MakeTable(2, 2, 2000);
   TParagraph* row = table->ChildPar();
