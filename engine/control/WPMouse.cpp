@@ -170,6 +170,14 @@ bool TWPMouse::PressOnObject(int x, int y) {
     m_object.Frame = m_object.Start;
     return true;
   }
+  if (selected != nullptr && hit.Object == selected && CanMove(selected)) {
+    // The selected picture itself: it moves with the mouse until the release.
+    m_object = TObjectDrag{};
+    m_object.Object = selected;
+    m_object.PressX = x;
+    m_object.PressY = y;
+    return true;
+  }
   if (!IsPicture(hit.Object) || !m_core.HasEditOption(TWPEditOption::wpObjectSelecting)) return false;
   m_core.UndoBreak();
   cursor.SelectObject(hit.Object);
@@ -309,6 +317,8 @@ Qt::CursorShape TWPMouse::HoverCursor(int x, int y) {
                                               Qt::SizeBDiagCursor, Qt::SizeHorCursor};
     return handles[hit.SizingHandle & 7];
   }
+  if (hit.Object != nullptr && hit.Object == m_core.Cursor().ActiveObject() && CanMove(hit.Object))
+    return Qt::SizeAllCursor;
   if (hit.Object != nullptr) return Qt::PointingHandCursor;
   if (hit.TableBorder == wpCellSelectZone && !m_core.Cursor().Options().DisableSelection) return Qt::UpArrowCursor;
   if ((hit.TableBorder == wpColumnBorder || hit.TableBorder == wpLeftTableBorder) &&

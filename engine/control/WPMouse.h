@@ -94,7 +94,7 @@ class TWPMouse {
   };
   struct TObjectDrag {
     TWPTextObj* Object = nullptr;
-    int Handle = -1;  // 0 top left, clockwise to 7 left
+    int Handle = -1;  // 0 top left, clockwise to 7 left; -1 the object is moved
     TWPRect Start;
     TWPRect Frame;
     int PressX = 0;
@@ -116,6 +116,9 @@ class TWPMouse {
   bool OfferWord(TParagraph& paragraph, int start, int end);
   bool DoubleClickHeaderFooter(int x, int y);
   void DragObject(int x, int y);
+  // Whether the selected picture may be moved: only pictures in the line, while editing is allowed.
+  bool CanMove(const TWPTextObj* object) const;
+  void MoveObjectTo(TWPTextObj* object, int x, int y);
   void EndObjectDrag();
   int PixelsToTwips(int pixels) const;
   void AutoScroll(int x, int y);

@@ -223,6 +223,7 @@ void TWPMouse::DragObject(int x, int y) {
   const int dy = y - m_object.PressY;
   const int handle = m_object.Handle;
   TWPRect frame = m_object.Start;
+  if (handle < 0) frame = TWPRect{frame.Left + dx, frame.Top + dy, frame.Right + dx, frame.Bottom + dy};
   if (handle == 2 || handle == 3 || handle == 4) frame.Right += dx;
   if (handle == 0 || handle == 6 || handle == 7) frame.Left += dx;
   if (handle == 4 || handle == 5 || handle == 6) frame.Bottom += dy;
@@ -238,6 +239,10 @@ void TWPMouse::EndObjectDrag() {
   m_object = TObjectDrag{};
   TWPTextObj* object = drag.Object;
   if (!m_core.EditingAllowed() || object->Paragraph() == nullptr) return;
+  if (drag.Handle < 0) {
+    MoveObjectTo(object, drag.PressX + drag.Frame.Left - drag.Start.Left, drag.PressY + drag.Frame.Top - drag.Start.Top);
+    return;
+  }
   const int startWidth = drag.Start.Right - drag.Start.Left;
   const int startHeight = drag.Start.Bottom - drag.Start.Top;
   const int width = drag.Frame.Right - drag.Frame.Left;
@@ -266,5 +271,45 @@ void TWPMouse::EndObjectDrag() {
   m_core.EditDone(paragraph);
 }
 
+
+bool TWPMouse::CanMove(const TWPTextObj* object) const {
+  return object != nullptr && object->ObjType() == wpobjImage && m_core.EditingAllowed() &&
+         m_core.HasEditOption(TWPEditOption::wpObjectMoving) && object->Paragraph() != nullptr &&
+         (object->ObjFlags() & wpobjfPositionMask) == 0;
+}
+
+void TWPMouse::MoveObjectTo(TWPTextObj* object, int x, int y) {
+  // Dropped in an ordinary paragraph, away from its own place: it goes there as text and stays selected.
+  TWPPointPosition hit;
+  if (!m_core.PositionAtDesktop(x, y, hit) || !IsTextPar(hit.Paragraph)) return;
+  TParagraph* source = object->Paragraph();
+  TParagraph* target = hit.Paragraph;
+  const int from = object->Position();
+  int to = hit.CharIndex;
+  if (from < 0 || (target == source && (to == from || to == from + 1))) return;
+  TWPRTFDataCursor& cursor = m_core.Cursor();
+  m_core.UndoBreak();
+  TWPTextObj* moved = nullptr;
+  {
+    TWPUndoGroup group(&m_core.Document());
+    RecordUndoFor(source, wpuParChanged);
+    if (target != source) RecordUndoFor(target, wpuParChanged);
+    std::unique_ptr<TWPTextObj> copy = object->Clone(target);
+    const char16_t code = source->CharItem(from);
+    const uint32_t attr = source->CharAttr(from);
+    cursor.SelectObject(nullptr);
+    cursor.HideSelection();
+    cursor.GotoPosition(target, 0);
+    source->DeleteChars(from, 1);
+    if (target == source && to > from) --to;
+    moved = target->InsertObjectAt(to, std::move(copy), code, attr);
+  }
+  m_core.UndoBreak();
+  source->Include(psMustReformat);
+  target->Include(psMustReformat);
+  m_core.EditDone(source == target ? target : nullptr);
+  if (moved != nullptr) cursor.SelectObject(moved);
+  m_core.Document().Notify(wpnSelectionChanged);
+}
 
 }  // namespace zant

@@ -48,6 +48,25 @@ class EditorMouse : public EditorInput {
     Mouse(QEvent::MouseMove, to, modifiers);
     Mouse(QEvent::MouseButtonRelease, to, modifiers);
   }
+  // The text with a picture at index, shown at 200 x 100 pixels.
+  TWPTextObj* InsertPicture(const char* text, int index) {
+    TRecordingDialogs dialogs;
+    editor.SetDialogs(&dialogs);
+    editor.InsertText(text);
+    editor.SetSelectionStart(index);
+    dialogs.PictureAnswer =
+        (std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "image" / "rgb24.bmp").string();
+    const bool inserted = editor.ShowInsertPictureDialog();
+    editor.SetDialogs(nullptr);
+    Settle();
+    TWPTextObj* picture = inserted ? First()->ObjectAt(index) : nullptr;
+    if (picture == nullptr) return nullptr;
+    picture->SetWidth(3000);
+    picture->SetHeight(1500);
+    editor.Core().ReformatAll();
+    Settle();
+    return picture;
+  }
   TParagraph* MakeTable(int columns, int rows, int width) {
     editor.InsertText("before");
     editor.Core().TableEdit([&] { return InsertTable(editor.Cursor(), columns, rows, true); });
@@ -395,22 +414,8 @@ TEST_F(EditorMouse, RowBorderDragGivesExactHeights) {
 }
 
 TEST_F(EditorMouse, PictureIsSelectedByAClickAndResizedOnItsHandles) {
-  TRecordingDialogs dialogs;
-  editor.SetDialogs(&dialogs);
-  editor.InsertText("ab");
-  editor.SetSelectionStart(1);
-  dialogs.PictureAnswer =
-      (std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "image" / "rgb24.bmp").string();
-  ASSERT_TRUE(editor.ShowInsertPictureDialog());
-  editor.SetDialogs(nullptr);
-  Settle();
-  TWPTextObj* picture = First()->ObjectAt(1);
+  TWPTextObj* picture = InsertPicture("ab", 1);
   ASSERT_NE(picture, nullptr);
-  // Shown at 200 x 100 pixels.
-  picture->SetWidth(3000);
-  picture->SetHeight(1500);
-  editor.Core().ReformatAll();
-  Settle();
   const int width = picture->Width();
   const int height = picture->Height();
   ASSERT_GT(width, 600);
@@ -462,6 +467,33 @@ TEST_F(EditorMouse, PictureIsSelectedByAClickAndResizedOnItsHandles) {
     picture = First()->ObjectAt(1);
     ASSERT_NE(picture, nullptr);
   }
+}
+
+TEST_F(EditorMouse, SelectedPictureIsDraggedToANewPlaceInTheText) {
+  TWPTextObj* picture = InsertPicture("abcd\refgh", 1);
+  ASSERT_NE(picture, nullptr);
+  TParagraph* second = First()->NextPar();
+  const QPoint middle = PointAt(First(), 1) + QPoint(100, -25);
+  const QPoint target = PointAt(second, 2) + QPoint(1, 0);
+  Mouse(QEvent::MouseButtonPress, middle);
+  Mouse(QEvent::MouseButtonRelease, middle);
+  ASSERT_EQ(editor.Cursor().ActiveObject(), picture);
+  ProcessEventsFor(TWPMouse::kClickGuardMs + 50);
+  EXPECT_EQ(editor.Mouse().HoverCursor(middle.x() + editor.Core().ScrollX(), middle.y() + editor.Core().ScrollY()),
+            Qt::SizeAllCursor);
+  Drag(middle, target);
+  EXPECT_EQ(First()->Text(), u"abcd");
+  ASSERT_EQ(second->CharCount(), 5);
+  TWPTextObj* moved = second->ObjectAt(2);
+  ASSERT_NE(moved, nullptr) << "the picture stands where it was dropped";
+  EXPECT_EQ(moved->ObjType(), wpobjImage);
+  EXPECT_EQ(moved->Width(), 3000);
+  EXPECT_EQ(editor.Cursor().ActiveObject(), moved) << "and stays selected";
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(second->Text(), u"efgh") << "one undo step";
+  ASSERT_EQ(First()->CharCount(), 5);
+  ASSERT_NE(First()->ObjectAt(1), nullptr);
+  EXPECT_EQ(First()->ObjectAt(1)->ObjType(), wpobjImage);
 }
 
 }  // namespace
