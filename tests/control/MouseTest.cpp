@@ -285,6 +285,15 @@ TEST_F(EditorMouse, ClickLeftInACellSelectsTheCell) {
   click(a, Qt::NoModifier);
   EXPECT_TRUE(a->Has(psSelected));
   EXPECT_FALSE(b->Has(psSelected)) << "a plain click starts anew";
+  // Dragging from the zone into another row selects the cells between.
+  TParagraph* first = table->FirstCell();
+  const QPoint end = PointAt(b, 0) + QPoint(2, 0);
+  const std::optional<QPoint> start = zone(first);
+  ASSERT_TRUE(start.has_value());
+  Drag(*start, end);
+  EXPECT_TRUE(first->Has(psSelected));
+  EXPECT_TRUE(a->Has(psSelected));
+  EXPECT_TRUE(b->Has(psSelected));
 }
 
 TEST_F(EditorMouse, RightClickOffersTheWordUnderTheMouse) {
