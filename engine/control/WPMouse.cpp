@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "WPEditorCore.h"
 #include "WPUtf8.h"
@@ -104,12 +105,28 @@ bool TWPMouse::PressInCellZone(int x, int y, bool ctrl) {
   TParagraph* anchor = cursor.SelectionExists() ? cursor.Anchor().Paragraph : nullptr;
   TParagraph* anchorCell = anchor != nullptr ? anchor->Cell() : nullptr;
   const bool add = ctrl && anchorCell != nullptr && anchorCell->Table() == hit.BorderCell->Table();
-  TParagraph* first = hit.BorderCell;
-  while (first->ChildPar() != nullptr) first = first->ChildPar();
+  const auto firstText = [](TParagraph* cell) {
+    while (cell->ChildPar() != nullptr) cell = cell->ChildPar();
+    return cell;
+  };
   m_core.UndoBreak();
-  if (!add) cursor.HideSelection();
-  cursor.GotoPosition(first, 0);
-  cursor.SelectCell(add);
+  if (add && hit.BorderCell->Has(psSelected)) {
+    // Ctrl on a marked cell takes it out: the others are marked anew.
+    std::vector<TParagraph*> keep;
+    for (TParagraph* c = hit.BorderCell->Table()->FirstCell(); c != nullptr; c = c->NextCellInTable()) {
+      if (c != hit.BorderCell && c->Has(psSelected)) keep.push_back(c);
+    }
+    cursor.HideSelection();
+    for (size_t k = 0; k < keep.size(); ++k) {
+      cursor.GotoPosition(firstText(keep[k]), 0);
+      cursor.SelectCell(k > 0);
+    }
+    if (keep.empty()) cursor.GotoPosition(firstText(hit.BorderCell), 0);
+  } else {
+    if (!add) cursor.HideSelection();
+    cursor.GotoPosition(firstText(hit.BorderCell), 0);
+    cursor.SelectCell(add);
+  }
   m_selecting = false;
   m_core.Updates().Request(wpurCursor);
   m_core.Updates().Request(wpurRepaint);

@@ -282,6 +282,12 @@ TEST_F(EditorMouse, ClickLeftInACellSelectsTheCell) {
   click(b, Qt::ControlModifier);
   EXPECT_TRUE(a->Has(psSelected)) << "Ctrl adds the cell";
   EXPECT_TRUE(b->Has(psSelected));
+  click(a, Qt::ControlModifier);
+  EXPECT_FALSE(a->Has(psSelected)) << "Ctrl on a marked cell takes it out";
+  EXPECT_TRUE(b->Has(psSelected));
+  EXPECT_TRUE(editor.Cursor().SelectionExists());
+  click(a, Qt::ControlModifier);
+  EXPECT_TRUE(a->Has(psSelected));
   click(a, Qt::NoModifier);
   EXPECT_TRUE(a->Has(psSelected));
   EXPECT_FALSE(b->Has(psSelected)) << "a plain click starts anew";
