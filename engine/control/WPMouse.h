@@ -116,7 +116,7 @@ class TWPMouse {
   bool OfferWord(TParagraph& paragraph, int start, int end);
   bool DoubleClickHeaderFooter(int x, int y);
   void DragObject(int x, int y);
-  // Whether the selected picture may be moved: only pictures in the line, while editing is allowed.
+  // Whether the selected picture may be moved (while editing is allowed).
   bool CanMove(const TWPTextObj* object) const;
   void MoveObjectTo(TWPTextObj* object, int x, int y);
   void EndObjectDrag();

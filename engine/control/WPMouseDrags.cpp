@@ -239,6 +239,26 @@ void TWPMouse::EndObjectDrag() {
   m_object = TObjectDrag{};
   TWPTextObj* object = drag.Object;
   if (!m_core.EditingAllowed() || object->Paragraph() == nullptr) return;
+  if (drag.Handle < 0 && (object->ObjFlags() & wpobjfPositionMask) != 0) {
+    // A positioned object: its offsets change by the movement and it is no longer aligned.
+    const int dx = PixelsToTwips(drag.Frame.Left - drag.Start.Left);
+    const int dy = PixelsToTwips(drag.Frame.Top - drag.Start.Top);
+    if (dx == 0 && dy == 0) return;
+    TParagraph* paragraph = object->Paragraph();
+    m_core.UndoBreak();
+    {
+      TWPUndoGroup group(&m_core.Document());
+      if (IWPUndoRecorder* recorder = UndoRecorderFor(paragraph->Block())) recorder->RecordTextObjectUndo(*object);
+      object->SetRelX(object->RelX() + dx);
+      object->SetRelY(object->RelY() + dy);
+      object->SetFlag(wpobjfAlignRight, false);
+      object->SetFlag(wpobjfAlignCenter, false);
+    }
+    m_core.UndoBreak();
+    paragraph->Include(psMustReformat);
+    m_core.EditDone(paragraph);
+    return;
+  }
   if (drag.Handle < 0) {
     MoveObjectTo(object, drag.PressX + drag.Frame.Left - drag.Start.Left, drag.PressY + drag.Frame.Top - drag.Start.Top);
     return;
@@ -274,8 +294,7 @@ void TWPMouse::EndObjectDrag() {
 
 bool TWPMouse::CanMove(const TWPTextObj* object) const {
   return object != nullptr && object->ObjType() == wpobjImage && m_core.EditingAllowed() &&
-         m_core.HasEditOption(TWPEditOption::wpObjectMoving) && object->Paragraph() != nullptr &&
-         (object->ObjFlags() & wpobjfPositionMask) == 0;
+         m_core.HasEditOption(TWPEditOption::wpObjectMoving) && object->Paragraph() != nullptr;
 }
 
 void TWPMouse::MoveObjectTo(TWPTextObj* object, int x, int y) {

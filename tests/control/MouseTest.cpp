@@ -511,5 +511,45 @@ TEST_F(EditorMouse, SelectedPictureIsDraggedToANewPlaceInTheText) {
   EXPECT_EQ(First()->ObjectAt(1)->ObjType(), wpobjImage);
 }
 
+TEST_F(EditorMouse, PositionedPictureIsMovedByItsOffsets) {
+  editor.Core().SetLayoutMode(wplayFullLayout);
+  TWPTextObj* picture = InsertPicture("abcd\refgh", 1);
+  ASSERT_NE(picture, nullptr);
+  picture->SetFlag(wpobjfRelativeToParagraph | wpobjfAlignCenter, true);
+  picture->SetRelX(600);
+  picture->SetRelY(300);
+  editor.Core().ReformatAll();
+  Settle();
+  // The middle of the picture on its page, in window pixels.
+  const auto middle = [&]() -> std::optional<QPoint> {
+    for (const TWPDisplayPage& page : editor.Core().Arrangement().Pages()) {
+      if (page.Source == nullptr) continue;
+      for (const TWPPageImage& image : page.Source->Images) {
+        if (image.Object != picture) continue;
+        const double scale = editor.Core().DisplayResolution() * editor.Core().ZoomFactor() / editor.Core().Engine().ResolutionX();
+        return QPoint(page.TextOffsetX + static_cast<int>((image.X + image.Width / 2) * scale) - editor.Core().ScrollX(),
+                      page.TextOffsetY + static_cast<int>((image.Y + image.Height / 2) * scale) - editor.Core().ScrollY());
+      }
+    }
+    return std::nullopt;
+  };
+  const std::optional<QPoint> at = middle();
+  ASSERT_TRUE(at.has_value());
+  Mouse(QEvent::MouseButtonPress, *at);
+  Mouse(QEvent::MouseButtonRelease, *at);
+  ASSERT_EQ(editor.Cursor().ActiveObject(), picture);
+  ProcessEventsFor(TWPMouse::kClickGuardMs + 50);
+  Drag(*at, *at + QPoint(20, 10));
+  EXPECT_EQ(picture->RelX(), 600 + 20 * kTwipsPerPixel);
+  EXPECT_EQ(picture->RelY(), 300 + 10 * kTwipsPerPixel);
+  EXPECT_EQ(picture->ObjFlags() & wpobjfAlignCenter, 0u) << "no longer aligned";
+  EXPECT_EQ(First()->ObjectAt(1), picture) << "it stays in its paragraph";
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  TWPTextObj* back = First()->ObjectAt(1);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->RelX(), 600) << "one undo step";
+  EXPECT_EQ(back->RelY(), 300);
+}
+
 }  // namespace
 }  // namespace zant::test
