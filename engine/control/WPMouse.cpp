@@ -326,6 +326,14 @@ bool TWPMouse::HyperlinkAt(TParagraph* paragraph, int index, std::string& target
 }
 
 Qt::CursorShape TWPMouse::HoverCursor(int x, int y) {
+  // Beside the pages of the page views the mouse is an arrow.
+  if (m_core.LayoutMode() > wplayShowManualPageBreaks) {
+    const auto& pages = m_core.Arrangement().Pages();
+    const bool onPage = std::any_of(pages.begin(), pages.end(), [&](const TWPDisplayPage& page) {
+      return x >= page.Rect.Left && x < page.Rect.Right && y >= page.Rect.Top && y < page.Rect.Bottom;
+    });
+    if (!pages.empty() && !onPage) return Qt::ArrowCursor;
+  }
   TWPPointPosition hit;
   if (!PictureAt(x, y, hit)) return Qt::IBeamCursor;
   if (hit.Object != nullptr && hit.SizingHandle >= 0) {

@@ -359,6 +359,9 @@ TEST_F(EditorMouse, DoubleClickAboveAndBelowTheBodyEntersHeaderAndFooter) {
     Mouse(QEvent::MouseButtonDblClick, at);
     Mouse(QEvent::MouseButtonRelease, at);
   };
+  const TWPDisplayPage& page = editor.Core().Arrangement().Pages().front();
+  EXPECT_EQ(editor.Mouse().HoverCursor(page.Rect.Left - 5, page.Rect.Top + 20), Qt::ArrowCursor) << "beside the page";
+  EXPECT_EQ(editor.Mouse().HoverCursor(page.Rect.Left + 5, page.Rect.Top + 20), Qt::IBeamCursor);
   const int blocks = document.BlockCount();
   doubleClick(margin(false));
   EXPECT_EQ(document.BlockCount(), blocks) << "nothing is created unasked";
