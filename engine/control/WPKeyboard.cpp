@@ -90,6 +90,7 @@ TWPKeyboard::TWPKeyboard(TWPEditorCore& core) : m_core(core) {
       {Qt::Key_PageDown, kAlt, TWPKeyOperation::Ignore, wpkcAlways},
       {Qt::Key_PageUp, kCtrl | kShift, TWPKeyOperation::Ignore, wpkcAlways},
       {Qt::Key_PageDown, kCtrl | kShift, TWPKeyOperation::Ignore, wpkcAlways},
+      {Qt::Key_Minus, kCtrl, TWPKeyOperation::OptionalHyphen, wpkcEditing},
       {Qt::Key_A, kCtrl, TWPKeyOperation::SelectAll, wpkcAlways},
       {Qt::Key_Z, kCtrl, TWPKeyOperation::Undo, wpkcEditing},
       {Qt::Key_Y, kCtrl, TWPKeyOperation::Redo, wpkcEditing},
@@ -182,6 +183,12 @@ bool TWPKeyboard::Run(const TWPKeyRow& row) {
       m_core.Dispatcher().Execute(row.Group, row.Number);
       return true;
     case TWPKeyOperation::InsertToggle:
+      // In a group paragraph (a report band) Insert opens a new paragraph inside the group.
+      if (TParagraph* p = m_core.Cursor().ActiveParagraph();
+          p != nullptr && p->ParagraphType() == wpPtGroup && m_core.EditingAllowed()) {
+        AfterEdit(m_core.BreakParagraph(), false);
+        return true;
+      }
       m_overwrite = !m_overwrite && !m_core.HasEditOption(TWPEditOption::wpAlwaysInsert);
       return true;
     case TWPKeyOperation::Escape:
@@ -245,6 +252,9 @@ bool TWPKeyboard::RunEdit(const TWPKeyRow& row) {
       return TypeNow(QStringLiteral(" "));
     case TWPKeyOperation::FixedBlank:
       return TypeNow(QString(QChar(0xA0)));
+    case TWPKeyOperation::OptionalHyphen:
+      changed = ToggleHyphenationPoint();
+      break;
     default:
       return false;
   }

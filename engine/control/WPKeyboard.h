@@ -42,7 +42,7 @@ enum class TWPMovement : uint8_t {
 enum class TWPKeyOperation : uint8_t {
   Move, Enter, SoftBreak, PageBreak, Backspace, Delete, SelectAll, Undo, Redo, Tab, Command,
   WordBackspace, WordDelete, CutOrWordDelete, AltUndo, AltRedo, InsertToggle, Escape, Blank, FixedBlank,
-  ScrollPage, Ignore,
+  ScrollPage, Ignore, OptionalHyphen,
 };
 
 enum TWPKeyCondition : uint8_t { wpkcAlways = 0, wpkcEditing = 1 };
@@ -87,6 +87,8 @@ class TWPKeyboard {
   void RememberKey(char16_t key);
   // The last n keys, empty when fewer were typed since the last 0.
   std::u16string LastKeys(int n) const;
+  // Called before a character that ends a word (blank, punctuation, closing quote) is typed.
+  std::function<void(char16_t ending)> AfterCompleteWord;
   bool HyperlinkOpen() const { return m_hyperlinkOpen; }
   // Ends an open hyperlink at the cursor: an empty one is removed, otherwise the cursor steps past its end.
   void CloseHyperlink();
@@ -105,6 +107,8 @@ class TWPKeyboard {
   bool SpecialHomeEnd(const TWPKeyRow& row);
   bool DeleteWordBackward();
   bool DeleteWordForward();
+  // Ctrl+Minus: switches the hyphenation point before the word character at the cursor.
+  bool ToggleHyphenationPoint();
   bool TypeNow(const QString& text, bool remember = true);
   bool TypeOne(const QString& text);
   bool DetectHyperlink(char16_t typed);

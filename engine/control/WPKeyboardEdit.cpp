@@ -2,6 +2,7 @@
 // deletion, Tab in tables, and hyperlinks made of typed addresses.
 #include <QKeyEvent>
 
+#include "WPCaseFold.h"
 #include "WPEditRecorder.h"
 #include "WPEditorCore.h"
 #include "WPKeyboard.h"
@@ -22,6 +23,9 @@ bool ClosesHyperlink(char16_t c) { return c == u')' || c == u' ' || c == u'\t' |
 
 // A character that is typed at once rather than waiting in the buffer (it may start or end a hyperlink).
 bool TypedAlone(char16_t c) { return c == u'.' || c == u'/' || c == u':' || ClosesHyperlink(c); }
+
+// The characters that end a word as it is typed.
+bool EndsWord(char16_t c) { return std::u16string_view(u" .,;:!?)]}\"'\u00BB\u201C\u201D").find(c) != std::u16string_view::npos; }
 
 TWPTextObj* HyperlinkEndAt(TParagraph* paragraph, int index) {
   if (paragraph == nullptr || index >= paragraph->CharCount()) return nullptr;
@@ -90,7 +94,7 @@ bool TWPKeyboard::TypeText(const QString& text) {
   // Plain characters wait in the buffer while keys queue up; the others are typed one by one.
   QString run;
   for (QChar c : typed) {
-    if (TypedAlone(c.unicode())) {
+    if (TypedAlone(c.unicode()) || (AfterCompleteWord && EndsWord(c.unicode()))) {
       if (!run.isEmpty()) any |= TypeNow(run);
       run.clear();
       any |= TypeOne(QString(c));
@@ -121,6 +125,7 @@ bool TWPKeyboard::FlushTypeAhead() {
 bool TWPKeyboard::TypeOne(const QString& text) {
   const char16_t c = text.at(0).unicode();
   FlushTypeAhead();
+  if (AfterCompleteWord && EndsWord(c)) AfterCompleteWord(c);
   if (ClosesHyperlink(c)) CloseHyperlink();
   const bool linked = DetectHyperlink(c);
   if (!linked) return TypeNow(text);
@@ -239,6 +244,22 @@ bool TWPKeyboard::DeleteWordBackward() {
   // Nothing before the cursor in its paragraph: step back and delete forwards (paragraphs are joined).
   if (!cursor.MoveLeft()) return false;
   return m_core.LocalParagraphEdit([&] { return cursor.DeleteKey(); });
+}
+
+bool TWPKeyboard::ToggleHyphenationPoint() {
+  TWPRTFDataCursor& cursor = m_core.Cursor();
+  TParagraph* paragraph = cursor.ActiveParagraph();
+  const int index = cursor.ActivePos();
+  if (!m_core.Engine().HasOption(wpUseHyphenation) || paragraph == nullptr || index >= paragraph->CharCount() ||
+      paragraph->HasObjectAt(index) || IsWordSeparator(paragraph->Text()[static_cast<size_t>(index)]))
+    return false;
+  const bool on = (paragraph->CharAttr(index) & kCharHyphenationPoint) != 0;
+  m_core.UndoBreak();
+  RecordUndoFor(paragraph, wpuParChanged);
+  paragraph->ChangeCharMarks(index, on ? 0 : kCharHyphenationPoint, on ? kCharHyphenationPoint : 0);
+  m_core.UndoBreak();
+  m_core.EditDone(paragraph);
+  return true;
 }
 
 bool TWPKeyboard::DeleteWordForward() {

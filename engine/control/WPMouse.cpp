@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "WPEditorCore.h"
 #include "WPUtf8.h"
@@ -61,6 +62,10 @@ void TWPMouse::Press(int x, int y, bool shift, bool ctrl) {
     SelectParagraphAt(x, y);
     return;
   }
+  if (PressInCellZone(x, y, ctrl)) {
+    m_pressed = true;
+    return;
+  }
   if (m_core.EditingAllowed() && StartBorderDrag(x, y, ctrl)) {
     PlaceAt(x, y, false);
     m_pressed = true;
@@ -88,6 +93,44 @@ void TWPMouse::Press(int x, int y, bool shift, bool ctrl) {
   m_pictureClicked = false;
   if (PlaceAt(x, y, shift)) m_pressed = true;
   m_selecting = shift;
+}
+
+bool TWPMouse::PressInCellZone(int x, int y, bool ctrl) {
+  TWPRTFDataCursor& cursor = m_core.Cursor();
+  TWPPointPosition hit;
+  if (cursor.Options().DisableSelection || !m_core.PositionAtDesktop(x, y, hit) ||
+      hit.TableBorder != wpCellSelectZone || hit.BorderCell == nullptr)
+    return false;
+  // With Ctrl the cell joins a cell selection of the same table; a cell of another table starts anew.
+  TParagraph* anchor = cursor.SelectionExists() ? cursor.Anchor().Paragraph : nullptr;
+  TParagraph* anchorCell = anchor != nullptr ? anchor->Cell() : nullptr;
+  const bool add = ctrl && anchorCell != nullptr && anchorCell->Table() == hit.BorderCell->Table();
+  const auto firstText = [](TParagraph* cell) {
+    while (cell->ChildPar() != nullptr) cell = cell->ChildPar();
+    return cell;
+  };
+  m_core.UndoBreak();
+  if (add && hit.BorderCell->Has(psSelected)) {
+    // Ctrl on a marked cell takes it out: the others are marked anew.
+    std::vector<TParagraph*> keep;
+    for (TParagraph* c = hit.BorderCell->Table()->FirstCell(); c != nullptr; c = c->NextCellInTable()) {
+      if (c != hit.BorderCell && c->Has(psSelected)) keep.push_back(c);
+    }
+    cursor.HideSelection();
+    for (size_t k = 0; k < keep.size(); ++k) {
+      cursor.GotoPosition(firstText(keep[k]), 0);
+      cursor.SelectCell(k > 0);
+    }
+    if (keep.empty()) cursor.GotoPosition(firstText(hit.BorderCell), 0);
+  } else {
+    if (!add) cursor.HideSelection();
+    cursor.GotoPosition(firstText(hit.BorderCell), 0);
+    cursor.SelectCell(add);
+  }
+  m_selecting = false;
+  m_core.Updates().Request(wpurCursor);
+  m_core.Updates().Request(wpurRepaint);
+  return true;
 }
 
 bool TWPMouse::PictureAt(int x, int y, TWPPointPosition& hit) {
@@ -144,6 +187,14 @@ bool TWPMouse::PressOnObject(int x, int y) {
     m_object.Frame = m_object.Start;
     return true;
   }
+  if (selected != nullptr && hit.Object == selected && CanMove(selected)) {
+    // The selected picture itself: it moves with the mouse until the release.
+    m_object = TObjectDrag{};
+    m_object.Object = selected;
+    m_object.PressX = x;
+    m_object.PressY = y;
+    return true;
+  }
   if (!IsPicture(hit.Object) || !m_core.HasEditOption(TWPEditOption::wpObjectSelecting)) return false;
   m_core.UndoBreak();
   cursor.SelectObject(hit.Object);
@@ -160,7 +211,7 @@ void TWPMouse::Move(int x, int y) {
   m_lastX = x;
   m_lastY = y;
   if (m_border.Kind != 0) {
-    const int at = m_border.Kind == 1 ? x : y;
+    const int at = m_border.Kind != kRowDrag ? x : y;
     m_border.Line = m_border.Lower == m_border.Upper ? at : std::clamp(at, m_border.Lower, m_border.Upper);
     m_core.Updates().Request(wpurRepaint);
     return;
@@ -204,6 +255,7 @@ void TWPMouse::DoubleClick(int x, int y) {
   m_doubleClicked.start();
   m_doubleX = x;
   m_doubleY = y;
+  if (DoubleClickHeaderFooter(x, y)) return;
   TWPPointPosition hit;
   if (!PictureAt(x, y, hit) || hit.Paragraph == nullptr) return;
   if (IsPicture(hit.Object)) return;
@@ -274,6 +326,14 @@ bool TWPMouse::HyperlinkAt(TParagraph* paragraph, int index, std::string& target
 }
 
 Qt::CursorShape TWPMouse::HoverCursor(int x, int y) {
+  // Beside the pages of the page views the mouse is an arrow.
+  if (m_core.LayoutMode() > wplayShowManualPageBreaks) {
+    const auto& pages = m_core.Arrangement().Pages();
+    const bool onPage = std::any_of(pages.begin(), pages.end(), [&](const TWPDisplayPage& page) {
+      return x >= page.Rect.Left && x < page.Rect.Right && y >= page.Rect.Top && y < page.Rect.Bottom;
+    });
+    if (!pages.empty() && !onPage) return Qt::ArrowCursor;
+  }
   TWPPointPosition hit;
   if (!PictureAt(x, y, hit)) return Qt::IBeamCursor;
   if (hit.Object != nullptr && hit.SizingHandle >= 0) {
@@ -282,9 +342,15 @@ Qt::CursorShape TWPMouse::HoverCursor(int x, int y) {
                                               Qt::SizeBDiagCursor, Qt::SizeHorCursor};
     return handles[hit.SizingHandle & 7];
   }
+  if (hit.Object != nullptr && hit.Object == m_core.Cursor().ActiveObject() && CanMove(hit.Object))
+    return Qt::SizeAllCursor;
   if (hit.Object != nullptr) return Qt::PointingHandCursor;
-  if (hit.TableBorder == wpColumnBorder && m_core.HasEditOption(TWPEditOption::wpTableColumnResizing))
-    return Qt::SplitHCursor;
+  if (hit.TableBorder == wpCellSelectZone && !m_core.Cursor().Options().DisableSelection) return Qt::UpArrowCursor;
+  if ((hit.TableBorder == wpColumnBorder || hit.TableBorder == wpLeftTableBorder) &&
+      m_core.HasEditOption(TWPEditOption::wpTableColumnResizing)) {
+    const bool outer = hit.TableBorder == wpLeftTableBorder || hit.BorderCell->NextPar() == nullptr;
+    return outer ? Qt::SizeHorCursor : Qt::SplitHCursor;
+  }
   if (hit.TableBorder == wpRowBorder && m_core.HasEditOption(TWPEditOption::wpTableRowResizing))
     return Qt::SplitVCursor;
   std::string target;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Platform.h"
+#include "WPRTEDefs.h"
 
 namespace zant {
 
@@ -18,6 +19,9 @@ class TWPEditorCore;
 class TParagraph;
 class TWPTextObj;
 struct TWPPointPosition;
+
+// What a context request found under the mouse.
+enum class TWPContextTarget { None, Text, Picture, WordHandled };
 
 class TWPMouse {
  public:
@@ -55,20 +59,32 @@ class TWPMouse {
   // Hyperlinks: a double click (a click too with OneClickHyperlink) gives the target and the text.
   bool OneClickHyperlink = false;
   std::function<void(const std::string& target, const std::u16string& text)> OnHyperlink;
+  // The context request at a point: a picture there becomes the selected object; the word there is given
+  // to OnMouseDownWord (its text and its first character's attribute value), which may change both and
+  // returns whether it handled the request. The selection is kept otherwise.
+  TWPContextTarget ContextMenu(int x, int y);
+  std::function<bool(std::u16string& word, uint32_t& attr)> OnMouseDownWord;
+  // A double click above or below a page's body on a page without that header or footer: whether to
+  // create one and for which pages (the range proposed is all pages).
+  bool CreateHeaderFooterOnDoubleClick = false;
+  std::function<bool(bool footer, TWPPagePropertyRange& range)> OnClickCreateHeaderFooter;
   // The wheel at the end of its range: +1 down, -1 up.
   std::function<void(int direction)> OnWheelAtEnd;
   // The guide line of a table border drag (desktop pixels; vertical line when column): repaint request.
   bool BorderDragging() const { return m_border.Kind != 0; }
   int BorderLine() const { return m_border.Line; }
-  bool BorderIsColumn() const { return m_border.Kind == 1; }
+  bool BorderIsColumn() const { return m_border.Kind != kRowDrag; }
   // The frame of an object being resized (desktop pixels).
   bool ObjectDragging() const { return m_object.Object != nullptr; }
   TWPRect ObjectFrame() const { return m_object.Frame; }
   int AutoScrollCount() const { return m_scrollCount; }
 
  private:
+  static constexpr int kColumnDrag = 1;
+  static constexpr int kRowDrag = 2;
+  static constexpr int kLeftBorderDrag = 3;  // the table's outer left edge
   struct TBorderDrag {
-    int Kind = 0;  // 1 column, 2 row
+    int Kind = 0;  // one of the drags above
     TParagraph* Cell = nullptr;  // the cell left of a column border, the row above a row border
     int Start = 0;
     int Lower = 0;
@@ -78,7 +94,7 @@ class TWPMouse {
   };
   struct TObjectDrag {
     TWPTextObj* Object = nullptr;
-    int Handle = -1;  // 0 top left, clockwise to 7 left
+    int Handle = -1;  // 0 top left, clockwise to 7 left; -1 the object is moved
     TWPRect Start;
     TWPRect Frame;
     int PressX = 0;
@@ -93,7 +109,16 @@ class TWPMouse {
   void EndBorderDrag(int x, int y);
   void ResizeColumn(TParagraph* cell, int twips, bool twoCellsOnly);
   void ResizeRow(TParagraph* row, int twips, bool ctrl);
+  // The outer left edge moves the table (with Ctrl its right edge stays); the right edge changes its width.
+  void MoveTableLeft(TParagraph* cell, int twips, bool ctrl);
+  void ResizeTableWidth(TParagraph* cell, int twips, bool ctrl);
+  bool PressInCellZone(int x, int y, bool ctrl);
+  bool OfferWord(TParagraph& paragraph, int start, int end);
+  bool DoubleClickHeaderFooter(int x, int y);
   void DragObject(int x, int y);
+  // Whether the selected picture may be moved (while editing is allowed).
+  bool CanMove(const TWPTextObj* object) const;
+  void MoveObjectTo(TWPTextObj* object, int x, int y);
   void EndObjectDrag();
   int PixelsToTwips(int pixels) const;
   void AutoScroll(int x, int y);

@@ -34,7 +34,7 @@ Qt::DropAction DropActionOf(const QDropEvent& event) {
   return (event.modifiers() & Qt::ControlModifier) != 0 ? Qt::CopyAction : Qt::MoveAction;
 }
 
-// A press on a picture's handle or a table border resizes rather than drags.
+// A press on a picture's handle, a selected picture or a table border resizes or moves rather than drags.
 bool StartsResizing(Qt::CursorShape shape) {
   switch (shape) {
     case Qt::SizeFDiagCursor:
@@ -43,6 +43,7 @@ bool StartsResizing(Qt::CursorShape shape) {
     case Qt::SizeHorCursor:
     case Qt::SplitHCursor:
     case Qt::SplitVCursor:
+    case Qt::SizeAllCursor:
       return true;
     default:
       return false;
@@ -421,6 +422,8 @@ QVariant TWPCustomRtfEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void TWPCustomRtfEdit::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton)
+    m_mouse->ContextMenu(event->position().toPoint().x() + m_core->ScrollX(), event->position().toPoint().y() + m_core->ScrollY());
   if (event->button() != Qt::LeftButton) return;
   m_keyboard->FlushTypeAhead();
   m_keyboard->RememberKey(0);

@@ -72,11 +72,15 @@ bool TWPTextPositions::TableBorderAt(const TWPVirtPage& page, int x, int y, TWPP
       if (first) rowLeft = left;
       first = false;
       rowRight = right;
-      if (y < rowBottom && x >= right - nearX && x <= right) {
-        result.TableBorder = wpColumnBorder;
+      const auto hit = [&](int kind) {
+        result.TableBorder = kind;
         result.BorderCell = c;
         return true;
-      }
+      };
+      if (y >= rowBottom) continue;
+      if (c == row->ChildPar() && x >= left - nearX && x <= left) return hit(wpLeftTableBorder);
+      if (x >= right - nearX && x <= right) return hit(wpColumnBorder);
+      if (x > left && x <= left + nearX) return hit(wpCellSelectZone);
     }
     if (!first && x >= rowLeft && x < rowRight && y >= rowBottom - nearY && y <= rowBottom) {
       result.TableBorder = wpRowBorder;

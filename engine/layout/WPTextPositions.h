@@ -13,7 +13,15 @@
 namespace zant {
 
 // Table border under a point, for dragging borders.
-enum TWPTableBorderHit : int { wpNoBorder = 0, wpColumnBorder = 1, wpRowBorder = 2 };
+// wpLeftTableBorder is the table's outer left edge (BorderCell its row's first cell); wpCellSelectZone the
+// strip just inside a cell's left edge, where a click selects the cell.
+enum TWPTableBorderHit : int {
+  wpNoBorder = 0,
+  wpColumnBorder = 1,
+  wpRowBorder = 2,
+  wpLeftTableBorder = 3,
+  wpCellSelectZone = 4
+};
 
 // What lies under a point of a page.
 struct TWPPointPosition {
@@ -23,7 +31,7 @@ struct TWPPointPosition {
   TWPTextObj* Object = nullptr;  // a placed picture under the point, or the selected object of a handle
   int SizingHandle = -1;         // 0 top left, then clockwise to 7 left; -1 none
   int TableBorder = wpNoBorder;
-  TParagraph* BorderCell = nullptr;  // the cell whose right edge or the row whose bottom edge is meant
+  TParagraph* BorderCell = nullptr;  // the cell whose right (left) edge or the row whose bottom edge is meant
   bool Exact = false;                // false when the point was only near a line
 };
 

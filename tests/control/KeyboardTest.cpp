@@ -214,6 +214,50 @@ TEST_F(EditorKeys, InsertSwitchesToOverwrite) {
   EXPECT_FALSE(editor.Keyboard().Overwrite()) << "always insert";
 }
 
+TEST_F(EditorKeys, CtrlMinusSwitchesAnOptionalHyphen) {
+  editor.InsertText("slovo a");
+  TParagraph* p = editor.Document().Body()->FirstPar();
+  const auto marked = [&](int i) { return (p->CharAttr(i) & kCharHyphenationPoint) != 0; };
+  editor.SetSelectionStart(2);
+  Key(Qt::Key_Minus, kCtrl);
+  EXPECT_FALSE(marked(2)) << "only with hyphenation on";
+  editor.Core().Engine().SetOption(wpUseHyphenation, true);
+  Key(Qt::Key_Minus, kCtrl);
+  EXPECT_TRUE(marked(2));
+  EXPECT_EQ(Text(), "slovo a") << "no character is typed";
+  Key(Qt::Key_Minus, kCtrl | Qt::KeypadModifier);
+  EXPECT_FALSE(marked(2)) << "the key of the keypad switches it back";
+  Key(Qt::Key_Minus, kCtrl);
+  Key(Qt::Key_Z, kCtrl);
+  EXPECT_FALSE(marked(2)) << "undone";
+  editor.SetSelectionStart(5);
+  Key(Qt::Key_Minus, kCtrl);
+  EXPECT_FALSE(marked(5)) << "not before a blank";
+}
+
+TEST_F(EditorKeys, InsertInAGroupParagraphOpensAParagraphInside) {
+  editor.InsertText("band\rafter");
+  TParagraph* group = editor.Document().Body()->FirstPar()->NextPar();
+  group->SetParagraphType(wpPtGroup);
+  editor.Cursor().GotoPosition(group, 2);
+  Key(Qt::Key_Insert);
+  EXPECT_FALSE(editor.Keyboard().Overwrite());
+  ASSERT_NE(group->ChildPar(), nullptr);
+  EXPECT_EQ(editor.Cursor().ActiveParagraph(), group->ChildPar()) << "the new paragraph has the cursor";
+  Key(Qt::Key_Z, kCtrl);
+  EXPECT_EQ(group->ChildPar(), nullptr) << "undone";
+}
+
+TEST_F(EditorKeys, WordEndingCharactersAreAnnounced) {
+  std::vector<std::pair<char16_t, QString>> seen;
+  editor.Keyboard().AfterCompleteWord = [&](char16_t c) { seen.emplace_back(c, Text()); };
+  Type("ab, cd!");
+  editor.Keyboard().AfterCompleteWord = nullptr;
+  const std::vector<std::pair<char16_t, QString>> expected = {{u',', "ab"}, {u' ', "ab,"}, {u'!', "ab, cd"}};
+  EXPECT_EQ(seen, expected) << "each before the character goes in";
+  EXPECT_EQ(Text(), "ab, cd!");
+}
+
 TEST_F(EditorKeys, SelectAllShortcutsAndBlanks) {
   editor.InsertText("one\rtwo");
   Key(Qt::Key_Home, kCtrl);

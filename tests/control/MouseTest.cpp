@@ -48,6 +48,25 @@ class EditorMouse : public EditorInput {
     Mouse(QEvent::MouseMove, to, modifiers);
     Mouse(QEvent::MouseButtonRelease, to, modifiers);
   }
+  // The text with a picture at index, shown at 200 x 100 pixels.
+  TWPTextObj* InsertPicture(const char* text, int index) {
+    TRecordingDialogs dialogs;
+    editor.SetDialogs(&dialogs);
+    editor.InsertText(text);
+    editor.SetSelectionStart(index);
+    dialogs.PictureAnswer =
+        (std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "image" / "rgb24.bmp").string();
+    const bool inserted = editor.ShowInsertPictureDialog();
+    editor.SetDialogs(nullptr);
+    Settle();
+    TWPTextObj* picture = inserted ? First()->ObjectAt(index) : nullptr;
+    if (picture == nullptr) return nullptr;
+    picture->SetWidth(3000);
+    picture->SetHeight(1500);
+    editor.Core().ReformatAll();
+    Settle();
+    return picture;
+  }
   TParagraph* MakeTable(int columns, int rows, int width) {
     editor.InsertText("before");
     editor.Core().TableEdit([&] { return InsertTable(editor.Cursor(), columns, rows, true); });
@@ -194,6 +213,189 @@ TEST_F(EditorMouse, ColumnBorderDragGivesExactWidths) {
   EXPECT_EQ(cell->GetAttr(WPAT_COLWIDTH, 0) + cell->NextPar()->GetAttr(WPAT_COLWIDTH, 0), 4000);
 }
 
+TEST_F(EditorMouse, OuterBordersMoveTheTableAndChangeItsWidth) {
+  struct TCase {
+    const char* Name;
+    bool LeftEdge;
+    Qt::KeyboardModifiers Modifiers;
+    int Margin;  // the table's left margin afterwards
+    int First;   // the widths of the two cells in every row
+    int Last;
+  };
+  const TCase cases[] = {
+      {"left edge moves the table", true, Qt::NoModifier, 300, 2000, 2000},
+      {"left edge with Ctrl keeps the right edge", true, Qt::ControlModifier, 300, 1850, 1850},
+      {"right edge widens the last cell", false, Qt::NoModifier, 0, 2000, 2300},
+      {"right edge with Ctrl scales the cells", false, Qt::ControlModifier, 0, 2150, 2150},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    editor.Core().Clear();
+    TParagraph* table = MakeTable(2, 2, 2000);
+    TParagraph* first = table->FirstCell();
+    TParagraph* last = first->NextPar();
+    TParagraph* cell = c.LeftEdge ? first : last;
+    const int textX = PointAt(first, 0).x();
+    const std::optional<QPoint> border =
+        Find(PointAt(cell, 0), QPoint(c.LeftEdge ? -1 : 1, 0), 400, [&](const TWPPointPosition& hit) {
+          return hit.BorderCell == cell && hit.TableBorder == (c.LeftEdge ? wpLeftTableBorder : wpColumnBorder);
+        });
+    ASSERT_TRUE(border.has_value());
+    EXPECT_EQ(editor.Mouse().HoverCursor(border->x() + editor.Core().ScrollX(), border->y() + editor.Core().ScrollY()),
+              Qt::SizeHorCursor);
+    Drag(*border, *border + QPoint(20, 0), c.Modifiers);
+    EXPECT_EQ(table->GetAttr(WPAT_BoxMarginLeft, 0), c.Margin);
+    for (int r = 0; r < 2; ++r) {
+      EXPECT_EQ(table->RowAt(r)->FirstCell()->GetAttr(WPAT_COLWIDTH, 0), c.First) << r;
+      EXPECT_EQ(table->RowAt(r)->FirstCell()->NextPar()->GetAttr(WPAT_COLWIDTH, 0), c.Last) << r;
+    }
+    EXPECT_EQ(ParLayout(*last)->Frame.Width, c.Last) << "laid out again";
+    EXPECT_EQ(PointAt(first, 0).x(), textX + c.Margin / kTwipsPerPixel) << "the text moved with the edge";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table->GetAttr(WPAT_BoxMarginLeft, 0), 0) << "one undo step";
+    EXPECT_EQ(table->RowAt(1)->FirstCell()->GetAttr(WPAT_COLWIDTH, 0), 2000);
+    EXPECT_EQ(table->RowAt(1)->FirstCell()->NextPar()->GetAttr(WPAT_COLWIDTH, 0), 2000);
+  }
+}
+
+TEST_F(EditorMouse, ClickLeftInACellSelectsTheCell) {
+  TParagraph* table = MakeTable(2, 2, 2000);
+  const auto zone = [&](TParagraph* cell) {
+    return Find(PointAt(cell, 0) - QPoint(20, 0), QPoint(1, 0), 40, [&](const TWPPointPosition& hit) {
+      return hit.TableBorder == wpCellSelectZone && hit.BorderCell == cell;
+    });
+  };
+  const auto click = [&](TParagraph* cell, Qt::KeyboardModifiers modifiers) {
+    const std::optional<QPoint> at = zone(cell);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(editor.Mouse().HoverCursor(at->x() + editor.Core().ScrollX(), at->y() + editor.Core().ScrollY()),
+              Qt::UpArrowCursor);
+    Mouse(QEvent::MouseButtonPress, *at, modifiers);
+    Mouse(QEvent::MouseButtonRelease, *at, modifiers);
+  };
+  TParagraph* a = table->RowAt(0)->FirstCell()->NextPar();
+  TParagraph* b = table->RowAt(1)->FirstCell();
+  click(a, Qt::NoModifier);
+  EXPECT_TRUE(editor.Cursor().SelectionExists());
+  EXPECT_TRUE(a->Has(psSelected));
+  EXPECT_FALSE(b->Has(psSelected));
+  click(b, Qt::ControlModifier);
+  EXPECT_TRUE(a->Has(psSelected)) << "Ctrl adds the cell";
+  EXPECT_TRUE(b->Has(psSelected));
+  click(a, Qt::ControlModifier);
+  EXPECT_FALSE(a->Has(psSelected)) << "Ctrl on a marked cell takes it out";
+  EXPECT_TRUE(b->Has(psSelected));
+  EXPECT_TRUE(editor.Cursor().SelectionExists());
+  click(a, Qt::ControlModifier);
+  EXPECT_TRUE(a->Has(psSelected));
+  click(a, Qt::NoModifier);
+  EXPECT_TRUE(a->Has(psSelected));
+  EXPECT_FALSE(b->Has(psSelected)) << "a plain click starts anew";
+  // Dragging from the zone into another row selects the cells between.
+  TParagraph* first = table->FirstCell();
+  const QPoint end = PointAt(b, 0) + QPoint(2, 0);
+  const std::optional<QPoint> start = zone(first);
+  ASSERT_TRUE(start.has_value());
+  Drag(*start, end);
+  EXPECT_TRUE(first->Has(psSelected));
+  EXPECT_TRUE(a->Has(psSelected));
+  EXPECT_TRUE(b->Has(psSelected));
+}
+
+TEST_F(EditorMouse, RightClickOffersTheWordUnderTheMouse) {
+  editor.InsertText("hello wrold here");
+  Settle();
+  TParagraph* p = First();
+  const QPoint onWord = PointAt(p, 8) + QPoint(1, 0);
+  editor.SetSelectionStart(0);
+  editor.SetSelectionLength(5);
+  std::u16string offered;
+  uint32_t offeredAttr = 0;
+  editor.Mouse().OnMouseDownWord = [&](std::u16string& word, uint32_t& attr) {
+    offered = word;
+    offeredAttr = attr;
+    word = u"world";
+    attr |= kCharMisspelled;
+    return true;
+  };
+  const auto rightPress = [&](QPoint at) {
+    QMouseEvent event(QEvent::MouseButtonPress, at, editor.viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &event);
+    Settle();
+  };
+  rightPress(onWord);
+  EXPECT_EQ(offered, u"wrold");
+  EXPECT_EQ(offeredAttr & kCharAttrIndexMask, p->CharAttr(6) & kCharAttrIndexMask);
+  EXPECT_EQ(p->Text(), u"hello world here");
+  EXPECT_NE(p->CharAttr(8) & kCharMisspelled, 0u) << "the word's marks changed";
+  EXPECT_EQ(p->CharAttr(5) & kCharMisspelled, 0u) << "the blank's did not";
+  EXPECT_EQ(editor.SelectedText(), "hello") << "the selection stays";
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(p->Text(), u"hello wrold here") << "one undo step";
+  // A handler that leaves the word alone changes nothing.
+  editor.Mouse().OnMouseDownWord = [&](std::u16string& word, uint32_t&) {
+    offered = word;
+    return false;
+  };
+  rightPress(PointAt(p, 13) + QPoint(1, 0));
+  EXPECT_EQ(offered, u"here");
+  EXPECT_EQ(p->Text(), u"hello wrold here");
+}
+
+TEST_F(EditorMouse, DoubleClickAboveAndBelowTheBodyEntersHeaderAndFooter) {
+  editor.Core().SetLayoutMode(wplayFullLayout);
+  editor.InsertText("body");
+  Settle();
+  TWPRTFDataCollection& document = editor.Document();
+  const auto margin = [&](bool bottom) {
+    const TWPDisplayPage& page = editor.Core().Arrangement().Pages().front();
+    const QPoint desktop((page.Rect.Left + page.Rect.Right) / 2, bottom ? page.Rect.Bottom - 8 : page.Rect.Top + 8);
+    return desktop - QPoint(editor.Core().ScrollX(), editor.Core().ScrollY());
+  };
+  const auto doubleClick = [&](QPoint at) {
+    Mouse(QEvent::MouseButtonPress, at);
+    Mouse(QEvent::MouseButtonRelease, at);
+    Mouse(QEvent::MouseButtonDblClick, at);
+    Mouse(QEvent::MouseButtonRelease, at);
+  };
+  const TWPDisplayPage& page = editor.Core().Arrangement().Pages().front();
+  EXPECT_EQ(editor.Mouse().HoverCursor(page.Rect.Left - 5, page.Rect.Top + 20), Qt::ArrowCursor) << "beside the page";
+  EXPECT_EQ(editor.Mouse().HoverCursor(page.Rect.Left + 5, page.Rect.Top + 20), Qt::IBeamCursor);
+  const int blocks = document.BlockCount();
+  doubleClick(margin(false));
+  EXPECT_EQ(document.BlockCount(), blocks) << "nothing is created unasked";
+  EXPECT_EQ(&editor.Core().ActiveText(), document.Body());
+  int asked = 0;
+  editor.Mouse().OnClickCreateHeaderFooter = [&](bool footer, TWPPagePropertyRange& range) {
+    ++asked;
+    EXPECT_FALSE(footer);
+    EXPECT_EQ(range, wpraOnAllPages);
+    return true;
+  };
+  doubleClick(margin(false));
+  ASSERT_EQ(asked, 1);
+  ASSERT_EQ(document.BlockCount(), blocks + 1);
+  EXPECT_EQ(editor.Core().ActiveText().Kind(), wpIsHeader);
+  Type("Head");
+  EXPECT_EQ(editor.Core().ActiveText().FirstPar()->Text(), u"Head");
+  editor.Core().BackToBody();
+  Settle();
+  doubleClick(margin(false));
+  EXPECT_EQ(asked, 1) << "an existing header is entered";
+  EXPECT_EQ(document.BlockCount(), blocks + 1);
+  EXPECT_EQ(editor.Core().ActiveText().Kind(), wpIsHeader);
+  editor.Core().BackToBody();
+  Settle();
+  doubleClick(margin(true));
+  EXPECT_EQ(&editor.Core().ActiveText(), document.Body()) << "a footer only with the property on";
+  editor.Mouse().OnClickCreateHeaderFooter = nullptr;
+  editor.Mouse().CreateHeaderFooterOnDoubleClick = true;
+  doubleClick(margin(true));
+  EXPECT_EQ(editor.Core().ActiveText().Kind(), wpIsFooter);
+  EXPECT_EQ(document.BlockCount(), blocks + 2);
+}
+
 TEST_F(EditorMouse, RowBorderDragGivesExactHeights) {
   TParagraph* table = MakeTable(2, 2, 2000);
   TParagraph* row = table->ChildPar();
@@ -230,22 +432,8 @@ TEST_F(EditorMouse, RowBorderDragGivesExactHeights) {
 }
 
 TEST_F(EditorMouse, PictureIsSelectedByAClickAndResizedOnItsHandles) {
-  TRecordingDialogs dialogs;
-  editor.SetDialogs(&dialogs);
-  editor.InsertText("ab");
-  editor.SetSelectionStart(1);
-  dialogs.PictureAnswer =
-      (std::filesystem::path(ZANT_TEST_DATA_DIR).parent_path().parent_path() / "data" / "image" / "rgb24.bmp").string();
-  ASSERT_TRUE(editor.ShowInsertPictureDialog());
-  editor.SetDialogs(nullptr);
-  Settle();
-  TWPTextObj* picture = First()->ObjectAt(1);
+  TWPTextObj* picture = InsertPicture("ab", 1);
   ASSERT_NE(picture, nullptr);
-  // Shown at 200 x 100 pixels.
-  picture->SetWidth(3000);
-  picture->SetHeight(1500);
-  editor.Core().ReformatAll();
-  Settle();
   const int width = picture->Width();
   const int height = picture->Height();
   ASSERT_GT(width, 600);
@@ -297,6 +485,73 @@ TEST_F(EditorMouse, PictureIsSelectedByAClickAndResizedOnItsHandles) {
     picture = First()->ObjectAt(1);
     ASSERT_NE(picture, nullptr);
   }
+}
+
+TEST_F(EditorMouse, SelectedPictureIsDraggedToANewPlaceInTheText) {
+  TWPTextObj* picture = InsertPicture("abcd\refgh", 1);
+  ASSERT_NE(picture, nullptr);
+  TParagraph* second = First()->NextPar();
+  const QPoint middle = PointAt(First(), 1) + QPoint(100, -25);
+  const QPoint target = PointAt(second, 2) + QPoint(1, 0);
+  Mouse(QEvent::MouseButtonPress, middle);
+  Mouse(QEvent::MouseButtonRelease, middle);
+  ASSERT_EQ(editor.Cursor().ActiveObject(), picture);
+  ProcessEventsFor(TWPMouse::kClickGuardMs + 50);
+  EXPECT_EQ(editor.Mouse().HoverCursor(middle.x() + editor.Core().ScrollX(), middle.y() + editor.Core().ScrollY()),
+            Qt::SizeAllCursor);
+  Drag(middle, target);
+  EXPECT_EQ(First()->Text(), u"abcd");
+  ASSERT_EQ(second->CharCount(), 5);
+  TWPTextObj* moved = second->ObjectAt(2);
+  ASSERT_NE(moved, nullptr) << "the picture stands where it was dropped";
+  EXPECT_EQ(moved->ObjType(), wpobjImage);
+  EXPECT_EQ(moved->Width(), 3000);
+  EXPECT_EQ(editor.Cursor().ActiveObject(), moved) << "and stays selected";
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(second->Text(), u"efgh") << "one undo step";
+  ASSERT_EQ(First()->CharCount(), 5);
+  ASSERT_NE(First()->ObjectAt(1), nullptr);
+  EXPECT_EQ(First()->ObjectAt(1)->ObjType(), wpobjImage);
+}
+
+TEST_F(EditorMouse, PositionedPictureIsMovedByItsOffsets) {
+  editor.Core().SetLayoutMode(wplayFullLayout);
+  TWPTextObj* picture = InsertPicture("abcd\refgh", 1);
+  ASSERT_NE(picture, nullptr);
+  picture->SetFlag(wpobjfRelativeToParagraph | wpobjfAlignCenter, true);
+  picture->SetRelX(600);
+  picture->SetRelY(300);
+  editor.Core().ReformatAll();
+  Settle();
+  // The middle of the picture on its page, in window pixels.
+  const auto middle = [&]() -> std::optional<QPoint> {
+    for (const TWPDisplayPage& page : editor.Core().Arrangement().Pages()) {
+      if (page.Source == nullptr) continue;
+      for (const TWPPageImage& image : page.Source->Images) {
+        if (image.Object != picture) continue;
+        const double scale = editor.Core().DisplayResolution() * editor.Core().ZoomFactor() / editor.Core().Engine().ResolutionX();
+        return QPoint(page.TextOffsetX + static_cast<int>((image.X + image.Width / 2) * scale) - editor.Core().ScrollX(),
+                      page.TextOffsetY + static_cast<int>((image.Y + image.Height / 2) * scale) - editor.Core().ScrollY());
+      }
+    }
+    return std::nullopt;
+  };
+  const std::optional<QPoint> at = middle();
+  ASSERT_TRUE(at.has_value());
+  Mouse(QEvent::MouseButtonPress, *at);
+  Mouse(QEvent::MouseButtonRelease, *at);
+  ASSERT_EQ(editor.Cursor().ActiveObject(), picture);
+  ProcessEventsFor(TWPMouse::kClickGuardMs + 50);
+  Drag(*at, *at + QPoint(20, 10));
+  EXPECT_EQ(picture->RelX(), 600 + 20 * kTwipsPerPixel);
+  EXPECT_EQ(picture->RelY(), 300 + 10 * kTwipsPerPixel);
+  EXPECT_EQ(picture->ObjFlags() & wpobjfAlignCenter, 0u) << "no longer aligned";
+  EXPECT_EQ(First()->ObjectAt(1), picture) << "it stays in its paragraph";
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  TWPTextObj* back = First()->ObjectAt(1);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->RelX(), 600) << "one undo step";
+  EXPECT_EQ(back->RelY(), 300);
 }
 
 }  // namespace
