@@ -563,3 +563,21 @@ TEST(RtfInterchange, TextBoxesKeepTheirTextPlaceAndLookAndStayOutOfTheBodyText) 
   ASSERT_TRUE(testing_io::Load(native, testing_io::Save(*read.Document, "WPT"), "WPT"));
   EXPECT_EQ(TextBoxes(native), expected);
 }
+
+TEST(RtfInterchange, RectangleShapesAreEmptyBoxesOfTheirSizeAndColours) {
+  const std::string rtf =
+      "{\\rtf1{\\colortbl;}\\pard A{\\shp{\\*\\shpinst\\shpleft1000\\shptop-100\\shpright3000\\shpbottom900"
+      "\\shpbxcolumn\\shpbypara\\shpwr3{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}"
+      "{\\sp{\\sn lineColor}{\\sv 65280}}}}B{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright10\\shpbottom10"
+      "{\\sp{\\sn shapeType}{\\sv 3}}}}\\par}";
+  const TReadDocument read = ReadRtf(rtf);
+  const std::vector<TBoxValues> expected{
+      {"", kFrameHorzColumn, kFrameVertParagraph, 1000, -100, 2000, kFrameTextThrough, 255, 65280}};
+  EXPECT_EQ(TextBoxes(*read.Document), expected);
+  EXPECT_EQ(read.Text(), "AB");
+  const TParagraph* box = read.Body().FirstPar();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetAttr(WPAT_BoxHeight, 0), 1000);
+  const TReadDocument again = ReadRtf(SaveRtf(*read.Document));
+  EXPECT_EQ(TextBoxes(*again.Document), expected);
+}
