@@ -1,6 +1,8 @@
 // Plain 8-bit text: lines become paragraphs; characters convert with the transfer's code page.
 #include "WPIOANSI.h"
 
+#include "WPFrameAttrs.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -258,6 +260,12 @@ bool TWPTextWriter::FlushEncoder() {
   m_bytes.clear();
   m_encoder.Finish(m_bytes);
   return WriteString(m_bytes);
+}
+
+// Plain text is the body's flow: the text of text boxes stays out of it.
+bool TWPTextWriter::WriteParagraph(TParagraph& par) {
+  if ((par.GetAttr(WPAT_ParFlags, 0) & kParFlagTextBox) != 0) return true;
+  return TWPCustomTextWriter::WriteParagraph(par);
 }
 
 bool TWPTextWriter::OpenParagraph(TParagraph& par, TWPParagraphType kind, int) {

@@ -31,6 +31,7 @@ class TWPTextWriter : public TWPCustomTextWriter {
   static bool UseForFormat(std::string_view name);
   void Prepare() override;
   bool OpenParagraph(TParagraph& par, TWPParagraphType kind, int style) override;
+  bool WriteParagraph(TParagraph& par) override;
   bool CloseParagraph(TParagraph& par, TWPParagraphType kind, bool notLast) override;
   bool WriteChar(char16_t ch) override;
   bool WriteCharRun(const char16_t* chars, int count) override;

@@ -172,7 +172,7 @@ const TWPRTFTagParams kKeywords[] = {
   Fr("absh", frHeight), Fr("phcol", frHorzColumn), Fr("phmrg", frHorzMargin), Fr("phpg", frHorzPage),
   Fr("pvpara", frVertParagraph), Fr("pvmrg", frVertMargin), Fr("pvpg", frVertPage), Fr("posxl", frAlignLeft),
   Fr("posxc", frAlignCenter), Fr("posxr", frAlignRight), Fr("posxi", frAlignLeft), Fr("posxo", frAlignRight),
-  Fr("nowrap", frNoWrap), Fr("dxfrtext", frDistance), Fr("dfrmtxtx", frDistance),
+  Fr("nowrap", frNoWrap), Fr("wpfrthrough", frTextThrough), Fr("dxfrtext", frDistance), Fr("dfrmtxtx", frDistance),
   Pd("nowwrap", raNoWrap, 1), Pr("wpformatted", raFormatted), Pr("wpparid", raParID),
   Pd("wpparhide", raParHide, 1), Pd("wpreadonly", raReadOnly, 1), Pr("wpparflg", raParFlags),
   // Tables.

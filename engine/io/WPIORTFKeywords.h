@@ -319,6 +319,7 @@ enum TWPRTFFrameValue : uint32_t {
   frAlignCenter,
   frAlignRight,
   frNoWrap,
+  frTextThrough,  // the engine's own: the text runs through the frame
   frDistance,
 };
 

@@ -1146,6 +1146,7 @@ void TWPRTFReader::TImpl::ApplyShapeProperty(std::string_view name, std::string_
   }
   for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) number = std::min(number * 10 + (value[i] - '0'), 1000000);
   if (negative) number = -number;
+  if (ApplyShapeLook(name, value)) return;
   if (name == "fBehindDocument") {
     m_shape.Behind = number != 0;
   } else if (name == "posrelh") {
@@ -1159,6 +1160,8 @@ void TWPRTFReader::TImpl::ApplyShapeProperty(std::string_view name, std::string_
 
 void TWPRTFReader::TImpl::FinishShape() {
   m_shape.Active = false;
+  if (m_shape.TextBlock != nullptr) PlaceShapeText();
+  else if (!m_shape.HasPict) PlaceShapeRectangle();
   if (!m_shape.HasPict) return;
   m_shape.HasPict = false;
   m_pict = std::move(m_shape.Pict);

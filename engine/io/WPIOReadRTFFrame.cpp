@@ -25,6 +25,7 @@ void TWPRTFReader::TImpl::FrameProperty(uint32_t which, int32_t param) {
     case frAlignCenter: SetParAttr(WPAT_Box_Align, kFrameAlignCenter); return;
     case frAlignRight: SetParAttr(WPAT_Box_Align, kFrameAlignRight); return;
     case frNoWrap: SetParAttr(WPAT_Box_NoWrapMode, kFrameNoTextBeside); return;
+    case frTextThrough: SetParAttr(WPAT_Box_NoWrapMode, kFrameTextThrough); return;
     case frDistance: SetParAttr(WPAT_Box_TextDistanceX, std::max(value, 0)); return;
     default: return;
   }

@@ -467,6 +467,14 @@ class TWPRTFReader::TImpl {
   void ApplyShapeProperty(std::string_view name, std::string_view value);
   void FinishShape();
   void PlaceShapeObject(TWPTextObj& object);
+  // Text boxes: the shape's text becomes positioned paragraphs before the anchor paragraph.
+  void StartShapeText();
+  bool ApplyShapeLook(std::string_view name, std::string_view value);
+  void PlaceShapeText();
+  void PlaceShapeRectangle();
+  TParagraph* ShapeAnchor() const;
+  void InsertAtShapeAnchor(TParagraph* anchor, TParagraph& par);
+  void FrameShapeParagraph(TParagraph& par, bool first, bool last);
   std::shared_ptr<TWPOImage> LoadLinkedPicture(const std::string& name);
   void FinishStyle(const TGroupState& closing);
   void EndOfInput();
@@ -615,6 +623,13 @@ class TWPRTFReader::TImpl {
     bool HasPict = false;
     TWPReadPictData Pict;
     std::string PropName;
+    // A text box: its paragraphs wait in a block of their own until the shape ends.
+    TWPRTFDataBlock* TextBlock = nullptr;
+    bool Filled = true, Lined = true;
+    int FillColor = 0xFFFFFF, LineColor = 0;  // red + green * 256 + blue * 65536
+    int LineWidth = 9525;                     // EMU
+    int ShapeType = 0;                        // 1 rectangle, 202 text box
+    int InsetLeft = 91440, InsetTop = 45720, InsetRight = 91440, InsetBottom = 45720;  // EMU
   } m_shape;
 
   // Lists read from the list table, the override table, and the numbering styles made of them.

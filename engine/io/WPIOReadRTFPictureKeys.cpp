@@ -72,7 +72,7 @@ void TWPRTFReader::TImpl::PictureDestination(const TWPRTFTagParams& tag) {
       state.Dest = dShapeInst;
       return;
     case raShpRslt: state.Dest = dShapeResult; return;
-    case raShpTxt: state.Dest = dShapeText; return;
+    case raShpTxt: return StartShapeText();
     case raShpProp: state.Dest = dShapeProp; return;
     case raShpName: return BufferGroup(dShapeName);
     case raShpValue: return BufferGroup(dShapeValue);

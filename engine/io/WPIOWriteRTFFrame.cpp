@@ -26,6 +26,7 @@ bool TWPRTFWriter::WriteFrameAttrs(const TWPTextStyle& par) {
   if (par.HasAttr(WPAT_BoxWidth, value)) ok = Keyword("absw", value) && ok;
   if (par.HasAttr(WPAT_BoxHeight, value)) ok = Keyword("absh", value) && ok;
   if (par.HasAttr(WPAT_Box_NoWrapMode, value) && value == kFrameNoTextBeside) ok = Keyword("nowrap") && ok;
+  else if (value == kFrameTextThrough) ok = Keyword("wpfrthrough") && ok;
   if (par.HasAttr(WPAT_Box_TextDistanceX, value)) ok = Keyword("dxfrtext", value) && ok;
   return ok;
 }

@@ -286,6 +286,8 @@ class TWPCustomTextWriter : public TWPReaderWriter {
   virtual bool BeginBlock(TWPRTFDataBlock&) { return false; }
   virtual bool EndBlock(TWPRTFDataBlock&) { return true; }
   virtual bool WriteParagraphs();
+  // One paragraph with its children, when it lies in the written range.
+  virtual bool WriteParagraph(TParagraph& par);
   virtual bool WriteSpan(bool, uint32_t) { return true; }
   virtual bool SetCharAttr(uint32_t) { return true; }
   virtual bool OpenParagraph(TParagraph&, TWPParagraphType, int) { return true; }
@@ -392,7 +394,6 @@ class TWPCustomTextWriter : public TWPReaderWriter {
  private:
   bool FlushBuffer();
   bool WriteDirect(const void* data, size_t size);
-  bool WriteParagraph(TParagraph& par);
   bool WriteCharacters(TParagraph& par);
   bool InRange(const TParagraph* par) const;
   bool HoldsRange(const TParagraph* par) const;

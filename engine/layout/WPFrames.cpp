@@ -17,8 +17,11 @@ TWPFrame FrameOf(const TWPRTFEngineBasis& engine, const TParagraph& paragraph) {
   frame.X = std::clamp(engine.ParAttrDef(paragraph, WPAT_Box_XPos, 0), -kFrameMaxTwips, kFrameMaxTwips);
   frame.Y = std::clamp(engine.ParAttrDef(paragraph, WPAT_Box_YPos, 0), -kFrameMaxTwips, kFrameMaxTwips);
   frame.Width = std::clamp(engine.ParAttrDef(paragraph, WPAT_BoxWidth, 0), 0, kFrameMaxTwips);
+  frame.Height = std::abs(std::clamp(engine.ParAttrDef(paragraph, WPAT_BoxHeight, 0), -kFrameMaxTwips, kFrameMaxTwips));
   frame.Align = engine.ParAttrDef(paragraph, WPAT_Box_Align, 0);
-  frame.NoTextBeside = engine.ParAttrDef(paragraph, WPAT_Box_NoWrapMode, 0) == kFrameNoTextBeside;
+  const int wrap = engine.ParAttrDef(paragraph, WPAT_Box_NoWrapMode, 0);
+  frame.NoTextBeside = wrap == kFrameNoTextBeside;
+  frame.TextThrough = wrap == kFrameTextThrough;
   return frame;
 }
 

@@ -17,6 +17,8 @@ struct TWPFrame {
   int Width = 0;  // 0: the column's width
   int Align = 0;  // kFrameAlign*; 0: by X
   bool NoTextBeside = false;
+  int Height = 0;  // twips the frame is at least high; 0: as high as its text
+  bool TextThrough = false;  // the text of the page runs on under or over the frame
   bool Positioned() const { return HorzMode != 0 || VertMode != 0; }
   bool operator==(const TWPFrame&) const = default;
 };

@@ -97,6 +97,7 @@ struct TWPPaginator::TFlow {
   TWPFrame LastFrame;
   const TWPVirtPage* LastFramePage = nullptr;
   int LastFrameBottom = -1;
+  int LastFrameTop = -1;
   // Rests of footnotes that did not fit on their page, continued at the foot of the next one.
   std::vector<std::pair<TWPRTFDataBlock*, int>> CarriedNotes;
   bool ColumnEmpty() const { return Page->Lines.size() <= ColumnFirstLine; }
@@ -988,7 +989,15 @@ bool TWPPaginator::PlaceFramedParagraph(TFlow& flow, TParagraph& paragraph) {
   if (frame.VertMode == kFrameVertPage) y = m_engine.TwipsToY(frame.Y);
   else if (frame.VertMode == kFrameVertMargin) y = page.Top + m_engine.TwipsToY(frame.Y);
   // The next paragraph of the same frame stands below the one before.
-  if (flow.LastFrameBottom >= 0 && flow.LastFramePage == &page && flow.LastFrame == frame) y = flow.LastFrameBottom;
+  const bool continues = flow.LastFrameBottom >= 0 && flow.LastFramePage == &page && flow.LastFrame == frame;
+  if (continues) y = flow.LastFrameBottom;
+  const int top = continues ? flow.LastFrameTop : y;
+  // The frame's last paragraph reaches down to the frame's own height.
+  int height = layout->Height;
+  const TParagraph* next = paragraph.NextPar();
+  if (frame.Height > 0 && (next == nullptr || !(FrameOf(m_engine, *next) == frame))) {
+    height = std::max(height, top + m_engine.TwipsToY(frame.Height) - y);
+  }
 
   const int xOrigin = x + layout->Frame.Insets.Left;
   for (int k = 0; k < static_cast<int>(layout->Lines.size()); ++k) {
@@ -1000,6 +1009,7 @@ bool TWPPaginator::PlaceFramedParagraph(TFlow& flow, TParagraph& paragraph) {
     record.Y = y + line.Top;
     record.Width = line.Width;
     record.Height = line.Height;
+    if (k + 1 == static_cast<int>(layout->Lines.size())) record.Height += height - layout->Height;
     record.Base = line.Base;
     page.AddLine(record);
     layout->Lines[static_cast<size_t>(k)].Page = LinePageNr(page);
@@ -1011,18 +1021,22 @@ bool TWPPaginator::PlaceFramedParagraph(TFlow& flow, TParagraph& paragraph) {
     }
   }
   // The frame keeps the text of the page out of its rectangle, or above and below it only.
-  TWPPageImage reserved;
-  reserved.Paragraph = &paragraph;
-  reserved.X = x;
-  reserved.Y = y;
-  reserved.Width = width;
-  reserved.Height = layout->Height;
-  reserved.WrapFlags = frame.NoTextBeside ? wpwfNoTextBeside : (wpwfTextLeft | wpwfTextRight);
-  page.Images.push_back(reserved);
-  page.MaxBottom = std::max(page.MaxBottom, y + layout->Height);
+  // A frame the text runs through keeps no room.
+  if (!frame.TextThrough) {
+    TWPPageImage reserved;
+    reserved.Paragraph = &paragraph;
+    reserved.X = x;
+    reserved.Y = y;
+    reserved.Width = width;
+    reserved.Height = height;
+    reserved.WrapFlags = frame.NoTextBeside ? wpwfNoTextBeside : (wpwfTextLeft | wpwfTextRight);
+    page.Images.push_back(reserved);
+  }
+  page.MaxBottom = std::max(page.MaxBottom, y + height);
   flow.LastFrame = frame;
   flow.LastFramePage = &page;
-  flow.LastFrameBottom = y + layout->Height;
+  flow.LastFrameBottom = y + height;
+  flow.LastFrameTop = top;
   return true;
 }
 

@@ -18,6 +18,10 @@ constexpr int kFrameAlignCenter = 2;
 constexpr int kFrameAlignRight = 3;
 // WPAT_Box_NoWrapMode: no text beside the frame, only above and below it.
 constexpr int kFrameNoTextBeside = 1;
+// WPAT_Box_NoWrapMode: the text runs on through the frame (a box in front of or behind it).
+constexpr int kFrameTextThrough = 2;
+// WPAT_ParFlags bit: the paragraph is the text of a text box (a shape), not of the body's flow.
+constexpr int kParFlagTextBox = 1024;
 // Largest offset or size kept (twips, about 5.6 m: the signed 24 bits of an attribute slot).
 constexpr int kFrameMaxTwips = 8000000;
 

@@ -11,6 +11,7 @@
 #include "IoTestSupport.h"
 #include "ModelDump.h"
 #include "RtfReaderSupport.h"
+#include "WPFrameAttrs.h"
 #include "WPIOReadRTF.h"
 #include "WPIOWriteRTF.h"
 
@@ -505,4 +506,78 @@ TEST(RtfInterchange, OtherProgramReadsFeatureDocumentsAsTheOriginals) {
   report << reportFile.rdbuf();
   EXPECT_EQ(status, 0) << report.str();
   fs::remove_all(work);
+}
+
+namespace {
+
+// What a text box paragraph keeps of its shape: place, width, wrap, fill and outline colours.
+struct TBoxValues {
+  std::string Text;
+  int HorzMode, VertMode, X, Y, Width, Wrap;
+  uint32_t Fill, Line;
+  bool operator==(const TBoxValues&) const = default;
+};
+
+std::vector<TBoxValues> TextBoxes(const TWPRTFDataCollection& document) {
+  std::vector<TBoxValues> out;
+  const TWPRTFProps& props = *document.Props();
+  for (const TParagraph* p = document.Body()->FirstPar(); p != nullptr; p = p->NextPar()) {
+    if ((p->GetAttr(WPAT_ParFlags, 0) & kParFlagTextBox) == 0) continue;
+    const int fill = p->GetAttr(WPAT_BGColor, -1);
+    const int line = p->GetAttr(WPAT_BorderColorL, -1);
+    out.push_back({Utf8(p->Text()), p->GetAttr(WPAT_Box_HPositionMode, 0), p->GetAttr(WPAT_Box_VPositionMode, 0),
+                   p->GetAttr(WPAT_Box_XPos, 0), p->GetAttr(WPAT_Box_YPos, 0), p->GetAttr(WPAT_BoxWidth, 0),
+                   p->GetAttr(WPAT_Box_NoWrapMode, 0), fill >= 0 ? props.ColorAt(fill) : 0xFFFFFFFFu,
+                   line >= 0 ? props.ColorAt(line) : 0xFFFFFFFFu});
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(RtfInterchange, TextBoxesKeepTheirTextPlaceAndLookAndStayOutOfTheBodyText) {
+  const TReadDocument read = ReadRtf(ReadFixture("text-boxes.rtf"));
+  constexpr uint32_t kNone = 0xFFFFFFFFu;
+  const uint32_t blue = 200 + 230 * 256 + 255 * 65536;
+  const std::vector<TBoxValues> expected{
+      {"Floating note", kFrameHorzMargin, kFrameVertParagraph, 0, 200, 2000, kFrameTextThrough, kNone, kNone},
+      {"Box line one", kFrameHorzPage, kFrameVertPage, 3000, 6000, 3000, kFrameNoTextBeside, blue, 255},
+      {"Box line two", kFrameHorzPage, kFrameVertPage, 3000, 6000, 3000, kFrameNoTextBeside, blue, 255},
+  };
+  EXPECT_EQ(TextBoxes(*read.Document), expected);
+  // Each box stands before the paragraph it was anchored in, which keeps all of its own text.
+  const std::vector<std::string> lines{"Body before the boxes.", "Floating note", "Through text.",
+                                       "Under the floating note.", "Box line one", "Box line two",
+                                       "Anchor paragraph continues.", "Body after the boxes."};
+  EXPECT_EQ(Lines(read), lines);
+  // Plain text is the body's flow only.
+  const std::string plain = testing_io::Save(*read.Document, "ANSI");
+  EXPECT_EQ(plain.find("Box line"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("Anchor paragraph continues."), std::string::npos) << plain;
+  // Written and read again, in RTF and in the native format.
+  const std::string saved = SaveRtf(*read.Document);
+  const TReadDocument again = ReadRtf(saved);
+  EXPECT_EQ(TextBoxes(*again.Document), expected) << saved;
+  EXPECT_EQ(Lines(again), lines);
+  TWPRTFDataCollection native;
+  ASSERT_TRUE(testing_io::Load(native, testing_io::Save(*read.Document, "WPT"), "WPT"));
+  EXPECT_EQ(TextBoxes(native), expected);
+}
+
+TEST(RtfInterchange, RectangleShapesAreEmptyBoxesOfTheirSizeAndColours) {
+  const std::string rtf =
+      "{\\rtf1{\\colortbl;}\\pard A{\\shp{\\*\\shpinst\\shpleft1000\\shptop-100\\shpright3000\\shpbottom900"
+      "\\shpbxcolumn\\shpbypara\\shpwr3{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}"
+      "{\\sp{\\sn lineColor}{\\sv 65280}}}}B{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright10\\shpbottom10"
+      "{\\sp{\\sn shapeType}{\\sv 3}}}}\\par}";
+  const TReadDocument read = ReadRtf(rtf);
+  const std::vector<TBoxValues> expected{
+      {"", kFrameHorzColumn, kFrameVertParagraph, 1000, -100, 2000, kFrameTextThrough, 255, 65280}};
+  EXPECT_EQ(TextBoxes(*read.Document), expected);
+  EXPECT_EQ(read.Text(), "AB");
+  const TParagraph* box = read.Body().FirstPar();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetAttr(WPAT_BoxHeight, 0), 1000);
+  const TReadDocument again = ReadRtf(SaveRtf(*read.Document));
+  EXPECT_EQ(TextBoxes(*again.Document), expected);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "WPFrameAttrs.h"
 #include "WPIOReadRTF.h"
 #include "WPIo.h"
 #include "WPUtf8.h"
@@ -37,11 +38,14 @@ struct TReadDocument {
 
   TWPRTFDataBlock& Body() const { return *Document->Body(); }
   TWPRTFProps& Props() const { return *Document->Props(); }
-  // Texts of the body's top-level paragraphs joined by "|".
+  // Texts of the body's top-level paragraphs joined by "|", text boxes left out.
   std::string Text() const {
     std::string out;
+    bool first = true;
     for (const TParagraph* p = Body().FirstPar(); p != nullptr; p = p->NextPar()) {
-      if (p != Body().FirstPar()) out += '|';
+      if ((p->GetAttr(WPAT_ParFlags, 0) & kParFlagTextBox) != 0) continue;
+      if (!first) out += '|';
+      first = false;
       out += Utf8(p->Text());
     }
     return out;

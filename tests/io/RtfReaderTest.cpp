@@ -27,12 +27,12 @@ std::string Utf8(std::u16string_view text, bool showObjects = false) { return rt
 
 // A document loaded through the framework with a reader the test keeps.
 struct TLoaded : rtftest::TReadDocument {
-  // Paragraph texts of the body in document order, tables and rows left out, joined by "|".
+  // Paragraph texts of the body in document order, tables, rows and text boxes left out, joined by "|".
   std::string Text() const {
     std::string out;
     bool first = true;
     for (const TParagraph* p = Body().FirstPar(); p != nullptr; p = p->NextInDocument()) {
-      if (p->IsTable() || p->IsRow()) continue;
+      if (p->IsTable() || p->IsRow() || (p->GetAttr(WPAT_ParFlags, 0) & kParFlagTextBox) != 0) continue;
       if (!first) out += '|';
       first = false;
       out += Utf8(p->Text());

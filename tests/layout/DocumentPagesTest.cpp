@@ -442,19 +442,22 @@ TEST(DocumentPages, HeaderShapeStandsAtItsPlaceWithoutPushingTheBodyDown) {
   EXPECT_LT(picture - calls.begin(), text - calls.begin()) << "a picture behind the text is painted first";
 }
 
+// The placed line of the paragraph whose text starts so.
+const TWPVirtLine* LineStarting(const TWPVirtPage& page, const std::u16string& start, int line) {
+  for (const TWPVirtLine& record : page.Lines) {
+    const TParagraph* p = record.Paragraph;
+    if (p != nullptr && record.Line == line && std::u16string(p->CharItems(), p->CharCount()).rfind(start, 0) == 0) {
+      return &record;
+    }
+  }
+  return nullptr;
+}
+
 TEST(DocumentPages, PositionedParagraphsStandInTheirFramesAndKeepTheTextOut) {
   TDocumentPages laid("frames.rtf");
   ASSERT_EQ(1, laid.Pages().Count());
   const TWPVirtPage& page = laid.Pages().Page(0);
-  auto lineOf = [&](const std::u16string& start, int line) -> const TWPVirtLine* {
-    for (const TWPVirtLine& record : page.Lines) {
-      const TParagraph* p = record.Paragraph;
-      if (p != nullptr && record.Line == line && std::u16string(p->CharItems(), p->CharCount()).rfind(start, 0) == 0) {
-        return &record;
-      }
-    }
-    return nullptr;
-  };
+  auto lineOf = [&](const std::u16string& start, int line) { return LineStarting(page, start, line); };
   struct TCase {
     const char16_t* Start;
     int Line;
@@ -481,6 +484,39 @@ TEST(DocumentPages, PositionedParagraphsStandInTheirFramesAndKeepTheTextOut) {
   ASSERT_NE(after, nullptr);
   EXPECT_GE(after->Y, 1440 + 500 + 1000);
   EXPECT_EQ(1440, after->X);
+}
+
+TEST(DocumentPages, TextBoxesStandAtTheirShapesAndWrapAsTheShapeSays) {
+  TDocumentPages laid("text-boxes.rtf");
+  ASSERT_EQ(1, laid.Pages().Count());
+  const TWPVirtPage& page = laid.Pages().Page(0);
+  struct TCase {
+    const char16_t* Start;
+    int X;
+    int Y;
+  };
+  // The fake font's lines are 1091 high at 12 points. Insets (144, 72) and the 40-twip outline lie inside the box.
+  const TCase cases[] = {
+      {u"Body before", 1440, 1440},
+      {u"Through", 1440, 2531},
+      {u"Floating", 1440 + 144, 2531 + 200 + 72},  // from the margin and from its paragraph, without outline
+      {u"Under", 1440, 3622},                       // the box in front of the text keeps no room
+      {u"Anchor", 1440, 4713},
+      {u"Box line one", 3000 + 144 + 40, 6000 + 72 + 40},  // from the page's corner
+      {u"Box line two", 3000 + 144 + 40, 6000 + 72 + 40 + 1091},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(NarrowUtf8(c.Start));
+    const TWPVirtLine* record = LineStarting(page, c.Start, 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(c.X, record->X);
+    EXPECT_EQ(c.Y, record->Y);
+  }
+  // The box with text above and below it only pushes the line it would cover below itself.
+  const TWPVirtLine* after = LineStarting(page, u"Body after", 0);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(1440, after->X);
+  EXPECT_GE(after->Y, 6000 + 2 * (72 + 40) + 2 * 1091);
 }
 
 TEST(DocumentPages, EndnotesFollowTheTextBelowALineAndAreNumberedOnTheirOwn) {

@@ -42,6 +42,7 @@ const std::set<std::string> kPaintedDifferently = {
     "fdo66565",  // a table wider than the page: cells beyond the paper's edge are not on the page
     // Footnote marks and footnote texts at the foot of the page, which the plain-text export leaves out.
     "copypaste-footnote", "fdo61193", "fdo82076", "fdo82106",
+    "fdo47802", "fdo83464",  // text boxes: shown on the page, left out of plain text
     "cp950listleveltext2",  // its list labels are Chinese words, which no label pattern tells from text
     "fdo69384-paste",       // its text is in colour 0 of its table, white: not shown, as LibreOffice shows it
 };
