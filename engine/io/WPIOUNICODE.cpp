@@ -113,20 +113,29 @@ bool TWPUNITextWriter::UseForFormat(std::string_view name) {
 
 bool TWPUNITextWriter::WriteHeader() {
   SetLineBreakAfterParagraph(true);
+  m_textStarted = false;
   return true;
 }
 
+// Text that begins with U+FEFF gets a byte order mark in front: a reader would take the character for one.
+bool TWPUNITextWriter::StartText(char16_t first) {
+  if (m_textStarted) return true;
+  m_textStarted = true;
+  return first != 0xFEFF || WriteWideChar16(0xFEFF);
+}
+
 bool TWPUNITextWriter::CloseParagraph(TParagraph&, TWPParagraphType, bool notLast) {
-  return !notLast || (WriteWideChar16(13) && WriteWideChar16(10));
+  return !notLast || (StartText(13) && WriteWideChar16(13) && WriteWideChar16(10));
 }
 
 bool TWPUNITextWriter::WriteChar(char16_t ch) {
   // Object placeholders (fields, bookmarks, pictures) have no text of their own.
   if (ch >= 1 && ch <= 3) return true;
-  return WriteWideChar16(ch);
+  return StartText(ch) && WriteWideChar16(ch);
 }
 
 bool TWPUNITextWriter::WriteCharRun(const char16_t* chars, int count) {
+  if (count > 0 && !StartText(chars[0])) return false;
   // Units go straight into the output buffer, low byte first.
   int i = 0;
   while (i < count) {
