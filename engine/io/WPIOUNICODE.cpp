@@ -117,11 +117,12 @@ bool TWPUNITextWriter::WriteHeader() {
   return true;
 }
 
-// Text that begins with U+FEFF gets a byte order mark in front: a reader would take the character for one.
+// Text that begins with U+FEFF or U+FFFE gets a byte order mark in front: a reader would take the
+// character for one (written low byte first, U+FFFE looks like the big-endian mark).
 bool TWPUNITextWriter::StartText(char16_t first) {
   if (m_textStarted) return true;
   m_textStarted = true;
-  return first != 0xFEFF || WriteWideChar16(0xFEFF);
+  return (first != 0xFEFF && first != 0xFFFE) || WriteWideChar16(0xFEFF);
 }
 
 bool TWPUNITextWriter::CloseParagraph(TParagraph&, TWPParagraphType, bool notLast) {

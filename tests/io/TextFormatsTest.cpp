@@ -186,6 +186,7 @@ TEST(TextWriters, ReadAndWriteGiveTheSameBytes) {
       {"ANSI-codepage65001,", "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\n\xE2\x82\xAC"},
       {"UNICODE", Utf16Bytes(u"a\r\n\u010D\r\n")},
       {"UNICODE", Utf16Bytes(u"\uFEFF\uFEFFa")},
+      {"UNICODE", Utf16Bytes(u"\uFEFF\uFFFEa")},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Format);
