@@ -834,7 +834,8 @@ TWPHTMLReader::TImpl::TFormat TWPHTMLReader::TImpl::MakeFormat(TWPCustomHTMLTag&
       if (const TWPTextStyle* style = id != 0 ? props.ParStyles().StyleById(id) : nullptr) {
         int value = 0;
         for (int k = 1; k <= kCharAttrValueCount; ++k) {
-          if (style->HasAttr(k, value)) f.Values.Set(k, value);
+          // A style may hold more than a character record can (a font size from a class rule).
+          if (style->HasAttr(k, value)) f.Values.Set(k, std::min(value, 0xFFFF));
         }
         if (f.Values.Has(WPAT_CharStyleON)) {
           f.On = static_cast<uint16_t>(f.Values.Value(WPAT_CharStyleON) & f.Values.Value(WPAT_CharStyleMask));

@@ -1958,7 +1958,9 @@ void TWPRTFReader::TImpl::EndOfInput() {
   // Close any header or footnote left open by missing braces.
   m_overflowDests.clear();
   while (m_depth > 0) PopGroup();
-  // A field opened outside every group (after a stray closing brace) ends with the input.
+  // A field opened outside every group (after a stray closing brace) ends with the input, in the text it
+  // was opened in even when a stray destination keyword came after it.
+  if (!m_fields.empty() && !IsTextDest(State().Dest)) State().Dest = dBody;
   while (!m_fields.empty()) {
     FinishField(m_fields.back());
     m_fields.pop_back();

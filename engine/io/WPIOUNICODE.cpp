@@ -113,20 +113,30 @@ bool TWPUNITextWriter::UseForFormat(std::string_view name) {
 
 bool TWPUNITextWriter::WriteHeader() {
   SetLineBreakAfterParagraph(true);
+  m_textStarted = false;
   return true;
 }
 
+// Text that begins with U+FEFF or U+FFFE gets a byte order mark in front: a reader would take the
+// character for one (written low byte first, U+FFFE looks like the big-endian mark).
+bool TWPUNITextWriter::StartText(char16_t first) {
+  if (m_textStarted) return true;
+  m_textStarted = true;
+  return (first != 0xFEFF && first != 0xFFFE) || WriteWideChar16(0xFEFF);
+}
+
 bool TWPUNITextWriter::CloseParagraph(TParagraph&, TWPParagraphType, bool notLast) {
-  return !notLast || (WriteWideChar16(13) && WriteWideChar16(10));
+  return !notLast || (StartText(13) && WriteWideChar16(13) && WriteWideChar16(10));
 }
 
 bool TWPUNITextWriter::WriteChar(char16_t ch) {
   // Object placeholders (fields, bookmarks, pictures) have no text of their own.
   if (ch >= 1 && ch <= 3) return true;
-  return WriteWideChar16(ch);
+  return StartText(ch) && WriteWideChar16(ch);
 }
 
 bool TWPUNITextWriter::WriteCharRun(const char16_t* chars, int count) {
+  if (count > 0 && !StartText(chars[0])) return false;
   // Units go straight into the output buffer, low byte first.
   int i = 0;
   while (i < count) {

@@ -23,6 +23,10 @@ class TWPUNITextWriter : public TWPCustomTextWriter {
   bool CloseParagraph(TParagraph& par, TWPParagraphType kind, bool notLast) override;
   bool WriteChar(char16_t ch) override;
   bool WriteCharRun(const char16_t* chars, int count) override;
+
+ private:
+  bool StartText(char16_t first);
+  bool m_textStarted = false;
 };
 
 }  // namespace zant

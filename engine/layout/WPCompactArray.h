@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -32,7 +33,7 @@ class TWPCompactArray {
     if (!other.empty()) {
       Grow(other.size());
       std::memcpy(static_cast<void*>(data()), other.data(), sizeof(T) * other.size());
-      Head()->Size = other.size();
+      Head()->Size = static_cast<uint32_t>(other.size());
     }
     return *this;
   }
@@ -75,7 +76,7 @@ class TWPCompactArray {
     } else {
       data()[n] = value;
     }
-    Head()->Size = n + 1;
+    Head()->Size = static_cast<uint32_t>(n + 1);
   }
   void pop_back() { --Head()->Size; }
   void resize(size_t n) {
@@ -83,7 +84,7 @@ class TWPCompactArray {
     if (n == old) return;
     if (n > capacity()) Grow(n);
     for (size_t i = old; i < n; ++i) new (data() + i) T();
-    Head()->Size = n;
+    Head()->Size = static_cast<uint32_t>(n);
   }
   // Keeps the allocation, as a vector does.
   void clear() {
@@ -91,21 +92,23 @@ class TWPCompactArray {
   }
 
  private:
+  // 32-bit counts keep the head at 8 bytes: most arrays hold one record or a few.
   struct THead {
-    size_t Size;
-    size_t Capacity;
+    uint32_t Size;
+    uint32_t Capacity;
   };
   static constexpr size_t kHead = (sizeof(THead) + alignof(T) - 1) / alignof(T) * alignof(T);
 
   THead* Head() const { return reinterpret_cast<THead*>(m_block); }
   [[noreturn]] static T& OutOfRange() { throw std::out_of_range("TWPCompactArray::at"); }
   void Grow(size_t n) {
+    if (n > std::numeric_limits<uint32_t>::max()) throw std::length_error("TWPCompactArray");
     auto* block = static_cast<std::byte*>(::operator new(kHead + sizeof(T) * n));
     const size_t keep = size();
     if (keep > 0) std::memcpy(block + kHead, m_block + kHead, sizeof(T) * keep);
     ::operator delete(m_block);
     m_block = block;
-    *Head() = THead{keep, n};
+    *Head() = THead{static_cast<uint32_t>(keep), static_cast<uint32_t>(n)};
   }
 
   std::byte* m_block = nullptr;

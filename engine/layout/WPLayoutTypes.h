@@ -152,11 +152,12 @@ class TWPParLayout : public TWPParagraphLayoutData {
   uint64_t MeasureKey = 0;  // resolution and options the measurement was made with
   uint16_t EmptyHeight = 0;
   uint16_t EmptyAscent = 0;
-  bool LineHyphenated = false;
-  bool OverlapsFloating = false;
-  bool HasSuperSub = false;
-  bool Measured = false;
-  bool Positioned = false;  // a positioned paragraph (frame), as its last layout pass found
+  // One bit each, so that the flags fill the gap before the next int instead of a word of their own.
+  bool LineHyphenated : 1 = false;
+  bool OverlapsFloating : 1 = false;
+  bool HasSuperSub : 1 = false;
+  bool Measured : 1 = false;
+  bool Positioned : 1 = false;  // a positioned paragraph (frame), as its last layout pass found
   int MinWidth = 0;      // widest unbreakable piece
   int NaturalWidth = 0;  // widest stretch between soft line breaks
   TWPParFrame Frame;
@@ -172,6 +173,8 @@ class TWPParLayout : public TWPParagraphLayoutData {
   int NaturalLines = 0;
   int NaturalSecondBottom = 0;
 };
+
+static_assert(sizeof(TWPParLayout) <= 168, "every paragraph holds one: keep it packed");
 
 inline TWPParLayout* ParLayout(const TParagraph& paragraph) {
   return static_cast<TWPParLayout*>(paragraph.LayoutData());

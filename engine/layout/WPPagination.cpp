@@ -455,6 +455,8 @@ TWPVirtPage& TWPPaginator::StartPage(TFlow& flow, int index) {
 
 void TWPPaginator::NewPage(TFlow& flow, TParagraph* unit, int sub, int offset) {
   TWPVirtPage& finished = *flow.Page;
+  // A finished page keeps no spare room for records.
+  finished.Lines.shrink_to_fit();
   if (finished.PageNumber + 1 > 3000 && finished.Lines.empty()) {
     if (flow.EmptyHighPages > 5) throw EWPEngineError("Page too small");
     ++flow.EmptyHighPages;

@@ -40,16 +40,19 @@ enum TWPVirtLineFlag : uint16_t {
 };
 
 // One placed line (or line of a cell) on a page, in layout units relative to the page's top left corner.
+// The line index and the flags share one word, so that a record takes 32 bytes (a page holds many); a
+// paragraph's line table never comes near 2^27 lines.
 struct TWPVirtLine {
   TParagraph* Paragraph = nullptr;
-  int Line = 0;
-  uint16_t Flags = 0;
+  int Line : 28 = 0;
+  unsigned Flags : 4 = 0;  // TWPVirtLineFlag bits
   int X = 0;
   int Y = 0;
   int Width = 0;
   int Height = 0;
   int Base = 0;
 };
+static_assert(sizeof(TWPVirtLine) == 32 && wpvRepeatedRow < 16);
 
 // The lines of a header, footer or other one-column block as placed at (left, top) of a page.
 std::vector<TWPVirtLine> BlockLines(TWPRTFDataBlock& block, int left, int top);

@@ -352,7 +352,8 @@ std::string TWPTextStyle::GetStringAttr(int code) const {
 }
 
 void TWPTextStyle::SetFontName(std::string_view name) {
-  if (TrimBlanks(name).empty() || m_props == nullptr) {
+  // The font table keeps the name up to a comma (a list of alternatives): nothing before one is no font.
+  if (TrimBlanks(name.substr(0, name.find(','))).empty() || m_props == nullptr) {
     DeleteAttr(WPAT_CharFont);
     return;
   }

@@ -536,6 +536,19 @@ TEST(RtfReader, FieldsBookmarksAndFootnotes) {
   EXPECT_EQ(Utf8(notes->FirstPar()->Text()), "pozn");
 }
 
+TEST(RtfReader, FieldLeftOpenOutsideEveryGroupIsClosedInItsText) {
+  const char* cases[] = {
+      "}\\field{\\*\\fldinst {E}}\\fldrslt x",
+      // A stray instruction keyword after the result does not keep the closing object out of the text.
+      "}\\field{\\*\\fldinst {E}}\\fldrslt x\\fldinst}",
+  };
+  for (const char* rtf : cases) {
+    SCOPED_TRACE(rtf);
+    const TLoaded loaded = Load(rtf);
+    EXPECT_EQ(Utf8(loaded.First()->Text(), true), "<2>x<3>");
+  }
+}
+
 TEST(RtfReader, FormTextFieldIsAnEditField) {
   const TLoaded loaded = Load("{\\rtf1 {\\field{\\*\\fldinst{ FORMTEXT {\\*\\formfield{\\fftype0{\\*\\ffname Jmeno}"
                               "{\\*\\ffdeftext Nikdo}{\\*\\ffformat Upper}}}}}{\\fldrslt Jan}}}");

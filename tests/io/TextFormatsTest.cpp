@@ -162,6 +162,8 @@ TEST(TextWriters, ParagraphsAndCodePages) {
       {"unicode", {u"a", u"\u0160"}, "UNICODE", Utf16Bytes(u"a\r\n\u0160")},
       {"uni name, 128 written as the euro sign", {u"\u0080"}, "UNI", Utf16Bytes(u"\u20AC")},
       {"unicode empty last paragraph", {u"a", u""}, "UNI", Utf16Bytes(u"a\r\n")},
+      {"text starting with U+FEFF gets a byte order mark", {u"\uFEFFa"}, "UNI", Utf16Bytes(u"\uFEFF\uFEFFa")},
+      {"U+FEFF later needs none", {u"a", u"\uFEFF"}, "UNI", Utf16Bytes(u"a\r\n\uFEFF")},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -183,6 +185,8 @@ TEST(TextWriters, ReadAndWriteGiveTheSameBytes) {
       {"ANSI-codepage932,", "\x83\x5C\x83\x74\x83\x67\r\n\x95\x5C\\"},
       {"ANSI-codepage65001,", "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\r\n\xE2\x82\xAC"},
       {"UNICODE", Utf16Bytes(u"a\r\n\u010D\r\n")},
+      {"UNICODE", Utf16Bytes(u"\uFEFF\uFEFFa")},
+      {"UNICODE", Utf16Bytes(u"\uFEFF\uFFFEa")},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Format);

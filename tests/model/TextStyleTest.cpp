@@ -407,6 +407,8 @@ TEST(AttrText, ReadingRules) {
       {"unknown name skipped", "Foo:1;SpaceAfter:4;", WPAT_SpaceAfter, true, 4},
       {"missing semicolon at the end", "SpaceAfter:5", WPAT_SpaceAfter, true, 5},
       {"P above 255 ignored", "P300:5;", 300 & 0xFF, false, 0},
+      {"font name is kept up to a comma", "CharFont:'Arial, sans';", WPAT_CharFont, true, 0},
+      {"nothing before the comma is no font", "CharFont:', sans';", WPAT_CharFont, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
