@@ -305,7 +305,12 @@ class TWPEditorCore : public IWPDocumentListener {
     int PageCount = 0;
     int FirstPage = -1;
     int LineCount = 0;
-    std::vector<TWPVirtLine> Lines;  // without paragraph; the page index in Width
+    struct TShapeLine {
+      int Page = 0;
+      int Line = 0, Flags = 0, Y = 0, Height = 0, Base = 0;
+      bool operator==(const TShapeLine&) const = default;
+    };
+    std::vector<TShapeLine> Lines;
     std::vector<std::tuple<const TParagraph*, int, int>> PageStarts;
     bool operator==(const TEditShape& other) const;
   };

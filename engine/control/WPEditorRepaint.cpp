@@ -15,12 +15,6 @@ constexpr int kEditedLinesMargin = 6;
 // A paragraph over more pages than this is repainted the wide way.
 constexpr int kMaxEditedPages = 3;
 
-bool SameLines(const std::vector<TWPVirtLine>& a, const std::vector<TWPVirtLine>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TWPVirtLine& x, const TWPVirtLine& y) {
-    return x.Line == y.Line && x.Flags == y.Flags && x.Y == y.Y && x.Height == y.Height && x.Base == y.Base;
-  });
-}
-
 // A paragraph whose lines alone show its content: top-level text of the body, without borders, shading or
 // objects (fields, pictures and the like may show results or stand beyond its lines).
 bool PlainBodyParagraph(const TParagraph& p, const TWPRTFDataBlock* body) {
@@ -36,7 +30,7 @@ bool PlainBodyParagraph(const TParagraph& p, const TWPRTFDataBlock* body) {
 
 bool TWPEditorCore::TEditShape::operator==(const TEditShape& other) const {
   return Paragraph == other.Paragraph && PageCount == other.PageCount && FirstPage == other.FirstPage &&
-         LineCount == other.LineCount && PageStarts == other.PageStarts && SameLines(Lines, other.Lines);
+         LineCount == other.LineCount && PageStarts == other.PageStarts && Lines == other.Lines;
 }
 
 bool TWPEditorCore::CaptureEditShape(TParagraph* paragraph, TEditShape& shape) {
@@ -58,10 +52,8 @@ bool TWPEditorCore::CaptureEditShape(TParagraph* paragraph, TEditShape& shape) {
     bool found = false;
     for (const TWPVirtLine& record : pages.Page(i).Lines) {
       if (record.Paragraph != paragraph) continue;
-      TWPVirtLine line = record;
-      line.Paragraph = nullptr;
-      line.Width = i;  // the page index stands in for the width, which may change
-      shape.Lines.push_back(line);
+      shape.Lines.push_back({i, static_cast<int>(record.Line), static_cast<int>(record.Flags), record.Y, record.Height,
+                             record.Base});
       found = true;
     }
     if (!found) break;
@@ -115,8 +107,8 @@ bool TWPEditorCore::InvalidateEditedLines(bool allowed) {
   const double scale = m_arrangement.Zoom() * m_arrangement.Resolution / std::max(m_engine->ResolutionX(), 1);
   const int margin = static_cast<int>(std::ceil(kEditedLinesMargin * std::max(m_arrangement.Zoom(), 1.0)));
   const std::vector<TWPDisplayPage>& pages = m_arrangement.Pages();
-  for (const TWPVirtLine& line : after.Lines) {
-    const int pageIndex = line.Width;
+  for (const TEditShape::TShapeLine& line : after.Lines) {
+    const int pageIndex = line.Page;
     const auto page = std::find_if(pages.begin(), pages.end(),
                                    [&](const TWPDisplayPage& shown) { return shown.PageIndex - 1 == pageIndex; });
     if (page == pages.end()) return false;
